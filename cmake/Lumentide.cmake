@@ -1,0 +1,62 @@
+include(GenerateExportHeader)
+include(GoogleTest)
+
+option(LT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(LT_FUZZ "Build the libFuzzer targets (clang)" OFF)
+option(LT_BENCH "Build the benchmarks" ON)
+
+# Programs, shared libraries and tests all land in one folder, found through
+# $ORIGIN run paths, so the build tree is a complete program folder.
+set(LT_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${LT_PROGRAM_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${LT_PROGRAM_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(CMAKE_BUILD_RPATH "$ORIGIN")
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
+set(LT_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
+
+add_compile_options(-Wall -Wextra)
+if(LT_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
+find_package(GTest REQUIRED)
+
+# The shared headers of include/ as one interface target.
+add_library(lt_include INTERFACE)
+target_include_directories(lt_include INTERFACE ${CMAKE_SOURCE_DIR}/include ${LT_EXPORT_DIR})
+target_compile_features(lt_include INTERFACE cxx_std_20)
+
+# lt_shared_library(<name> <EXPORT_MACRO_BASE>): a shared library with hidden
+# visibility and its own export header "<lowercase name>_export.h".
+function(lt_shared_library name base)
+    add_library(${name} SHARED)
+    string(TOLOWER ${name} lower)
+    generate_export_header(${name} BASE_NAME ${base} EXPORT_FILE_NAME ${LT_EXPORT_DIR}/${lower}_export.h)
+    target_link_libraries(${name} PUBLIC lt_include)
+endfunction()
+
+# lt_test(<target> LABEL <unit|gui|gl|net|peer> SOURCES ... LIBS ...)
+# One GoogleTest executable, its tests registered with CTest under the label.
+function(lt_test target)
+    cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_LABEL)
+        set(T_LABEL unit)
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_executable(${target} ${T_SOURCES})
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main lt_include Threads::Threads)
+    set(env "LT_TEST_LABEL=${T_LABEL}")
+    if(T_LABEL STREQUAL "gui")
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()
