@@ -60,3 +60,21 @@ function(lt_test target)
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
+
+# lt_fuzz(<target> SOURCES ... LIBS ... CORPUS <folder>)
+# A libFuzzer target defining LLVMFuzzerTestOneInput. Under the fuzz preset it
+# links libFuzzer; in every other build it links a replay driver and runs over
+# the corpus and its mutations as a unit test, under the sanitizers of the build.
+function(lt_fuzz target)
+    cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${target} ${F_SOURCES})
+    target_link_libraries(${target} PRIVATE ${F_LIBS} lt_include Threads::Threads)
+    if(LT_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    else()
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/base/FuzzReplayMain.cpp)
+        add_test(NAME ${target}.replay COMMAND ${target} ${F_CORPUS})
+        set_tests_properties(${target}.replay PROPERTIES LABELS unit TIMEOUT 300)
+    endif()
+endfunction()
