@@ -54,6 +54,27 @@ struct SYSTEMTIME {
 };
 static_assert(sizeof(SYSTEMTIME) == 16);
 
+// GDI logical font as files and records store it: 92 bytes, face name in
+// UTF-16 code units, zero-terminated.
+struct LOGFONTW {
+    int32_t lfHeight = 0;
+    int32_t lfWidth = 0;
+    int32_t lfEscapement = 0;
+    int32_t lfOrientation = 0;
+    int32_t lfWeight = 0;
+    uint8_t lfItalic = 0;
+    uint8_t lfUnderline = 0;
+    uint8_t lfStrikeOut = 0;
+    uint8_t lfCharSet = 0;
+    uint8_t lfOutPrecision = 0;
+    uint8_t lfClipPrecision = 0;
+    uint8_t lfQuality = 0;
+    uint8_t lfPitchAndFamily = 0;
+    char16_t lfFaceName[32] = {};
+    friend bool operator==(const LOGFONTW&, const LOGFONTW&) = default;
+};
+static_assert(sizeof(LOGFONTW) == 92);
+
 // 100-nanosecond intervals since 1601-01-01.
 struct FILETIME {
     uint32_t dwLowDateTime = 0;
