@@ -1,0 +1,124 @@
+// CNIC: the raw Ethernet link. Writes picture rows, parameter, control and
+// filler frames to the receiving cards through libpcap and reads their
+// broadcast answers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Communicator.h"
+#include "lt/unknown.h"
+
+struct SSenderState;
+typedef struct pcap pcap_t;
+
+namespace zk4 {
+
+// Frame layout constants of the row frames.
+constexpr size_t kRowHeaderBytes = 21;
+constexpr int kPixelsPerFrame = 497;
+constexpr size_t kMaxFrameBytes = kRowHeaderBytes + 3 * kPixelsPerFrame;  // 1512
+constexpr size_t kRecordHeaderBytes = 16;  // per frame in the send buffer
+constexpr size_t kFillerMaxBytes = 1502;
+constexpr size_t kParamFrameBytes = 112;
+constexpr size_t kBrightnessFrameBytes = 77;
+
+// First row address of a screen (before the 16-bit wrap).
+uint32_t RowBase(int screenNumber);
+// Capacity of the send buffer for a W x H picture (the largest of the screens
+// defined at Open is taken).
+uint64_t SendCapacityFor(int width, int height);
+
+// Frames gathered for one transmission, each behind a 16-byte record header,
+// in a buffer sized once. A frame that would not fit makes the buffer go out
+// first, so nothing is written past its end and the order stays.
+class CFrameBatch {
+public:
+    using Transmit = void (*)(void* context, const uint8_t* frame, size_t length);
+
+    bool Allocate(size_t capacity);
+    void Release();
+    size_t Capacity() const { return m_capacity; }
+    size_t Used() const { return m_used; }
+    void Clear() { m_used = 0; }
+    // Room for a frame of n bytes (plus its record header) now?
+    bool Fits(size_t n) const { return m_used + kRecordHeaderBytes + n <= m_capacity; }
+    // Reserves a frame of n bytes; null when it can never fit (n beyond the capacity).
+    uint8_t* Append(size_t n, Transmit transmit, void* context);
+    // Hands every gathered frame to transmit in order and empties the batch.
+    void Flush(Transmit transmit, void* context);
+
+private:
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_capacity = 0;
+    size_t m_used = 0;
+};
+
+}  // namespace zk4
+
+class CNIC final : public lt::CUnknownImpl<CNIC, ICommunicator> {
+public:
+    explicit CNIC(SSenderState& state);
+    ~CNIC() override;
+
+    HRESULT Open(const void* target) override;
+    HRESULT Close() override;
+    HRESULT SendPicture(CSendBuf& entry, int withParams) override;
+    HRESULT SendCorrectCoef(CSendBuf& entry) override;
+    HRESULT SendControl(const CSendControl& entry, int noAnswer) override;
+    HRESULT SendDelayPacket(const CDelayPacket& entry) override;
+    HRESULT Receive(const uint8_t** frame, int* length, int port) override;
+    HRESULT WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType, uint32_t timeoutMs,
+                       int port) override;
+    HRESULT SendAndWait(const CSendControl& entry, const uint8_t** frame, int* length) override;
+
+    HRESULT EraseSendingFlash(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT WriteSendingFlash(uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSendingCmd(const uint8_t*, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT SetSendingCardGama(int, int, float) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT SetSendingCardTestingMode(int, uint8_t) override { return lt::E_UNSUPPORT; }
+    HRESULT SetSendingCardParam(void*, int, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
+
+    // Frames that failed to go out since Open (a dead or refusing link).
+    uint64_t FailedFrames() const { return m_failedFrames; }
+    size_t SendCapacity() const { return m_batch.Capacity(); }
+
+private:
+    HRESULT TryOpen(const std::string& device, std::string& error);
+    HRESULT SendRows(CSendBuf& entry, uint8_t typeByte);
+    HRESULT FlushBatch();
+    static void InjectOne(void* self, const uint8_t* frame, size_t length);
+
+    SSenderState& m_state;
+    pcap_t* m_pcap = nullptr;
+    // One transmission at a time: the send step and a command's direct sends
+    // must never share the batch.
+    std::mutex m_txLock;
+    zk4::CFrameBatch m_batch;
+    uint64_t m_failedFrames = 0;
+    bool m_batchFailed = false;
+    // Receive state: the frame handed out stays valid until the next read.
+    std::mutex m_rxLock;
+};
+
+// Factory of the Ethernet kind.
+HRESULT CreateNicLink(SSenderState& state, lt::ComPtr<ICommunicator>& out);
