@@ -1,0 +1,34 @@
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "SerialPort.h"
+
+namespace lt::serial {
+
+namespace fs = std::filesystem;
+
+int FindSendingCardComPortIn(const std::string& sysClassTty, const std::string& devFolder) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(sysClassTty, ec)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        // The sending card's cable is a Prolific USB-to-serial converter.
+        fs::path driver = fs::path(sysClassTty) / name / "device" / "driver";
+        if (fs::read_symlink(driver, ec).filename() != "pl2303" || ec) continue;
+        fs::path node = fs::weakly_canonical(fs::path(devFolder) / name, ec);
+        if (ec) continue;
+        for (int com = 1; com <= 256; ++com) {
+            std::error_code ec2;
+            fs::path mapped = fs::weakly_canonical(ComDevicePath(com), ec2);
+            if (!ec2 && mapped == node) return com;
+        }
+    }
+    return 0;
+}
+
+int FindSendingCardComPort() { return FindSendingCardComPortIn("/sys/class/tty", "/dev"); }
+
+}  // namespace lt::serial

@@ -1,0 +1,57 @@
+// A COM port over termios, behind ISerialPort.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "SerialPort.h"
+
+struct termios;
+
+namespace lt::serial {
+
+// The termios form of Open's line settings (raw, no modem control, reads that
+// never block), and back.
+void ApplyLineSettings(termios& t, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow);
+SerialState LineSettingsOf(const termios& t);
+
+class CNormalSerialPort final : public ISerialPort {
+public:
+    CNormalSerialPort() = default;
+    ~CNormalSerialPort();
+    CNormalSerialPort(const CNormalSerialPort&) = delete;
+    CNormalSerialPort& operator=(const CNormalSerialPort&) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override { return 1; }
+
+    // Opens ComDevicePath(port) exclusively, without becoming its controlling
+    // terminal, raw, with the given line settings.
+    int Open(int port, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow) override;
+    // Opens a device node by path (the COM-number mapping bypassed).
+    int OpenPath(const std::string& path, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow);
+    void Close() override;
+    int IsOpen() override;
+    int IsReady() override;
+    int PurgeTx() override;
+    int PurgeRx() override;
+    int Write(const uint8_t* data, int length) override;
+    int Read(uint8_t* buffer, int capacity) override;
+    int IsComPort() override { return 1; }
+    int GetState(SerialState* state) override;
+
+    int PortNumber() const { return m_port; }
+
+    static constexpr int kWriteTimeoutMs = 100;
+
+private:
+    void CloseLocked();
+
+    std::mutex m_lock;  // guards the descriptor and serialises reads and writes
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<uint32_t> m_refs{0};
+};
+
+}  // namespace lt::serial
