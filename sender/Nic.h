@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Communicator.h"
 #include "lt/unknown.h"
@@ -118,6 +119,7 @@ private:
     bool m_batchFailed = false;
     // Receive state: the frame handed out stays valid until the next read.
     std::mutex m_rxLock;
+    std::vector<uint8_t> m_rxFrame = std::vector<uint8_t>(65536);
 };
 
 // Factory of the Ethernet kind.

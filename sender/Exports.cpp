@@ -1,0 +1,253 @@
+// The flat interface of the engine, its screens, queue and adapters. Every
+// export catches what the engine could throw and answers with a status.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "NetAdapters.h"
+#include "SenderState.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace {
+
+template <class F>
+int32_t Guarded(F&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return lt::E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+bool ValidStyle(int v) { return v >= 0 && v <= 3; }
+
+int32_t SendPictureOf(int number, const void* pixels, int kind) {
+    if (!pixels) return lt::E_PARAM;
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    if (!state.communicator) return lt::E_NICNOTINIT;
+    CScreen* screen = state.FindScreen(number);
+    if (!screen) return lt::E_INVALIDSCREEN;
+    const int block = kind == SEND_KIND_PICTURE ? ZK4_BLOCK_PICTURES : ZK4_BLOCK_COEF;
+    if (state.blockFlags.load() & block) return S_FALSE;
+    if (!screen->m_pool) return lt::E_NOSCREENBUFPOOL;
+    std::unique_ptr<CSendBuf> buffer = screen->m_pool->Take();
+    if (!buffer) return lt::E_OUTOFMEMORY;
+    screen->FillBuffer(*buffer, static_cast<const uint32_t*>(pixels));
+    QueuePicture(state, std::move(buffer), kind);
+    return S_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t Zk4SenderStart(int kind, void* target) {
+    return Guarded([&] { return SenderStart(SenderState(), kind, target); });
+}
+
+int32_t Zk4SenderStop(void) {
+    return Guarded([] { return SenderStop(SenderState()); });
+}
+
+int32_t Zk4IsSenderRunning(int kindMask) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    return state.communicator && (kindMask & state.kind) ? S_OK : E_FAIL;
+}
+
+int32_t Zk4SetCallBackFun(Zk4SenderEventCallback callback) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    state.callback = callback;
+    return S_OK;
+}
+
+int32_t Zk4SetBlockFlags(int flags) {
+    return Guarded([&] { return SetBlockFlags(SenderState(), flags); });
+}
+
+int32_t Zk4GetBlockFlags(int* flags) {
+    if (!flags) return lt::E_PARAM;
+    *flags = SenderState().blockFlags.load();
+    return S_OK;
+}
+
+int32_t Zk4ReleaseBuffer(void* buffer) {
+    // Buffers handed to callers are allocated with malloc.
+    std::free(buffer);
+    return S_OK;
+}
+
+int32_t Zk4SetRectSignal(int, int, int, int) { return S_OK; }
+
+int32_t Zk4SetSendingCardTypeVersion(int type, int version, int third) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    state.sendingCardType = type;
+    state.sendingCardVersion = version;
+    state.sendingCardThird = third;
+    return S_OK;
+}
+
+int32_t Zk4CreateScreen(int number, int width, int height, int reserved, int virtualType, int connectionStyle) {
+    if (number < 1 || number > 256) return lt::E_INVALIDNUMBER;
+    if (!ValidStyle(connectionStyle) || !ValidStyle(virtualType)) return lt::E_PARAM;
+    if (reserved != 0) return lt::E_NOIMPLEMENT;
+    if (unsigned(width) > unsigned(CScreen::kMaxSide) || unsigned(height) > unsigned(CScreen::kMaxSide))
+        return lt::E_PARAM;
+    // Both sides may be legal while the picture would be terabytes.
+    if (uint64_t(width) * uint64_t(height) > CScreen::kMaxPixels) return lt::E_PARAM;
+    return Guarded([&] {
+        SSenderState& state = SenderState();
+        Lock guard(state.lock);
+        if (state.FindScreen(number)) return lt::E_SCREENEXISTS;
+        state.screens.push_back(std::make_unique<CScreen>(number, width, height, virtualType, connectionStyle));
+        return S_OK;
+    });
+}
+
+int32_t Zk4DestroyScreen(int number) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    for (auto it = state.screens.begin(); it != state.screens.end(); ++it) {
+        if ((*it)->m_number == number) {
+            state.screens.erase(it);
+            return S_OK;
+        }
+    }
+    return lt::E_INVALIDSCREEN;
+}
+
+int32_t Zk4DestroyAllScreen(void) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    state.screens.clear();
+    return S_OK;
+}
+
+int32_t Zk4GetScreenCount(int* count) {
+    if (!count) return lt::E_PARAM;
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    *count = int(state.screens.size());
+    return S_OK;
+}
+
+int32_t Zk4GetScreenInfo(int number, int* width, int* height, int* reserved) {
+    if (!width || !height || !reserved) return lt::E_PARAM;
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    CScreen* screen = state.FindScreen(number);
+    if (!screen) return lt::E_INVALIDSCREEN;
+    *width = screen->m_width;
+    *height = screen->m_height;
+    *reserved = screen->m_reserved;
+    return S_OK;
+}
+
+int32_t Zk4GetScreenNumber(int index, int* number) {
+    if (!number) return lt::E_PARAM;
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    if (unsigned(index) >= state.screens.size()) return lt::E_INVALIDINDEX;
+    *number = state.screens[size_t(index)]->m_number;
+    return S_OK;
+}
+
+int32_t Zk4SetScreenVirtualType(int number, int type) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    CScreen* screen = state.FindScreen(number);
+    if (!screen) return lt::E_INVALIDSCREEN;
+    if (!ValidStyle(type)) return lt::E_PARAM;
+    screen->m_virtualType = type;
+    return S_OK;
+}
+
+int32_t Zk4SetScreenConnectionStyle(int number, int style) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    CScreen* screen = state.FindScreen(number);
+    if (!screen) return lt::E_INVALIDSCREEN;
+    if (!ValidStyle(style)) return lt::E_PARAM;
+    screen->m_connectionStyle = style;
+    return S_OK;
+}
+
+int32_t Zk4SendScreenPicture(int number, const void* pixels) {
+    return Guarded([&] { return SendPictureOf(number, pixels, SEND_KIND_PICTURE); });
+}
+
+int32_t Zk4SendScreenCorrectCoef(int number, const void* pixels) {
+    return Guarded([&] { return SendPictureOf(number, pixels, SEND_KIND_COEF); });
+}
+
+int32_t Zk4SendScreenBlackPicture(int number) {
+    return Guarded([&]() -> int32_t {
+        SSenderState& state = SenderState();
+        Lock guard(state.lock);
+        if (!state.communicator) return lt::E_NICNOTINIT;
+        CScreen* screen = state.FindScreen(number);
+        if (!screen) return lt::E_INVALIDSCREEN;
+        if (state.blockFlags.load() & ZK4_BLOCK_PICTURES) return S_FALSE;
+        if (!screen->m_pool) return lt::E_NOSCREENBUFPOOL;
+        std::unique_ptr<CSendBuf> buffer = screen->m_pool->Take();
+        if (!buffer) return lt::E_OUTOFMEMORY;
+        std::memset(buffer->m_pixels.get(), 0, size_t(screen->m_width) * size_t(screen->m_height) * 4);
+        QueuePicture(state, std::move(buffer), SEND_KIND_PICTURE);
+        return S_OK;
+    });
+}
+
+int32_t Zk4SendControlPack(const void* packet, int length, int port) {
+    if (!packet || length <= 0) return lt::E_PARAM;
+    return Guarded([&] {
+        return QueueControl(SenderState(), std::make_unique<CSendControl>(packet, size_t(length), uint8_t(port)));
+    });
+}
+
+int32_t Zk4SendRTCSetting(const void* packet, int length, int port) {
+    if (!packet || length <= 0) return lt::E_PARAM;
+    return Guarded([&]() -> int32_t {
+        CExclusiveSection section(SenderState());
+        if (LT_FAILED(section.Status())) return section.Status();
+        CSendControl entry(packet, size_t(length), uint8_t(port));
+        return section.Link()->SendControl(entry, 1);
+    });
+}
+
+int32_t Zk4SendDelayPacket(int byteCount, int queued) {
+    if (byteCount <= 0) return lt::E_PARAM;
+    return Guarded([&]() -> int32_t {
+        SSenderState& state = SenderState();
+        Lock guard(state.lock);
+        if (!state.communicator) return lt::E_NICNOTINIT;
+        if (queued) {
+            state.queue.Put(std::make_unique<CDelayPacket>(uint32_t(byteCount)));
+            return S_OK;
+        }
+        return state.communicator->SendDelayPacket(CDelayPacket(uint32_t(byteCount)));
+    });
+}
+
+int32_t Zk4ClearSendCache(void) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    state.queue.Remove(-1);
+    return S_OK;
+}
+
+int32_t Zk4GetNetAdapterCount(int* count) {
+    return Guarded([&] { return RebuildAdapterList(count); });
+}
+
+int32_t Zk4GetNetAdapterInfo(int index, char* name, int, char* description, int) {
+    return Guarded([&] { return GetAdapterInfo(index, name, description); });
+}
+
+}  // extern "C"

@@ -1,0 +1,393 @@
+#include "Nic.h"
+
+#include <net/if.h>
+#include <pcap/pcap.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "NetAdapters.h"
+#include "SenderState.h"
+#include "lt/endian.h"
+#include "ltplatform/Clock.h"
+
+namespace zk4 {
+
+uint32_t RowBase(int screenNumber) {
+    if (screenNumber <= 9) return uint32_t(screenNumber - 1) * 4096;
+    return uint32_t(320 * screenNumber + 29888);
+}
+
+uint64_t SendCapacityFor(int width, int height) {
+    auto rowBytes = [](uint64_t p) -> uint64_t {
+        const uint64_t full = p / kPixelsPerFrame, rest = p % kPixelsPerFrame;
+        return full * (kMaxFrameBytes + kRecordHeaderBytes) + (rest ? 3 * rest + kRowHeaderBytes + kRecordHeaderBytes : 0);
+    };
+    const uint64_t w = uint64_t(std::max(width, 0)), h = uint64_t(std::max(height, 0));
+    const uint64_t a = rowBytes(std::max<uint64_t>(w, 16)) * std::max<uint64_t>(h, 16) + 0x100000;
+    const uint64_t b = rowBytes(h) * w + 0x100000;
+    return 2 * std::max(a, b);
+}
+
+bool CFrameBatch::Allocate(size_t capacity) {
+    try {
+        m_buffer.reset(new uint8_t[capacity]);
+    } catch (const std::bad_alloc&) {
+        m_buffer.reset();
+        m_capacity = m_used = 0;
+        return false;
+    }
+    m_capacity = capacity;
+    m_used = 0;
+    return true;
+}
+
+void CFrameBatch::Release() {
+    m_buffer.reset();
+    m_capacity = m_used = 0;
+}
+
+uint8_t* CFrameBatch::Append(size_t n, Transmit transmit, void* context) {
+    if (kRecordHeaderBytes + n > m_capacity) return nullptr;
+    if (!Fits(n)) Flush(transmit, context);
+    uint8_t* record = m_buffer.get() + m_used;
+    // The record header as the capture library's send queue keeps it: time
+    // stamp (unused, zero), captured length, wire length.
+    std::memset(record, 0, 8);
+    lt::WriteLE32(record + 8, uint32_t(n));
+    lt::WriteLE32(record + 12, uint32_t(n));
+    m_used += kRecordHeaderBytes + n;
+    return record + kRecordHeaderBytes;
+}
+
+void CFrameBatch::Flush(Transmit transmit, void* context) {
+    size_t pos = 0;
+    while (pos + kRecordHeaderBytes <= m_used) {
+        const size_t n = lt::ReadLE32(m_buffer.get() + pos + 8);
+        transmit(context, m_buffer.get() + pos + kRecordHeaderBytes, n);
+        pos += kRecordHeaderBytes + n;
+    }
+    m_used = 0;
+}
+
+}  // namespace zk4
+
+namespace {
+
+constexpr char kWindowsDevicePrefix[] = "\\Device\\NPF_";
+
+void WriteAddresses(uint8_t* frame) {
+    std::memcpy(frame, zk4::kCardMac, 6);
+    std::memcpy(frame + 6, zk4::kHostMac, 6);
+}
+
+// An adapter that exists but is down counts as one that cannot be opened:
+// frames could not leave it.
+bool InterfaceIsUp(const std::string& name, std::string& error) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, name.c_str(), IFNAMSIZ - 1);
+    bool up = true;
+    if (ioctl(fd, SIOCGIFFLAGS, &ifr) == 0 && !(ifr.ifr_flags & IFF_UP)) {
+        up = false;
+        error = name + ": the interface is down";
+    }
+    close(fd);
+    return up;
+}
+
+}  // namespace
+
+CNIC::CNIC(SSenderState& state) : m_state(state) {}
+
+CNIC::~CNIC() { Close(); }
+
+HRESULT CreateNicLink(SSenderState& state, lt::ComPtr<ICommunicator>& out) {
+    try {
+        out = lt::ComPtr<ICommunicator>::Adopt(new CNIC(state));
+    } catch (const std::bad_alloc&) {
+        return lt::E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CNIC::TryOpen(const std::string& device, std::string& error) {
+    char errbuf[PCAP_ERRBUF_SIZE] = {};
+    if (!InterfaceIsUp(device, error)) return lt::E_OPENNICFAILED;
+    pcap_t* p = pcap_create(device.c_str(), errbuf);
+    if (!p) {
+        error = errbuf;
+        return lt::E_OPENNICFAILED;
+    }
+    pcap_set_snaplen(p, 65536);
+    pcap_set_immediate_mode(p, 1);
+    pcap_set_buffer_size(p, 0x1000000);
+    int rc = pcap_activate(p);
+    if (rc < 0) {
+        const char* text = pcap_geterr(p);
+        error = text && *text ? text : pcap_statustostr(rc);
+        pcap_close(p);
+        return lt::E_OPENNICFAILED;
+    }
+    // Reads return at once; our own frames are never read back; only the
+    // cards' broadcast answers pass. Results are not needed to send.
+    pcap_setnonblock(p, 1, errbuf);
+    pcap_setdirection(p, PCAP_D_IN);
+    bpf_program program{};
+    if (pcap_compile(p, &program, "ether dst FF:FF:FF:FF:FF:FF", 1, PCAP_NETMASK_UNKNOWN) == 0) {
+        pcap_setfilter(p, &program);
+        pcap_freecode(&program);
+    }
+    std::lock_guard<std::mutex> tx(m_txLock);
+    std::lock_guard<std::mutex> rx(m_rxLock);
+    m_pcap = p;
+    return S_OK;
+}
+
+HRESULT CNIC::Open(const void* target) {
+    if (!target) return lt::E_PARAM;
+    std::string device = static_cast<const char*>(target);
+    // Stored names may carry the Windows driver prefix; Linux opens by interface name.
+    if (device.rfind(kWindowsDevicePrefix, 0) == 0) device.erase(0, sizeof kWindowsDevicePrefix - 1);
+
+    uint64_t capacity = 0;
+    uint32_t windowMs, intervalMs;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_state.lock);
+        for (const auto& s : m_state.screens)
+            capacity = std::max(capacity, zk4::SendCapacityFor(s->m_width, s->m_height));
+        windowMs = m_state.nicRetryWindowMs;
+        intervalMs = std::max<uint32_t>(1, m_state.nicRetryIntervalMs);
+    }
+    // No screen yet: room for the parameter records and a few rows at least.
+    capacity = std::max<uint64_t>(capacity, zk4::SendCapacityFor(16, 16));
+
+    std::string error;
+    HRESULT hr = TryOpen(device, error);
+    if (LT_FAILED(hr)) {
+        SwitchOnWiredConnections();
+        const uint32_t first = lt::GetTickCount32();
+        for (;;) {
+            const uint32_t elapsed = lt::GetTickCount32() - first;
+            if (elapsed >= windowMs) break;
+            lt::SleepMs(std::min(intervalMs, windowMs - elapsed));
+            error.clear();
+            hr = TryOpen(device, error);
+            if (LT_SUCCEEDED(hr)) break;
+        }
+    }
+    if (LT_FAILED(hr)) {
+        char text[PCAP_ERRBUF_SIZE + 64] = {};
+        std::snprintf(text, sizeof text, "%s", error.empty() ? "the adapter cannot be opened" : error.c_str());
+        m_state.RaiseEvent(11, reinterpret_cast<intptr_t>(text), 0);
+        return lt::E_OPENNICFAILED;
+    }
+
+    std::lock_guard<std::mutex> tx(m_txLock);
+    if (capacity > SIZE_MAX / 2 || !m_batch.Allocate(size_t(capacity))) {
+        std::lock_guard<std::mutex> rx(m_rxLock);
+        pcap_close(m_pcap);
+        m_pcap = nullptr;
+        return lt::E_OUTOFMEMORY;
+    }
+    m_failedFrames = 0;
+    return S_OK;
+}
+
+HRESULT CNIC::Close() {
+    std::lock_guard<std::mutex> tx(m_txLock);
+    std::lock_guard<std::mutex> rx(m_rxLock);
+    if (m_pcap) pcap_close(m_pcap);
+    m_pcap = nullptr;
+    m_batch.Release();
+    return S_OK;
+}
+
+void CNIC::InjectOne(void* context, const uint8_t* frame, size_t length) {
+    auto* self = static_cast<CNIC*>(context);
+    if (pcap_inject(self->m_pcap, frame, length) != int(length)) {
+        ++self->m_failedFrames;
+        self->m_batchFailed = true;
+    }
+}
+
+HRESULT CNIC::FlushBatch() {
+    m_batch.Flush(&CNIC::InjectOne, this);
+    return m_batchFailed ? E_FAIL : S_OK;
+}
+
+HRESULT CNIC::SendRows(CSendBuf& entry, uint8_t typeByte) {
+    const int width = std::max(entry.m_width, 0), height = std::max(entry.m_height, 0);
+    if (uint64_t(width) * uint64_t(height) * 4 > entry.m_pixelBytes) return lt::E_PARAM;
+    const int n = std::max(width, 16);
+    const int fullFrames = n / zk4::kPixelsPerFrame, lastPixels = n % zk4::kPixelsPerFrame;
+    const uint32_t base = zk4::RowBase(entry.m_screenNumber);
+    const uint8_t* pixels = entry.m_pixels.get();
+
+    for (int r = 0; r < height; ++r) {
+        if (entry.m_hollowMark && (r >= CSendBuf::kRowMaskRows || entry.m_rowMask[r] == 0)) continue;
+        const uint16_t address = uint16_t((base + uint32_t(r)) & 0xFFFF);
+        const uint8_t* row = pixels + size_t(r) * size_t(width) * 4;
+        for (int f = 0; f <= fullFrames; ++f) {
+            const int count = f < fullFrames ? zk4::kPixelsPerFrame : lastPixels;
+            const int first = f * zk4::kPixelsPerFrame;
+            uint8_t* frame = m_batch.Append(zk4::kRowHeaderBytes + 3 * size_t(count), &CNIC::InjectOne, this);
+            if (!frame) return lt::E_BUFFEROVERFLOW;
+            WriteAddresses(frame);
+            frame[12] = typeByte;
+            lt::WriteBE16(frame + 13, address);
+            lt::WriteBE16(frame + 15, uint16_t(first));
+            lt::WriteBE16(frame + 17, uint16_t(count));
+            frame[19] = 0x08;
+            frame[20] = 0x88;
+            uint8_t* out = frame + zk4::kRowHeaderBytes;
+            const int own = std::clamp(width - first, 0, count);
+            const uint8_t* in = row + size_t(first) * 4;
+            for (int i = 0; i < own; ++i, out += 3, in += 4) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+            }
+            if (own < count) std::memset(out, 0, 3 * size_t(count - own));
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CNIC::SendPicture(CSendBuf& entry, int withParams) {
+    std::lock_guard<std::mutex> tx(m_txLock);
+    if (!m_pcap) return lt::E_NICNOTINIT;
+    m_batch.Clear();
+    m_batchFailed = false;
+    if (withParams) {
+        uint8_t* frame = m_batch.Append(zk4::kParamFrameBytes, &CNIC::InjectOne, this);
+        if (!frame) return lt::E_BUFFEROVERFLOW;
+        std::memset(frame, 0, zk4::kParamFrameBytes);
+        WriteAddresses(frame);
+        frame[12] = 0x01;
+        frame[13] = m_state.useRcvParam ? 1 : 0;
+        if (m_state.useRcvParam) {
+            frame = m_batch.Append(zk4::kBrightnessFrameBytes, &CNIC::InjectOne, this);
+            if (!frame) return lt::E_BUFFEROVERFLOW;
+            std::memset(frame, 0, zk4::kBrightnessFrameBytes);
+            WriteAddresses(frame);
+            frame[12] = 0x0A;
+            std::memcpy(frame + 13, m_state.brightness, 3);
+            frame[16] = 0xFF;
+        } else {
+            if (!m_state.buildFullParamSet) {
+                m_batch.Clear();
+                return lt::E_NOIMPLEMENT;
+            }
+            auto sink = [](void* context, const uint8_t* bytes, size_t length) -> HRESULT {
+                auto* self = static_cast<CNIC*>(context);
+                uint8_t* out = self->m_batch.Append(length, &CNIC::InjectOne, self);
+                if (!out) return lt::E_BUFFEROVERFLOW;
+                std::memcpy(out, bytes, length);
+                return S_OK;
+            };
+            HRESULT hr = m_state.buildFullParamSet(m_state, this, sink);
+            if (LT_FAILED(hr)) {
+                m_batch.Clear();
+                return hr;
+            }
+        }
+    }
+    HRESULT hr = SendRows(entry, 0x55);
+    FlushBatch();
+    // Pictures are fire-and-forget: a lost frame shows as FailedFrames only.
+    return LT_FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CNIC::SendCorrectCoef(CSendBuf& entry) {
+    std::lock_guard<std::mutex> tx(m_txLock);
+    if (!m_pcap) return lt::E_NICNOTINIT;
+    m_batch.Clear();
+    m_batchFailed = false;
+    HRESULT hr = SendRows(entry, 0x56);
+    FlushBatch();
+    return LT_FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CNIC::SendControl(const CSendControl& entry, int) {
+    std::lock_guard<std::mutex> tx(m_txLock);
+    if (!m_pcap) return lt::E_NICNOTINIT;
+    if (pcap_inject(m_pcap, entry.Packet(), entry.Length()) != int(entry.Length())) {
+        ++m_failedFrames;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CNIC::SendDelayPacket(const CDelayPacket& entry) {
+    std::lock_guard<std::mutex> tx(m_txLock);
+    if (entry.m_byteCount == 0) return S_OK;
+    if (!m_pcap) return lt::E_NICNOTINIT;
+    static thread_local std::minstd_rand random{std::random_device{}()};
+    m_batch.Clear();
+    m_batchFailed = false;
+    constexpr size_t kOverhead = zk4::kRecordHeaderBytes + CSendControl::kHeaderBytes;
+    uint64_t remaining = entry.m_byteCount;
+    while (remaining > 0) {
+        const size_t room = m_batch.Capacity() - m_batch.Used();
+        if (room <= kOverhead) {
+            FlushBatch();
+            continue;
+        }
+        const size_t c = size_t(std::min<uint64_t>({remaining, zk4::kFillerMaxBytes, room - kOverhead}));
+        uint8_t* frame = m_batch.Append(CSendControl::kHeaderBytes + c, &CNIC::InjectOne, this);
+        if (!frame) return lt::E_BUFFEROVERFLOW;
+        static constexpr uint8_t kFillerAddresses[12] = {0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
+                                                         0x66, 0x55, 0x44, 0x33, 0x22, 0x22};
+        std::memcpy(frame, kFillerAddresses, sizeof kFillerAddresses);
+        std::memset(frame + CSendControl::kHeaderBytes, int(random() % 255), c);
+        remaining -= c;
+    }
+    return FlushBatch();
+}
+
+HRESULT CNIC::Receive(const uint8_t** frame, int* length, int) {
+    if (!frame || !length) return lt::E_PARAM;
+    std::lock_guard<std::mutex> rx(m_rxLock);
+    if (!m_pcap) return lt::E_NICNOTINIT;
+    pcap_pkthdr* header = nullptr;
+    const u_char* data = nullptr;
+    if (pcap_next_ex(m_pcap, &header, &data) != 1 || !header || !data) return lt::E_NONICDATA;
+    // Any host on the LAN can broadcast: judge only what was captured.
+    const size_t captured = std::min<size_t>(header->caplen, 65536);
+    if (captured < 9 || data[6] != 0x11 || data[7] != 0x22 || data[8] != 0x33) return lt::E_NOTFROMRCV;
+    m_rxFrame.assign(data, data + captured);
+    *frame = m_rxFrame.data();
+    *length = int(captured);
+    return S_OK;
+}
+
+HRESULT CNIC::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType, uint32_t timeoutMs, int port) {
+    if (!frame || !length) return lt::E_PARAM;
+    const uint32_t start = lt::GetTickCount32();
+    lt::SleepMs(10);
+    for (;;) {
+        HRESULT hr = Receive(frame, length, port);
+        if (hr == lt::E_NICNOTINIT) return hr;
+        if (hr == S_OK && (answerType == 0 || (*length > 12 && (*frame)[12] == answerType))) return S_OK;
+        if (lt::GetTickCount32() - start >= timeoutMs) return lt::E_NICREADTIMEOUT;
+    }
+}
+
+HRESULT CNIC::SendAndWait(const CSendControl& entry, const uint8_t** frame, int* length) {
+    HRESULT hr = E_FAIL;
+    for (int round = 0; round < 3; ++round) {
+        hr = SendControl(entry, 0);
+        if (LT_FAILED(hr)) return hr;
+        lt::SleepMs(100);
+        hr = WaitAnswer(frame, length, 9, 1000, 255);
+        if (LT_SUCCEEDED(hr)) return hr;
+    }
+    return hr;
+}

@@ -1,0 +1,248 @@
+#include "SenderState.h"
+
+#include <algorithm>
+
+#include "Nic.h"
+#include "ltplatform/Clock.h"
+
+namespace {
+
+// The 66-byte control packet a serial start offers to the queue.
+std::unique_ptr<CSendControl> SerialStartPacket() {
+    uint8_t packet[66] = {};
+    packet[0] = 0x40;
+    packet[3] = 0xFF;
+    packet[4] = 0xFF;
+    packet[10] = 0x10;
+    packet[11] = 8;
+    packet[13] = 8;
+    return std::make_unique<CSendControl>(packet, sizeof packet, CSendControl::kAllPorts);
+}
+
+}  // namespace
+
+void CSendQueue::Put(std::unique_ptr<CSendData> entry) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_entries.push_back(std::move(entry));
+    m_notEmpty.Set();
+}
+
+std::unique_ptr<CSendData> CSendQueue::Take() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_entries.empty()) return nullptr;
+    std::unique_ptr<CSendData> entry = std::move(m_entries.front());
+    m_entries.pop_front();
+    if (m_entries.empty()) m_notEmpty.Reset();
+    return entry;
+}
+
+size_t CSendQueue::Size() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_entries.size();
+}
+
+size_t CSendQueue::CountPictures() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return size_t(std::count_if(m_entries.begin(), m_entries.end(),
+                                [](const auto& e) { return e->m_kind == SEND_KIND_PICTURE; }));
+}
+
+std::vector<std::unique_ptr<CSendData>> CSendQueue::Remove(int kind) {
+    std::vector<std::unique_ptr<CSendData>> removed;
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::deque<std::unique_ptr<CSendData>> kept;
+    for (auto& e : m_entries) {
+        if (kind < 0 || e->m_kind == kind)
+            removed.push_back(std::move(e));
+        else
+            kept.push_back(std::move(e));
+    }
+    m_entries.swap(kept);
+    if (m_entries.empty()) m_notEmpty.Reset();
+    return removed;
+}
+
+SSenderState::SSenderState() : realTimeParam(65536, 0) { linkFactories[ZK4_LINK_ETHERNET] = &CreateNicLink; }
+
+SSenderState::~SSenderState() {
+    SenderStop(*this);
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    screens.clear();
+}
+
+void SSenderState::RaiseEvent(int code, intptr_t value, intptr_t data) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (callback) callback(code, value, data);
+}
+
+CScreen* SSenderState::FindScreen(int number) {
+    for (auto& s : screens)
+        if (s->m_number == number) return s.get();
+    return nullptr;
+}
+
+void SSenderState::GiveBackBuffer(std::unique_ptr<CSendBuf> buffer) {
+    if (!buffer) return;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    CScreen* screen = FindScreen(buffer->m_screenNumber);
+    // A buffer of a destroyed screen (or one re-created with another size) is dropped.
+    if (screen && screen->m_pool && screen->m_pool->BufferBytes() == buffer->m_pixelBytes)
+        screen->m_pool->GiveBack(std::move(buffer));
+}
+
+SSenderState& SenderState() {
+    static SSenderState state;
+    return state;
+}
+
+HRESULT SenderStart(SSenderState& state, int kind, const void* target) {
+    SenderStop(state);
+    if ((kind != ZK4_LINK_ETHERNET && kind != ZK4_LINK_SERIAL) || !target) return lt::E_PARAM;
+
+    auto fail = [&state](HRESULT hr) {
+        SenderStop(state);
+        return hr;
+    };
+    lt::ComPtr<ICommunicator> link;
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        state.kind = kind;
+        if (kind == ZK4_LINK_ETHERNET && state.screens.empty()) return fail(lt::E_NOSCREEN);
+        LinkFactory factory = state.linkFactories[kind];
+        if (!factory) return fail(lt::E_NOIMPLEMENT);
+        HRESULT hr = factory(state, link);
+        if (LT_FAILED(hr)) return fail(hr);
+        if (!link) return fail(lt::E_NULLPOINT);
+        state.communicator = link;
+    }
+    // Opening may retry for a long time: not under the state lock.
+    HRESULT hr = link->Open(target);
+    if (LT_FAILED(hr)) return fail(hr);
+
+    if (kind == ZK4_LINK_SERIAL) {
+        // Offered before the send thread exists, so the queue refuses it.
+        (void)QueueControl(state, SerialStartPacket());
+    }
+
+    auto sendThread = std::make_unique<CSendThread>(state);
+    hr = sendThread->Begin(0);
+    if (LT_FAILED(hr)) return fail(hr);
+    sendThread->SetPriority(THREAD_PRIORITY_ABOVE_NORMAL);
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        state.sendThread = std::move(sendThread);
+        auto answer = std::make_unique<lt::CEvent>(true, false);
+        if (!answer->IsValid()) return fail(lt::E_UNKNOWN);
+        state.answerEvent = std::move(answer);
+    }
+    if (kind == ZK4_LINK_ETHERNET) {
+        auto receiveThread = std::make_unique<CReceiveThread>(state);
+        hr = receiveThread->Begin(0);
+        if (LT_FAILED(hr)) return fail(hr);
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        state.receiveThread = std::move(receiveThread);
+    }
+    return S_OK;
+}
+
+HRESULT SenderStop(SSenderState& state) {
+    std::unique_ptr<CFunCardWriterBase> writer;
+    std::unique_ptr<CSendThread> sendThread;
+    std::unique_ptr<CReceiveThread> receiveThread;
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        writer = std::move(state.funCardWriter);
+        // From here on the queue takes nothing new, so the drain below ends.
+        sendThread = std::move(state.sendThread);
+    }
+    // Threads are ended outside the state lock: their steps take it.
+    if (writer) writer->End();
+    writer.reset();
+    if (sendThread) sendThread->End();
+    sendThread.reset();
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        receiveThread = std::move(state.receiveThread);
+    }
+    if (receiveThread) receiveThread->End();
+    receiveThread.reset();
+
+    lt::ComPtr<ICommunicator> link;
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        link = std::move(state.communicator);
+        state.kind = 0;
+    }
+    if (link) link->Close();
+    link.Reset();
+
+    std::lock_guard<std::recursive_mutex> guard(state.lock);
+    state.queue.Remove(-1);
+    state.answerEvent.reset();
+    for (auto& s : state.screens)
+        if (s->m_pool) s->m_pool->Empty();
+    return S_OK;
+}
+
+HRESULT SetBlockFlags(SSenderState& state, int flags) {
+    std::unique_ptr<CFunCardWriterBase> writer;
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        if (state.blockFlags.load() == flags) return S_OK;
+        state.blockFlags = flags;
+        if (flags & ZK4_BLOCK_FUNCARD_WRITER)
+            writer = std::move(state.funCardWriter);
+        else if (flags & ZK4_BLOCK_PICTURES)
+            state.queue.Remove(SEND_KIND_PICTURE);
+        else if (flags & ZK4_BLOCK_CONTROL)
+            state.queue.Remove(SEND_KIND_CONTROL);
+    }
+    // The writer's own thread may wait for the state lock: end it outside.
+    if (writer) writer->End();
+    return S_OK;
+}
+
+HRESULT QueuePicture(SSenderState& state, std::unique_ptr<CSendBuf> buffer, int kind) {
+    std::lock_guard<std::recursive_mutex> guard(state.lock);
+    const int flags = state.blockFlags.load();
+    // No send thread (stopped or stopping): nothing would ever take the entry.
+    bool refuse = !state.sendThread;
+    if (kind == SEND_KIND_PICTURE)
+        refuse = refuse || (flags & ZK4_BLOCK_PICTURES) || state.queue.Size() > 25 * state.screens.size();
+    else
+        refuse = refuse || (flags & ZK4_BLOCK_COEF);
+    if (refuse) {
+        state.GiveBackBuffer(std::move(buffer));
+        return S_FALSE;
+    }
+    buffer->m_kind = kind;
+    state.queue.Put(std::move(buffer));
+    return S_OK;
+}
+
+HRESULT QueueControl(SSenderState& state, std::unique_ptr<CSendControl> entry) {
+    std::lock_guard<std::recursive_mutex> guard(state.lock);
+    if (!state.sendThread) return lt::E_SENDTHREADNOTSTART;
+    if (!state.communicator) return lt::E_NICNOTINIT;
+    if (state.blockFlags.load() & ZK4_BLOCK_CONTROL) return S_FALSE;
+    state.queue.Put(std::move(entry));
+    return S_OK;
+}
+
+CExclusiveSection::CExclusiveSection(SSenderState& state) : m_state(state) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        if (!state.communicator) return;
+        m_link = state.communicator;
+        m_kind = state.kind;
+        ++state.exclusiveSections;
+        m_entered = true;
+    }
+    SetBlockFlags(state, -1);
+}
+
+CExclusiveSection::~CExclusiveSection() {
+    if (!m_entered) return;
+    std::lock_guard<std::recursive_mutex> guard(m_state.lock);
+    if (--m_state.exclusiveSections == 0 && m_state.blockFlags.load() != 0) m_state.blockFlags = 0;
+}
