@@ -1,0 +1,32 @@
+#pragma once
+
+#include "zk4common/Zk4HardwareExport.h"
+
+// The lock of one receiving-card parameter set. The set and its two parts
+// (general parameters and layout) all implement it over the one recursive
+// mutex of the set, so locking any of them locks the same mutex.
+class ZK4HW_EXPORT IZk4Lock {
+public:
+    // Waits without time-out; nonzero when the lock was taken.
+    virtual int Lock() = 0;
+    // Releases one level of the recursive lock.
+    virtual void Unlock() = 0;
+    virtual ~IZk4Lock() = default;
+};
+
+// Scoped holder that releases only what it actually took, also when an
+// exception passes.
+class CZk4LockGuard {
+public:
+    explicit CZk4LockGuard(IZk4Lock* lock) : m_lock(lock), m_taken(lock && lock->Lock() != 0) {}
+    ~CZk4LockGuard() {
+        if (m_taken) m_lock->Unlock();
+    }
+    CZk4LockGuard(const CZk4LockGuard&) = delete;
+    CZk4LockGuard& operator=(const CZk4LockGuard&) = delete;
+    bool Taken() const { return m_taken; }
+
+private:
+    IZk4Lock* m_lock;
+    bool m_taken;
+};
