@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "ltplatform/Clock.h"
+#include "ltplatform/Sync.h"
+#include "zk4common/UserThread.h"
+
+namespace {
+
+class CountingThread : public CUserThread {
+public:
+    std::atomic<int> runs{0};
+    uint32_t ThreadProc() override {
+        ++runs;
+        StopEvent()->Wait();
+        return 7;
+    }
+};
+
+// Records what the pacing thread asked for, with the backlog at that moment.
+class Recorder : public IRenderInnerCall {
+public:
+    struct Call {
+        bool draw;
+        uint32_t backlog;
+        int64_t timeNs;
+    };
+    CThrdRender* thread = nullptr;
+    uint32_t drawMs = 0;
+    std::mutex lock;
+    std::vector<Call> calls;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    HRESULT DrawFrame() override {
+        Note(true);
+        if (drawMs) lt::SleepMs(drawMs);
+        return S_OK;
+    }
+    HRESULT SkipFrame() override {
+        Note(false);
+        return S_OK;
+    }
+    HRESULT UiTick() override { return lt::E_NOIMPLEMENT; }
+    void Note(bool draw) {
+        std::lock_guard<std::mutex> g(lock);
+        calls.push_back({draw, thread ? thread->Backlog() : 0, lt::MonotonicNs()});
+    }
+    std::vector<Call> Calls() {
+        std::lock_guard<std::mutex> g(lock);
+        return calls;
+    }
+};
+
+// Exposes one frame step so the drop rule can be walked without a clock.
+class SteppedRender : public CThrdRender {
+public:
+    using CThrdRender::CThrdRender;
+    using CThrdRender::FrameStep;
+};
+
+class NoClockRender : public CThrdRender {
+public:
+    using CThrdRender::CThrdRender;
+    bool QueryTimerTick(uint32_t&) override { return false; }
+};
+
+}  // namespace
+
+TEST(UserThread, BeginTwiceKeepsTheRunningThreadAndEndIsSafeWhenNeverBegun) {
+    CountingThread never;
+    never.End();
+
+    CountingThread t;
+    EXPECT_EQ(t.Begin(0), S_OK);
+    EXPECT_EQ(t.Begin(1), S_FALSE);
+    EXPECT_EQ(t.ComFlag(), 0);
+    t.End();
+    EXPECT_EQ(t.runs.load(), 1);
+    EXPECT_EQ(t.ExitCode(), 7u);
+    EXPECT_FALSE(t.IsRunning());
+    EXPECT_EQ(t.Begin(0), S_OK);  // may begin again after End
+    t.End();
+    EXPECT_EQ(t.runs.load(), 2);
+    EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_NORMAL), 0);
+}
+
+TEST(ThrdRender, NeedDropLowersTheDivisorToTwelveAndRelaxesAfterEightSteps) {
+    Recorder rec;
+    SteppedRender r(&rec);
+    EXPECT_EQ(r.DropDivisor(), CThrdRender::kNoDrop);
+    r.NeedDrop(0);
+    EXPECT_EQ(r.DropDivisor(), CThrdRender::kNoDrop);
+    const int32_t expected[] = {200, 192, 184, 177, 170};
+    for (int32_t d : expected) {
+        r.NeedDrop(1);
+        EXPECT_EQ(r.DropDivisor(), d);
+    }
+    for (int i = 0; i < 200; ++i) r.NeedDrop(1);
+    EXPECT_EQ(r.DropDivisor(), 12);
+    for (int i = 0; i < 7; ++i) r.FrameStep(true);
+    EXPECT_EQ(r.DropDivisor(), 12);
+    r.FrameStep(true);
+    EXPECT_EQ(r.DropDivisor(), 13);
+}
+
+TEST(ThrdRender, OneDropRequestDropsFramesAtHalfAndEndOfTheDivisor) {
+    Recorder rec;
+    SteppedRender r(&rec);
+    r.Init(40.0f, 1);
+    // Frames 0..95 before the request; the request lasts eight steps (96..103).
+    for (int i = 0; i < 96; ++i) r.FrameStep(true);
+    r.NeedDrop(1);
+    for (int i = 0; i < 8; ++i) r.FrameStep(true);
+    EXPECT_EQ(r.DropDivisor(), CThrdRender::kNoDrop);  // 200 relaxed past 200
+    for (int i = 0; i < 200; ++i) r.FrameStep(true);
+    auto calls = rec.Calls();
+    ASSERT_EQ(calls.size(), 304u);
+    for (size_t n = 0; n < calls.size(); ++n) EXPECT_EQ(calls[n].draw, n != 100) << "frame " << n;
+
+    // Free running never skips.
+    Recorder freeRec;
+    SteppedRender f(&freeRec);
+    f.Init(40.0f, 0);
+    f.NeedDrop(1);
+    for (int i = 0; i < 8; ++i) f.FrameStep(false);
+    for (const auto& c : freeRec.Calls()) EXPECT_TRUE(c.draw);
+}
+
+TEST(ThrdRender, ReleasesFramesAtMultiplesOfTheFractionalPeriod) {
+    Recorder rec;
+    CThrdRender r(&rec);
+    r.Init(33.3f, 1);
+    const int64_t start = lt::MonotonicNs();
+    ASSERT_EQ(r.Begin(0), S_OK);
+    lt::SleepMs(150);
+    r.End();
+    auto calls = rec.Calls();
+    ASSERT_GE(calls.size(), 4u);
+    const double due[] = {33, 66, 100, 133};
+    for (size_t n = 0; n < 4; ++n) {
+        const double at = double(calls[n].timeNs - start) / 1e6;
+        EXPECT_GE(at, due[n] - 0.5) << "frame " << n;
+        EXPECT_LT(at, due[n] + 15) << "frame " << n;
+    }
+}
+
+TEST(ThrdRender, PacesOnAbsoluteDeadlinesWithoutDriftOverAMinute) {
+    Recorder rec;
+    CThrdRender r(&rec);
+    rec.thread = &r;
+    r.Init(40.0f, 1);
+    const int64_t start = lt::MonotonicNs();
+    ASSERT_EQ(r.Begin(0), S_OK);
+    lt::SleepMs(60'000 + 100);
+    r.End();
+    auto calls = rec.Calls();
+    ASSERT_GE(calls.size(), 1495u);
+    // Frame n is due at (n + 1) x 40 ms after the start; the late frames must
+    // be no later against that schedule than the early ones.
+    auto lateness = [&](size_t n) { return double(calls[n].timeNs - start) / 1e6 - 40.0 * double(n + 1); };
+    double early = 0, late = 0;
+    for (size_t n = 10; n < 60; ++n) early += lateness(n) / 50;
+    for (size_t n = 1440; n < 1490; ++n) late += lateness(n) / 50;
+    EXPECT_LT(late - early, 3.0) << "early " << early << " ms, late " << late << " ms";
+    EXPECT_GT(late, -1.0);
+    EXPECT_NEAR(double(calls.size()), 1500.0, 5.0);
+}
+
+TEST(ThrdRender, ASlowDrawIsFollowedBySkipsUntilTheBacklogIsTwoOrLess) {
+    Recorder rec;
+    rec.drawMs = 150;
+    CThrdRender r(&rec);
+    rec.thread = &r;
+    r.Init(40.0f, 1);
+    ASSERT_EQ(r.Begin(0), S_OK);
+    lt::SleepMs(2000);
+    r.End();
+    auto calls = rec.Calls();
+    ASSERT_GT(calls.size(), 10u);
+    int skips = 0, draws = 0;
+    for (size_t i = 1; i < calls.size(); ++i) {
+        // The backlog was sampled by the step itself just before the call.
+        if (calls[i].backlog > 2) {
+            EXPECT_FALSE(calls[i].draw) << "call " << i;
+        }
+        if (calls[i].draw)
+            ++draws;
+        else
+            ++skips;
+    }
+    EXPECT_GT(skips, draws);
+    EXPECT_GE(draws, 5);
+}
+
+TEST(ThrdRender, AThreadWithoutTimerEndsAtOnceAndEndReturns) {
+    Recorder rec;
+    NoClockRender r(&rec);
+    r.Init(40.0f, 1);
+    ASSERT_EQ(r.Begin(0), S_OK);
+    lt::SleepMs(50);
+    r.End();
+    EXPECT_TRUE(rec.Calls().empty());
+}

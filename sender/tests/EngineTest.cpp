@@ -1,0 +1,422 @@
+// The engine with a link of the test's own in place of the adapter: screens,
+// pools, the queue's limits and drop rule, exclusive flags and sections.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "NetAdapters.h"
+#include "Nic.h"
+#include "SenderState.h"
+#include "ltplatform/Clock.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace {
+
+// A link that records what it is given; SendPicture can be stalled.
+class CRecordingLink final : public lt::CUnknownImpl<CRecordingLink, ICommunicator> {
+public:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stalled = false;
+    int inPicture = 0;
+    std::vector<uint32_t> pictureFirstPixels;
+    std::vector<size_t> controlLengths;
+
+    HRESULT Open(const void*) override { return S_OK; }
+    HRESULT Close() override { return S_OK; }
+    HRESULT SendPicture(CSendBuf& entry, int) override {
+        std::unique_lock<std::mutex> g(lock);
+        ++inPicture;
+        changed.notify_all();
+        changed.wait(g, [&] { return !stalled; });
+        uint32_t first = 0;
+        if (entry.m_pixelBytes >= 4) std::memcpy(&first, entry.m_pixels.get(), 4);
+        pictureFirstPixels.push_back(first);
+        --inPicture;
+        return S_OK;
+    }
+    HRESULT SendCorrectCoef(CSendBuf&) override { return S_OK; }
+    HRESULT SendControl(const CSendControl& e, int) override {
+        std::lock_guard<std::mutex> g(lock);
+        controlLengths.push_back(e.Length());
+        return S_OK;
+    }
+    HRESULT SendDelayPacket(const CDelayPacket&) override { return S_OK; }
+    HRESULT Receive(const uint8_t**, int*, int) override { return lt::E_NONICDATA; }
+    HRESULT WaitAnswer(const uint8_t**, int*, uint8_t, uint32_t, int) override { return lt::E_NICREADTIMEOUT; }
+    HRESULT SendAndWait(const CSendControl&, const uint8_t**, int*) override { return lt::E_NICREADTIMEOUT; }
+    HRESULT EraseSendingFlash(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT WriteSendingFlash(uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSendingCmd(const uint8_t*, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SetSendingCardGama(int, int, float) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SetSendingCardTestingMode(int, uint8_t) override { return lt::E_UNSUPPORT; }
+    HRESULT SetSendingCardParam(void*, int, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
+
+    void Stall(bool on) {
+        std::lock_guard<std::mutex> g(lock);
+        stalled = on;
+        changed.notify_all();
+    }
+    bool WaitInPicture() {
+        std::unique_lock<std::mutex> g(lock);
+        return changed.wait_for(g, std::chrono::seconds(5), [&] { return inPicture > 0; });
+    }
+};
+
+CRecordingLink* g_link = nullptr;
+
+HRESULT RecordingFactory(SSenderState&, lt::ComPtr<ICommunicator>& out) {
+    out = lt::ComPtr<ICommunicator>(g_link);
+    return S_OK;
+}
+
+struct Event {
+    int code;
+    intptr_t value;
+};
+std::mutex g_eventsLock;
+std::vector<Event> g_events;
+void Record(int code, intptr_t value, intptr_t) {
+    std::lock_guard<std::mutex> g(g_eventsLock);
+    g_events.push_back({code, value});
+}
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Zk4SenderStop();
+        Zk4DestroyAllScreen();
+        Zk4SetBlockFlags(0);
+        {
+            std::lock_guard<std::mutex> g(g_eventsLock);
+            g_events.clear();
+        }
+        Zk4SetCallBackFun(&Record);
+        m_link = lt::ComPtr<CRecordingLink>::Adopt(new CRecordingLink);
+        g_link = m_link.Get();
+        SenderState().linkFactories[1] = &RecordingFactory;
+        SenderState().linkFactories[2] = &RecordingFactory;
+    }
+    void TearDown() override {
+        m_link->Stall(false);
+        Zk4SenderStop();
+        Zk4DestroyAllScreen();
+        Zk4SetBlockFlags(0);
+        Zk4SetCallBackFun(nullptr);
+        SenderState().linkFactories[1] = &CreateNicLink;
+        SenderState().linkFactories[2] = nullptr;
+    }
+    static std::vector<Event> Events() {
+        std::lock_guard<std::mutex> g(g_eventsLock);
+        return g_events;
+    }
+    // A picture entry of screen `number` whose first pixel is `mark`.
+    static std::unique_ptr<CSendBuf> Picture(int number, uint32_t mark) {
+        CScreen* s = SenderState().FindScreen(number);
+        auto b = s->m_pool->Take();
+        std::memcpy(b->m_pixels.get(), &mark, 4);
+        return b;
+    }
+    lt::ComPtr<CRecordingLink> m_link;
+};
+
+}  // namespace
+
+TEST_F(Engine, CreateScreenChecksItsArgumentsInOrder) {
+    struct Case {
+        int number, width, height, reserved, virtualType, style;
+        HRESULT expected;
+    } cases[] = {
+        {0, -1, -1, 1, 9, 9, lt::E_INVALIDNUMBER},   // the number is looked at first
+        {257, 10, 10, 0, 0, 0, lt::E_INVALIDNUMBER},
+        {5, 10, 10, 0, 0, 4, lt::E_PARAM},
+        {5, 10, 10, 0, 4, 0, lt::E_PARAM},
+        {5, 10, 10, 1, 0, 0, lt::E_NOIMPLEMENT},
+        {5, 0x100001, 10, 0, 0, 0, lt::E_PARAM},
+        {5, 10, -1, 0, 0, 0, lt::E_PARAM},
+        {5, 0x100000, 0x100000, 0, 0, 0, lt::E_PARAM},  // 2^40 pixels: refused, not allocated
+        {5, 10, 10, 0, 0, 0, S_OK},
+        {5, 20, 20, 0, 0, 0, lt::E_SCREENEXISTS},
+        {6, 0, 7, 0, 3, 3, S_OK},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Zk4CreateScreen(c.number, c.width, c.height, c.reserved, c.virtualType, c.style), c.expected)
+            << "screen " << c.number << " " << c.width << "x" << c.height;
+    int count = 0, number = 0, w = 0, h = 0, r = 9;
+    EXPECT_EQ(Zk4GetScreenCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Zk4GetScreenNumber(1, &number), S_OK);
+    EXPECT_EQ(number, 6);
+    EXPECT_EQ(Zk4GetScreenNumber(-1, &number), lt::E_INVALIDINDEX);
+    EXPECT_EQ(Zk4GetScreenNumber(2, &number), lt::E_INVALIDINDEX);
+    EXPECT_EQ(Zk4GetScreenInfo(5, &w, &h, &r), S_OK);
+    EXPECT_EQ(w * 100 + h * 10 + r, 1000 + 100);
+    EXPECT_EQ(Zk4GetScreenInfo(7, &w, &h, &r), lt::E_INVALIDSCREEN);
+    EXPECT_EQ(Zk4SetScreenConnectionStyle(5, 4), lt::E_PARAM);
+    EXPECT_EQ(Zk4SetScreenVirtualType(9, 1), lt::E_INVALIDSCREEN);
+    EXPECT_EQ(Zk4DestroyScreen(5), S_OK);
+    EXPECT_EQ(Zk4DestroyScreen(5), lt::E_INVALIDSCREEN);
+}
+
+TEST_F(Engine, PicturesAreTurnedByConnectionStyle) {
+    // Source rows (a b c), (d e f).
+    const uint32_t src[] = {'a', 'b', 'c', 'd', 'e', 'f'};
+    struct Case {
+        int style, width, height;
+        std::vector<uint32_t> rows;
+    } cases[] = {
+        {0, 3, 2, {'a', 'b', 'c', 'd', 'e', 'f'}},
+        {1, 3, 2, {'f', 'e', 'd', 'c', 'b', 'a'}},
+        {2, 2, 3, {'d', 'a', 'e', 'b', 'f', 'c'}},
+        {3, 2, 3, {'c', 'f', 'b', 'e', 'a', 'd'}},
+    };
+    for (const Case& c : cases) {
+        CScreen screen(1, 3, 2, 0, c.style);
+        auto b = screen.m_pool->Take();
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->m_width, c.width);
+        EXPECT_EQ(b->m_height, c.height);
+        screen.FillBuffer(*b, src);
+        std::vector<uint32_t> got(6);
+        std::memcpy(got.data(), b->m_pixels.get(), 24);
+        EXPECT_EQ(got, c.rows) << "style " << c.style;
+    }
+}
+
+TEST_F(Engine, StartRefusesBadArgumentsAndLeavesTheEngineStopped) {
+    int port = 1;
+    EXPECT_EQ(Zk4SenderStart(3, &port), lt::E_PARAM);
+    EXPECT_EQ(Zk4SenderStart(1, nullptr), lt::E_PARAM);
+    EXPECT_EQ(Zk4SenderStart(1, (void*)"lteng0"), lt::E_NOSCREEN);
+    EXPECT_EQ(Zk4IsSenderRunning(255), E_FAIL);
+    EXPECT_EQ(Zk4SendControlPack("x", 1, 255), lt::E_SENDTHREADNOTSTART);
+    EXPECT_EQ(Zk4SendScreenBlackPicture(1), lt::E_NICNOTINIT);
+
+    // The serial kind on this test's link: the masks select by kind.
+    ASSERT_EQ(Zk4SenderStart(2, &port), S_OK);
+    EXPECT_EQ(Zk4IsSenderRunning(1), E_FAIL);
+    EXPECT_EQ(Zk4IsSenderRunning(2), S_OK);
+    EXPECT_EQ(Zk4IsSenderRunning(255), S_OK);
+    EXPECT_EQ(Zk4SenderStop(), S_OK);
+    for (int mask : {1, 2, 255}) EXPECT_EQ(Zk4IsSenderRunning(mask), E_FAIL);
+}
+
+// With 2 screens a picture is queued while at most 50 entries wait and given
+// back to its pool once 51 wait; entries of every kind count.
+TEST_F(Engine, TheQueueLimitCountsEntriesOfAnyKind) {
+    ASSERT_EQ(Zk4CreateScreen(1, 4, 4, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4CreateScreen(2, 4, 4, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    // The send step needs the state lock: while this thread holds it the link
+    // takes nothing, as when a transmission stalls.
+    std::unique_lock<std::recursive_mutex> stalled(SenderState().lock);
+    std::vector<uint32_t> pixels(16, 1);
+
+    const uint8_t command[4] = {0x07, 0, 0, 0};
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(Zk4SendControlPack(command, 4, 255), S_OK);
+    for (int i = 0; i < 21; ++i) ASSERT_EQ(Zk4SendScreenPicture(2, pixels.data()), S_OK);
+    EXPECT_EQ(SenderState().queue.Size(), 51u);
+    CBufPool& pool = *SenderState().FindScreen(2)->m_pool;
+    const size_t freeBefore = pool.FreeCount();
+    EXPECT_EQ(Zk4SendScreenPicture(2, pixels.data()), S_OK);  // refused, still 0
+    EXPECT_EQ(SenderState().queue.Size(), 51u);
+    EXPECT_EQ(pool.FreeCount(), freeBefore + 1);
+
+    stalled.unlock();
+    Zk4SenderStop();  // drains through the link
+    EXPECT_EQ(m_link->controlLengths.size(), 30u);
+    EXPECT_EQ(SenderState().queue.Size(), 0u);
+}
+
+TEST_F(Engine, TheSendStepDropsAnEighthOfTheWaitingPicturesFromTheFront) {
+    ASSERT_EQ(Zk4CreateScreen(1, 4, 1, 0, 0, 0), S_OK);
+    SSenderState& state = SenderState();
+    state.communicator = lt::ComPtr<ICommunicator>(m_link.Get());
+    struct Case {
+        int behind;         // pictures queued behind the head
+        bool controlThird;  // a control entry at position 2
+        int drops;
+        uint32_t sentMark;
+    } cases[] = {
+        {16, false, 2, 2},
+        {5, false, 0, 0},
+        {16, true, 2, 0},  // the head drops, the next two... stop at the control entry
+    };
+    for (const Case& c : cases) {
+        {
+            std::lock_guard<std::mutex> g(g_eventsLock);
+            g_events.clear();
+        }
+        m_link->pictureFirstPixels.clear();
+        m_link->controlLengths.clear();
+        state.queue.Put(Picture(1, 0));
+        for (int i = 1; i <= c.behind; ++i) {
+            if (c.controlThird && i == 1) {
+                uint8_t cmd = 7;
+                state.queue.Put(std::make_unique<CSendControl>(&cmd, 1));
+            }
+            state.queue.Put(Picture(1, uint32_t(i)));
+        }
+        ASSERT_TRUE(SendStep(state));
+        auto ev = Events();
+        int backlog = 0, dropped = 0;
+        for (const Event& e : ev) {
+            if (e.code == 1 && e.value == 1) ++backlog;
+            if (e.code == 1 && e.value == 0) ++dropped;
+        }
+        EXPECT_EQ(backlog, 1) << c.behind;
+        if (c.controlThird) {
+            // Only the head was a picture in front of the control entry.
+            EXPECT_EQ(dropped, 1);
+            EXPECT_TRUE(m_link->pictureFirstPixels.empty());
+            EXPECT_EQ(m_link->controlLengths.size(), 1u);
+        } else {
+            EXPECT_EQ(dropped, c.drops);
+            ASSERT_EQ(m_link->pictureFirstPixels.size(), 1u);
+            EXPECT_EQ(m_link->pictureFirstPixels[0], c.sentMark);
+        }
+        state.queue.Remove(-1);
+    }
+    state.communicator = nullptr;
+}
+
+TEST_F(Engine, BlockFlagsPurgeByTheFirstBitThatApplies) {
+    ASSERT_EQ(Zk4CreateScreen(1, 4, 1, 0, 0, 0), S_OK);
+    SSenderState& state = SenderState();
+    struct Case {
+        int flags;
+        size_t pictures, controls, delays;
+    } cases[] = {
+        {0x01, 0, 2, 1}, {0x03, 0, 2, 1}, {0x02, 2, 0, 1}, {-1, 2, 2, 1}, {0x08, 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        Zk4SetBlockFlags(0);
+        uint8_t cmd = 7;
+        for (int i = 0; i < 2; ++i) {
+            state.queue.Put(Picture(1, 0));
+            state.queue.Put(std::make_unique<CSendControl>(&cmd, 1));
+        }
+        state.queue.Put(std::make_unique<CDelayPacket>(10));
+        EXPECT_EQ(Zk4SetBlockFlags(c.flags), S_OK);
+        int got = 0;
+        Zk4GetBlockFlags(&got);
+        EXPECT_EQ(got, c.flags);
+        auto left = state.queue.Remove(-1);
+        size_t p = 0, k = 0, d = 0;
+        for (auto& e : left) (e->m_kind == 0 ? p : e->m_kind == 2 ? k : d)++;
+        EXPECT_EQ(p, c.pictures) << c.flags;
+        EXPECT_EQ(k, c.controls) << c.flags;
+        EXPECT_EQ(d, c.delays) << c.flags;
+    }
+    // The current value again does nothing: no purge.
+    state.queue.Put(Picture(1, 0));
+    Zk4SetBlockFlags(0x08);
+    Zk4SetBlockFlags(0x08);
+    EXPECT_EQ(state.queue.Size(), 1u);
+    state.queue.Remove(-1);
+}
+
+TEST_F(Engine, OnlyTheLastExclusiveSectionClearsTheFlags) {
+    {
+        CExclusiveSection none(SenderState());
+        EXPECT_EQ(none.Status(), lt::E_NICNOTINIT);
+    }
+    ASSERT_EQ(Zk4CreateScreen(1, 4, 1, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    int flags = 0;
+    auto first = std::make_unique<CExclusiveSection>(SenderState());
+    ASSERT_EQ(first->Status(), S_OK);
+    {
+        CExclusiveSection second(SenderState());
+        Zk4GetBlockFlags(&flags);
+        EXPECT_EQ(flags, -1);
+        const uint32_t px[4] = {};
+        EXPECT_EQ(Zk4SendScreenPicture(1, px), S_FALSE);
+        EXPECT_EQ(Zk4SendControlPack("x", 1, 255), S_FALSE);
+    }
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, -1);  // the first section still runs
+    first.reset();
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+}
+
+TEST_F(Engine, StopEndsEvenWhenProducersKeepSending) {
+    ASSERT_EQ(Zk4CreateScreen(1, 64, 64, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    std::atomic<bool> run{true};
+    std::thread producer([&] {
+        std::vector<uint32_t> px(64 * 64, 3);
+        while (run) Zk4SendScreenPicture(1, px.data());
+    });
+    lt::SleepMs(50);
+    const int64_t start = lt::MonotonicMs();
+    EXPECT_EQ(Zk4SenderStop(), S_OK);
+    EXPECT_LT(lt::MonotonicMs() - start, 5000);
+    run = false;
+    producer.join();
+    EXPECT_EQ(Zk4IsSenderRunning(255), E_FAIL);
+}
+
+TEST(SendCapacity, CoversBothOrientationsOfAScreen) {
+    // 1000 x 2: rows of 1000 pixels and, turned, 1000 rows of 16 (2 padded).
+    const uint64_t row1000 = 2 * 1528 + 3 * 6 + 37;
+    const uint64_t row16 = 3 * 16 + 37;
+    EXPECT_EQ(zk4::SendCapacityFor(1000, 2), 2 * std::max<uint64_t>(row1000 * 16 + 0x100000, (3 * 2 + 37) * 1000 + 0x100000));
+    EXPECT_GE(zk4::SendCapacityFor(16, 16), 2 * (row16 * 16 + 0x100000));
+    EXPECT_EQ(zk4::RowBase(1), 0u);
+    EXPECT_EQ(zk4::RowBase(9), 8u * 4096);
+    EXPECT_EQ(zk4::RowBase(10), 33088u);
+}
+
+// A batch never writes past its capacity: a frame that does not fit sends
+// what is gathered first, in order.
+TEST(SendCapacity, AFullBatchGoesOutBeforeTheNextFrame) {
+    zk4::CFrameBatch batch;
+    ASSERT_TRUE(batch.Allocate(100));
+    std::vector<size_t> sent;
+    auto transmit = [](void* ctx, const uint8_t*, size_t n) { static_cast<std::vector<size_t>*>(ctx)->push_back(n); };
+    for (size_t n : {30, 30, 30}) ASSERT_NE(batch.Append(n, transmit, &sent), nullptr);
+    EXPECT_EQ(sent, (std::vector<size_t>{30, 30}));
+    EXPECT_EQ(batch.Append(85, transmit, &sent), nullptr);  // can never fit
+    batch.Flush(transmit, &sent);
+    EXPECT_EQ(sent, (std::vector<size_t>{30, 30, 30}));
+}
+
+TEST(Adapters, DescriptionsAreCutFilteredAndSorted) {
+    auto names = [](std::vector<SNetCard> in) {
+        std::vector<std::string> out;
+        for (const auto& c : FilterAndSortAdapters(std::move(in)))
+            out.push_back((c.description + "/" + c.name).toStdString());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names({{"a", "Gigabit Controller - Scheduler Miniport"}, {"b", " - starts with it"}}),
+              (V{" - starts with it/b", "Gigabit Controller/a"}));
+    EXPECT_EQ(names({{"a", "PCIe Family Controller"}, {"b", "802.11n Wireless Adapter"}, {"c", "my wireless"},
+                     {"d", "Bluetooth PAN"}, {"e", "VPN Client"}, {"f", "WiFi"}, {"g", "wifi x"}}),
+              (V{"PCIe Family Controller/a", "my wireless/c"}));
+    EXPECT_EQ(names({{"1", "B"}, {"2", "A"}}), (V{"A/2", "B/1"}));
+    // Equal descriptions do not always keep the system's order.
+    EXPECT_EQ(names({{"first", "B"}, {"second", "B"}, {"x", "A"}}), (V{"A/x", "B/second", "B/first"}));
+}
+
+TEST(Adapters, AnIndexOutsideTheListIsRefused) {
+    int count = 0;
+    ASSERT_EQ(Zk4GetNetAdapterCount(&count), S_OK);
+    char name[ZK4_ADAPTER_TEXT_BYTES], description[ZK4_ADAPTER_TEXT_BYTES];
+    EXPECT_EQ(Zk4GetNetAdapterInfo(count, name, 0, description, 0), lt::E_ADAPTERNOTEXIST);
+    EXPECT_EQ(Zk4GetNetAdapterInfo(-1, name, 0, description, 0), lt::E_ADAPTERNOTEXIST);
+}

@@ -1,0 +1,284 @@
+// The engine on a real veth pair against the fake receiving card.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "NetAdapters.h"
+#include "SenderState.h"
+#include "lt/endian.h"
+#include "ltplatform/Clock.h"
+#include "ltsupport/FakeReceivingCard.h"
+#include "ltsupport/NetnsVeth.h"
+#include "zk4sender/Zk4Sender.h"
+
+using lt::test::CFakeReceivingCard;
+
+namespace {
+
+struct Answer {
+    int code;
+    std::vector<uint8_t> frame;
+    std::string text;
+};
+std::mutex g_lock;
+std::vector<Answer> g_answers;
+
+void OnEvent(int code, intptr_t value, intptr_t) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (code == 2) {
+        auto* a = reinterpret_cast<const Zk4AnswerFrame*>(value);
+        g_answers.push_back({code, std::vector<uint8_t>(a->frame, a->frame + a->length), {}});
+    } else if (code == 11) {
+        g_answers.push_back({code, {}, reinterpret_cast<const char*>(value)});
+    }
+}
+
+class Nic : public lt::test::NetnsTest {
+protected:
+    void SetUp() override {
+        NetnsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Zk4SenderStop();
+        Zk4DestroyAllScreen();
+        Zk4SetBlockFlags(0);
+        Zk4SetCallBackFun(&OnEvent);
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            g_answers.clear();
+        }
+        std::string error;
+        ASSERT_TRUE(m_card.Open(m_netns->CardEnd(), error)) << error;
+    }
+    void TearDown() override {
+        Zk4SenderStop();
+        Zk4DestroyAllScreen();
+        Zk4SetCallBackFun(nullptr);
+        SenderState().nicRetryWindowMs = 120000;
+        SenderState().nicRetryIntervalMs = 3000;
+        m_card.Close();
+        NetnsTest::TearDown();
+    }
+    void Start() {
+        std::string device = m_netns->EngineEnd();
+        ASSERT_EQ(Zk4SenderStart(1, device.data()), S_OK);
+    }
+    static std::vector<Answer> Answers(int code) {
+        std::lock_guard<std::mutex> g(g_lock);
+        std::vector<Answer> out;
+        for (auto& a : g_answers)
+            if (a.code == code) out.push_back(a);
+        return out;
+    }
+    static bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+        for (int i = 0; i < ms / 10; ++i) {
+            if (done()) return true;
+            lt::SleepMs(10);
+        }
+        return done();
+    }
+    CFakeReceivingCard m_card;
+};
+
+}  // namespace
+
+TEST_F(Nic, APictureOfTheParameterScreenGoesOutAsParameterBrightnessAndRowFrames) {
+    ASSERT_EQ(Zk4CreateScreen(1, 1000, 2, 0, 0, 0), S_OK);
+    Start();
+    std::vector<uint32_t> pixels(2000);
+    for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xEE000000u | (i & 0xFFFFFF) * 0x010101u;
+    ASSERT_EQ(Zk4SendScreenPicture(1, pixels.data()), S_OK);
+    ASSERT_TRUE(m_card.WaitForFrames(8, 3000));
+    auto frames = m_card.Frames();
+    ASSERT_EQ(frames.size(), 8u);
+    const size_t lengths[] = {112, 77, 1512, 1512, 39, 1512, 1512, 39};
+    for (size_t i = 0; i < 8; ++i) {
+        const auto& f = frames[i].bytes;
+        ASSERT_EQ(f.size(), lengths[i]) << "frame " << i;
+        EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.begin() + 12),
+                  (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x22, 0x22, 0x33, 0x44, 0x55, 0x66}));
+    }
+    EXPECT_EQ(frames[0].bytes[12], 0x01);
+    EXPECT_EQ(frames[0].bytes[13], 1);
+    EXPECT_EQ(frames[1].bytes[12], 0x0A);
+    EXPECT_EQ(std::vector<uint8_t>(frames[1].bytes.begin() + 13, frames[1].bytes.begin() + 17),
+              (std::vector<uint8_t>{255, 255, 255, 0xFF}));
+    for (size_t i = 2; i < 8; ++i) {
+        const auto& f = frames[i].bytes;
+        const int row = i < 5 ? 0 : 1, part = int(i - 2) % 3;
+        EXPECT_EQ(f[12], 0x55);
+        EXPECT_EQ(lt::ReadBE16(&f[13]), row);
+        EXPECT_EQ(lt::ReadBE16(&f[15]), part * 497);
+        EXPECT_EQ(lt::ReadBE16(&f[17]), part < 2 ? 497 : 6);
+        EXPECT_EQ(f[19], 0x08);
+        EXPECT_EQ(f[20], 0x88);
+        for (size_t p = 0; p * 3 + 21 < f.size(); ++p) {
+            const uint32_t v = pixels[size_t(row) * 1000 + size_t(part) * 497 + p];
+            ASSERT_EQ(f[21 + 3 * p], uint8_t(v)) << "frame " << i << " pixel " << p;
+            ASSERT_EQ(f[22 + 3 * p], uint8_t(v >> 8));
+            ASSERT_EQ(f[23 + 3 * p], uint8_t(v >> 16));
+        }
+    }
+    // The same picture again gives the same bytes.
+    m_card.ClearFrames();
+    ASSERT_EQ(Zk4SendScreenPicture(1, pixels.data()), S_OK);
+    ASSERT_TRUE(m_card.WaitForFrames(8, 3000));
+    auto again = m_card.Frames();
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(again[i].bytes, frames[i].bytes);
+}
+
+TEST_F(Nic, NarrowRowsArePaddedAndRowAddressesFollowTheScreenNumber) {
+    ASSERT_EQ(Zk4CreateScreen(12, 10, 6, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4CreateScreen(111, 16, 201, 0, 0, 0), S_OK);
+    Start();
+    std::vector<uint32_t> small(60, 0x00030201);
+    ASSERT_EQ(Zk4SendScreenPicture(12, small.data()), S_OK);
+    ASSERT_TRUE(m_card.WaitForFrames(6, 3000));
+    auto frames = m_card.Frames();
+    ASSERT_EQ(frames.size(), 6u);
+    for (int r = 0; r < 6; ++r) {
+        const auto& f = frames[size_t(r)].bytes;
+        ASSERT_EQ(f.size(), 69u);
+        EXPECT_EQ(lt::ReadBE16(&f[13]), 320 * 12 + 29888 + r);
+        EXPECT_EQ(lt::ReadBE16(&f[17]), 16);
+        EXPECT_EQ(std::vector<uint8_t>(f.begin() + 21 + 27, f.begin() + 21 + 30), (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(std::vector<uint8_t>(f.begin() + 51, f.end()), std::vector<uint8_t>(18, 0));
+    }
+    EXPECT_EQ(lt::ReadBE16(&frames[5].bytes[13]), 0x83C5);
+
+    m_card.ClearFrames();
+    std::vector<uint32_t> tall(16 * 201, 7);
+    ASSERT_EQ(Zk4SendScreenPicture(111, tall.data()), S_OK);
+    ASSERT_TRUE(m_card.WaitForFrames(201, 3000));
+    frames = m_card.Frames();
+    EXPECT_EQ(lt::ReadBE16(&frames[0].bytes[13]), 65408);
+    EXPECT_EQ(lt::ReadBE16(&frames[200].bytes[13]), 72);  // wrapped past 65535
+}
+
+TEST_F(Nic, AnswersToAQueuedControlPacketReachTheCallbackAndStrangersAreRefused) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
+    m_card.SetChain(3);
+    Start();
+    const uint8_t detect[5] = {0x07, 0, 0, 0xFF, 0xFF};
+    ASSERT_EQ(Zk4SendControlPack(detect, sizeof detect, 255), S_OK);
+    ASSERT_TRUE(WaitFor([] { return Answers(2).size() >= 3; }));
+    auto answers = Answers(2);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_GE(answers[size_t(i)].frame.size(), 13u + 114u);
+        EXPECT_EQ(answers[size_t(i)].frame[12], 8);
+        EXPECT_EQ(answers[size_t(i)].frame[11], i);
+    }
+    // Not from a receiving card, and a frame that ends before its type byte.
+    std::vector<uint8_t> stranger = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x22, 0x34, 0, 0, 1, 8, 0};
+    ASSERT_TRUE(m_card.SendRaw(stranger));
+    std::vector<uint8_t> shortAnswer = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x22, 0x33, 0, 0, 9, 8, 1};
+    ASSERT_TRUE(m_card.SendRaw(shortAnswer));
+    ASSERT_TRUE(WaitFor([] { return Answers(2).size() >= 4; }));
+    lt::SleepMs(50);
+    answers = Answers(2);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[3].frame, shortAnswer);
+
+    // The queued packet itself reached the card as 12 address bytes and the packet.
+    auto sent = m_card.FramesOfType(0x07);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes.size(), 17u);
+}
+
+TEST_F(Nic, WaitAnswerPassesOverOtherTypesAndTimesOut) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
+    Start();
+    CExclusiveSection section(SenderState());
+    ASSERT_EQ(section.Status(), S_OK);
+    std::atomic<bool> run{true};
+    std::thread answers([&] {
+        while (run) {
+            m_card.SendAnswer(0, 9, std::vector<uint8_t>(20, 0));
+            lt::SleepMs(20);
+        }
+    });
+    const uint8_t* frame = nullptr;
+    int length = 0;
+    const int64_t start = lt::MonotonicMs();
+    EXPECT_EQ(section.Link()->WaitAnswer(&frame, &length, 8, 300, 255), lt::E_NICREADTIMEOUT);
+    EXPECT_GE(lt::MonotonicMs() - start, 300);
+    EXPECT_EQ(section.Link()->WaitAnswer(&frame, &length, 9, 300, 255), S_OK);
+    ASSERT_GE(length, 13);
+    EXPECT_EQ(frame[12], 9);
+    run = false;
+    answers.join();
+    // The receive thread left the answers to the command.
+    EXPECT_TRUE(Answers(2).empty());
+}
+
+TEST_F(Nic, DelayPacketsAreFillerFramesOfTheByteCount) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
+    Start();
+    ASSERT_EQ(Zk4SendDelayPacket(3000, 0), S_OK);
+    ASSERT_TRUE(m_card.WaitForFrames(2, 3000));
+    auto frames = m_card.Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].bytes.size(), 1514u);
+    EXPECT_EQ(frames[1].bytes.size(), 1510u);
+    for (const auto& f : frames) {
+        EXPECT_EQ(std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + 12),
+                  (std::vector<uint8_t>{0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 0x44, 0x33, 0x22, 0x22}));
+        EXPECT_NE(f.bytes[12], 255);
+        EXPECT_EQ(std::count(f.bytes.begin() + 12, f.bytes.end(), f.bytes[12]), ptrdiff_t(f.bytes.size() - 12));
+    }
+}
+
+TEST_F(Nic, ACommandOverADeadLinkReportsTheFailure) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
+    Start();
+    const uint8_t rtc[8] = {0x31};
+    EXPECT_EQ(Zk4SendRTCSetting(rtc, sizeof rtc, 255), S_OK);
+    ASSERT_TRUE(m_netns->Ip("link set lteng0 down"));
+    EXPECT_LT(Zk4SendRTCSetting(rtc, sizeof rtc, 255), 0);
+    EXPECT_LT(Zk4SendDelayPacket(100, 0), 0);
+}
+
+TEST_F(Nic, AMissingAdapterRaisesEvent11AfterTheRetryWindow) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
+    SenderState().nicRetryWindowMs = 400;
+    SenderState().nicRetryIntervalMs = 100;
+    const int64_t start = lt::MonotonicMs();
+    char name[] = "\\Device\\NPF_ltmissing0";
+    EXPECT_EQ(Zk4SenderStart(1, name), lt::E_OPENNICFAILED);
+    EXPECT_GE(lt::MonotonicMs() - start, 400);
+    EXPECT_EQ(Zk4IsSenderRunning(255), E_FAIL);
+    auto events = Answers(11);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].text.empty());
+}
+
+TEST_F(Nic, ADownAdapterIsSwitchedOnAndOpened) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
+    ASSERT_TRUE(m_netns->Ip("link set lteng0 down"));
+    SenderState().nicRetryWindowMs = 3000;
+    SenderState().nicRetryIntervalMs = 100;
+    Start();
+    EXPECT_EQ(Zk4IsSenderRunning(1), S_OK);
+    EXPECT_TRUE(Answers(11).empty());
+}
+
+TEST_F(Nic, TheAdapterListOfTheNamespaceLeavesOutTunnels) {
+    ASSERT_TRUE(m_netns->Ip("link add ltbr0 type bridge"));
+    ASSERT_TRUE(m_netns->Ip("tuntap add dev lttap0 mode tap"));
+    int count = 0;
+    ASSERT_EQ(Zk4GetNetAdapterCount(&count), S_OK);
+    std::vector<std::string> names;
+    std::vector<std::string> descriptions;
+    for (int i = 0; i < count; ++i) {
+        char name[ZK4_ADAPTER_TEXT_BYTES], description[ZK4_ADAPTER_TEXT_BYTES];
+        ASSERT_EQ(Zk4GetNetAdapterInfo(i, name, 0, description, 0), S_OK);
+        ASSERT_NE(std::memchr(name, 0, sizeof name), nullptr);
+        ASSERT_NE(std::memchr(description, 0, sizeof description), nullptr);
+        names.push_back(name);
+        descriptions.push_back(description);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ltbr0", "ltcard0", "lteng0"}));
+    EXPECT_TRUE(std::is_sorted(descriptions.begin(), descriptions.end()));
+    char name[ZK4_ADAPTER_TEXT_BYTES], description[ZK4_ADAPTER_TEXT_BYTES];
+    EXPECT_EQ(Zk4GetNetAdapterInfo(count, name, 0, description, 0), lt::E_ADAPTERNOTEXIST);
+}
