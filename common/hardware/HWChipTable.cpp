@@ -18,16 +18,16 @@ struct ChipRow {
 
 // Row order is what callers store and pass around: never reorder.
 constexpr ChipRow kDefaultRows[kChipRows] = {
-    {0, u"常规芯片"},       {1, u"常规串行(RGB)"},  {2, u"常规串行(R8G8B8)"}, {3, u"常规串行(R16G16B16)"},
-    {8, u"MBI5034"},        {16, u"MBI5041/5042"},  {17, u"MBI5050"},          {18, u"MBI5051"},
-    {27, u"MBI5052"},       {28, u"MBI5053"},       {36, u"MBI6020"},          {37, u"MBI6021"},
-    {38, u"MBI6022"},       {39, u"MBI6023"},       {40, u"MBI6024"},          {41, u"MBI6030"},
-    {48, u"MY9221"},        {50, u"MY9231"},        {19, u"MY9262"},           {25, u"MY9266"},
-    {20, u"MY9268"},        {24, u"MY9269"},        {49, u"MY9291"},           {21, u"SCL8060A2"},
-    {23, u"SCL8060A7"},     {22, u"SCL8032"},       {29, u"SM16136"},          {30, u"SUM2030"},
-    {32, u"DM413"},         {68, u"TM1804"},        {33, u"TM1812"},           {69, u"TM1826"},
-    {34, u"LPD6803"},       {35, u"TS3001"},        {60, u"P9813"},            {64, u"TLS3001"},
-    {72, u"UCS1903"},       {73, u"UCS1912"},       {76, u"WS2801"},
+    {0, u"常规芯片"},   {1, u"常规串行(RGB)"}, {2, u"常规串行(R8G8B8)"}, {3, u"常规串行(R16G16B16)"},
+    {8, u"MBI5034"},    {16, u"MBI5041/5042"}, {17, u"MBI5050"},         {18, u"MBI5051"},
+    {27, u"MBI5052"},   {28, u"MBI5053"},      {36, u"MBI6020"},         {37, u"MBI6021"},
+    {38, u"MBI6022"},   {39, u"MBI6023"},      {40, u"MBI6024"},         {41, u"MBI6030"},
+    {48, u"MY9221"},    {50, u"MY9231"},       {19, u"MY9262"},          {25, u"MY9266"},
+    {20, u"MY9268"},    {24, u"MY9269"},       {49, u"MY9291"},          {21, u"SCL8060A2"},
+    {23, u"SCL8060A7"}, {22, u"SCL8032"},      {29, u"SM16136"},         {30, u"SUM2030"},
+    {32, u"DM413"},     {68, u"TM1804"},       {33, u"TM1812"},          {69, u"TM1826"},
+    {34, u"LPD6803"},   {35, u"TS3001"},       {60, u"P9813"},           {64, u"TLS3001"},
+    {72, u"UCS1903"},   {73, u"UCS1912"},      {76, u"WS2801"},
 };
 
 void FillName(SChipTypeName& row, const char16_t* text, size_t len) {
@@ -42,7 +42,8 @@ SChipTypeName* Table() {
     std::call_once(once, [] {
         for (int i = 0; i < kChipRows; ++i) {
             table[i].code = kDefaultRows[i].code;
-            FillName(table[i], kDefaultRows[i].name, std::char_traits<char16_t>::length(kDefaultRows[i].name));
+            FillName(table[i], kDefaultRows[i].name,
+                     std::char_traits<char16_t>::length(kDefaultRows[i].name));
         }
     });
     return table;
@@ -54,11 +55,15 @@ QString RowName(const SChipTypeName& row) {
     return QString::fromUtf16(row.name, qsizetype(n));
 }
 
-int32_t RoundHalfAway(float v) { return int32_t(v >= 0 ? v + 0.5f : v - 0.5f); }
+int32_t RoundHalfAway(float v) {
+    return int32_t(v >= 0 ? v + 0.5f : v - 0.5f);
+}
 
 }  // namespace
 
-int CHWParamRcvGeneral::GetChipTypeCount() { return kChipRows; }
+int CHWParamRcvGeneral::GetChipTypeCount() {
+    return kChipRows;
+}
 
 const SChipTypeName* CHWParamRcvGeneral::GetChipType(int row) {
     return row >= 0 && row < kChipRows ? &Table()[row] : nullptr;
@@ -108,33 +113,65 @@ QString CHWParamRcvGeneral::GetSupportChipNames(const uint8_t* codes, int count)
 // ---------------------------------------------------------------------------
 // Kind tests
 
-bool CHWParamRcvGeneral::IsNormalChipInclueSerail() const { return m_chipType <= 15; }
-bool CHWParamRcvGeneral::IsNormalChipSerail() const { return m_chipType >= 1 && m_chipType <= 3; }
-bool CHWParamRcvGeneral::IsSerialChipEx() const { return m_serialChip != 0 || IsNormalChipSerail(); }
-bool CHWParamRcvGeneral::Is5034() const { return m_chipType >= 8 && m_chipType <= 15; }
-bool CHWParamRcvGeneral::IsHasChipCustomSetting() const { return m_chipType > 7; }
+bool CHWParamRcvGeneral::IsNormalChipInclueSerail() const {
+    return m_chipType <= 15;
+}
+bool CHWParamRcvGeneral::IsNormalChipSerail() const {
+    return m_chipType >= 1 && m_chipType <= 3;
+}
+bool CHWParamRcvGeneral::IsSerialChipEx() const {
+    return m_serialChip != 0 || IsNormalChipSerail();
+}
+bool CHWParamRcvGeneral::Is5034() const {
+    return m_chipType >= 8 && m_chipType <= 15;
+}
+bool CHWParamRcvGeneral::IsHasChipCustomSetting() const {
+    return m_chipType > 7;
+}
 bool CHWParamRcvGeneral::Is5042Series() const {
     const uint8_t c = m_chipType;
     return c == 16 || c == 17 || c == 18 || c == 27 || c == 28;
 }
-bool CHWParamRcvGeneral::Is50415042Chip() const { return m_chipType == 16; }
-bool CHWParamRcvGeneral::IsSCLType() const { return m_chipType == 21 || m_chipType == 23; }
+bool CHWParamRcvGeneral::Is50415042Chip() const {
+    return m_chipType == 16;
+}
+bool CHWParamRcvGeneral::IsSCLType() const {
+    return m_chipType == 21 || m_chipType == 23;
+}
 bool CHWParamRcvGeneral::Is9268SeriesChip() const {
     return m_chipType == 20 || m_chipType == 24 || m_chipType == 25;
 }
-bool CHWParamRcvGeneral::Is9268Chip() const { return m_chipType == 20; }
-bool CHWParamRcvGeneral::Is9266Chip() const { return m_chipType == 25; }
-bool CHWParamRcvGeneral::Is9269Chip() const { return m_chipType == 24; }
-bool CHWParamRcvGeneral::IsMYChip() const { return m_chipType == 19 || m_chipType == 20 || m_chipType == 39; }
-bool CHWParamRcvGeneral::Is9221Chip() const { return m_chipType == 39; }
+bool CHWParamRcvGeneral::Is9268Chip() const {
+    return m_chipType == 20;
+}
+bool CHWParamRcvGeneral::Is9266Chip() const {
+    return m_chipType == 25;
+}
+bool CHWParamRcvGeneral::Is9269Chip() const {
+    return m_chipType == 24;
+}
+bool CHWParamRcvGeneral::IsMYChip() const {
+    return m_chipType == 19 || m_chipType == 20 || m_chipType == 39;
+}
+bool CHWParamRcvGeneral::Is9221Chip() const {
+    return m_chipType == 39;
+}
 bool CHWParamRcvGeneral::IsPWMChip() const {
     const uint8_t c = m_chipType;
     return (c >= 16 && c <= 21) || c == 23 || c == 24 || c == 25 || c == 27 || c == 28 || c == 30;
 }
-bool CHWParamRcvGeneral::IsUseSelfGCK() const { return IsPWMChip() && m_chipType != 19; }
-bool CHWParamRcvGeneral::IsSacnPWMChip() const { return IsUseSelfGCK() && m_chipType != 16; }
-bool CHWParamRcvGeneral::IsLampChip() const { return m_chipType >= 32 && m_chipType <= 38; }
-bool CHWParamRcvGeneral::Is1812_1804Type() const { return m_chipType == 33; }
+bool CHWParamRcvGeneral::IsUseSelfGCK() const {
+    return IsPWMChip() && m_chipType != 19;
+}
+bool CHWParamRcvGeneral::IsSacnPWMChip() const {
+    return IsUseSelfGCK() && m_chipType != 16;
+}
+bool CHWParamRcvGeneral::IsLampChip() const {
+    return m_chipType >= 32 && m_chipType <= 38;
+}
+bool CHWParamRcvGeneral::Is1812_1804Type() const {
+    return m_chipType == 33;
+}
 
 // ---------------------------------------------------------------------------
 // Chip-dependent values
@@ -158,13 +195,16 @@ uint8_t CHWParamRcvGeneral::GetVirtualRedCurrent() const {
     return m_virtualRedCurrent > GetMaxCurrent() ? uint8_t(GetDefaultCurrent()) : m_virtualRedCurrent;
 }
 
-int CHWParamRcvGeneral::GetElseLuminanceLevelDec() const { return m_chipType == 16 ? 10 : 0; }
+int CHWParamRcvGeneral::GetElseLuminanceLevelDec() const {
+    return m_chipType == 16 ? 10 : 0;
+}
 
 uint8_t CHWParamRcvGeneral::GetGrayLevel() const {
     if (m_chipType == 34) return 5;
     if (m_chipType >= 32 && m_chipType <= 38) return 8;
     if (m_chipType == 39)
-        return (m_grayLevel == 8 || m_grayLevel == 12 || m_grayLevel == 14 || m_grayLevel == 16) ? m_grayLevel : 8;
+        return (m_grayLevel == 8 || m_grayLevel == 12 || m_grayLevel == 14 || m_grayLevel == 16) ? m_grayLevel
+                                                                                                 : 8;
     return m_grayLevel;
 }
 
@@ -173,7 +213,9 @@ uint16_t CHWParamRcvGeneral::GetSerialClockFrequency() const {
     return m_serialClock;
 }
 
-uint8_t CHWParamRcvGeneral::GetScanMethod_Low() const { return IsPWMChip() ? 0 : uint8_t(m_scanMethod & 0x0F); }
+uint8_t CHWParamRcvGeneral::GetScanMethod_Low() const {
+    return IsPWMChip() ? 0 : uint8_t(m_scanMethod & 0x0F);
+}
 
 // ---------------------------------------------------------------------------
 // Current gains. Channel 0, 1, 2 = red, green, blue; each chip family keeps
@@ -207,8 +249,12 @@ GainLayout LayoutOf(uint8_t code) {
 }
 
 // Byte place of the channel: words at 2-3, 4-5, 6-7; single bytes at 3, 5, 7.
-int WordAt(int channel) { return 2 + 2 * channel; }
-int ByteAt(int channel) { return 3 + 2 * channel; }
+int WordAt(int channel) {
+    return 2 + 2 * channel;
+}
+int ByteAt(int channel) {
+    return 3 + 2 * channel;
+}
 
 // The 6-bit gain shared by the MBI5041 family: bit 5 selects the high range.
 float Mbi5041Factor(int g) {

@@ -9,11 +9,15 @@
 namespace {
 
 // Adds 0.5 away from zero and truncates, as the cards' tables were made.
-int32_t RoundHalfAway(double v) { return int32_t(v >= 0 ? v + 0.5 : v - 0.5); }
+int32_t RoundHalfAway(double v) {
+    return int32_t(v >= 0 ? v + 0.5 : v - 0.5);
+}
 
 }  // namespace
 
-CHWParamRcvGeneral::CHWParamRcvGeneral(CHWParamReceiver* owner) : m_owner(owner) { Reset(); }
+CHWParamRcvGeneral::CHWParamRcvGeneral(CHWParamReceiver* owner) : m_owner(owner) {
+    Reset();
+}
 
 CHWParamRcvGeneral::CHWParamRcvGeneral(const CHWParamRcvGeneral& other) : IZk4Lock(), m_owner(nullptr) {
     Reset();
@@ -110,11 +114,15 @@ CHWParamRcvGeneral& CHWParamRcvGeneral::operator=(const CHWParamRcvGeneral& othe
 
 CHWParamRcvGeneral::~CHWParamRcvGeneral() = default;
 
-int CHWParamRcvGeneral::Lock() { return m_owner ? m_owner->Lock() : 0; }
+int CHWParamRcvGeneral::Lock() {
+    return m_owner ? m_owner->Lock() : 0;
+}
 void CHWParamRcvGeneral::Unlock() {
     if (m_owner) m_owner->Unlock();
 }
-int CHWParamRcvGeneral::IsModified() const { return m_owner ? m_owner->IsModified() : 0; }
+int CHWParamRcvGeneral::IsModified() const {
+    return m_owner ? m_owner->IsModified() : 0;
+}
 void CHWParamRcvGeneral::SetModified(int modified) {
     if (m_owner) m_owner->SetModified(modified);
 }
@@ -238,7 +246,8 @@ void CHWParamRcvGeneral::CalGamaTable() {
     else if (code >= 32 && code <= 38)
         bits = 8;
     else if (code == 39)
-        bits = (m_grayLevel == 8 || m_grayLevel == 12 || m_grayLevel == 14 || m_grayLevel == 16) ? m_grayLevel : 8;
+        bits = (m_grayLevel == 8 || m_grayLevel == 12 || m_grayLevel == 14 || m_grayLevel == 16) ? m_grayLevel
+                                                                                                 : 8;
     else
         bits = m_grayLevel;
     // A stored depth above 16 cannot be shown in 16-bit entries.
@@ -352,7 +361,9 @@ uint8_t CHWParamRcvGeneral::GetSpMoudleSetting() const {
     return m_spmLinesPerOutput == 1 ? 0x81 : 0x80;
 }
 
-bool CHWParamRcvGeneral::IsHighRefreshValid() const { return m_chipType < 16 && (m_scanMethod & 0x0F) != 0; }
+bool CHWParamRcvGeneral::IsHighRefreshValid() const {
+    return m_chipType < 16 && (m_scanMethod & 0x0F) != 0;
+}
 
 int CHWParamRcvGeneral::GetMinOE() const {
     if (IsHighRefreshValid()) return int(m_hrMinOE);
@@ -397,7 +408,8 @@ bool CHWParamRcvGeneral::IsSwapOneOneCorresponding() const {
     if (m_owner) return m_owner->IsValidSwapOneOneCorresponding() != 0;
     int seen[64] = {};
     if (!CountOutputUse(m_dataSwap, 16, seen)) return false;
-    if (((m_outputExtend & 0x0F) || m_bcdAsClock == 1) && !CountOutputUse(m_dataSwapEx32, 16, seen)) return false;
+    if (((m_outputExtend & 0x0F) || m_bcdAsClock == 1) && !CountOutputUse(m_dataSwapEx32, 16, seen))
+        return false;
     if (m_bcdAsClock == 2 && !CountOutputUse(m_dataSwapEx64, 32, seen)) return false;
     return true;
 }
@@ -492,8 +504,8 @@ HRESULT CHWParamRcvGeneral::GetChipPointInfos(std::vector<SChipPointsInfo>& chip
     return S_OK;
 }
 
-void CHWParamRcvGeneral::InitFlashMoudleIndex(std::vector<SMoudleBlockInfo>& blocks, const RECT& rect, int inputs,
-                                              int lineDir, int physical) const {
+void CHWParamRcvGeneral::InitFlashMoudleIndex(std::vector<SMoudleBlockInfo>& blocks, const RECT& rect,
+                                              int inputs, int lineDir, int physical) const {
     const int mw = m_moduleInfo.width;
     const int mh = m_moduleInfo.height;
     if (mw == 0 || mh == 0) return;
@@ -568,7 +580,8 @@ void CHWParamRcvGeneral::InitFlashMoudleIndex(std::vector<SMoudleBlockInfo>& blo
     } else if ((lineDir == 0 || lineDir == 1) && R % inputs == 0) {
         for (int i = 0; i < R; ++i)
             if (i % inputs)
-                for (int j = 0; j < C; ++j) blocks[size_t(i * C + j)].width = blocks[size_t(i * C + j)].height = 0;
+                for (int j = 0; j < C; ++j)
+                    blocks[size_t(i * C + j)].width = blocks[size_t(i * C + j)].height = 0;
     }
 }
 

@@ -40,7 +40,9 @@ int CHWParamReceiver::Lock() {
     return 1;
 }
 
-void CHWParamReceiver::Unlock() { m_mutex.unlock(); }
+void CHWParamReceiver::Unlock() {
+    m_mutex.unlock();
+}
 
 // ---------------------------------------------------------------------------
 // Geometry
@@ -166,18 +168,19 @@ int CHWParamReceiver::IsValidSwapOneOneCorresponding() const {
 // ---------------------------------------------------------------------------
 // Scan tables
 
-int CHWParamReceiver::FieldsPerFrame() const { return (m_general.GetScanMethod() >> 4) + 1; }
+int CHWParamReceiver::FieldsPerFrame() const {
+    return (m_general.GetScanMethod() >> 4) + 1;
+}
 
 void CHWParamReceiver::CalScanTalbeDefault(SScanTable& table) {
     table.ClearFields();
     CScanCalculator calc;
     SFieldTable ft;
     const int32_t style = m_general.HR_GetHighRefreshStyle();
-    const float frame = calc.CalFrameTimeByFieldTable(FieldsPerFrame(), m_general.GetGrayLevel(),
-                                                      m_general.HR_GetMinOE(), GetCardScanLenExtraEx(),
-                                                      m_general.GetSerialClockFrequency(),
-                                                      8 * m_general.GetLuminanceLevelDec(), m_general.GetScanMode(),
-                                                      style, &ft);
+    const float frame = calc.CalFrameTimeByFieldTable(
+        FieldsPerFrame(), m_general.GetGrayLevel(), m_general.HR_GetMinOE(), GetCardScanLenExtraEx(),
+        m_general.GetSerialClockFrequency(), 8 * m_general.GetLuminanceLevelDec(), m_general.GetScanMode(),
+        style, &ft);
     if (frame < CScanCalculator::kFailedFrameTime) calc.FieldTableToScanTable(&table, ft);
 
     const int n = m_general.GetScanMode();
@@ -212,8 +215,8 @@ void CHWParamReceiver::CalScanTalbeMulti(SScanTable& table, int fieldCount) {
                                             8 * m_general.GetLuminanceLevelDec(), m_general.GetScanMode());
     if (8.0f * float(m_general.GetMinOE()) > x) return;
     SFieldTable ft;
-    const float frame = calc.CalFrameTimeByFieldTable(fieldCount, g, float(m_general.GetMinOE()), scanLength, clock,
-                                                      8 * m_general.GetElseLuminanceLevelDec(),
+    const float frame = calc.CalFrameTimeByFieldTable(fieldCount, g, float(m_general.GetMinOE()), scanLength,
+                                                      clock, 8 * m_general.GetElseLuminanceLevelDec(),
                                                       m_general.GetScanMode(), style, &ft);
     if (frame < CScanCalculator::kFailedFrameTime) calc.FieldTableToScanTable(&table, ft);
 }
@@ -229,10 +232,12 @@ void CHWParamReceiver::CalMultiRefreshScanTalbe(SScanTable& table, int extraBits
     const int c = (n + extraBits < g) ? g - extraBits : n;
     const int unit = m_general.GetMinOE() / 8;
     for (int i = 0; i < c && i < SScanTable::kMaxEntries; ++i)
-        table.SetEntry(i, uint8_t(i), uint32_t(std::min(double(unit) * std::ldexp(1.0, i), double(0xFFFFFF))));
+        table.SetEntry(i, uint8_t(i),
+                       uint32_t(std::min(double(unit) * std::ldexp(1.0, i), double(0xFFFFFF))));
     table.SetFieldRange(0, 0, c - 2);
     table.SetFieldRange(1, c - 1, c - 1);
-    table.fieldCount = uint8_t(std::clamp(int(std::lround(std::ldexp(1.0, std::clamp(g - c + 1, -1, 6)))), 0, 32));
+    table.fieldCount =
+        uint8_t(std::clamp(int(std::lround(std::ldexp(1.0, std::clamp(g - c + 1, -1, 6)))), 0, 32));
     if (c < 1) return;
     const uint32_t top = table.EntryDuration(std::min(c - 1, SScanTable::kMaxEntries - 1));
     int index = c;
@@ -297,7 +302,8 @@ void CHWParamReceiver::RearraneScanTalbe(SScanTable& a, SScanTable& b) const {
 
     for (int k = 0; k < N; ++k) b.SetEntry(N - 1 - k, arr[size_t(k)].bit, arr[size_t(k)].duration);
     const int F = int(ranges.size());
-    for (int j = 0; j < F; ++j) b.SetFieldRange(F - 1 - j, N - 1 - ranges[size_t(j)].second, N - 1 - ranges[size_t(j)].first);
+    for (int j = 0; j < F; ++j)
+        b.SetFieldRange(F - 1 - j, N - 1 - ranges[size_t(j)].second, N - 1 - ranges[size_t(j)].first);
 }
 
 void CHWParamReceiver::CalScanTalbeStyle2(SScanTable& table) {

@@ -16,7 +16,9 @@ int ClampInt(double v) {
     return int(std::clamp(v, double(INT_MIN), double(INT_MAX)));
 }
 
-int RoundHalfAway(double v) { return ClampInt(v >= 0 ? v + 0.5 : v - 0.5); }
+int RoundHalfAway(double v) {
+    return ClampInt(v >= 0 ? v + 0.5 : v - 0.5);
+}
 
 // The largest integer not above v, where v within 1e-30 of an integer is that integer.
 int FloorExact(double v) {
@@ -70,7 +72,8 @@ int CHWParamReceiver::GetTranTime() const {
 // Time of one refresh
 
 HRESULT CHWParamReceiver::GetOneRefreshTimeNormalScanNoBlank(double& time, double& blank) const {
-    if (m_general.IsNormalChipInclueSerail()) return GetOneRefreshTimeNormalScanNoBlankNormalChip(time, blank);
+    if (m_general.IsNormalChipInclueSerail())
+        return GetOneRefreshTimeNormalScanNoBlankNormalChip(time, blank);
     if (m_general.Is5042Series()) return GetOneRefreshTimeNormalScanNoBlank5042(time, blank);
     const uint8_t code = m_general.GetChipType();
     if (code == 21 || code == 23) return GetOneRefreshTimeNormalScanNoBlankSCL8060(time, blank);
@@ -286,30 +289,29 @@ HRESULT CHWParamReceiver::CalDeltaEx(float sourceRate, int& total, int& count, i
     return E_FAIL;
 }
 
-HRESULT CHWParamReceiver::CalDeltaExNormalScan(float sourceRate, int& total, int& count, int& delta, int& rest,
-                                               float& duty) const {
+HRESULT CHWParamReceiver::CalDeltaExNormalScan(float sourceRate, int& total, int& count, int& delta,
+                                               int& rest, float& duty) const {
     return CalDeltaExForm(false, sourceRate, total, count, delta, rest, duty);
 }
 
-HRESULT CHWParamReceiver::CalDeltaExHighRefresh(float sourceRate, int& total, int& count, int& delta, int& rest,
-                                                float& duty) const {
+HRESULT CHWParamReceiver::CalDeltaExHighRefresh(float sourceRate, int& total, int& count, int& delta,
+                                                int& rest, float& duty) const {
     return CalDeltaExForm(true, sourceRate, total, count, delta, rest, duty);
 }
 
-HRESULT CHWParamReceiver::CalDeltaExForm(bool highRefresh, float sourceRate, int& total, int& count, int& delta,
-                                         int& rest, float& duty) const {
+HRESULT CHWParamReceiver::CalDeltaExForm(bool highRefresh, float sourceRate, int& total, int& count,
+                                         int& delta, int& rest, float& duty) const {
     double R = 0, B = 0;
-    const HRESULT hr = highRefresh ? GetOneRefreshTimeHighRefreshNoBlank(R, B)
-                                   : GetOneRefreshTimeNormalScanNoBlank(R, B);
+    const HRESULT hr =
+        highRefresh ? GetOneRefreshTimeHighRefreshNoBlank(R, B) : GetOneRefreshTimeNormalScanNoBlank(R, B);
     if (LT_FAILED(hr)) return hr;
     if (!(sourceRate > 0) || !(R > 0)) return E_FAIL;
     const double F = kBaseClock / sourceRate;
     if (F / R < 1) return E_FAIL;
     const int lines = m_general.GetScanMode();
     const int n = m_general.GetScanMethod_High();
-    const double V = highRefresh
-                         ? (m_general.GetGrayLevel() - n + std::ldexp(1.0, n + 1) - 2) * double(lines)
-                         : double(lines);
+    const double V = highRefresh ? (m_general.GetGrayLevel() - n + std::ldexp(1.0, n + 1) - 2) * double(lines)
+                                 : double(lines);
     if (!(V > 0)) return E_FAIL;
     const double D = m_general.GetLuminanceLevelDec() + m_general.GetElseLuminanceLevelDec();
     int c = ClampInt(F / R);
@@ -332,10 +334,10 @@ int CHWParamReceiver::GetAddCloseTime() {
     SFieldTable ft;
     SScanTable table;
     const int lines = m_general.GetScanMode();
-    const float w = calc.CalFrameTimeByFieldTable(FieldsPerFrame(), m_general.GetGrayLevel(), m_general.HR_GetMinOE(),
-                                                  GetCardScanLenExtraEx(), m_general.GetSerialClockFrequency(),
-                                                  8 * m_general.GetLuminanceLevelDec(), lines,
-                                                  m_general.HR_GetHighRefreshStyle(), &ft);
+    const float w = calc.CalFrameTimeByFieldTable(
+        FieldsPerFrame(), m_general.GetGrayLevel(), m_general.HR_GetMinOE(), GetCardScanLenExtraEx(),
+        m_general.GetSerialClockFrequency(), 8 * m_general.GetLuminanceLevelDec(), lines,
+        m_general.HR_GetHighRefreshStyle(), &ft);
     if (w >= CScanCalculator::kFailedFrameTime || !calc.FieldTableToScanTable(&table, ft)) return 0;
     if (table.fieldCount == 0 || lines == 0) return 0;
     const float P = calc.CalTargetFrameTime(m_general.HR_GetBaseRefresh(), GetCardScanLenExtraEx());
@@ -380,7 +382,9 @@ int CHWParamReceiver::CalSuitableLightInc(int start) {
     return k;
 }
 
-int CHWParamReceiver::CalMaxLightInc() { return CalSuitableLightInc(1536); }
+int CHWParamReceiver::CalMaxLightInc() {
+    return CalSuitableLightInc(1536);
+}
 
 void CHWParamReceiver::ChangeBrightTo(int goal) {
     if (m_general.GetLuminanceLevelInc() >= goal) return;

@@ -9,7 +9,9 @@ CRcvLayout::CRcvLayout(CHWParamReceiver* owner) : m_owner(owner) {
     ChangeColRowCount(1, 1);
 }
 
-CRcvLayout::CRcvLayout(const CRcvLayout& other) : IZk4Lock(), m_owner(nullptr) { *this = other; }
+CRcvLayout::CRcvLayout(const CRcvLayout& other) : IZk4Lock(), m_owner(nullptr) {
+    *this = other;
+}
 
 CRcvLayout& CRcvLayout::operator=(const CRcvLayout& other) {
     if (this == &other) return *this;
@@ -28,11 +30,15 @@ CRcvLayout& CRcvLayout::operator=(const CRcvLayout& other) {
 
 CRcvLayout::~CRcvLayout() = default;
 
-int CRcvLayout::Lock() { return m_owner ? m_owner->Lock() : 0; }
+int CRcvLayout::Lock() {
+    return m_owner ? m_owner->Lock() : 0;
+}
 void CRcvLayout::Unlock() {
     if (m_owner) m_owner->Unlock();
 }
-int CRcvLayout::IsModified() const { return m_owner ? m_owner->IsModified() : 0; }
+int CRcvLayout::IsModified() const {
+    return m_owner ? m_owner->IsModified() : 0;
+}
 void CRcvLayout::SetModified(int modified) {
     if (m_owner) m_owner->SetModified(modified);
 }
@@ -59,7 +65,9 @@ int CRcvLayout::GetRcvRegion(int n, SRcvRegionData& out) const {
     return 1;
 }
 
-const SRcvRegionData* CRcvLayout::GetRcvRegion(int n) const { return InRange(n) ? &m_regions[size_t(n)] : nullptr; }
+const SRcvRegionData* CRcvLayout::GetRcvRegion(int n) const {
+    return InRange(n) ? &m_regions[size_t(n)] : nullptr;
+}
 
 int CRcvLayout::SetRcvRegion(int n, const SRcvRegionData& record) {
     if (!InRange(n)) return 0;
@@ -99,8 +107,12 @@ bool CRcvLayout::IsRcvRegionSelected(int n) const {
 bool CRcvLayout::IsRcvRegionOutOffset(int n) const {
     return InRange(n) && (m_regions[size_t(n)].flags & SRcvRegionData::kOutOffset);
 }
-bool CRcvLayout::IsInited(int n) const { return InRange(n) && (m_regions[size_t(n)].flags & SRcvRegionData::kInited); }
-bool CRcvLayout::IsNoUse(int n) const { return InRange(n) && (m_regions[size_t(n)].flags & SRcvRegionData::kNoUse); }
+bool CRcvLayout::IsInited(int n) const {
+    return InRange(n) && (m_regions[size_t(n)].flags & SRcvRegionData::kInited);
+}
+bool CRcvLayout::IsNoUse(int n) const {
+    return InRange(n) && (m_regions[size_t(n)].flags & SRcvRegionData::kNoUse);
+}
 
 static void SetFlag(SRcvRegionData& r, uint8_t bit, bool on) {
     r.flags = on ? uint8_t(r.flags | bit) : uint8_t(r.flags & ~bit);
@@ -224,7 +236,8 @@ void CRcvLayout::SelectAll() {
 
 void CRcvLayout::SelectCol(int col) {
     if (!m_simpleStyle || col < 0 || col >= m_cols) return;
-    for (int k = col; k < int(m_regions.size()); k += m_cols) SetFlag(m_regions[size_t(k)], SRcvRegionData::kSelected, true);
+    for (int k = col; k < int(m_regions.size()); k += m_cols)
+        SetFlag(m_regions[size_t(k)], SRcvRegionData::kSelected, true);
 }
 
 void CRcvLayout::SelectRow(int row) {
@@ -274,11 +287,17 @@ void CRcvLayout::SetLastSelIndex(int n) {
 // ---------------------------------------------------------------------------
 // Counts and searches
 
-static bool Valid(const SRcvRegionData& r) { return !(r.flags & SRcvRegionData::kNoUse); }
+static bool Valid(const SRcvRegionData& r) {
+    return !(r.flags & SRcvRegionData::kNoUse);
+}
 
-int CRcvLayout::GetValidCount() const { return int(std::count_if(m_regions.begin(), m_regions.end(), Valid)); }
+int CRcvLayout::GetValidCount() const {
+    return int(std::count_if(m_regions.begin(), m_regions.end(), Valid));
+}
 
-int CRcvLayout::GetNoUseCount() const { return int(m_regions.size()) - GetValidCount(); }
+int CRcvLayout::GetNoUseCount() const {
+    return int(m_regions.size()) - GetValidCount();
+}
 
 int CRcvLayout::GetOutOffsetCount() const {
     return int(std::count_if(m_regions.begin(), m_regions.end(),
@@ -402,8 +421,10 @@ int CRcvLayout::SetSelectedRcvRegionInfo(const SRcvRegionEx& in, BOOL whole) {
         if (in.mask & SRcvRegionEx::kMaskHeight) SetRcvRegionHeight(n, src.height, whole);
         SRcvRegionData& r = m_regions[size_t(n)];
         if (in.mask & SRcvRegionEx::kMaskCardIndex) r.cardIndex = src.cardIndex;
-        if (in.mask & SRcvRegionEx::kMaskInited) SetFlag(r, SRcvRegionData::kInited, src.flags & SRcvRegionData::kInited);
-        if (in.mask & SRcvRegionEx::kMaskMarked) SetFlag(r, SRcvRegionData::kMarked, src.flags & SRcvRegionData::kMarked);
+        if (in.mask & SRcvRegionEx::kMaskInited)
+            SetFlag(r, SRcvRegionData::kInited, src.flags & SRcvRegionData::kInited);
+        if (in.mask & SRcvRegionEx::kMaskMarked)
+            SetFlag(r, SRcvRegionData::kMarked, src.flags & SRcvRegionData::kMarked);
         if (in.mask & SRcvRegionEx::kMaskNoUse) {
             const bool wasNoUse = r.flags & SRcvRegionData::kNoUse;
             const bool noUse = src.flags & SRcvRegionData::kNoUse;
@@ -414,11 +435,13 @@ int CRcvLayout::SetSelectedRcvRegionInfo(const SRcvRegionEx& in, BOOL whole) {
                     r.cardIndex = int16_t(valid);
                 } else {
                     for (int k = 0; k < int(m_regions.size()); ++k)
-                        if (k != n && m_regions[size_t(k)].cardIndex >= r.cardIndex) ++m_regions[size_t(k)].cardIndex;
+                        if (k != n && m_regions[size_t(k)].cardIndex >= r.cardIndex)
+                            ++m_regions[size_t(k)].cardIndex;
                 }
             } else if (!wasNoUse && noUse) {
                 for (int k = 0; k < int(m_regions.size()); ++k)
-                    if (k != n && m_regions[size_t(k)].cardIndex > r.cardIndex) --m_regions[size_t(k)].cardIndex;
+                    if (k != n && m_regions[size_t(k)].cardIndex > r.cardIndex)
+                        --m_regions[size_t(k)].cardIndex;
             }
             SetFlag(r, SRcvRegionData::kNoUse, noUse);
         }
@@ -464,8 +487,12 @@ int CRcvLayout::ChangeColRowCount(int cols, int rows) {
     return 1;
 }
 
-int CRcvLayout::AddCol() { return ChangeColRowCount(m_cols + 1, m_rows); }
-int CRcvLayout::AddRow() { return ChangeColRowCount(m_cols, m_rows + 1); }
+int CRcvLayout::AddCol() {
+    return ChangeColRowCount(m_cols + 1, m_rows);
+}
+int CRcvLayout::AddRow() {
+    return ChangeColRowCount(m_cols, m_rows + 1);
+}
 
 int CRcvLayout::InsertCol(int col) {
     if (!m_simpleStyle || col < 0 || col > m_cols) return 0;
@@ -501,13 +528,18 @@ int CRcvLayout::RemoveCol(int col) {
 
 int CRcvLayout::RemoveRow(int row) {
     if (!m_simpleStyle || row < 0 || row >= m_rows || int(m_regions.size()) != m_cols * m_rows) return 0;
-    m_regions.erase(m_regions.begin() + ptrdiff_t(row) * m_cols, m_regions.begin() + ptrdiff_t(row + 1) * m_cols);
+    m_regions.erase(m_regions.begin() + ptrdiff_t(row) * m_cols,
+                    m_regions.begin() + ptrdiff_t(row + 1) * m_cols);
     --m_rows;
     return 1;
 }
 
-int CRcvLayout::RemoveCol() { return RemoveCol(m_cols - 1); }
-int CRcvLayout::RemoveRow() { return RemoveRow(m_rows - 1); }
+int CRcvLayout::RemoveCol() {
+    return RemoveCol(m_cols - 1);
+}
+int CRcvLayout::RemoveRow() {
+    return RemoveRow(m_rows - 1);
+}
 
 int CRcvLayout::ChangeTotalCount(int n) {
     if (m_simpleStyle || n < 0 || n > kMaxRegions) return 0;
@@ -520,8 +552,12 @@ int CRcvLayout::ChangeTotalCount(int n) {
     return 1;
 }
 
-int CRcvLayout::Add() { return ChangeTotalCount(int(m_regions.size()) + 1); }
-int CRcvLayout::Remove() { return m_regions.empty() ? 0 : ChangeTotalCount(int(m_regions.size()) - 1); }
+int CRcvLayout::Add() {
+    return ChangeTotalCount(int(m_regions.size()) + 1);
+}
+int CRcvLayout::Remove() {
+    return m_regions.empty() ? 0 : ChangeTotalCount(int(m_regions.size()) - 1);
+}
 
 int CRcvLayout::Insert(int i) {
     if (m_simpleStyle || i < 0 || i > int(m_regions.size()) || int(m_regions.size()) >= kMaxRegions) return 0;
@@ -607,8 +643,9 @@ bool CRcvLayout::IsAllUninit() const {
 
 int CRcvLayout::GetRidOfVoidCard() {
     if (m_simpleStyle) return 0;
-    m_regions.erase(std::remove_if(m_regions.begin(), m_regions.end(), [](const SRcvRegionData& r) { return !Valid(r); }),
-                    m_regions.end());
+    m_regions.erase(
+        std::remove_if(m_regions.begin(), m_regions.end(), [](const SRcvRegionData& r) { return !Valid(r); }),
+        m_regions.end());
     return 1;
 }
 

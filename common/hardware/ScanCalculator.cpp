@@ -75,7 +75,8 @@ void LowRows8(SFieldTable& t, int e, int i) {
             Put(t, 0, {1}), Put(t, 1, {3}), Put(t, 2, {5}), Put(t, 3, {7}), Put(t, 4, {0, 2, 4, 6});
             break;
         case 6:
-            Put(t, 0, {1}), Put(t, 1, {3}), Put(t, 2, {5}), Put(t, 3, {7}), Put(t, 4, {2, 6}), Put(t, 5, {0, 4});
+            Put(t, 0, {1}), Put(t, 1, {3}), Put(t, 2, {5}), Put(t, 3, {7}), Put(t, 4, {2, 6}),
+                Put(t, 5, {0, 4});
             break;
         case 7:
         case 9:
@@ -85,7 +86,8 @@ void LowRows8(SFieldTable& t, int e, int i) {
             break;
         case 8:
             if (i <= 7) {
-                Put(t, 0, {1}), Put(t, 1, {3}), Put(t, 2, {5}), Put(t, 3, {7}), Put(t, 4, {2, 6}), Put(t, 5, {0, 4});
+                Put(t, 0, {1}), Put(t, 1, {3}), Put(t, 2, {5}), Put(t, 3, {7}), Put(t, 4, {2, 6}),
+                    Put(t, 5, {0, 4});
                 Put(t, 6, {1, 3, 5, 7}), Put(t, 7, {0, 2, 4, 6});
             } else {
                 rows0to7();
@@ -101,7 +103,8 @@ void LowRows8(SFieldTable& t, int e, int i) {
             break;
         case 12:
             rows0to7();
-            Put(t, 8, {1, 3, 5, 7}), Put(t, 9, {0, 2, 4, 6}), Put(t, 10, {1, 3, 5, 7}), Put(t, 11, {0, 2, 4, 6});
+            Put(t, 8, {1, 3, 5, 7}), Put(t, 9, {0, 2, 4, 6}), Put(t, 10, {1, 3, 5, 7}),
+                Put(t, 11, {0, 2, 4, 6});
             break;
         case 13:
             rows0to7();
@@ -206,57 +209,108 @@ struct LowerEntry {
     int8_t pairs[11];  // row, count, ... ended by -1
 };
 
-#define LE(take, ...) \
-    LowerEntry { take, { __VA_ARGS__, -1 } }
-#define NONE_ LowerEntry{-1, {-1}}
+#define LE(take, ...)       \
+    LowerEntry {            \
+        take, {             \
+            __VA_ARGS__, -1 \
+        }                   \
+    }
+#define NONE_    \
+    LowerEntry { \
+        -1, {    \
+            -1   \
+        }        \
+    }
 
-const LowerEntry kLower8g12[8] = {LE(-1, 6, 2),    NONE_,           NONE_,        NONE_, NONE_,
-                                  LE(-1, 6, 4, 5, 2), LE(-1, 6, 4), LE(-1, 6, 2, 5, 2)};
-const LowerEntry kLower8g13[8] = {NONE_,
-                                  LE(1, 7, 8),
-                                  LE(2, 7, 4, 6, 4),
-                                  LE(3, 7, 4, 6, 2, 5, 2),
-                                  LE(4, 7, 4, 6, 2),
-                                  LE(-1, 7, 4),
-                                  LE(-1, 7, 2, 6, 2),
-                                  LE(-1, 7, 2)};
-const LowerEntry kLower8g14[8] = {LE(1, 8, 4, 7, 4, 6, 2), LE(2, 8, 4, 7, 4), LE(3, 8, 4, 7, 2, 6, 2),
-                                  LE(4, 8, 4, 7, 2),       LE(-1, 8, 4),      LE(-1, 8, 2, 7, 2),
-                                  LE(-1, 8, 2),            NONE_};
+const LowerEntry kLower8g12[8] = {
+    LE(-1, 6, 2), NONE_, NONE_, NONE_, NONE_, LE(-1, 6, 4, 5, 2), LE(-1, 6, 4), LE(-1, 6, 2, 5, 2)};
+const LowerEntry kLower8g13[8] = {
+    NONE_,        LE(1, 7, 8),        LE(2, 7, 4, 6, 4), LE(3, 7, 4, 6, 2, 5, 2), LE(4, 7, 4, 6, 2),
+    LE(-1, 7, 4), LE(-1, 7, 2, 6, 2), LE(-1, 7, 2)};
+const LowerEntry kLower8g14[8] = {LE(1, 8, 4, 7, 4, 6, 2),
+                                  LE(2, 8, 4, 7, 4),
+                                  LE(3, 8, 4, 7, 2, 6, 2),
+                                  LE(4, 8, 4, 7, 2),
+                                  LE(-1, 8, 4),
+                                  LE(-1, 8, 2, 7, 2),
+                                  LE(-1, 8, 2),
+                                  NONE_};
 const LowerEntry kLower8g15[8] = {LE(-1, 9, 4, 8, 4), LE(-1, 9, 4, 8, 2, 7, 2), LE(-1, 9, 4, 8, 2),
                                   LE(-1, 9, 4),       LE(-1, 9, 4, 8, 2, 7, 2), LE(-1, 9, 4, 8, 2),
                                   LE(-1, 9, 4),       LE(-1, 9, 2, 8, 2)};
-const LowerEntry kLower8g16[8] = {LE(-1, 10, 8, 9, 4, 8, 4), LE(-1, 10, 8, 9, 4, 8, 2, 7, 2), LE(-1, 10, 8, 9, 4, 8, 2),
-                                  LE(-1, 10, 8, 9, 4),       LE(-1, 10, 8, 9, 4, 8, 2, 7, 2), LE(-1, 10, 8, 9, 4, 8, 2),
-                                  LE(-1, 10, 8, 9, 4),       LE(-1, 10, 8, 9, 2, 8, 2)};
+const LowerEntry kLower8g16[8] = {
+    LE(-1, 10, 8, 9, 4, 8, 4), LE(-1, 10, 8, 9, 4, 8, 2, 7, 2), LE(-1, 10, 8, 9, 4, 8, 2),
+    LE(-1, 10, 8, 9, 4),       LE(-1, 10, 8, 9, 4, 8, 2, 7, 2), LE(-1, 10, 8, 9, 4, 8, 2),
+    LE(-1, 10, 8, 9, 4),       LE(-1, 10, 8, 9, 2, 8, 2)};
 
-const LowerEntry kLower16g10[16] = {NONE_, NONE_, NONE_, NONE_, NONE_,        NONE_, NONE_, NONE_,
+const LowerEntry kLower16g10[16] = {NONE_, NONE_, NONE_,        NONE_, NONE_, NONE_, NONE_, NONE_,
                                     NONE_, NONE_, LE(-1, 4, 2), NONE_, NONE_, NONE_, NONE_, NONE_};
-const LowerEntry kLower16g11[16] = {NONE_,        NONE_, NONE_,        LE(-1, 6, 1),
-                                    NONE_,        LE(-1, 5, 2), NONE_, LE(-1, 5, 4),
-                                    LE(-1, 5, 2, 4, 2), LE(-1, 5, 2), NONE_, NONE_,
-                                    NONE_,        NONE_, NONE_,        NONE_};
-const LowerEntry kLower16g12[16] = {LE(-1, 6, 8, 5, 2, 4, 2), LE(-1, 6, 8, 5, 2), LE(-1, 6, 8), LE(-1, 6, 4, 5, 4),
-                                    LE(-1, 6, 4, 5, 2, 4, 2), LE(-1, 6, 4, 5, 2), LE(-1, 6, 4), LE(-1, 6, 2, 5, 2),
-                                    LE(-1, 6, 2),             NONE_,              NONE_,        NONE_,
-                                    NONE_,                    NONE_,              NONE_,        NONE_};
-const LowerEntry kLower16g13[16] = {LE(-1, 7, 8, 6, 2),      LE(-1, 7, 8),           LE(-1, 7, 4, 6, 4),
-                                    LE(-1, 7, 4, 6, 2, 5, 2), LE(-1, 7, 4, 6, 2),     LE(-1, 7, 4),
-                                    LE(-1, 7, 2, 6, 2),      LE(-1, 7, 2),           NONE_,
-                                    LE(1, 7, 8, 6, 8, 5, 2), LE(2, 7, 8, 6, 8),      LE(3, 7, 8, 6, 4, 5, 4),
-                                    LE(4, 7, 8, 6, 4, 5, 2, 4, 2), LE(5, 7, 8, 6, 4, 5, 2), LE(6, 7, 8, 6, 4),
+const LowerEntry kLower16g11[16] = {
+    NONE_,        NONE_, NONE_, LE(-1, 6, 1), NONE_, LE(-1, 5, 2), NONE_, LE(-1, 5, 4), LE(-1, 5, 2, 4, 2),
+    LE(-1, 5, 2), NONE_, NONE_, NONE_,        NONE_, NONE_,        NONE_};
+const LowerEntry kLower16g12[16] = {LE(-1, 6, 8, 5, 2, 4, 2),
+                                    LE(-1, 6, 8, 5, 2),
+                                    LE(-1, 6, 8),
+                                    LE(-1, 6, 4, 5, 4),
+                                    LE(-1, 6, 4, 5, 2, 4, 2),
+                                    LE(-1, 6, 4, 5, 2),
+                                    LE(-1, 6, 4),
+                                    LE(-1, 6, 2, 5, 2),
+                                    LE(-1, 6, 2),
+                                    NONE_,
+                                    NONE_,
+                                    NONE_,
+                                    NONE_,
+                                    NONE_,
+                                    NONE_,
+                                    NONE_};
+const LowerEntry kLower16g13[16] = {LE(-1, 7, 8, 6, 2),
+                                    LE(-1, 7, 8),
+                                    LE(-1, 7, 4, 6, 4),
+                                    LE(-1, 7, 4, 6, 2, 5, 2),
+                                    LE(-1, 7, 4, 6, 2),
+                                    LE(-1, 7, 4),
+                                    LE(-1, 7, 2, 6, 2),
+                                    LE(-1, 7, 2),
+                                    NONE_,
+                                    LE(1, 7, 8, 6, 8, 5, 2),
+                                    LE(2, 7, 8, 6, 8),
+                                    LE(3, 7, 8, 6, 4, 5, 4),
+                                    LE(4, 7, 8, 6, 4, 5, 2, 4, 2),
+                                    LE(5, 7, 8, 6, 4, 5, 2),
+                                    LE(6, 7, 8, 6, 4),
                                     LE(7, 7, 8, 6, 2, 5, 2)};
-const LowerEntry kLower16g14[16] = {LE(-1, 8, 8),           LE(-1, 8, 4, 7, 4),      LE(-1, 8, 4, 7, 2, 6, 2),
-                                    LE(-1, 8, 4, 7, 2),     LE(-1, 8, 4),            LE(-1, 8, 2, 7, 2),
-                                    LE(-1, 8, 2),           NONE_,                   LE(1, 8, 8, 7, 8, 6, 2),
-                                    LE(2, 8, 8, 7, 8),      LE(3, 8, 8, 7, 4, 6, 4), LE(4, 8, 8, 7, 4, 6, 2, 5, 2),
-                                    LE(5, 8, 8, 7, 4, 6, 2), LE(6, 8, 8, 7, 4),      LE(7, 8, 8, 7, 2, 6, 2),
+const LowerEntry kLower16g14[16] = {LE(-1, 8, 8),
+                                    LE(-1, 8, 4, 7, 4),
+                                    LE(-1, 8, 4, 7, 2, 6, 2),
+                                    LE(-1, 8, 4, 7, 2),
+                                    LE(-1, 8, 4),
+                                    LE(-1, 8, 2, 7, 2),
+                                    LE(-1, 8, 2),
+                                    NONE_,
+                                    LE(1, 8, 8, 7, 8, 6, 2),
+                                    LE(2, 8, 8, 7, 8),
+                                    LE(3, 8, 8, 7, 4, 6, 4),
+                                    LE(4, 8, 8, 7, 4, 6, 2, 5, 2),
+                                    LE(5, 8, 8, 7, 4, 6, 2),
+                                    LE(6, 8, 8, 7, 4),
+                                    LE(7, 8, 8, 7, 2, 6, 2),
                                     LE(8, 8, 8, 7, 2)};
-const LowerEntry kLower16g15[16] = {LE(-1, 9, 4, 8, 4),     LE(-1, 9, 4, 8, 2, 7, 2), LE(-1, 9, 4, 8, 2),
-                                    LE(-1, 9, 4),           LE(-1, 9, 2, 8, 2),       LE(-1, 9, 2),
-                                    NONE_,                  LE(1, 9, 8, 8, 8, 7, 2),  LE(2, 9, 8, 8, 8),
-                                    LE(3, 9, 8, 8, 4, 7, 4), LE(4, 9, 8, 8, 4, 7, 2, 6, 2), LE(5, 9, 8, 8, 4, 7, 2),
-                                    LE(6, 9, 8, 8, 4),      LE(7, 9, 8, 8, 2, 7, 2),  LE(8, 9, 8, 8, 2),
+const LowerEntry kLower16g15[16] = {LE(-1, 9, 4, 8, 4),
+                                    LE(-1, 9, 4, 8, 2, 7, 2),
+                                    LE(-1, 9, 4, 8, 2),
+                                    LE(-1, 9, 4),
+                                    LE(-1, 9, 2, 8, 2),
+                                    LE(-1, 9, 2),
+                                    NONE_,
+                                    LE(1, 9, 8, 8, 8, 7, 2),
+                                    LE(2, 9, 8, 8, 8),
+                                    LE(3, 9, 8, 8, 4, 7, 4),
+                                    LE(4, 9, 8, 8, 4, 7, 2, 6, 2),
+                                    LE(5, 9, 8, 8, 4, 7, 2),
+                                    LE(6, 9, 8, 8, 4),
+                                    LE(7, 9, 8, 8, 2, 7, 2),
+                                    LE(8, 9, 8, 8, 2),
                                     LE(9, 9, 8)};
 const LowerEntry kLower16g16[16] = {LE(-1, 10, 4, 9, 2, 8, 2),
                                     LE(-1, 10, 4, 9, 2),
@@ -281,24 +335,38 @@ const LowerEntry kLower16g16[16] = {LE(-1, 10, 4, 9, 2, 8, 2),
 const LowerEntry* LowerTable(int T, int g) {
     if (T == 8) {
         switch (g) {
-            case 12: return kLower8g12;
-            case 13: return kLower8g13;
-            case 14: return kLower8g14;
-            case 15: return kLower8g15;
-            case 16: return kLower8g16;
-            default: return nullptr;
+            case 12:
+                return kLower8g12;
+            case 13:
+                return kLower8g13;
+            case 14:
+                return kLower8g14;
+            case 15:
+                return kLower8g15;
+            case 16:
+                return kLower8g16;
+            default:
+                return nullptr;
         }
     }
     if (T == 16) {
         switch (g) {
-            case 10: return kLower16g10;
-            case 11: return kLower16g11;
-            case 12: return kLower16g12;
-            case 13: return kLower16g13;
-            case 14: return kLower16g14;
-            case 15: return kLower16g15;
-            case 16: return kLower16g16;
-            default: return nullptr;
+            case 10:
+                return kLower16g10;
+            case 11:
+                return kLower16g11;
+            case 12:
+                return kLower16g12;
+            case 13:
+                return kLower16g13;
+            case 14:
+                return kLower16g14;
+            case 15:
+                return kLower16g15;
+            case 16:
+                return kLower16g16;
+            default:
+                return nullptr;
         }
     }
     return nullptr;
@@ -488,11 +556,21 @@ bool CScanCalculator::BalancedPlacement(int seg, int T, int g, float t, float m,
     for (int j = 0; j < 5 && j < g; ++j) {
         int base;
         switch (j) {
-            case 0: base = T; break;
-            case 1: base = s ? T : T / 2; break;
-            case 2: base = s > 1 ? T : s == 1 ? T / 2 : T / 4; break;
-            case 3: base = s > 1 ? T : s == 1 ? T / 4 : T / 8; break;
-            default: base = s > 1 ? T / 2 : s == 1 ? T / 8 : T / 16; break;
+            case 0:
+                base = T;
+                break;
+            case 1:
+                base = s ? T : T / 2;
+                break;
+            case 2:
+                base = s > 1 ? T : s == 1 ? T / 2 : T / 4;
+                break;
+            case 3:
+                base = s > 1 ? T : s == 1 ? T / 4 : T / 8;
+                break;
+            default:
+                base = s > 1 ? T / 2 : s == 1 ? T / 8 : T / 16;
+                break;
         }
         base = std::max(base, 1);
         double q = 0;
@@ -596,8 +674,9 @@ bool CScanCalculator::BalancedPlacement(int seg, int T, int g, float t, float m,
     return true;
 }
 
-float CScanCalculator::CalFrameTimeByFieldTable(int T, int g, float m, int scanLength, int serialClock, int extra,
-                                                int lineCount, int32_t style, SFieldTable* table) const {
+float CScanCalculator::CalFrameTimeByFieldTable(int T, int g, float m, int scanLength, int serialClock,
+                                                int extra, int lineCount, int32_t style,
+                                                SFieldTable* table) const {
     SFieldTable own;
     SFieldTable& ft = table ? *table : own;
     const float t = float(scanLength) * float(serialClock) * 8.0f;
@@ -675,16 +754,16 @@ float CScanCalculator::CalTargetFrameTime(float refresh, int lineLength) const {
     return v - 88.0f;
 }
 
-float CScanCalculator::CalMinOEForRefresh(int refresh, int T, int32_t style, int g, int scanLength, int serialClock,
-                                          int extra, int lineCount) const {
+float CScanCalculator::CalMinOEForRefresh(int refresh, int T, int32_t style, int g, int scanLength,
+                                          int serialClock, int extra, int lineCount) const {
     const float target = CalTargetFrameTime(float(refresh), scanLength);
     float lower = 0.0001f;
     float upper = 16666667.0f / std::ldexp(1.0f, std::clamp(g, 0, 31));
     float candidate = (upper + 0.0001f) / 2;
     float previousWidth = 1;
     for (int iteration = 0; iteration < 200; ++iteration) {
-        const float ft =
-            CalFrameTimeByFieldTable(T, g, candidate, scanLength, serialClock, extra, lineCount, style, nullptr);
+        const float ft = CalFrameTimeByFieldTable(T, g, candidate, scanLength, serialClock, extra, lineCount,
+                                                  style, nullptr);
         if (std::fabs(ft - target) <= 1) return candidate;
         if (ft > target)
             upper = candidate;

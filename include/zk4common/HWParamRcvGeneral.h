@@ -116,7 +116,9 @@ public:
     uint8_t IsOutPutExtend() const { return m_outputExtend & 0x0F; }
     void SetOutputExtend(BOOL on) { m_outputExtend = uint8_t((m_outputExtend & 0xF0) | (on ? 1 : 0)); }
     uint8_t GetOutPutExtendStly() const { return m_outputExtend >> 4; }
-    void SetOutputExtendStyle(uint8_t v) { m_outputExtend = uint8_t((m_outputExtend & 0x0F) | (v & 0x0F) << 4); }
+    void SetOutputExtendStyle(uint8_t v) {
+        m_outputExtend = uint8_t((m_outputExtend & 0x0F) | (v & 0x0F) << 4);
+    }
     uint8_t GetOutputExtendEx() const { return m_outputExtend; }
     void SetOutputExtendEx(uint8_t v) { m_outputExtend = v; }
     uint8_t IsJ15LED1Same() const { return m_j15Led1Same; }
@@ -274,8 +276,8 @@ public:
     HRESULT GetChipPointInfos(std::vector<SChipPointsInfo>& chips) const;
     HRESULT GetLogicalMoudleBlockInfo(std::vector<SMoudleBlockInfo>& blocks, int width, int height) const;
     HRESULT GetPysicalMoudleBlockInfo(std::vector<SMoudleBlockInfo>& blocks, int width, int height) const;
-    void InitFlashMoudleIndex(std::vector<SMoudleBlockInfo>& blocks, const RECT& rect, int inputs, int lineDir,
-                              int physical) const;
+    void InitFlashMoudleIndex(std::vector<SMoudleBlockInfo>& blocks, const RECT& rect, int inputs,
+                              int lineDir, int physical) const;
     HRESULT GetCardChipPointInfos(int width, int height, SRcvChipPointsInfo& info) const;
 
     // --- driver chips (table, kind tests, currents) ---

@@ -27,8 +27,8 @@ struct SModuleInfo {
     uint8_t byte7 = 0;
 
     std::array<uint8_t, 8> ToBytes() const {
-        return {width, height, byte2, uint8_t(voidPointCount), uint8_t(voidPointCount >> 8), cutCount, byte6,
-                byte7};
+        return {width,    height, byte2, uint8_t(voidPointCount), uint8_t(voidPointCount >> 8),
+                cutCount, byte6,  byte7};
     }
     static SModuleInfo FromBytes(const uint8_t* b) {
         SModuleInfo m;

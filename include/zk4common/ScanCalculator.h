@@ -34,14 +34,14 @@ public:
     bool CalFieldTable(int32_t style, int T, int g, float t, float m, SFieldTable& table) const;
     // Fills the lengths of the table (or of one of its own when table is null)
     // and returns the frame time; kFailedFrameTime when the builder fails.
-    float CalFrameTimeByFieldTable(int T, int g, float m, int scanLength, int serialClock, int extra, int lineCount,
-                                   int32_t style, SFieldTable* table) const;
+    float CalFrameTimeByFieldTable(int T, int g, float m, int scanLength, int serialClock, int extra,
+                                   int lineCount, int32_t style, SFieldTable* table) const;
     // Packs the field table; false (table untouched) for 231 pieces or more.
     bool FieldTableToScanTable(SScanTable* scan, const SFieldTable& table) const;
 
     // Minimum display time that reaches the refresh rate (bisection on the frame time).
-    float CalMinOEForRefresh(int refresh, int T, int32_t style, int g, int scanLength, int serialClock, int extra,
-                             int lineCount) const;
+    float CalMinOEForRefresh(int refresh, int T, int32_t style, int g, int scanLength, int serialClock,
+                             int extra, int lineCount) const;
     float CalTargetFrameTime(float refresh, int lineLength) const;
     // Sum over the grey bits of max(t, m x 2^k).
     double CalSegmentsTime(int g, double t, double m) const;

@@ -20,14 +20,14 @@ TEST(ChipTable, EveryRowInOrder) {
     };
     const Row rows[] = {
         {0, u"常规芯片"},   {1, u"常规串行(RGB)"}, {2, u"常规串行(R8G8B8)"}, {3, u"常规串行(R16G16B16)"},
-        {8, u"MBI5034"},    {16, u"MBI5041/5042"}, {17, u"MBI5050"},        {18, u"MBI5051"},
-        {27, u"MBI5052"},   {28, u"MBI5053"},      {36, u"MBI6020"},        {37, u"MBI6021"},
-        {38, u"MBI6022"},   {39, u"MBI6023"},      {40, u"MBI6024"},        {41, u"MBI6030"},
-        {48, u"MY9221"},    {50, u"MY9231"},       {19, u"MY9262"},         {25, u"MY9266"},
-        {20, u"MY9268"},    {24, u"MY9269"},       {49, u"MY9291"},         {21, u"SCL8060A2"},
-        {23, u"SCL8060A7"}, {22, u"SCL8032"},      {29, u"SM16136"},        {30, u"SUM2030"},
-        {32, u"DM413"},     {68, u"TM1804"},       {33, u"TM1812"},         {69, u"TM1826"},
-        {34, u"LPD6803"},   {35, u"TS3001"},       {60, u"P9813"},          {64, u"TLS3001"},
+        {8, u"MBI5034"},    {16, u"MBI5041/5042"}, {17, u"MBI5050"},         {18, u"MBI5051"},
+        {27, u"MBI5052"},   {28, u"MBI5053"},      {36, u"MBI6020"},         {37, u"MBI6021"},
+        {38, u"MBI6022"},   {39, u"MBI6023"},      {40, u"MBI6024"},         {41, u"MBI6030"},
+        {48, u"MY9221"},    {50, u"MY9231"},       {19, u"MY9262"},          {25, u"MY9266"},
+        {20, u"MY9268"},    {24, u"MY9269"},       {49, u"MY9291"},          {21, u"SCL8060A2"},
+        {23, u"SCL8060A7"}, {22, u"SCL8032"},      {29, u"SM16136"},         {30, u"SUM2030"},
+        {32, u"DM413"},     {68, u"TM1804"},       {33, u"TM1812"},          {69, u"TM1826"},
+        {34, u"LPD6803"},   {35, u"TS3001"},       {60, u"P9813"},           {64, u"TLS3001"},
         {72, u"UCS1903"},   {73, u"UCS1912"},      {76, u"WS2801"},
     };
     ASSERT_EQ(CHWParamRcvGeneral::GetChipTypeCount(), 39);
@@ -58,7 +58,8 @@ TEST(ChipTable, SupportedChipNames) {
     const uint8_t serials[] = {1, 2, 16};
     EXPECT_EQ(CHWParamRcvGeneral::GetSupportChipNames(serials, 3), QStringLiteral(u"常规串行,MBI5041/5042"));
     const uint8_t mixed[] = {16, 8, 3, 26, 20};
-    EXPECT_EQ(CHWParamRcvGeneral::GetSupportChipNames(mixed, 5), QStringLiteral("MBI5041/5042,MBI5034,MY9268"));
+    EXPECT_EQ(CHWParamRcvGeneral::GetSupportChipNames(mixed, 5),
+              QStringLiteral("MBI5041/5042,MBI5034,MY9268"));
     EXPECT_EQ(CHWParamRcvGeneral::GetSupportChipNames(nullptr, 3), QString());
 }
 
@@ -72,7 +73,8 @@ TEST(ChipTable, KindTests) {
     };
     const std::set<int> pwm = {16, 17, 18, 19, 20, 21, 23, 24, 25, 27, 28, 30};
     const Test tests[] = {
-        {"IsNormalChipInclueSerail", &CHWParamRcvGeneral::IsNormalChipInclueSerail,
+        {"IsNormalChipInclueSerail",
+         &CHWParamRcvGeneral::IsNormalChipInclueSerail,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
         {"IsNormalChipSerail", &CHWParamRcvGeneral::IsNormalChipSerail, {1, 2, 3}},
         {"Is5034", &CHWParamRcvGeneral::Is5034, {8, 9, 10, 11, 12, 13, 14, 15}},

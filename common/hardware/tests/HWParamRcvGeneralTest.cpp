@@ -13,7 +13,9 @@ void SetModule(CHWParamRcvGeneral& g, int w, int h) {
     g.SetModuleInfo(m);
 }
 
-void MarkVoid(SVoidPointInfo& v, int j) { v.map[j / 4] |= uint8_t(2 << (2 * (j % 4))); }
+void MarkVoid(SVoidPointInfo& v, int j) {
+    v.map[j / 4] |= uint8_t(2 << (2 * (j % 4)));
+}
 
 }  // namespace
 

@@ -50,8 +50,8 @@ TEST(ScanCalculator, PlainFourAndEightFields) {
     SFieldTable t;
     // g = 12, T = 4, style 0, threshold 16: e = 10, rows 6-9 one field each, 10-11 everywhere.
     ASSERT_TRUE(calc.CalFieldTable(0, 4, 12, 1e9f, 1.0f, t));
-    const std::vector<std::vector<int>> want4 = {{0}, {1}, {2}, {3}, {0, 1}, {1, 2}, {2}, {3}, {0}, {1},
-                                                 {0, 1, 2, 3}, {0, 1, 2, 3}};
+    const std::vector<std::vector<int>> want4 = {{0}, {1}, {2}, {3}, {0, 1},       {1, 2},
+                                                 {2}, {3}, {0}, {1}, {0, 1, 2, 3}, {0, 1, 2, 3}};
     for (int r = 0; r < 12; ++r) EXPECT_EQ(Fields(t, r), want4[size_t(r)]) << r;
 
     // g = 12, T = 8, style 1: f = min(18, 9) = 9 = e: table row 9 and rows 9-11 everywhere.
@@ -67,7 +67,8 @@ TEST(ScanCalculator, UnsupportedFieldCountsAndStylesFail) {
     CScanCalculator calc;
     SFieldTable t;
     EXPECT_FALSE(calc.CalFieldTable(0, 3, 12, 100, 1, t));
-    EXPECT_EQ(calc.CalFrameTimeByFieldTable(3, 12, 1, 16, 8, 0, 16, 0, nullptr), CScanCalculator::kFailedFrameTime);
+    EXPECT_EQ(calc.CalFrameTimeByFieldTable(3, 12, 1, 16, 8, 0, 16, 0, nullptr),
+              CScanCalculator::kFailedFrameTime);
     EXPECT_FALSE(calc.CalFieldTable(3, 8, 12, 100, 1, t));
     // The balanced placement reads style 3 as style 2.
     SFieldTable a, b;
@@ -111,7 +112,8 @@ TEST(ScanCalculator, BalancedPlacementInvariants) {
                         ASSERT_GT(row.n, 0) << "T " << T << " g " << g << " row " << r;
                         int pieces = 0;
                         for (int f = 0; f < T; ++f) {
-                            ASSERT_LE(row.flags[f], 1) << "T " << T << " g " << g << " row " << r << " field " << f;
+                            ASSERT_LE(row.flags[f], 1)
+                                << "T " << T << " g " << g << " row " << r << " field " << f;
                             pieces += row.flags[f];
                         }
                         for (int f = T; f < 2 * T; ++f) EXPECT_EQ(row.flags[f], row.n >= T ? 1 : 0);
@@ -206,8 +208,8 @@ TEST(ScanCalculator, NormalTableAndScanStyles) {
     g.HR_SetScanStyle(2);
     set.CalScanTalbeDefault(scan);
     EXPECT_EQ(scan.lineCount, 32);
-    const uint8_t mirrored[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                  15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1,  0};
+    const uint8_t mirrored[32] = {0,  1,  2,  3,  4,  5,  6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                  15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5,  4,  3,  2,  1,  0};
     EXPECT_EQ(0, memcmp(scan.lineOrder, mirrored, 32));
 
     g.HR_SetScanStyle(1);
@@ -274,7 +276,7 @@ TEST(ScanCalculator, MultiTableAt240HzNeedsRoomForTheMinimumOE) {
     g.Set8nsOeEnable(1);  // minimum OE 8: 8 x 8 = 64 fits
     set.CalScanTalbeMulti(scan, 4);
     EXPECT_EQ(scan.fieldCount, 4);
-    EXPECT_EQ(scan.lineCount, 5);  // scan lines are not this table's business
+    EXPECT_EQ(scan.lineCount, 5);    // scan lines are not this table's business
     set.CalScanTalbeMulti(scan, 3);  // no placement for 3 fields
     EXPECT_EQ(scan.fieldCount, 0);
 }

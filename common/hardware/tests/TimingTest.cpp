@@ -129,10 +129,10 @@ TEST(Timing, ClockCheckOf5052And5050) {
         int grey;
         int want;
     } cases[] = {
-        {8, 4, 12, 0},        // 8 x (17 x 64 + 99) = 9496 <= 4 x 65536; 4096 x 4 small
-        {64, 1, 12, 0 - 1},   // 75968 > 65536
-        {8, 300, 16, -2},     // 65536 x 300 > 1e9 / 60
-        {20000, 255, 16, -3}, // both
+        {8, 4, 12, 0},         // 8 x (17 x 64 + 99) = 9496 <= 4 x 65536; 4096 x 4 small
+        {64, 1, 12, 0 - 1},    // 75968 > 65536
+        {8, 300, 16, -2},      // 65536 x 300 > 1e9 / 60
+        {20000, 255, 16, -3},  // both
     };
     for (const Case& c : cases) {
         g.SetSerialClockFrequency(uint16_t(c.serialClock));
