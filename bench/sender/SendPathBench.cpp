@@ -1,0 +1,124 @@
+// Runs as root: the link is a veth pair in a namespace of its own.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Nic.h"
+#include "SenderState.h"
+#include "ltsupport/NetnsVeth.h"
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+
+// A full 1512-byte frame takes 1536 bytes of wire time (preamble, checksum, gap).
+constexpr double kGigabitFramesPerSecond = 1e9 / 8 / 1536;               // 81,380
+constexpr double kGigabitPixelsPerSecond = kGigabitFramesPerSecond * 497;  // 40.4 M
+
+lt::test::CNetnsVeth* Network(std::string& failure) {
+    static std::unique_ptr<lt::test::CNetnsVeth> ns = [&] {
+        auto n = lt::test::CNetnsVeth::Create(failure);
+        if (n && !n->Enter()) n.reset();
+        return n;
+    }();
+    return ns.get();
+}
+
+double MemcpyBytesPerSecond(size_t bytes) {
+    std::vector<uint8_t> a(bytes, 1), b(bytes);
+    const auto start = std::chrono::steady_clock::now();
+    int reps = 0;
+    do {
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+        ++reps;
+    } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200));
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return double(bytes) * reps / s;
+}
+
+uint64_t FramesPerPicture(int w, int h) {
+    const int n = std::max(w, 16);
+    return uint64_t(h) * uint64_t(n / 497 + 1);
+}
+
+void BM_SendPicture(benchmark::State& st) {
+    const int w = int(st.range(0)), h = int(st.range(1));
+    std::string failure;
+    if (!Network(failure)) {
+        st.SkipWithError(failure.c_str());
+        return;
+    }
+    SSenderState state;
+    state.screens.push_back(std::make_unique<CScreen>(1, w, h, 0, 0));
+    auto link = lt::ComPtr<CNIC>::Adopt(new CNIC(state));
+    std::string device = "lteng0";
+    if (LT_FAILED(link->Open(device.c_str()))) {
+        st.SkipWithError("cannot open lteng0");
+        return;
+    }
+    CScreen& screen = *state.screens[0];
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0x00112233);
+    auto buffer = screen.m_pool->Take();
+    screen.FillBuffer(*buffer, pixels.data());
+
+    const uint64_t allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : st) link->SendPicture(*buffer, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double allocations = double(g_allocations.load() - allocationsBefore);
+
+    const double pictures = double(st.iterations());
+    const double frames = pictures * double(FramesPerPicture(w, h));
+    st.counters["pictures_per_s"] = pictures / seconds;
+    st.counters["frames_per_s"] = frames / seconds;
+    // Rates divided by the gigabit wire's: 1.0 fills the wire.
+    st.counters["frames_vs_gigabit"] = frames / seconds / kGigabitFramesPerSecond;
+    st.counters["pixels_vs_gigabit"] = pictures * w * h / seconds / kGigabitPixelsPerSecond;
+    st.counters["allocations_per_picture"] = allocations / std::max(pictures, 1.0);
+    st.counters["lost_frames"] = double(link->FailedFrames());
+    link->Close();
+}
+
+// The per-picture copy into a pooled buffer, against memcpy of the same bytes.
+void BM_CopyPicture(benchmark::State& st) {
+    const int w = int(st.range(0)), h = int(st.range(1));
+    CScreen screen(1, w, h, 0, 0);
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0x00112233);
+    auto buffer = screen.m_pool->Take();
+    const size_t bytes = pixels.size() * 4;
+    const double memcpyRate = MemcpyBytesPerSecond(bytes);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : st) {
+        screen.FillBuffer(*buffer, pixels.data());
+        benchmark::DoNotOptimize(buffer->m_pixels.get());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double copyRate = double(st.iterations()) * double(bytes) / seconds;
+    st.counters["copy_bytes_per_s"] = copyRate;
+    // 1.0: the copy by connection style costs what a plain memcpy costs.
+    st.counters["copy_vs_memcpy"] = copyRate / memcpyRate;
+}
+
+#define SIZES Args({512, 256})->Args({1280, 512})->Args({1920, 1080})
+BENCHMARK(BM_SendPicture)->SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyPicture)->SIZES->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+void* operator new(size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+BENCHMARK_MAIN();
