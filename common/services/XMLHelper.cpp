@@ -1,0 +1,599 @@
+#include "zk4common/XMLHelper.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <cctype>
+#include <type_traits>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "lt/atomicfile.h"
+
+namespace {
+
+// Element and attribute names must make well-formed output: pugixml itself
+// writes whatever name it is given.
+bool IsXmlName(const char* name) {
+    if (!name || !*name) return false;
+    const auto first = static_cast<unsigned char>(*name);
+    if (!(std::isalpha(first) || first == '_' || first == ':' || first >= 0x80)) return false;
+    for (const char* p = name + 1; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (!(std::isalnum(c) || c == '_' || c == ':' || c == '-' || c == '.' || c >= 0x80)) return false;
+    }
+    return true;
+}
+
+void CollectText(pugi::xml_node node, std::string& out) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+        else if (c.type() == pugi::node_element) CollectText(c, out);
+    }
+}
+
+const char* SkipBlanks(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+    return p;
+}
+
+// A leading, optionally signed integer of at most maxChars characters (0: no
+// limit), as a scanf conversion reads it; false when no digit comes.
+bool ScanInteger(const char*& p, int base, int maxChars, int64_t lo, int64_t hi, int64_t& out) {
+    p = SkipBlanks(p);
+    const char* limit = maxChars > 0 ? p + maxChars : nullptr;
+    bool negative = false;
+    if ((*p == '-' || *p == '+') && (!limit || p < limit)) negative = *p++ == '-';
+    uint64_t value = 0;
+    bool any = false, overflow = false;
+    for (; *p && (!limit || p < limit); ++p) {
+        int d;
+        if (*p >= '0' && *p <= '9') d = *p - '0';
+        else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+        else break;
+        if (d >= base) break;
+        any = true;
+        if (value > (uint64_t(1) << 40)) overflow = true;
+        else value = value * uint64_t(base) + uint64_t(d);
+    }
+    if (!any || overflow) return false;
+    const int64_t v = negative ? -int64_t(value) : int64_t(value);
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// ---- formats ----------------------------------------------------------------
+
+std::string Format(const QString& v) { return v.toStdString(); }
+std::string Format(int32_t v) { return std::to_string(v); }
+std::string Format(bool v) { return v ? "true" : "false"; }
+std::string Format(double v) {
+    char buf[512];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+std::string Format(float v) { return Format(double(v)); }
+std::string Format(int64_t v) { return std::to_string(v); }
+std::string Format(const GUID& v) { return lt::GuidToString(v); }
+std::string FormatWord(uint32_t v, int form) {
+    char buf[32];
+    switch (form) {
+    case CXMLHelper::kOctal: std::snprintf(buf, sizeof buf, "0%o", v); return buf;
+    case CXMLHelper::kDecimal: std::snprintf(buf, sizeof buf, "%u", v); return buf;
+    case CXMLHelper::kHex: std::snprintf(buf, sizeof buf, "0x%08X", v); return buf;
+    default: return {};
+    }
+}
+bool Format(const FILETIME& v, std::string& out) {
+    SYSTEMTIME st;
+    if (!lt::FileTimeToSystemTime(v, st)) return false;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", st.wYear, st.wMonth, st.wDay, st.wHour,
+                  st.wMinute, st.wSecond);
+    out = buf;
+    return true;
+}
+
+// ---- parses: S_OK with out set, or E_FAIL with out untouched ----------------
+
+HRESULT Parse(const std::string& s, QString& out) {
+    out = QString::fromStdString(s);
+    return S_OK;
+}
+HRESULT Parse(const std::string& s, int32_t& out) {
+    const char* p = s.c_str();
+    int64_t v;
+    if (!ScanInteger(p, 10, 0, INT32_MIN, INT32_MAX, v)) return E_FAIL;
+    out = int32_t(v);
+    return S_OK;
+}
+HRESULT Parse(const std::string& s, bool& out) {
+    if (s == "true") out = true;
+    else if (s == "false") out = false;
+    else return E_FAIL;
+    return S_OK;
+}
+HRESULT Parse(const std::string& s, double& out) {
+    const char* p = SkipBlanks(s.c_str());
+    if (*p == '+') ++p;
+    double v;
+    auto r = std::from_chars(p, s.c_str() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr == p) return E_FAIL;
+    out = v;
+    return S_OK;
+}
+HRESULT Parse(const std::string& s, float& out) {
+    double v;
+    if (LT_FAILED(Parse(s, v))) return E_FAIL;
+    out = float(v);
+    return S_OK;
+}
+HRESULT Parse(const std::string& s, int64_t& out) {
+    const char* p = SkipBlanks(s.c_str());
+    if (*p == '+' && p[1] != '-') ++p;
+    int64_t v;
+    auto r = std::from_chars(p, s.c_str() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr == p) return E_FAIL;
+    out = v;
+    return S_OK;
+}
+HRESULT Parse(const std::string& s, GUID& out) {
+    static const int widths[11] = {8, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2};
+    static const char after[11] = {'-', '-', '-', 0, '-', 0, 0, 0, 0, 0, 0};
+    uint32_t f[11];
+    const char* p = s.c_str();
+    bool ok = true;
+    for (int i = 0; i < 11 && ok; ++i) {
+        int64_t v;
+        ok = ScanInteger(p, 16, widths[i], 0, INT64_MAX, v);
+        f[i] = uint32_t(v);
+        if (ok && after[i]) ok = *p++ == after[i];
+    }
+    GUID g{};
+    if (ok) {
+        g.Data1 = f[0];
+        g.Data2 = uint16_t(f[1]);
+        g.Data3 = uint16_t(f[2]);
+        for (int i = 0; i < 8; ++i) g.Data4[i] = uint8_t(f[3 + i]);
+    }
+    out = g;  // a text that is no GUID reads as the zero GUID
+    return S_OK;
+}
+HRESULT Parse(const std::string& s, FILETIME& out) {
+    static const int widths[6] = {4, 2, 2, 2, 2, 2};
+    static const char after[6] = {'-', '-', ' ', ':', ':', 0};
+    int64_t f[6];
+    const char* p = s.c_str();
+    for (int i = 0; i < 6; ++i) {
+        if (!ScanInteger(p, 10, widths[i], -999, 9999, f[i])) return E_FAIL;
+        if (after[i] == ' ') p = SkipBlanks(p);
+        else if (after[i] && *p++ != after[i]) {
+            return E_FAIL;
+        }
+    }
+    for (int64_t v : f)
+        if (v < 0) return E_FAIL;
+    SYSTEMTIME st;
+    st.wYear = uint16_t(f[0]);
+    st.wMonth = uint16_t(f[1]);
+    st.wDay = uint16_t(f[2]);
+    st.wHour = uint16_t(f[3]);
+    st.wMinute = uint16_t(f[4]);
+    st.wSecond = uint16_t(f[5]);
+    FILETIME ft;
+    if (!lt::SystemTimeToFileTime(st, ft)) return E_FAIL;
+    out = ft;
+    return S_OK;
+}
+HRESULT ParseWord(const std::string& s, int form, uint32_t& out) {
+    const char* p = s.c_str();
+    int64_t v;
+    switch (form) {
+    case CXMLHelper::kOctal:
+        if (*p != '0') return E_FAIL;
+        ++p;
+        if (*p < '0' || *p > '7') return E_FAIL;
+        if (!ScanInteger(p, 8, 0, 0, UINT32_MAX, v)) return E_FAIL;
+        break;
+    case CXMLHelper::kDecimal:
+        if (!ScanInteger(p, 10, 0, -int64_t(UINT32_MAX), UINT32_MAX, v)) return E_FAIL;
+        break;
+    case CXMLHelper::kHex:
+        if (p[0] != '0' || p[1] != 'x') return E_FAIL;
+        p += 2;
+        if (!std::isxdigit(static_cast<unsigned char>(*p))) return E_FAIL;
+        if (!ScanInteger(p, 16, 0, 0, UINT32_MAX, v)) return E_FAIL;
+        break;
+    default:
+        return S_OK;  // no form: nothing read, value untouched
+    }
+    out = uint32_t(v);
+    return S_OK;
+}
+
+// pugixml writer collecting into one buffer.
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+}  // namespace
+
+// ---- document ------------------------------------------------------------------
+
+CXMLHelper::CXMLHelper() = default;
+CXMLHelper::CXMLHelper(const CXMLHelper& other) = default;
+CXMLHelper& CXMLHelper::operator=(const CXMLHelper& other) = default;
+CXMLHelper::~CXMLHelper() = default;
+
+HRESULT CXMLHelper::CreateXmlDom(const char* declaration, const char* rootName, XmlNode* root) {
+    if (!rootName) return E_POINTER;
+    if (!IsXmlName(rootName)) return E_INVALIDARG;
+    auto doc = std::make_shared<pugi::xml_document>();
+    const std::string decl =
+        std::string("<?xml ") + (declaration ? declaration : "version=\"1.0\" encoding=\"utf-8\"") + "?>";
+    // A declaration alone parses as "no document element": that is expected here.
+    const pugi::xml_parse_result parsed =
+        doc->load_string(decl.c_str(), pugi::parse_default | pugi::parse_declaration);
+    if ((parsed.status != pugi::status_ok && parsed.status != pugi::status_no_document_element) ||
+        doc->first_child().type() != pugi::node_declaration || doc->first_child().next_sibling())
+        return E_FAIL;
+    pugi::xml_node r = doc->append_child(rootName);
+    if (!r) return E_OUTOFMEMORY;
+    m_doc = std::move(doc);
+    if (root) *root = r;
+    return S_OK;
+}
+
+HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
+    if (m_doc) return E_FAIL;
+    if (path.isNull()) return E_POINTER;
+    m_doc = std::make_shared<pugi::xml_document>();
+    // Line ends stay as read (no end-of-line folding), so CR LF indentation
+    // is written back unchanged.
+    const unsigned flags = (pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+    const pugi::xml_parse_result r = m_doc->load_file(QFile::encodeName(path).constData(), flags);
+    if (!r || !m_doc->document_element()) {
+        m_doc->reset();
+        return S_FALSE;
+    }
+    if (root) *root = m_doc->document_element();
+    return S_OK;
+}
+
+HRESULT CXMLHelper::LoadXMLString(const QString& xml, XmlNode* root) {
+    if (m_doc) return S_FALSE;
+    auto doc = std::make_shared<pugi::xml_document>();
+    const QByteArray utf8 = xml.toUtf8();
+    const pugi::xml_parse_result r = doc->load_buffer(utf8.constData(), size_t(utf8.size()),
+                                                      pugi::parse_default | pugi::parse_declaration,
+                                                      pugi::encoding_utf8);
+    if (!r || !doc->document_element()) return S_FALSE;
+    m_doc = std::move(doc);
+    if (root) *root = m_doc->document_element();
+    return S_OK;
+}
+
+namespace {
+
+// Each node at document level on a line of its own.
+std::string Serialise(const pugi::xml_document& doc) {
+    StringWriter w;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        w.text += "\r\n";
+    }
+    return w.text;
+}
+
+bool DeclaresUtf16(const pugi::xml_document& doc) {
+    const pugi::xml_node decl = doc.first_child();
+    if (decl.type() != pugi::node_declaration) return false;
+    const QString enc = QString::fromUtf8(decl.attribute("encoding").value()).toLower();
+    return enc.startsWith(QLatin1String("utf-16")) || enc == QLatin1String("unicode");
+}
+
+}  // namespace
+
+HRESULT CXMLHelper::Save(const QString& path) const {
+    if (!m_doc) return E_FAIL;
+    if (path.isNull()) return E_POINTER;
+    const std::string text = Serialise(*m_doc);
+    QByteArray bytes;
+    if (DeclaresUtf16(*m_doc)) {
+        const QString wide = QString::fromStdString(text);
+        bytes = QByteArray("\xFF\xFE", 2);
+        for (QChar c : wide) {
+            bytes.append(char(c.unicode() & 0xFF));
+            bytes.append(char(c.unicode() >> 8));
+        }
+    } else {
+        bytes = QByteArray::fromStdString(text);
+    }
+    return lt::WriteFileAtomically(path, bytes);
+}
+
+HRESULT CXMLHelper::GetXMLString(QString* xml) const {
+    if (!m_doc) return E_FAIL;
+    if (!xml) return E_POINTER;
+    *xml = QString::fromStdString(Serialise(*m_doc));
+    return S_OK;
+}
+
+HRESULT CXMLHelper::GetXMLRoot(XmlNode* root) const {
+    if (!m_doc) return E_FAIL;
+    if (!root) return E_POINTER;
+    *root = m_doc->document_element();
+    return *root ? S_OK : S_FALSE;
+}
+
+HRESULT CXMLHelper::Close() {
+    if (!m_doc) return S_FALSE;
+    m_doc.reset();
+    return S_OK;
+}
+
+// ---- children ------------------------------------------------------------------
+
+HRESULT CXMLHelper::GetChildNode(XmlNode node, const char* name, XmlNode* child) const {
+    if (!m_doc) return E_FAIL;
+    if (!node || !name || !child) return E_POINTER;
+    *child = node.child(name);
+    return *child ? S_OK : S_FALSE;
+}
+
+HRESULT CXMLHelper::GetChildNodeList(XmlNode node, const char* name, std::vector<XmlNode>* list,
+                                     int32_t* count) const {
+    if (!m_doc) return E_FAIL;
+    if (!node || !name || (!list && !count)) return E_POINTER;
+    std::vector<XmlNode> found;
+    for (pugi::xml_node c = node.child(name); c; c = c.next_sibling(name)) found.push_back(c);
+    if (count) *count = int32_t(found.size());
+    if (list) *list = std::move(found);
+    return S_OK;
+}
+
+HRESULT CXMLHelper::RemoveChildNode(XmlNode node, const char* name) {
+    if (!m_doc) return E_FAIL;
+    if (!node || !name) return E_POINTER;
+    pugi::xml_node c = node.child(name);
+    if (!c) return S_FALSE;
+    return node.remove_child(c) ? S_OK : E_FAIL;
+}
+
+HRESULT CXMLHelper::RemoveChildNodeList(XmlNode node, const char* name) {
+    if (!m_doc) return E_FAIL;
+    if (!node || !name) return E_POINTER;
+    while (pugi::xml_node c = node.child(name))
+        if (!node.remove_child(c)) return E_FAIL;
+    return S_OK;
+}
+
+HRESULT CXMLHelper::AppendIndent(XmlNode node) {
+    if (!m_doc) return E_FAIL;
+    if (!node) return E_POINTER;
+    std::string indent = "\r\n";
+    for (pugi::xml_node p = node.parent(); p; p = p.parent()) indent += '\t';
+    pugi::xml_node t = node.append_child(pugi::node_pcdata);
+    return t && t.set_value(indent.c_str()) ? S_OK : E_FAIL;
+}
+
+HRESULT CXMLHelper::EndAddChild(XmlNode node) {
+    if (!m_doc) return E_FAIL;
+    if (!node) return E_POINTER;
+    std::string indent = "\r\n";
+    for (pugi::xml_node p = node.parent(); p && p.type() != pugi::node_document; p = p.parent()) indent += '\t';
+    pugi::xml_node t = node.append_child(pugi::node_pcdata);
+    return t && t.set_value(indent.c_str()) ? S_OK : E_FAIL;
+}
+
+HRESULT CXMLHelper::InsertChildNodeImpl(XmlNode parent, const char* name, const char* namespaceUri,
+                                        const char* text, XmlNode* child) {
+    if (!m_doc) return E_FAIL;
+    if (!parent || !name) return E_POINTER;
+    HRESULT hr = AppendIndent(parent);
+    if (LT_FAILED(hr)) return hr;
+    if (!IsXmlName(name)) return E_INVALIDARG;
+    pugi::xml_node e = parent.append_child(name);
+    if (!e) return E_FAIL;
+    if (namespaceUri && *namespaceUri && std::strcmp(parent.attribute("xmlns").value(), namespaceUri) != 0)
+        e.append_attribute("xmlns").set_value(namespaceUri);
+    if (text && *text) e.append_child(pugi::node_pcdata).set_value(text);
+    if (child) *child = e;
+    return S_OK;
+}
+
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, const QString& value,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, value.toStdString().c_str(), child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, const char* value,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, value ? value : "", child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, int32_t value,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, uint32_t value, int form,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, FormatWord(value, form).c_str(), child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, bool value,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, double value,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, float value,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, int64_t value,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, const GUID& value,
+                                    XmlNode* child) {
+    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
+}
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, const FILETIME& value,
+                                    XmlNode* child) {
+    std::string text;
+    if (!Format(value, text)) {
+        if (!m_doc) return E_FAIL;
+        if (!parent || !name) return E_POINTER;
+        return E_INVALIDARG;
+    }
+    return InsertChildNodeImpl(parent, name, ns, text.c_str(), child);
+}
+
+// ---- raw values ----------------------------------------------------------------
+
+HRESULT CXMLHelper::GetChildValueImpl(XmlNode node, const char* childName, std::string* text) const {
+    if (!m_doc) return E_FAIL;
+    if (!node || !childName || !text) return E_POINTER;
+    pugi::xml_node c = node.child(childName);
+    if (!c) return S_FALSE;
+    text->clear();
+    CollectText(c, *text);
+    return S_OK;
+}
+
+HRESULT CXMLHelper::GetAttributeImpl(XmlNode node, const char* name, std::string* text) const {
+    if (!m_doc) return E_FAIL;
+    if (!node || !name || !text) return E_POINTER;
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) return S_FALSE;
+    *text = a.value();
+    return S_OK;
+}
+
+HRESULT CXMLHelper::GetNodeValueImpl(XmlNode node, std::string* text) const {
+    if (!m_doc) return E_FAIL;
+    if (!node || !text) return E_POINTER;
+    text->clear();
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) *text = node.value();
+    else CollectText(node, *text);
+    return S_OK;
+}
+
+HRESULT CXMLHelper::SetNodeValueImpl(XmlNode node, const char* text) {
+    if (!m_doc) return E_FAIL;
+    if (!node || !text) return E_POINTER;
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+        return node.set_value(text) ? S_OK : E_FAIL;
+    if (node.type() != pugi::node_element) return E_FAIL;
+    while (node.first_child()) node.remove_child(node.first_child());
+    if (*text && !node.append_child(pugi::node_pcdata).set_value(text)) return E_FAIL;
+    return S_OK;
+}
+
+HRESULT CXMLHelper::InsertAttributeImpl(XmlNode node, const char* name, const char* text, XmlAttribute* attr) {
+    if (!m_doc) return E_FAIL;
+    if (!node || !name || !text) return E_POINTER;
+    if (!IsXmlName(name)) return E_INVALIDARG;
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) a = node.append_attribute(name);
+    if (!a || !a.set_value(text)) return E_FAIL;
+    if (attr) *attr = a;
+    return S_OK;
+}
+
+// ---- typed values ----------------------------------------------------------------
+
+namespace {
+
+template <class T>
+HRESULT Convert(HRESULT fetched, const std::string& text, T* value) {
+    if (fetched != S_OK) return fetched;
+    T parsed{};
+    HRESULT hr = Parse(text, parsed);
+    if (hr == S_OK) *value = parsed;
+    return hr;
+}
+
+HRESULT ConvertWord(HRESULT fetched, const std::string& text, uint32_t* value, int form) {
+    if (fetched != S_OK) return fetched;
+    return ParseWord(text, form, *value);
+}
+
+template <class T>
+bool FormatAny(const T& v, std::string& out) {
+    if constexpr (std::is_same_v<T, FILETIME>) return Format(v, out);
+    else {
+        out = Format(v);
+        return true;
+    }
+}
+
+}  // namespace
+
+#define ZK4_XML_VALUE_IMPL(Type)                                                                           \
+    HRESULT CXMLHelper::GetChildValue(XmlNode node, const char* childName, Type* value) const {            \
+        if (m_doc && node && childName && !value) return E_POINTER;                                        \
+        std::string text;                                                                                  \
+        return Convert(GetChildValueImpl(node, childName, &text), text, value);                            \
+    }                                                                                                      \
+    HRESULT CXMLHelper::GetNodeValue(XmlNode node, Type* value) const {                                    \
+        if (m_doc && node && !value) return E_POINTER;                                                     \
+        std::string text;                                                                                  \
+        return Convert(GetNodeValueImpl(node, &text), text, value);                                        \
+    }                                                                                                      \
+    HRESULT CXMLHelper::GetAttribute(XmlNode node, const char* name, Type* value) const {                  \
+        if (m_doc && node && name && !value) return E_POINTER;                                             \
+        std::string text;                                                                                  \
+        return Convert(GetAttributeImpl(node, name, &text), text, value);                                  \
+    }                                                                                                      \
+    HRESULT CXMLHelper::SetNodeValue(XmlNode node, Type value) {                                           \
+        std::string text;                                                                                  \
+        if (!FormatAny(value, text)) return m_doc ? (node ? E_INVALIDARG : E_POINTER) : E_FAIL;            \
+        return SetNodeValueImpl(node, text.c_str());                                                       \
+    }                                                                                                      \
+    HRESULT CXMLHelper::InsertAttribute(XmlNode node, const char* name, Type value, XmlAttribute* attr) {  \
+        std::string text;                                                                                  \
+        if (!FormatAny(value, text)) return m_doc ? (node && name ? E_INVALIDARG : E_POINTER) : E_FAIL;    \
+        return InsertAttributeImpl(node, name, text.c_str(), attr);                                        \
+    }
+
+ZK4_XML_VALUE_IMPL(QString)
+ZK4_XML_VALUE_IMPL(int32_t)
+ZK4_XML_VALUE_IMPL(bool)
+ZK4_XML_VALUE_IMPL(double)
+ZK4_XML_VALUE_IMPL(float)
+ZK4_XML_VALUE_IMPL(int64_t)
+ZK4_XML_VALUE_IMPL(GUID)
+ZK4_XML_VALUE_IMPL(FILETIME)
+#undef ZK4_XML_VALUE_IMPL
+
+HRESULT CXMLHelper::GetChildValue(XmlNode node, const char* childName, uint32_t* value, int form) const {
+    if (m_doc && node && childName && !value) return E_POINTER;
+    std::string text;
+    return ConvertWord(GetChildValueImpl(node, childName, &text), text, value, form);
+}
+HRESULT CXMLHelper::GetNodeValue(XmlNode node, uint32_t* value, int form) const {
+    if (m_doc && node && !value) return E_POINTER;
+    std::string text;
+    return ConvertWord(GetNodeValueImpl(node, &text), text, value, form);
+}
+HRESULT CXMLHelper::GetAttribute(XmlNode node, const char* name, uint32_t* value, int form) const {
+    if (m_doc && node && name && !value) return E_POINTER;
+    std::string text;
+    return ConvertWord(GetAttributeImpl(node, name, &text), text, value, form);
+}
+HRESULT CXMLHelper::SetNodeValue(XmlNode node, uint32_t value, int form) {
+    return SetNodeValueImpl(node, FormatWord(value, form).c_str());
+}
+HRESULT CXMLHelper::InsertAttribute(XmlNode node, const char* name, uint32_t value, int form, XmlAttribute* attr) {
+    return InsertAttributeImpl(node, name, FormatWord(value, form).c_str(), attr);
+}
+HRESULT CXMLHelper::SetNodeValue(XmlNode node, const char* value) {
+    return SetNodeValueImpl(node, value ? value : "");
+}
+HRESULT CXMLHelper::InsertAttribute(XmlNode node, const char* name, const char* value, XmlAttribute* attr) {
+    return InsertAttributeImpl(node, name, value ? value : "", attr);
+}

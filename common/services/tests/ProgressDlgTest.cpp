@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+#include <atomic>
+#include <thread>
+
+#include "zk4common/ProgressDlg.h"
+
+// fontconfig keeps its caches for the life of the process; that is not ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "Zk4ProgressDlg_tests";
+    static char* argv[] = {name, nullptr};
+    // gui tests run offscreen, also when started without the test's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class ProgressDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        m_owner = std::make_unique<QWidget>();
+        m_owner->resize(800, 600);
+        ASSERT_EQ(CreateProcessDlg(&m_dlg, m_owner.get()), S_OK);
+        ASSERT_NE(m_dlg, nullptr);
+        m_bar = m_owner->findChild<QProgressBar*>();
+        m_text = m_owner->findChild<QLabel*>();
+        ASSERT_NE(m_bar, nullptr);
+        ASSERT_NE(m_text, nullptr);
+    }
+    void TearDown() override { EXPECT_EQ(DestroyProcessDlg(m_dlg), S_OK); }
+    QWidget* Dialog() const { return m_bar->window(); }
+
+    std::unique_ptr<QWidget> m_owner;
+    IProgressDlg* m_dlg = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_text = nullptr;
+};
+
+TEST_F(ProgressDlgTest, CreatedHiddenWithEmptyTextsAndFullRange) {
+    EXPECT_FALSE(Dialog()->isVisible());
+    EXPECT_EQ(m_bar->minimum(), 0);
+    EXPECT_EQ(m_bar->maximum(), 100);
+    EXPECT_TRUE(Dialog()->windowTitle().isEmpty());
+    EXPECT_TRUE(m_text->text().isEmpty());
+    EXPECT_EQ(m_text->property("controlId").toInt(), 5003);
+    EXPECT_EQ(m_bar->property("controlId").toInt(), 5004);
+
+    EXPECT_EQ(m_dlg->SetTitle("Packing"), S_OK);
+    EXPECT_EQ(m_dlg->SetInfoText("file 1 of 3"), S_OK);
+    EXPECT_EQ(Dialog()->windowTitle(), "Packing");
+    EXPECT_EQ(m_text->text(), "file 1 of 3");
+    EXPECT_EQ(m_dlg->Begin(), S_OK);
+    EXPECT_TRUE(Dialog()->isVisible());
+    EXPECT_EQ(m_bar->value(), 0);
+}
+
+TEST_F(ProgressDlgTest, BarFollowsReportsOfWatchedKinds) {
+    m_dlg->Begin();
+    m_dlg->Progress(0.555f, 1);
+    EXPECT_EQ(m_bar->value(), 56);
+    m_dlg->Progress(1.0f, 4);
+    EXPECT_EQ(m_bar->value(), 100);
+
+    m_dlg->SetWatchMask(4);
+    m_dlg->Progress(0.3f, 4);
+    EXPECT_EQ(m_bar->value(), 30);
+    m_dlg->Progress(0.5f, 2);
+    EXPECT_EQ(m_bar->value(), 30);
+    m_dlg->Progress(0.5f, 6);
+    EXPECT_EQ(m_bar->value(), 50);
+
+    m_dlg->End(E_FAIL);
+    EXPECT_EQ(m_bar->value(), 50);
+    m_dlg->End(S_OK);
+    EXPECT_EQ(m_bar->value(), 100);
+    EXPECT_TRUE(Dialog()->isVisible()) << "stays shown until destroyed";
+}
+
+TEST_F(ProgressDlgTest, CentresOverTheOwner) {
+    m_owner->move(100, 50);
+    m_owner->show();
+    m_dlg->CenterWindow(nullptr);
+    const QPoint ownerCentre = m_owner->mapToGlobal(QPoint(400, 300));
+    const QRect frame = Dialog()->geometry();
+    EXPECT_NEAR(frame.center().x(), ownerCentre.x(), 2);
+    EXPECT_NEAR(frame.center().y(), ownerCentre.y(), 2);
+}
+
+// A watcher of the worker's own, as an operation on a worker thread uses.
+class CountingWatcher final : public IProgressWatcher {
+public:
+    HRESULT Begin() override {
+        thread = std::this_thread::get_id();
+        return S_OK;
+    }
+    HRESULT Progress(float f, int32_t) override {
+        last = f;
+        ++reports;
+        return S_OK;
+    }
+    HRESULT End(HRESULT r) override {
+        result = r;
+        return S_OK;
+    }
+    std::thread::id thread;
+    std::atomic<float> last{0};
+    std::atomic<int> reports{0};
+    std::atomic<HRESULT> result{1};
+};
+
+void LongOperation(IProgressWatcher* watcher) {
+    watcher->Begin();
+    for (int i = 1; i <= 4; ++i) watcher->Progress(i / 4.0f, 1);
+    watcher->End(S_OK);
+}
+
+TEST_F(ProgressDlgTest, WorkerThreadsReportToTheirOwnWatcher) {
+    CountingWatcher own;
+    std::thread worker(LongOperation, &own);
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ(own.thread, workerId);
+    EXPECT_EQ(own.reports, 4);
+    EXPECT_EQ(own.last, 1.0f);
+    EXPECT_EQ(own.result, S_OK);
+
+    // A report that reaches the dialog from a worker anyway is carried out on
+    // the dialog's thread when its events run, never on the worker.
+    m_dlg->Begin();
+    std::thread stray([this] { m_dlg->Progress(0.25f, 1); });
+    stray.join();
+    EXPECT_EQ(m_bar->value(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_bar->value(), 25);
+}
+
+TEST(ProgressDlg, FactoryArguments) {
+    App();
+    EXPECT_EQ(CreateProcessDlg(nullptr, nullptr), lt::E_PARAM);
+    EXPECT_EQ(DestroyProcessDlg(nullptr), S_OK);
+    IProgressDlg* topLevel = nullptr;
+    ASSERT_EQ(CreateProcessDlg(&topLevel, nullptr), S_OK);
+    EXPECT_EQ(topLevel->CenterWindow(nullptr), S_OK);
+    EXPECT_EQ(DestroyProcessDlg(topLevel), S_OK);
+}
+
+}  // namespace

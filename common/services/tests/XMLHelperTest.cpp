@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "zk4common/XMLHelper.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(XMLHelper, WritesOneLinePerElementWithTabs) {
+    CXMLHelper xml;
+    XmlNode root, child;
+    ASSERT_EQ(xml.CreateXmlDom(nullptr, "sysConfig", &root), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(root, "Language", nullptr, "Auto"), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(root, "PlayParam", nullptr, "", &child), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(child, "FpsSel", nullptr, int32_t(-1)), S_OK);
+    ASSERT_EQ(xml.EndAddChild(child), S_OK);
+    ASSERT_EQ(xml.EndAddChild(root), S_OK);
+    QString text;
+    ASSERT_EQ(xml.GetXMLString(&text), S_OK);
+    EXPECT_EQ(text.toStdString(),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<sysConfig>\r\n\t<Language>Auto</Language>\r\n"
+              "\t<PlayParam>\r\n\t\t<FpsSel>-1</FpsSel>\r\n\t</PlayParam>\r\n</sysConfig>\r\n");
+
+    // Without EndAddChild the end tag follows the last child directly.
+    CXMLHelper bare;
+    ASSERT_EQ(bare.CreateXmlDom("version=\"1.0\"", "r", &root), S_OK);
+    ASSERT_EQ(bare.InsertChildNode(root, "a", nullptr, int32_t(1)), S_OK);
+    ASSERT_EQ(bare.GetXMLString(&text), S_OK);
+    EXPECT_EQ(text.toStdString(), "<?xml version=\"1.0\"?>\r\n<r>\r\n\t<a>1</a></r>\r\n");
+}
+
+TEST(XMLHelper, LoadKeepsIndentationAndSaveIsAtomicAndStable) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("a.xml"), second = dir.filePath("b.xml");
+    {
+        CXMLHelper xml;
+        XmlNode root, sect;
+        ASSERT_EQ(xml.CreateXmlDom(nullptr, "Programs", &root), S_OK);
+        ASSERT_EQ(xml.InsertChildNode(root, "Program", nullptr, "", &sect), S_OK);
+        ASSERT_EQ(xml.InsertChildNode(sect, "Name", nullptr, QString("Grüße <&> \"x\"")), S_OK);
+        ASSERT_EQ(xml.EndAddChild(sect), S_OK);
+        ASSERT_EQ(xml.EndAddChild(root), S_OK);
+        ASSERT_EQ(xml.Save(first), S_OK);
+    }
+    CXMLHelper xml;
+    XmlNode root;
+    ASSERT_EQ(xml.Load(first, &root), S_OK);
+    EXPECT_STREQ(root.name(), "Programs");
+    QString name;
+    XmlNode program;
+    ASSERT_EQ(xml.GetChildNode(root, "Program", &program), S_OK);
+    ASSERT_EQ(xml.GetChildValue(program, "Name", &name), S_OK);
+    EXPECT_EQ(name, "Grüße <&> \"x\"");
+    ASSERT_EQ(xml.Save(second), S_OK);
+    EXPECT_EQ(ReadAll(first), ReadAll(second));
+    EXPECT_TRUE(ReadAll(first).contains("\r\n\t\t<Name>"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file may stay behind";
+
+    // The string form drops whitespace-only text.
+    CXMLHelper fromText;
+    QString text;
+    ASSERT_EQ(fromText.LoadXMLString(QString::fromUtf8(ReadAll(first)), &root), S_OK);
+    ASSERT_EQ(fromText.GetXMLString(&text), S_OK);
+    EXPECT_FALSE(text.contains("\t"));
+}
+
+TEST(XMLHelper, DocumentStateRules) {
+    QTemporaryDir dir;
+    CXMLHelper xml;
+    XmlNode root;
+    EXPECT_EQ(xml.Close(), S_FALSE);
+    EXPECT_EQ(xml.GetXMLRoot(&root), E_FAIL);
+    EXPECT_EQ(xml.Save(dir.filePath("x.xml")), E_FAIL);
+    EXPECT_EQ(xml.CreateXmlDom(nullptr, nullptr, &root), E_POINTER);
+    EXPECT_EQ(xml.CreateXmlDom(nullptr, "bad name", &root), E_INVALIDARG);
+
+    EXPECT_EQ(xml.Load(dir.filePath("missing.xml"), &root), S_FALSE);
+    EXPECT_EQ(xml.Load(dir.filePath("missing.xml"), &root), E_FAIL) << "holds an (empty) document now";
+    EXPECT_EQ(xml.Close(), S_OK);
+
+    QFile broken(dir.filePath("broken.xml"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<?xml version=\"1.0\"?><a><b></a>");
+    broken.close();
+    root = XmlNode();
+    EXPECT_EQ(xml.Load(broken.fileName(), &root), S_FALSE);
+    EXPECT_FALSE(root);
+    ASSERT_EQ(xml.Close(), S_OK);
+
+    EXPECT_EQ(xml.LoadXMLString("<a><b/></a>", &root), S_OK);
+    EXPECT_EQ(xml.LoadXMLString("<c/>", &root), S_FALSE);
+    EXPECT_STREQ(root.name(), "a");
+    EXPECT_EQ(xml.Save(QString()), E_POINTER);
+    EXPECT_EQ(xml.GetChildNode(XmlNode(), "b", &root), E_POINTER);
+}
+
+TEST(XMLHelper, CopiesShareOneDocument) {
+    XmlNode root;
+    auto* original = new CXMLHelper;
+    ASSERT_EQ(original->CreateXmlDom(nullptr, "r", &root), S_OK);
+    CXMLHelper copy(*original);
+    copy = copy;
+    ASSERT_EQ(copy.InsertChildNode(root, "fromCopy", nullptr, int32_t(7)), S_OK);
+    int32_t v = 0;
+    EXPECT_EQ(original->GetChildValue(root, "fromCopy", &v), S_OK);
+    EXPECT_EQ(v, 7);
+    delete original;
+    v = 0;
+    EXPECT_EQ(copy.GetChildValue(root, "fromCopy", &v), S_OK);
+    EXPECT_EQ(v, 7);
+}
+
+class XMLValues : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(m_xml.CreateXmlDom(nullptr, "r", &m_root), S_OK); }
+    XmlNode Child(const char* name, const char* text) {
+        XmlNode n;
+        m_xml.InsertChildNode(m_root, name, nullptr, text, &n);
+        return n;
+    }
+    CXMLHelper m_xml;
+    XmlNode m_root;
+};
+
+TEST_F(XMLValues, WordForms) {
+    struct Case {
+        const char* text;
+        int form;
+        HRESULT status;
+        uint32_t value;  // 12345 = untouched
+    } cases[] = {
+        {"0x0000FF00", CXMLHelper::kHex, S_OK, 65280},
+        {"0x0000FF00", CXMLHelper::kDecimal, S_OK, 0},  // only the leading 0 reads
+        {"12", CXMLHelper::kOctal, E_FAIL, 12345},
+        {"017", CXMLHelper::kOctal, S_OK, 15},
+        {"0", CXMLHelper::kOctal, E_FAIL, 12345},
+        {"4294967295", CXMLHelper::kDecimal, S_OK, 4294967295u},
+        {"4294967296", CXMLHelper::kDecimal, E_FAIL, 12345},
+        {"abc", CXMLHelper::kDecimal, E_FAIL, 12345},
+        {"FF", CXMLHelper::kHex, E_FAIL, 12345},
+        {"0x", CXMLHelper::kHex, E_FAIL, 12345},
+        {"0xabc", 7, S_OK, 12345},  // no form: nothing read
+    };
+    for (const Case& c : cases) {
+        XmlNode n = Child("w", c.text);
+        uint32_t v = 12345;
+        EXPECT_EQ(m_xml.GetNodeValue(n, &v, c.form), c.status) << c.text << " form " << c.form;
+        EXPECT_EQ(v, c.value) << c.text << " form " << c.form;
+    }
+    const std::pair<int, const char*> writes[] = {
+        {CXMLHelper::kOctal, "0377"}, {CXMLHelper::kDecimal, "255"}, {CXMLHelper::kHex, "0x000000FF"}, {9, ""}};
+    for (auto [form, text] : writes) {
+        XmlNode n;
+        ASSERT_EQ(m_xml.InsertChildNode(m_root, "o", nullptr, 255u, form, &n), S_OK);
+        std::string raw = n.text().get();
+        EXPECT_EQ(raw, text);
+    }
+}
+
+TEST_F(XMLValues, TruthIntegerAndFloatForms) {
+    const std::pair<const char*, HRESULT> truths[] = {
+        {"true", S_OK}, {"false", S_OK}, {"True", E_FAIL}, {"1", E_FAIL}, {"", E_FAIL}};
+    for (auto [text, status] : truths) {
+        bool v = true;
+        EXPECT_EQ(m_xml.GetNodeValue(Child("b", text), &v), status) << text;
+        EXPECT_EQ(v, std::string(text) != "false") << text;
+    }
+    int32_t i = 99;
+    EXPECT_EQ(m_xml.GetNodeValue(Child("i", " -42xyz"), &i), S_OK);
+    EXPECT_EQ(i, -42);
+    EXPECT_EQ(m_xml.GetNodeValue(Child("i", "x1"), &i), E_FAIL);
+    EXPECT_EQ(m_xml.GetNodeValue(Child("i", "99999999999"), &i), E_FAIL);
+    EXPECT_EQ(i, -42);
+
+    XmlNode d;
+    ASSERT_EQ(m_xml.InsertChildNode(m_root, "d", nullptr, 1.5f, &d), S_OK);
+    EXPECT_STREQ(d.text().get(), "1.500000");
+    ASSERT_EQ(m_xml.InsertChildNode(m_root, "d", nullptr, -40.0, &d), S_OK);
+    EXPECT_STREQ(d.text().get(), "-40.000000");
+    double back = 0;
+    EXPECT_EQ(m_xml.GetNodeValue(d, &back), S_OK);
+    EXPECT_EQ(back, -40.0);
+    EXPECT_EQ(m_xml.GetNodeValue(Child("d", "nope"), &back), E_FAIL);
+}
+
+TEST_F(XMLValues, SixtyFourBitsThroughElementAttributeAndNodeText) {
+    const int64_t big = -9007199254740993LL;
+    XmlNode e;
+    ASSERT_EQ(m_xml.InsertChildNode(m_root, "e", nullptr, big, &e), S_OK);
+    ASSERT_EQ(m_xml.InsertAttribute(e, "a", big), S_OK);
+    int64_t viaChild = 0, viaAttr = 0, viaNode = 0;
+    EXPECT_EQ(m_xml.GetChildValue(m_root, "e", &viaChild), S_OK);
+    EXPECT_EQ(m_xml.GetAttribute(e, "a", &viaAttr), S_OK);
+    EXPECT_EQ(m_xml.GetNodeValue(e, &viaNode), S_OK);
+    EXPECT_EQ(viaChild, big);
+    EXPECT_EQ(viaAttr, big);
+    EXPECT_EQ(viaNode, big);
+    // Attribute replaced, not duplicated.
+    ASSERT_EQ(m_xml.InsertAttribute(e, "a", int32_t(5)), S_OK);
+    int32_t small = 0;
+    EXPECT_EQ(m_xml.GetAttribute(e, "a", &small), S_OK);
+    EXPECT_EQ(small, 5);
+    EXPECT_EQ(std::distance(e.attributes_begin(), e.attributes_end()), 1);
+}
+
+TEST_F(XMLValues, GuidAndTimeForms) {
+    const GUID g{0x1234ABCD, 0x00EF, 0xBEEF, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0xFF}};
+    XmlNode n;
+    ASSERT_EQ(m_xml.InsertChildNode(m_root, "g", nullptr, g, &n), S_OK);
+    EXPECT_STREQ(n.text().get(), "1234ABCD-00EF-BEEF-0102-0304050607FF");
+    GUID back{};
+    EXPECT_EQ(m_xml.GetNodeValue(Child("g", "1234abcd-00ef-beef-0102-0304050607ff"), &back), S_OK);
+    EXPECT_EQ(back, g);
+    for (const char* bad : {"not a guid", "{1234ABCD-00EF-BEEF-0102-0304050607FF}", "1234ABCD-00EF-BEEF"}) {
+        back = g;
+        EXPECT_EQ(m_xml.GetNodeValue(Child("g", bad), &back), S_OK) << bad;
+        EXPECT_EQ(back, GUID{}) << bad;
+    }
+
+    SYSTEMTIME st{2024, 2, 0, 29, 23, 59, 58, 789};
+    FILETIME ft;
+    ASSERT_TRUE(lt::SystemTimeToFileTime(st, ft));
+    ASSERT_EQ(m_xml.InsertChildNode(m_root, "t", nullptr, ft, &n), S_OK);
+    EXPECT_STREQ(n.text().get(), "2024-02-29 23:59:58");
+    FILETIME read{};
+    ASSERT_EQ(m_xml.GetNodeValue(n, &read), S_OK);
+    st.wMilliseconds = 0;
+    FILETIME expected;
+    ASSERT_TRUE(lt::SystemTimeToFileTime(st, expected));
+    EXPECT_EQ(read, expected);
+    for (const char* bad : {"2024-02-29 23:59", "2023-02-29 10:00:00", "yesterday"}) {
+        read = FILETIME{};
+        EXPECT_EQ(m_xml.GetNodeValue(Child("t", bad), &read), E_FAIL) << bad;
+        EXPECT_EQ(read, FILETIME{});
+    }
+}
+
+TEST_F(XMLValues, MissingAndNullCases) {
+    int32_t v = 77;
+    EXPECT_EQ(m_xml.GetChildValue(m_root, "absent", &v), S_FALSE);
+    EXPECT_EQ(v, 77);
+    EXPECT_EQ(m_xml.GetAttribute(m_root, "absent", &v), S_FALSE);
+    EXPECT_EQ(m_xml.GetChildValue(m_root, nullptr, &v), E_POINTER);
+    EXPECT_EQ(m_xml.GetChildValue(m_root, "x", static_cast<int32_t*>(nullptr)), E_POINTER);
+    EXPECT_EQ(m_xml.GetChildValue(XmlNode(), "x", &v), E_POINTER);
+
+    CXMLHelper empty;
+    EXPECT_EQ(empty.GetChildValue(m_root, "x", &v), E_FAIL);
+
+    Child("dup", "1");
+    Child("dup", "2");
+    std::vector<XmlNode> list;
+    int32_t count = 0;
+    EXPECT_EQ(m_xml.GetChildNodeList(m_root, "dup", &list, &count), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(m_xml.RemoveChildNode(m_root, "dup"), S_OK);
+    EXPECT_EQ(m_xml.GetChildValue(m_root, "dup", &v), S_OK);
+    EXPECT_EQ(v, 2);
+    EXPECT_EQ(m_xml.RemoveChildNodeList(m_root, "dup"), S_OK);
+    EXPECT_EQ(m_xml.RemoveChildNodeList(m_root, "dup"), S_OK);
+    EXPECT_EQ(m_xml.RemoveChildNode(m_root, "dup"), S_FALSE);
+
+    XmlNode n = Child("text", "old");
+    ASSERT_EQ(m_xml.SetNodeValue(n, QString("new")), S_OK);
+    QString s;
+    EXPECT_EQ(m_xml.GetNodeValue(n, &s), S_OK);
+    EXPECT_EQ(s, "new");
+    ASSERT_EQ(m_xml.SetNodeValue(n, static_cast<const char*>(nullptr)), S_OK);
+    EXPECT_EQ(m_xml.GetNodeValue(n, &s), S_OK);
+    EXPECT_EQ(s, "");
+}
+
+}  // namespace
