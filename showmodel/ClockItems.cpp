@@ -1,4 +1,5 @@
 // Clock, count-down and count-up timer, and the sensor readings.
+#include "DateUtil.h"
 #include "Item.h"
 #include "Kinds.h"
 
@@ -33,21 +34,9 @@ private:
     } m_f;
 };
 
-// A year from now; 29 February becomes 28 February of the next year, never a
-// date that does not exist.
-SYSTEMTIME AYearFromNow() {
-    SYSTEMTIME t = lt::GetLocalTime();
-    t.wYear = uint16_t(t.wYear + 1);
-    const int last = lt::DaysInMonth(t.wYear, t.wMonth);
-    if (t.wDay > last) t.wDay = uint16_t(last);
-    FILETIME ft;
-    if (lt::SystemTimeToFileTime(t, ft)) lt::FileTimeToSystemTime(ft, t);  // weekday of the new date
-    return t;
-}
-
 class CCalcTime final : public TPlainKind<CCalcTime, ICalcTime> {
 public:
-    CCalcTime() : TKind(ITEM_CALCTIME, kFiveSeconds) { m_f.endDateTime = AYearFromNow(); }
+    CCalcTime() : TKind(ITEM_CALCTIME, kFiveSeconds) { m_f.endDateTime = OneYearLater(lt::GetLocalTime()); }
     void CopyKindFrom(const CCalcTime& o) { m_f = o.m_f; }
 
     int32_t GetStyle() override { return m_f.style; }
