@@ -196,10 +196,7 @@ HRESULT RebuildAdapterList(int* count) {
     return S_OK;
 }
 
-namespace {
-// Copies text into a 260-byte buffer, always terminated inside it, never
-// cutting a multi-byte character in two; the rest is zero.
-void CopyText(const QString& text, char* out) {
+void CopyAdapterText(const QString& text, char* out) {
     const QByteArray bytes = text.toLocal8Bit();
     qsizetype n = std::min<qsizetype>(bytes.size(), ZK4_ADAPTER_TEXT_BYTES - 1);
     if (n < bytes.size())
@@ -207,13 +204,12 @@ void CopyText(const QString& text, char* out) {
     std::memset(out, 0, ZK4_ADAPTER_TEXT_BYTES);
     std::memcpy(out, bytes.constData(), size_t(n));
 }
-}  // namespace
 
 HRESULT GetAdapterInfo(int index, char* name, char* description) {
     std::lock_guard<std::mutex> guard(g_listLock);
     if (index < 0 || size_t(index) >= g_list.size()) return lt::E_ADAPTERNOTEXIST;
     if (!name || !description) return lt::E_PARAM;
-    CopyText(g_list[size_t(index)].name, name);
-    CopyText(g_list[size_t(index)].description, description);
+    CopyAdapterText(g_list[size_t(index)].name, name);
+    CopyAdapterText(g_list[size_t(index)].description, description);
     return S_OK;
 }

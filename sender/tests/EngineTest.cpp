@@ -2,7 +2,8 @@
 // pools, the queue's limits and drop rule, exclusive flags and sections.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <cstring>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -14,27 +15,20 @@
 
 namespace {
 
-// A link that records what it is given; SendPicture can be stalled.
+// A link that records what it is given.
 class CRecordingLink final : public lt::CUnknownImpl<CRecordingLink, ICommunicator> {
 public:
     std::mutex lock;
-    std::condition_variable changed;
-    bool stalled = false;
-    int inPicture = 0;
     std::vector<uint32_t> pictureFirstPixels;
     std::vector<size_t> controlLengths;
 
     HRESULT Open(const void*) override { return S_OK; }
     HRESULT Close() override { return S_OK; }
     HRESULT SendPicture(CSendBuf& entry, int) override {
-        std::unique_lock<std::mutex> g(lock);
-        ++inPicture;
-        changed.notify_all();
-        changed.wait(g, [&] { return !stalled; });
+        std::lock_guard<std::mutex> g(lock);
         uint32_t first = 0;
         if (entry.m_pixelBytes >= 4) std::memcpy(&first, entry.m_pixels.get(), 4);
         pictureFirstPixels.push_back(first);
-        --inPicture;
         return S_OK;
     }
     HRESULT SendCorrectCoef(CSendBuf&) override { return S_OK; }
@@ -63,16 +57,6 @@ public:
     HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
     HRESULT SetSendingCardTestingMode(int, uint8_t) override { return lt::E_UNSUPPORT; }
     HRESULT SetSendingCardParam(void*, int, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
-
-    void Stall(bool on) {
-        std::lock_guard<std::mutex> g(lock);
-        stalled = on;
-        changed.notify_all();
-    }
-    bool WaitInPicture() {
-        std::unique_lock<std::mutex> g(lock);
-        return changed.wait_for(g, std::chrono::seconds(5), [&] { return inPicture > 0; });
-    }
 };
 
 CRecordingLink* g_link = nullptr;
@@ -110,7 +94,6 @@ protected:
         SenderState().linkFactories[2] = &RecordingFactory;
     }
     void TearDown() override {
-        m_link->Stall(false);
         Zk4SenderStop();
         Zk4DestroyAllScreen();
         Zk4SetBlockFlags(0);
@@ -353,6 +336,33 @@ TEST_F(Engine, OnlyTheLastExclusiveSectionClearsTheFlags) {
     EXPECT_EQ(flags, 0);
 }
 
+TEST_F(Engine, BlockedPicturesAreRefusedAndPoolsGrowInsteadOfFailing) {
+    ASSERT_EQ(Zk4CreateScreen(1, 8, 8, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    EXPECT_EQ(Zk4SetRectSignal(1, 2, 3, 4), S_OK);
+    CBufPool& pool = *SenderState().FindScreen(1)->m_pool;
+    {
+        std::unique_lock<std::recursive_mutex> stalled(SenderState().lock);
+        std::vector<uint32_t> px(64, 5);
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
+        ASSERT_EQ(Zk4SendScreenBlackPicture(1), S_OK);
+        EXPECT_EQ(SenderState().queue.Size(), 21u);
+        EXPECT_EQ(pool.FreeCount(), 0u);
+        Zk4SetBlockFlags(ZK4_BLOCK_PICTURES);  // purges the queued pictures
+        EXPECT_EQ(Zk4SendScreenBlackPicture(1), S_FALSE);
+        EXPECT_EQ(Zk4SendScreenPicture(1, px.data()), S_FALSE);
+        EXPECT_EQ(SenderState().queue.Size(), 0u);
+        Zk4SetBlockFlags(0);
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
+    }
+    Zk4SenderStop();
+    // Stop empties the pools; the pictures went out first.
+    EXPECT_EQ(m_link->pictureFirstPixels.size(), 4u);
+    EXPECT_EQ(pool.FreeCount(), 0u);
+    EXPECT_EQ(Zk4SendScreenPicture(1, nullptr), lt::E_PARAM);
+    EXPECT_EQ(Zk4SendDelayPacket(-5, 1), lt::E_PARAM);
+}
+
 TEST_F(Engine, StopEndsEvenWhenProducersKeepSending) {
     ASSERT_EQ(Zk4CreateScreen(1, 64, 64, 0, 0, 0), S_OK);
     ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
@@ -411,6 +421,20 @@ TEST(Adapters, DescriptionsAreCutFilteredAndSorted) {
     EXPECT_EQ(names({{"1", "B"}, {"2", "A"}}), (V{"A/2", "B/1"}));
     // Equal descriptions do not always keep the system's order.
     EXPECT_EQ(names({{"first", "B"}, {"second", "B"}, {"x", "A"}}), (V{"A/x", "B/second", "B/first"}));
+}
+
+TEST(Adapters, TextsAreCutInsideTheBufferAndAlwaysTerminated) {
+    char out[ZK4_ADAPTER_TEXT_BYTES + 8];
+    std::memset(out, 'x', sizeof out);
+    CopyAdapterText(QString(300, QLatin1Char('a')), out);
+    EXPECT_EQ(std::strlen(out), size_t(ZK4_ADAPTER_TEXT_BYTES - 1));
+    EXPECT_EQ(out[ZK4_ADAPTER_TEXT_BYTES], 'x');  // nothing written past the 260 bytes
+    // A two-byte character that would straddle the end is left out whole.
+    CopyAdapterText(QString(258, QLatin1Char('a')) + QChar(0xE9), out);
+    EXPECT_EQ(std::strlen(out), 258u);
+    CopyAdapterText(QStringLiteral("eth0"), out);
+    EXPECT_STREQ(out, "eth0");
+    EXPECT_EQ(out[200], 0);
 }
 
 TEST(Adapters, AnIndexOutsideTheListIsRefused) {

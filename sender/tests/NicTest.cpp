@@ -56,6 +56,7 @@ protected:
         Zk4SetCallBackFun(nullptr);
         SenderState().nicRetryWindowMs = 120000;
         SenderState().nicRetryIntervalMs = 3000;
+        SenderState().answerListenMs = 60000;
         m_card.Close();
         NetnsTest::TearDown();
     }
@@ -183,6 +184,26 @@ TEST_F(Nic, AnswersToAQueuedControlPacketReachTheCallbackAndStrangersAreRefused)
     auto sent = m_card.FramesOfType(0x07);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes.size(), 17u);
+}
+
+// Answers are listened for from a queued control packet on until the
+// listening window passes in silence, and again from the next packet.
+TEST_F(Nic, TheReceiveThreadListensAfterEachControlPacketUntilSilence) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
+    SenderState().answerListenMs = 200;
+    Start();
+    const uint8_t detect[5] = {0x07, 0, 0, 0, 0};
+    ASSERT_TRUE(m_card.SendAnswer(0, 8, std::vector<uint8_t>(20, 1)));  // before any packet
+    lt::SleepMs(100);
+    EXPECT_TRUE(Answers(2).empty());
+    ASSERT_EQ(Zk4SendControlPack(detect, sizeof detect, 255), S_OK);
+    ASSERT_TRUE(WaitFor([] { return Answers(2).size() >= 2; }));  // the early one, then the card's
+    lt::SleepMs(500);
+    ASSERT_TRUE(m_card.SendAnswer(0, 8, std::vector<uint8_t>(20, 2)));
+    lt::SleepMs(150);
+    EXPECT_EQ(Answers(2).size(), 2u);
+    ASSERT_EQ(Zk4SendControlPack(detect, sizeof detect, 255), S_OK);
+    ASSERT_TRUE(WaitFor([] { return Answers(2).size() >= 4; }));
 }
 
 TEST_F(Nic, WaitAnswerPassesOverOtherTypesAndTimesOut) {
