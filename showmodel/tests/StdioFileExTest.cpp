@@ -172,3 +172,26 @@ TEST_F(StdioFileExTest, OpenFailureAndStaticConversions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePageTest, InvalidInputAndUnknownCodePages) {
+    std::u16string wide;
+    // A stray continuation byte and a truncated sequence become U+FFFD.
+    ASSERT_TRUE(lt::codepage::ToUtf16("a\x80" "b\xE4\xB8", 5, 65001, wide));
+    EXPECT_EQ(wide, u"a\uFFFDb\uFFFD");
+    std::string bytes;
+    bool usedDefault = false;
+    ASSERT_TRUE(lt::codepage::FromUtf16(u"x\xD800y", 3, 65001, bytes, &usedDefault));
+    EXPECT_EQ(bytes, "x\xEF\xBF\xBDy");
+    EXPECT_TRUE(usedDefault);
+    ASSERT_TRUE(lt::codepage::FromUtf16(u"\U0001F600", 2, 936, bytes, &usedDefault));
+    EXPECT_EQ(bytes, "#");  // one character, one default character
+    EXPECT_FALSE(lt::codepage::ToUtf16("a", 1, 12345, wide));
+    EXPECT_TRUE(wide.empty());
+    EXPECT_FALSE(lt::codepage::IsSupported(12345));
+    EXPECT_TRUE(lt::codepage::IsSupported(936));
+    EXPECT_EQ(lt::codepage::Resolve(0xFFFFFFFF), lt::codepage::AnsiCodePage());
+}
+
+}  // namespace
