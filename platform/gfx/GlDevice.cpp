@@ -449,11 +449,12 @@ public:
     HRESULT Present(const RECT* src, const RECT* dst, QWindow* overrideWindow, uint32_t) override {
         QWindow* window = overrideWindow ? overrideWindow : m_params.deviceWindow;
         if (!window) return S_OK;
+        if (window->surfaceType() != QSurface::OpenGLSurface) return E_INVALIDCALL;
         std::lock_guard lock(m_core->mutex);
         HRESULT hr = S_OK;
         GlTarget* t = m_backBuffer->Target();
         m_core->ctx.Run([&] {
-            if (!window->isExposed() || window->surfaceType() != QSurface::OpenGLSurface) return;
+            if (!window->isExposed()) return;
             auto* gl = m_core->ctx.Gl();
             if (!m_core->ctx.Context()->makeCurrent(window)) {
                 hr = E_FAIL;

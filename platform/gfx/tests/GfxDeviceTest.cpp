@@ -233,3 +233,57 @@ TEST_F(GfxDevice, RefusesBadResources) {
 }
 
 }  // namespace
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+
+namespace {
+
+// Present puts the back buffer into a real X window the right way up.
+TEST(GfxPresent, BlitsTheBackBufferIntoTheWindowUpright) {
+    LT_REQUIRE_GL();
+    QWindow window;
+    window.setSurfaceType(QSurface::OpenGLSurface);
+    window.setFlags(Qt::FramelessWindowHint);
+    window.setGeometry(40, 40, 64, 32);
+    window.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (!window.isExposed() && timer.elapsed() < 5000) QGuiApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(window.isExposed());
+
+    ComPtr<IGfxSystem> system;
+    ASSERT_EQ(CreateGfxSystem(system.Put()), S_OK);
+    EXPECT_EQ(system->AdapterOfWindow(&window), 0);
+    PresentParams pp;
+    pp.windowed = 1;
+    pp.swapEffect = SwapEffect::Copy;
+    ComPtr<IGfxDevice> device;
+    ASSERT_EQ(system->CreateDevice(0, &window, 0, &pp, device.Put()), S_OK);
+    EXPECT_EQ(pp.backBufferWidth, 64u);  // the window's client size
+    EXPECT_EQ(pp.backBufferHeight, 32u);
+    const RECT top{0, 0, 64, 16}, bottom{0, 16, 64, 32};
+    device->Clear(1, &top, ClearFlags::Target, 0xFFFF0000, 1, 0);
+    device->Clear(1, &bottom, ClearFlags::Target, 0xFF0000FF, 1, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, 0), S_OK);
+    // The copy swap effect: a second present shows the same picture.
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, 0), S_OK);
+
+    QImage shot;
+    timer.restart();
+    do {
+        QGuiApplication::processEvents(QEventLoop::AllEvents, 20);
+        shot = window.screen()->grabWindow(window.winId()).toImage();
+    } while ((shot.isNull() || shot.pixel(10, 4) != 0xFFFF0000u) && timer.elapsed() < 3000);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixel(10, 4), 0xFFFF0000u);
+    EXPECT_EQ(shot.pixel(50, 27), 0xFF0000FFu);
+
+    QWindow raster;
+    EXPECT_EQ(device->Present(nullptr, nullptr, &raster, 0), E_INVALIDCALL);
+}
+
+}  // namespace

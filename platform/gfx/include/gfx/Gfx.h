@@ -267,8 +267,9 @@ struct IGfxVertexBuffer : IUnknown {
 struct IGfxSwapChain : IUnknown {
     LT_INTERFACE_ID(IID_IGfxSwapChain)
     // Blits the back buffer (or src of it) into the window (or dst of its
-    // client area); S_OK without doing anything when there is no window or
-    // it is not exposed.
+    // client area, stretched). The window must be an OpenGL surface
+    // (QSurface::OpenGLSurface, E_INVALIDCALL otherwise); S_OK without doing
+    // anything when there is no window or it is not exposed.
     virtual HRESULT Present(const RECT* src, const RECT* dst, QWindow* overrideWindow, uint32_t flags) = 0;
     virtual HRESULT GetBackBuffer(uint32_t index, IGfxSurface** surface) = 0;
     virtual HRESULT GetPresentParameters(PresentParams* params) = 0;
