@@ -71,6 +71,26 @@ TEST(XMLHelper, LoadKeepsIndentationAndSaveIsAtomicAndStable) {
     EXPECT_FALSE(text.contains("\t"));
 }
 
+TEST(XMLHelper, SavesInTheDeclaredEncoding) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.xml");
+    CXMLHelper xml;
+    XmlNode root;
+    ASSERT_EQ(xml.CreateXmlDom("version=\"1.0\" encoding=\"UTF-16\"", "r", &root), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(root, "n", "urn:lumentide", QString("Größe")), S_OK);
+    ASSERT_EQ(xml.Save(path), S_OK);
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE<\0?\0x\0m\0l\0"));
+    CXMLHelper back;
+    ASSERT_EQ(back.Load(path, &root), S_OK);
+    QString text;
+    EXPECT_EQ(back.GetChildValue(root, "n", &text), S_OK);
+    EXPECT_EQ(text, "Größe");
+    XmlNode n;
+    ASSERT_EQ(back.GetChildNode(root, "n", &n), S_OK);
+    EXPECT_STREQ(n.attribute("xmlns").value(), "urn:lumentide");
+}
+
 TEST(XMLHelper, DocumentStateRules) {
     QTemporaryDir dir;
     CXMLHelper xml;

@@ -198,19 +198,17 @@ TEST_F(Zk4ConfigTest, MissingPartsKeepWhatTheObjectHeld) {
 }
 
 TEST_F(Zk4ConfigTest, ListsAsTheFileGivesThem) {
-    WriteAll(m_cfg, File("<SoftWareParam>"
-                         "<RemoteCLient><CLientName>hall</CLientName><CLientPort>6100abc</CLientPort>"
-                         "<CLientPassword>typed by hand</CLientPassword><CLientQuality>2</CLientQuality></RemoteCLient>"
-                         "<RemoteCLient><CLientPort>none</CLientPort></RemoteCLient>"
-                         "<FtpTransClient><ClientIP>10.0.0.9</ClientIP></FtpTransClient>"
-                         "</SoftWareParam>",
-                         false) +
-                    "");
-    QByteArray text = ReadAll(m_cfg);
-    text.replace("</sysConfig>", "<ScrnParams><ScrnParam><ScreenX>10</ScreenX><ScreenHeight>32</ScreenHeight>"
-                                 "</ScrnParam><ScrnParam><ScreenWidth>64</ScreenWidth><LineDir>2</LineDir>"
-                                 "<ConfigFile>a.rcvp</ConfigFile></ScrnParam></ScrnParams></sysConfig>");
-    WriteAll(m_cfg, text);
+    WriteAll(m_cfg,
+             File("<SoftWareParam>"
+                  "<RemoteCLient><CLientName>hall</CLientName><CLientPort>6100abc</CLientPort>"
+                  "<CLientPassword>typed by hand</CLientPassword><CLientQuality>2</CLientQuality></RemoteCLient>"
+                  "<RemoteCLient><CLientPort>none</CLientPort></RemoteCLient>"
+                  "<FtpTransClient><ClientIP>10.0.0.9</ClientIP></FtpTransClient>"
+                  "</SoftWareParam>"
+                  "<ScrnParams><ScrnParam><ScreenX>10</ScreenX><ScreenHeight>32</ScreenHeight></ScrnParam>"
+                  "<ScrnParam><ScreenWidth>64</ScreenWidth><LineDir>2</LineDir><ConfigFile>a.rcvp</ConfigFile>"
+                  "</ScrnParam></ScrnParams>",
+                  false));
     CZk4Config config;
     config.Init(m_cfg);
     ASSERT_EQ(config.GetRemoteCount(), 2);
