@@ -7,6 +7,8 @@
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 
 #include "D3D.h"
 #include "GlTestApp.h"
@@ -58,8 +60,9 @@ TEST(D3D, CapacityTextureSizeAndPowerOfTwoRule) {
     // Sizes 0 take the primary screen's (no window).
     PresentParams pp;
     d3d.GetPresentParams(&pp);
-    EXPECT_EQ(pp.backBufferWidth, 1920u);
-    EXPECT_EQ(pp.backBufferHeight, 1080u);
+    const QSize screen = QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    EXPECT_EQ(pp.backBufferWidth, uint32_t(screen.width()));
+    EXPECT_EQ(pp.backBufferHeight, uint32_t(screen.height()));
     EXPECT_EQ(d3d.GetBackBufferFormat(), Format::X8R8G8B8);
     EXPECT_EQ(d3d.GetAdapter(), 0u);
 
@@ -116,6 +119,24 @@ TEST(D3D, ClearRectsWithNoRectanglesLeavesTheTarget) {
     const auto px = ReadBack(d3d);
     EXPECT_EQ(px[1 * 8 + 2], 0xFF0000FFu);
     EXPECT_EQ(px[3 * 8 + 2], 0xFF102030u);
+}
+
+TEST(D3D, WindowOnNoScreenGetsAdapterZeroAndItsOwnSize) {
+    LT_REQUIRE_GL();
+    QWindow away;
+    away.setGeometry(50000, 50000, 24, 12);
+    CD3D d3d;
+    ASSERT_EQ(d3d.Init(&away, 0, SwapEffect::Copy, 0, Format::Unknown, 0, 0, 0, 0, 0), S_OK);
+    EXPECT_EQ(d3d.GetAdapter(), 0u);
+    EXPECT_EQ(d3d.GetHostWnd(), &away);
+    PresentParams pp;
+    d3d.GetPresentParams(&pp);
+    EXPECT_EQ(pp.backBufferWidth, 24u);
+    EXPECT_EQ(pp.backBufferHeight, 12u);
+    EXPECT_EQ(pp.backBufferCount, 1u);
+    // Only one screen here: forcing the second adapter fails cleanly.
+    CD3D second;
+    EXPECT_TRUE(LT_FAILED(second.Init(&away, 1, SwapEffect::Copy, 0, Format::Unknown, 0, 0, 0, 0, 0)));
 }
 
 TEST(D3D, BeforeInitNothingIsHandedOut) {
