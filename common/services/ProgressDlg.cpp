@@ -125,7 +125,9 @@ private:
 HRESULT CreateProcessDlg(IProgressDlg** dialog, QWidget* parent) {
     if (!dialog) return lt::E_PARAM;
     try {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return E_FAIL;
+        // Widgets exist only on the application's thread.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread()) return E_FAIL;
         auto* dlg = new CProgressDlg(parent);
         dlg->winId();  // make the native window now, hidden, as the template asks
         *dialog = dlg;
@@ -139,6 +141,8 @@ HRESULT CreateProcessDlg(IProgressDlg** dialog, QWidget* parent) {
 
 HRESULT DestroyProcessDlg(IProgressDlg* dialog) {
     if (!dialog) return S_OK;
-    delete static_cast<CProgressDlg*>(dialog);
+    auto* dlg = static_cast<CProgressDlg*>(dialog);
+    if (QThread::currentThread() == dlg->thread()) delete dlg;
+    else dlg->deleteLater();  // a widget may only die on its own thread
     return S_OK;
 }

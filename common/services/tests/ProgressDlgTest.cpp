@@ -152,6 +152,13 @@ TEST(ProgressDlg, FactoryArguments) {
     ASSERT_EQ(CreateProcessDlg(&topLevel, nullptr), S_OK);
     EXPECT_EQ(topLevel->CenterWindow(nullptr), S_OK);
     EXPECT_EQ(DestroyProcessDlg(topLevel), S_OK);
+
+    // Off the application's thread no dialog can be made.
+    HRESULT offThread = S_OK;
+    IProgressDlg* none = nullptr;
+    std::thread([&] { offThread = CreateProcessDlg(&none, nullptr); }).join();
+    EXPECT_EQ(offThread, E_FAIL);
+    EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace
