@@ -23,6 +23,14 @@ uint32_t RowBase(int screenNumber) {
     return uint32_t(320 * screenNumber + 29888);
 }
 
+bool IsCardAnswer(const uint8_t* frame, size_t captured) {
+    return frame && captured >= 9 && frame[6] == 0x11 && frame[7] == 0x22 && frame[8] == 0x33;
+}
+
+bool IsAnswerOfType(const uint8_t* frame, size_t captured, uint8_t answerType) {
+    return answerType == 0 || (frame && captured > 12 && frame[12] == answerType);
+}
+
 uint64_t SendCapacityFor(int width, int height) {
     auto rowBytes = [](uint64_t p) -> uint64_t {
         const uint64_t full = p / kPixelsPerFrame, rest = p % kPixelsPerFrame;
@@ -361,7 +369,7 @@ HRESULT CNIC::Receive(const uint8_t** frame, int* length, int) {
     if (pcap_next_ex(m_pcap, &header, &data) != 1 || !header || !data) return lt::E_NONICDATA;
     // Any host on the LAN can broadcast: judge only what was captured.
     const size_t captured = std::min<size_t>(header->caplen, 65536);
-    if (captured < 9 || data[6] != 0x11 || data[7] != 0x22 || data[8] != 0x33) return lt::E_NOTFROMRCV;
+    if (!zk4::IsCardAnswer(data, captured)) return lt::E_NOTFROMRCV;
     m_rxFrame.assign(data, data + captured);
     *frame = m_rxFrame.data();
     *length = int(captured);
@@ -375,7 +383,7 @@ HRESULT CNIC::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType,
     for (;;) {
         HRESULT hr = Receive(frame, length, port);
         if (hr == lt::E_NICNOTINIT) return hr;
-        if (hr == S_OK && (answerType == 0 || (*length > 12 && (*frame)[12] == answerType))) return S_OK;
+        if (hr == S_OK && zk4::IsAnswerOfType(*frame, size_t(*length), answerType)) return S_OK;
         if (lt::GetTickCount32() - start >= timeoutMs) return lt::E_NICREADTIMEOUT;
     }
 }

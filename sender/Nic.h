@@ -29,6 +29,12 @@ constexpr size_t kBrightnessFrameBytes = 77;
 
 // First row address of a screen (before the 16-bit wrap).
 uint32_t RowBase(int screenNumber);
+// An answer frame of a receiving card: its source begins 11:22:33. Judges only
+// the captured bytes (any host on the LAN can broadcast a short frame).
+bool IsCardAnswer(const uint8_t* frame, size_t captured);
+// A frame that carries answerType in byte 12 (0 = any frame).
+bool IsAnswerOfType(const uint8_t* frame, size_t captured, uint8_t answerType);
+
 // Capacity of the send buffer for a W x H picture (the largest of the screens
 // defined at Open is taken).
 uint64_t SendCapacityFor(int width, int height);

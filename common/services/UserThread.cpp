@@ -141,18 +141,24 @@ void CThrdRender::FrameStep(bool timerMode) {
         m_callback->DrawFrame();
 }
 
+bool CThrdRender::PreparePulses(uint32_t tickMs) {
+    auto frames = std::make_unique<lt::CSemaphore>(0, 1000);
+    if (!frames->IsValid()) return false;
+    m_frames = std::move(frames);
+    m_tickMs = tickMs;
+    m_elapsedMs = -int64_t(std::llround(double(m_framePeriod.load())));
+    m_released = 0;
+    m_backlog = 0;
+    return true;
+}
+
 uint32_t CThrdRender::ThreadProc() {
     lt::CEvent* stop = StopEvent();
     const bool timerMode = m_timerMode != 0;
     if (timerMode) {
         uint32_t tick = 0;
         if (!QueryTimerTick(tick) || tick == 0) return 0;
-        auto frames = std::make_unique<lt::CSemaphore>(0, 1000);
-        if (!frames->IsValid()) return 0;
-        m_frames = std::move(frames);
-        m_tickMs = tick;
-        m_elapsedMs = -int64_t(std::llround(double(m_framePeriod.load())));
-        m_released = 0;
+        if (!PreparePulses(tick)) return 0;
         m_timer = std::make_unique<lt::CPacingTimer>();
         if (!m_timer->Start(tick, [this] { OnTimerPulse(); })) {
             m_timer.reset();

@@ -127,6 +127,10 @@ protected:
     void FrameStep(bool timerMode);
     // The timer's minimum period; false when the clock cannot be asked.
     virtual bool QueryTimerTick(uint32_t& tickMs);
+    // Makes the frame semaphore and restarts the pulse count and the elapsed
+    // time (minus one period) for pulses of tickMs; false when the semaphore
+    // cannot be made.
+    bool PreparePulses(uint32_t tickMs);
 
 private:
     IRenderInnerCall* m_callback;

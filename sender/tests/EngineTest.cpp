@@ -90,6 +90,7 @@ protected:
         Zk4SetCallBackFun(&Record);
         m_link = lt::ComPtr<CRecordingLink>::Adopt(new CRecordingLink);
         g_link = m_link.Get();
+        for (int k = 0; k < 3; ++k) m_savedFactories[k] = SenderState().linkFactories[k];
         SenderState().linkFactories[1] = &RecordingFactory;
         SenderState().linkFactories[2] = &RecordingFactory;
     }
@@ -98,8 +99,7 @@ protected:
         Zk4DestroyAllScreen();
         Zk4SetBlockFlags(0);
         Zk4SetCallBackFun(nullptr);
-        SenderState().linkFactories[1] = &CreateNicLink;
-        SenderState().linkFactories[2] = nullptr;
+        for (int k = 0; k < 3; ++k) SenderState().linkFactories[k] = m_savedFactories[k];
     }
     static std::vector<Event> Events() {
         std::lock_guard<std::mutex> g(g_eventsLock);
@@ -113,6 +113,7 @@ protected:
         return b;
     }
     lt::ComPtr<CRecordingLink> m_link;
+    LinkFactory m_savedFactories[3] = {};
 };
 
 }  // namespace

@@ -61,6 +61,7 @@ class SteppedRender : public CThrdRender {
 public:
     using CThrdRender::CThrdRender;
     using CThrdRender::FrameStep;
+    using CThrdRender::PreparePulses;
 };
 
 class NoClockRender : public CThrdRender {
@@ -131,21 +132,29 @@ TEST(ThrdRender, OneDropRequestDropsFramesAtHalfAndEndOfTheDivisor) {
     for (const auto& c : freeRec.Calls()) EXPECT_TRUE(c.draw);
 }
 
+// Frame n comes at the first 1 ms pulse at which round(period) + round(period x n)
+// have passed since the timer started.
 TEST(ThrdRender, ReleasesFramesAtMultiplesOfTheFractionalPeriod) {
-    Recorder rec;
-    CThrdRender r(&rec);
-    r.Init(33.3f, 1);
-    const int64_t start = lt::MonotonicNs();
-    ASSERT_EQ(r.Begin(0), S_OK);
-    lt::SleepMs(150);
-    r.End();
-    auto calls = rec.Calls();
-    ASSERT_GE(calls.size(), 4u);
-    const double due[] = {33, 66, 100, 133};
-    for (size_t n = 0; n < 4; ++n) {
-        const double at = double(calls[n].timeNs - start) / 1e6;
-        EXPECT_GE(at, due[n] - 0.5) << "frame " << n;
-        EXPECT_LT(at, due[n] + 15) << "frame " << n;
+    struct Case {
+        float period;
+        std::vector<int> dueMs;
+    } cases[] = {{40.0f, {40, 80, 120}}, {33.3f, {33, 66, 100, 133}}};
+    for (const Case& c : cases) {
+        Recorder rec;
+        SteppedRender r(&rec);
+        r.Init(c.period, 1);
+        r.OnTimerPulse();  // before the thread prepared its semaphore: nothing
+        EXPECT_EQ(r.ReleasedCount(), 0u);
+        ASSERT_TRUE(r.PreparePulses(1));
+        std::vector<int> released;
+        for (int ms = 1; ms <= c.dueMs.back(); ++ms) {
+            const uint64_t before = r.ReleasedCount();
+            r.OnTimerPulse();
+            if (r.ReleasedCount() != before) released.push_back(ms);
+        }
+        EXPECT_EQ(released, c.dueMs) << "period " << c.period;
+        // Nobody took the frames: the backlog is the count before the last release.
+        EXPECT_EQ(r.Backlog(), uint32_t(c.dueMs.size() - 1));
     }
 }
 

@@ -31,8 +31,9 @@ TEST(Clock, PacingTimerKeepsAbsoluteDeadlinesAfterALateCall) {
     }
     timer.Stop();
     ASSERT_EQ(calls.size(), 300u);
-    // Call 299 was due at 300 ms; without catching up it would come at >= 330 ms.
-    const double lastMs = double(calls[299] - start) / 1e6;
-    EXPECT_GE(lastMs, 299.0);
-    EXPECT_LT(lastMs, 325.0);
+    // Calls 21 to 49 fell due during the 30 ms stall: they follow at once
+    // instead of 28 ms apart.
+    EXPECT_LT(double(calls[49] - calls[21]) / 1e6, 10.0);
+    // Later calls keep to the original schedule: call n near n + 1 ms.
+    EXPECT_GE(double(calls[299] - start) / 1e6, 299.0);
 }
