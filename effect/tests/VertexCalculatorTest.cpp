@@ -267,6 +267,34 @@ TEST(VertexCalculator, RevealsPartitionTheCellAndKeepTheTextureInPlace) {
     }
 }
 
+// Which side each calculator brings the item in from: entering at p = 0.3,
+// one cell, a point that must be covered and one that must not (cell
+// coordinates).
+TEST(VertexCalculator, EachEntersFromItsOwnSide) {
+    struct Case {
+        int index;
+        float cs, ct, us, ut;
+    } cases[] = {
+        {1, .1f, .5f, .9f, .5f},   {2, .9f, .5f, .1f, .5f},   {3, .5f, .1f, .5f, .9f},   {4, .5f, .9f, .5f, .1f},
+        {5, .1f, .1f, .9f, .9f},   {6, .9f, .1f, .1f, .1f},   {7, .1f, .9f, .9f, .1f},   {8, .9f, .9f, .1f, .1f},
+        {9, .1f, .1f, .5f, .1f},   {10, .9f, .1f, .9f, .5f},  {11, .1f, .9f, .1f, .5f},  {12, .9f, .9f, .5f, .9f},
+        {13, .5f, .02f, .5f, .1f}, {14, .02f, .5f, .1f, .5f}, {15, .5f, .1f, .1f, .5f},  {16, .1f, .5f, .5f, .1f},
+        {17, .1f, .5f, .5f, .5f},  {18, .5f, .1f, .5f, .5f},  {19, .5f, .9f, .5f, .1f},  {20, .5f, .1f, .5f, .9f},
+        {21, .9f, .5f, .1f, .5f},  {22, .1f, .5f, .9f, .5f},  {23, .9f, .9f, .1f, .1f},  {24, .1f, .9f, .9f, .1f},
+        {25, .9f, .1f, .1f, .9f},  {26, .1f, .1f, .9f, .9f},  {31, .9f, .1f, .1f, .1f},  {32, .1f, .1f, .9f, .1f},
+        {33, .1f, .9f, .1f, .1f},  {34, .1f, .1f, .9f, .1f},  {35, .6f, .1f, .4f, .1f},  {36, .4f, .1f, .6f, .1f},
+        {37, .5f, .5f, .1f, .1f},  {38, .9f, .9f, .1f, .1f},  {39, .1f, .9f, .9f, .9f},  {40, .1f, .1f, .9f, .9f},
+        {41, .9f, .1f, .1f, .9f},  {42, .5f, .5f, .1f, .1f},  {43, .1f, .1f, .5f, .5f},  {44, .5f, .5f, .1f, .1f},
+        {45, .05f, .05f, .5f, .5f}, {46, .5f, .1f, .1f, .1f}, {47, .05f, .05f, .5f, .1f}, {48, .9f, .5f, .1f, .5f},
+        {49, .5f, .9f, .5f, .1f},
+    };
+    for (const Case& c : cases) {
+        const auto tris = Covering(Calc(c.index, 1, 1, 1, 0.3f, R100));
+        EXPECT_TRUE(Covered(tris, c.cs * 100 - 0.5, c.ct * 100 - 0.5)) << "index " << c.index;
+        EXPECT_FALSE(Covered(tris, c.us * 100 - 0.5, c.ut * 100 - 0.5)) << "index " << c.index;
+    }
+}
+
 TEST(VertexCalculator, BlindsCloseBackTheWayTheyOpened) {
     for (int index : {13, 14}) {
         const Out in = Calc(index, 1, 9, 9, 0.25f, R200), out = Calc(index, 0, 9, 9, 0.75f, R200);
