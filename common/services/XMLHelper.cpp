@@ -25,10 +25,22 @@ bool IsXmlName(const char* name) {
     return true;
 }
 
+// The text of every descendant in document order. A walk, not recursion:
+// a file nested a million levels deep must not exhaust the stack.
 void CollectText(pugi::xml_node node, std::string& out) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
-        else if (c.type() == pugi::node_element) CollectText(c, out);
+    pugi::xml_node cur = node.first_child();
+    while (cur) {
+        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata) {
+            out += cur.value();
+        } else if (cur.type() == pugi::node_element && cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (!cur.next_sibling()) {
+            cur = cur.parent();
+            if (cur == node) return;
+        }
+        cur = cur.next_sibling();
     }
 }
 

@@ -91,6 +91,31 @@ TEST(XMLHelper, SavesInTheDeclaredEncoding) {
     EXPECT_STREQ(n.attribute("xmlns").value(), "urn:lumentide");
 }
 
+TEST(XMLHelper, WholeTextOfDeepAndMixedContent) {
+    CXMLHelper xml;
+    XmlNode root;
+    ASSERT_EQ(xml.LoadXMLString("<r><e>a<b>b<c>c</c></b><![CDATA[d]]>e</e><f/></r>", &root), S_OK);
+    QString text;
+    EXPECT_EQ(xml.GetChildValue(root, "e", &text), S_OK);
+    EXPECT_EQ(text, "abcde");
+    EXPECT_EQ(xml.GetNodeValue(root, &text), S_OK);
+    EXPECT_EQ(text, "abcde");
+
+    // Far deeper than any stack would take recursively.
+    const int depth = 200000;
+    QString deep = "<r><e>";
+    for (int i = 0; i < depth; ++i) deep += "<a>";
+    deep += "x";
+    for (int i = 0; i < depth; ++i) deep += "</a>";
+    deep += "</e></r>";
+    CXMLHelper big;
+    ASSERT_EQ(big.LoadXMLString(deep, &root), S_OK);
+    EXPECT_EQ(big.GetChildValue(root, "e", &text), S_OK);
+    EXPECT_EQ(text, "x");
+    EXPECT_EQ(big.GetXMLString(&text), S_OK);
+    EXPECT_EQ(text.size(), deep.size() + 2);  // no declaration; the root line ends in CR LF
+}
+
 TEST(XMLHelper, DocumentStateRules) {
     QTemporaryDir dir;
     CXMLHelper xml;
