@@ -44,8 +44,10 @@ public:
     int32_t GetDirection() override { return m_direction; }
     void SetType(int32_t t) override {
         // A random entrance or exit never picks the plain cut (index 0).
-        if (t == 1) m_type = std::rand() % 49 + 1;
-        else if (t <= 50) m_type = t - 1;
+        if (t == 1)
+            m_type = std::rand() % 49 + 1;
+        else if (t <= 50)
+            m_type = t - 1;
     }
     void SetDirection(int32_t d) override { m_direction = d; }
 
@@ -67,8 +69,10 @@ public:
     int32_t GetOutgoingType() override { return m_outgoingType; }
     int32_t GetType() override { return m_type; }
     void SetType(int32_t t) override {
-        if (t == 1) m_type = std::rand() % 50;
-        else if (t <= 50) m_type = t - 1;
+        if (t == 1)
+            m_type = std::rand() % 50;
+        else if (t <= 50)
+            m_type = t - 1;
         // In a straight shift the new picture pushes the old one out with the
         // same calculator; otherwise the old one stays whole underneath.
         m_outgoingType = m_type >= 19 && m_type <= 22 ? m_type : 0;
@@ -91,6 +95,12 @@ HRESULT Create(I** out) {
 
 }  // namespace
 
-HRESULT CreateNormalEff(INormalEff** out) { return Create<CNormalEff>(out); }
-HRESULT CreateStayEff(IStayEff** out) { return Create<CStayEff>(out); }
-HRESULT CreateTranEff(ITranEff** out) { return Create<CTranEff>(out); }
+HRESULT CreateNormalEff(INormalEff** out) {
+    return Create<CNormalEff>(out);
+}
+HRESULT CreateStayEff(IStayEff** out) {
+    return Create<CStayEff>(out);
+}
+HRESULT CreateTranEff(ITranEff** out) {
+    return Create<CTranEff>(out);
+}

@@ -67,11 +67,12 @@ protected:
     }
 
     // Under the effect lock: one calculated shape of one item drawn.
-    HRESULT DrawItem(CVertexCalculator& calc, IGfxTexture* texture, float cu, float cv, int32_t mirror, int32_t glare,
-                     uint8_t alpha, int direction, int repeatX, int repeatY, float p, const QRect& r) {
+    HRESULT DrawItem(CVertexCalculator& calc, IGfxTexture* texture, float cu, float cv, int32_t mirror,
+                     int32_t glare, uint8_t alpha, int direction, int repeatX, int repeatY, float p,
+                     const QRect& r) {
         int type = 0, count = 0, vertices = 0;
-        calc.Calculate(cu, cv, mirror, alpha, direction, repeatX, repeatY, p, r.x(), r.y(), r.width(), r.height(),
-                       &type, &count, &vertices, g_scratch);
+        calc.Calculate(cu, cv, mirror, alpha, direction, repeatX, repeatY, p, r.x(), r.y(), r.width(),
+                       r.height(), &type, &count, &vertices, g_scratch);
         if (glare) Glare(r, vertices);
         if (vertices > 0) {
             void* dst = nullptr;
@@ -137,8 +138,8 @@ public:
     }
 
 protected:
-    virtual HRESULT Draw(IGfxTexture* texture, float cu, float cv, int32_t mirror, int32_t glare, uint8_t alpha,
-                         float p, const QRect& r) {
+    virtual HRESULT Draw(IGfxTexture* texture, float cu, float cv, int32_t mirror, int32_t glare,
+                         uint8_t alpha, float p, const QRect& r) {
         return DrawItem(*m_calc, texture, cu, cv, mirror, glare, alpha, m_normal->GetDirection(),
                         m_data->GetRepeatX(), m_data->GetRepeatY(), p, r);
     }
@@ -162,8 +163,8 @@ public:
 
 private:
     // Visible for 15 frames, invisible for the next 15.
-    HRESULT Draw(IGfxTexture* texture, float cu, float cv, int32_t mirror, int32_t glare, uint8_t alpha, float p,
-                 const QRect& r) override {
+    HRESULT Draw(IGfxTexture* texture, float cu, float cv, int32_t mirror, int32_t glare, uint8_t alpha,
+                 float p, const QRect& r) override {
         if ((m_counter / kBlinkPeriod) % 2 != 0) alpha = 0;
         return DrawItem(*m_calc, texture, cu, cv, mirror, glare, alpha, 1, 1, 1, p, r);
     }
@@ -199,7 +200,8 @@ public:
         ComPtr<IGfxTexture> out;
         m_provider->GetRenderTexture(out.Put(), &cu, &cv, &mirror, &glare, &alpha);
         if (out) {
-            HRESULT hr = DrawItem(*m_outgoing, out.Get(), cu, cv, mirror, glare, alpha, 0, repeatX, repeatY, p, r);
+            HRESULT hr =
+                DrawItem(*m_outgoing, out.Get(), cu, cv, mirror, glare, alpha, 0, repeatX, repeatY, p, r);
             if (LT_FAILED(hr)) return hr;
         }
         ComPtr<IGfxTexture> in;
@@ -247,9 +249,12 @@ HRESULT CreateEffRender(IEffRender** out, IEffData* data, ID3D* d3d, const QRect
     if (!out || !data || !d3d || !rect) return lt::E_PARAM;
     try {
         switch (data->GetKind()) {
-        case kEffKindNormal: return Make<CNormalEffRender>(out, data, d3d, *rect, startFrame);
-        case kEffKindStay: return Make<CFlashEffRender>(out, data, d3d, *rect, startFrame);
-        case kEffKindTran: return Make<CTranEffRender>(out, data, d3d, *rect, startFrame);
+            case kEffKindNormal:
+                return Make<CNormalEffRender>(out, data, d3d, *rect, startFrame);
+            case kEffKindStay:
+                return Make<CFlashEffRender>(out, data, d3d, *rect, startFrame);
+            case kEffKindTran:
+                return Make<CTranEffRender>(out, data, d3d, *rect, startFrame);
         }
     } catch (const std::exception&) {
         return E_OUTOFMEMORY;

@@ -114,8 +114,12 @@ float ProgressOf(float wp, float hp, float w, float h) {
     return 0;
 }
 
-int Cols(int repeatX) { return repeatX & 0xFF; }
-int Rows(int repeatY) { return repeatY & 0xFF; }
+int Cols(int repeatX) {
+    return repeatX & 0xFF;
+}
+int Rows(int repeatY) {
+    return repeatY & 0xFF;
+}
 
 // Fills the common out values of a per-cell triangle list.
 int Finish(int cols, int rows, int trianglesPerCell, int* type, int* count) {
@@ -129,8 +133,8 @@ int Finish(int cols, int rows, int trianglesPerCell, int* type, int* count) {
 // A calculator that runs the same shape in every cell.
 class CCellCalculator : public CVertexCalculator {
 public:
-    int Compute(int direction, int repeatX, int repeatY, float wp, float hp, float w, float h, float left, float top,
-                float, float, int* type, int* count, SEffVertex* v) override {
+    int Compute(int direction, int repeatX, int repeatY, float wp, float hp, float w, float h, float left,
+                float top, float, float, int* type, int* count, SEffVertex* v) override {
         const bool entering = direction == 1;
         Cells cells(Cols(repeatX), Rows(repeatY), left, top, w, h, v);
         Setup(cells);
@@ -153,12 +157,16 @@ public:
 protected:
     void Setup(Cells& c) const override {
         c.transpose = m_transpose;
-        if (m_transpose) c.flipT = m_flip;
-        else c.flipS = m_flip;
+        if (m_transpose)
+            c.flipT = m_flip;
+        else
+            c.flipS = m_flip;
     }
     void Cell(Cells& c, bool entering, float p) const override {
-        if (entering) c.Rect(0, 0, p, 1);
-        else c.Rect(p, 0, 1, 1);
+        if (entering)
+            c.Rect(0, 0, p, 1);
+        else
+            c.Rect(p, 0, 1, 1);
     }
 
 private:
@@ -220,8 +228,8 @@ class CGrillesBase : public CVertexCalculator {
 public:
     explicit CGrillesBase(bool vertical) : m_vertical(vertical) {}
     int TrianglesPerCell(bool) const override { return 0; }
-    int Compute(int direction, int, int, float wp, float hp, float w, float h, float left, float top, float, float,
-                int* type, int* count, SEffVertex* v) override {
+    int Compute(int direction, int, int, float wp, float hp, float w, float h, float left, float top, float,
+                float, int* type, int* count, SEffVertex* v) override {
         const float p = ProgressOf(wp, hp, w, h);
         const float f = direction == 1 ? p : 1.0f - p;
         Cells c(1, 1, left, top, w, h, v);
@@ -300,8 +308,10 @@ protected:
             const float start = span * float(s.sweep);
             const float lo = std::max(s.from, entering ? start : start + span * p);
             const float hi = std::min(s.to, entering ? start + span * p : start + span);
-            if (hi > lo) c.Tri({0.5f, 0.5f}, BorderPoint(lo), BorderPoint(hi));
-            else c.Collapsed(1);
+            if (hi > lo)
+                c.Tri({0.5f, 0.5f}, BorderPoint(lo), BorderPoint(hi));
+            else
+                c.Collapsed(1);
         }
     }
 
@@ -333,7 +343,9 @@ void CentredFrame(Cells& c, float side) {
     }
 }
 
-void CentredSquare(Cells& c, float side) { c.Rect(0.5f - side / 2, 0.5f - side / 2, 0.5f + side / 2, 0.5f + side / 2); }
+void CentredSquare(Cells& c, float side) {
+    c.Rect(0.5f - side / 2, 0.5f - side / 2, 0.5f + side / 2, 0.5f + side / 2);
+}
 
 // 42, 43: the centred rectangle growing (42) or the frame closing in (43).
 class CRectBase : public CCellCalculator {
@@ -344,8 +356,10 @@ public:
 protected:
     void Cell(Cells& c, bool entering, float p) const override {
         const float side = m_borderToCentre ? 1 - p : p;
-        if (entering != m_borderToCentre) CentredSquare(c, side);
-        else CentredFrame(c, side);
+        if (entering != m_borderToCentre)
+            CentredSquare(c, side);
+        else
+            CentredFrame(c, side);
     }
 
 private:
@@ -401,8 +415,10 @@ public:
 protected:
     void Cell(Cells& c, bool entering, float p) const override {
         if (!m_borderToCentre) {
-            if (entering) Cross(c, p);
-            else Corners(c, 0.5f - p / 2);
+            if (entering)
+                Cross(c, p);
+            else
+                Corners(c, 0.5f - p / 2);
         } else if (entering) {
             Corners(c, p / 2);
         } else {
@@ -424,9 +440,12 @@ struct Span {
 
 Span AxisSpan(Axis a, bool entering, float p) {
     switch (a) {
-    case Axis::None: return {0, 1, 0};
-    case Axis::High: return entering ? Span{1 - p, 1, 0} : Span{0, 1 - p, p};
-    case Axis::Low: return entering ? Span{0, p, 1 - p} : Span{p, 1, 0};
+        case Axis::None:
+            return {0, 1, 0};
+        case Axis::High:
+            return entering ? Span{1 - p, 1, 0} : Span{0, 1 - p, p};
+        case Axis::Low:
+            return entering ? Span{0, p, 1 - p} : Span{p, 1, 0};
     }
     return {0, 1, 0};
 }
@@ -601,8 +620,8 @@ class CVertexCal_mosaic : public CVertexCalculator {
 public:
     explicit CVertexCal_mosaic(int n) : m_n(n), m_flags(size_t(n) * n, 0) {}
     int TrianglesPerCell(bool) const override { return 0; }
-    int Compute(int direction, int, int, float wp, float, float w, float h, float left, float top, float, float,
-                int* type, int* count, SEffVertex* v) override {
+    int Compute(int direction, int, int, float wp, float, float w, float h, float left, float top, float,
+                float, int* type, int* count, SEffVertex* v) override {
         UpdateMosaicCells(w > 0 ? wp / w : 0.0f);
         Cells c(m_n, m_n, left, top, w, h, v);
         c.ForEachCell([&] {
@@ -660,10 +679,11 @@ public:
 // The whole picture, its alpha scaled by the progress.
 class CVertexCal_ColorChange final : public CVertexCal_NextPage {
 public:
-    int Calculate(float cu, float cv, int mirror, uint8_t alpha, int direction, int repeatX, int repeatY, float p,
-                  int x, int y, int w, int h, int* type, int* count, int* vertexCount, SEffVertex* v) override {
-        CVertexCalculator::Calculate(cu, cv, mirror, alpha, direction, repeatX, repeatY, p, x, y, w, h, type, count,
-                                     vertexCount, v);
+    int Calculate(float cu, float cv, int mirror, uint8_t alpha, int direction, int repeatX, int repeatY,
+                  float p, int x, int y, int w, int h, int* type, int* count, int* vertexCount,
+                  SEffVertex* v) override {
+        CVertexCalculator::Calculate(cu, cv, mirror, alpha, direction, repeatX, repeatY, p, x, y, w, h, type,
+                                     count, vertexCount, v);
         const float f = std::clamp(direction == 1 ? p : 1.0f - p, 0.0f, 1.0f);
         const uint32_t a = uint32_t(float(alpha) * f);
         for (int k = 0; k < *vertexCount; ++k) v[k].diffuse = a << 24 | 0xFFFFFFu;
@@ -704,8 +724,10 @@ public:
 
 protected:
     void Cell(Cells& c, bool entering, float p) const override {
-        if (entering) c.RectTex(0.5f - p / 2, 0.5f - p / 2, 0.5f + p / 2, 0.5f + p / 2, 0, 0, 1, 1);
-        else CentredFrame(c, p);
+        if (entering)
+            c.RectTex(0.5f - p / 2, 0.5f - p / 2, 0.5f + p / 2, 0.5f + p / 2, 0, 0, 1, 1);
+        else
+            CentredFrame(c, p);
     }
 };
 class CVertexCal_SmallToLargeLeftUp final : public CCornerZoomBase {
@@ -850,9 +872,9 @@ constexpr Maker kCalculators[kEffCalculatorCount] = {
 
 }  // namespace
 
-int CVertexCalculator::Calculate(float cu, float cv, int mirrorMode, uint8_t alpha, int direction, int repeatX,
-                                 int repeatY, float p, int x, int y, int w, int h, int* primitiveType,
-                                 int* primitiveCount, int* vertexCount, SEffVertex* v) {
+int CVertexCalculator::Calculate(float cu, float cv, int mirrorMode, uint8_t alpha, int direction,
+                                 int repeatX, int repeatY, float p, int x, int y, int w, int h,
+                                 int* primitiveType, int* primitiveCount, int* vertexCount, SEffVertex* v) {
     p = std::clamp(p, 0.0f, 1.0f);
     const float left = float(x) - 0.5f, top = float(y) - 0.5f;
     const float right = float(x) + float(w) - 0.5f, bottom = float(y) + float(h) - 0.5f;
@@ -862,8 +884,10 @@ int CVertexCalculator::Calculate(float cu, float cv, int mirrorMode, uint8_t alp
     int cols = Cols(repeatX), rows = Rows(repeatY);
     if (const int perCell = 3 * TrianglesPerCell(direction == 1)) {
         while (cols * rows * perCell > kEffVertexCapacity) {
-            if (cols >= rows) --cols;
-            else --rows;
+            if (cols >= rows)
+                --cols;
+            else
+                --rows;
         }
     }
     Compute(direction, cols, rows, float(w) * p, float(h) * p, float(w), float(h), left, top, right, bottom,
@@ -871,12 +895,23 @@ int CVertexCalculator::Calculate(float cu, float cv, int mirrorMode, uint8_t alp
 
     const int n = *primitiveCount;
     switch (*primitiveType) {
-    case 1: *vertexCount = n; break;
-    case 2: *vertexCount = 2 * n; break;
-    case 3: *vertexCount = n + 1; break;
-    case 4: *vertexCount = 3 * n; break;
-    case 5: *vertexCount = n + 2; break;
-    default: break;
+        case 1:
+            *vertexCount = n;
+            break;
+        case 2:
+            *vertexCount = 2 * n;
+            break;
+        case 3:
+            *vertexCount = n + 1;
+            break;
+        case 4:
+            *vertexCount = 3 * n;
+            break;
+        case 5:
+            *vertexCount = n + 2;
+            break;
+        default:
+            break;
     }
     *vertexCount = std::clamp(*vertexCount, 0, kEffVertexCapacity);
 
@@ -885,20 +920,23 @@ int CVertexCalculator::Calculate(float cu, float cv, int mirrorMode, uint8_t alp
         SEffVertex& vx = v[k];
         const float u = vx.u, t = vx.v;
         switch (mirrorMode) {
-        case 1: vx.v = -t; break;
-        case 2:
-            vx.u = 2 * cu - u;
-            vx.v = 2 * cv - t;
-            break;
-        case 3:
-            vx.u = cu - (t - cv);
-            vx.v = cv + (u - cu);
-            break;
-        case 4:
-            vx.u = cu + (t - cv);
-            vx.v = cv - (u - cu);
-            break;
-        default: break;
+            case 1:
+                vx.v = -t;
+                break;
+            case 2:
+                vx.u = 2 * cu - u;
+                vx.v = 2 * cv - t;
+                break;
+            case 3:
+                vx.u = cu - (t - cv);
+                vx.v = cv + (u - cu);
+                break;
+            case 4:
+                vx.u = cu + (t - cv);
+                vx.v = cv - (u - cu);
+                break;
+            default:
+                break;
         }
         vx.diffuse = diffuse;
     }

@@ -20,14 +20,14 @@ public:
     // Fills vertices (kEffVertexCapacity of them) and the three out values;
     // returns 1. The progress is clamped to 0..1; a cell grid whose vertices
     // would not fit is reduced (the larger side first) until it does.
-    virtual int Calculate(float centreU, float centreV, int mirrorMode, uint8_t alpha, int direction, int repeatX,
-                          int repeatY, float progress, int x, int y, int w, int h, int* primitiveType,
-                          int* primitiveCount, int* vertexCount, SEffVertex* vertices);
+    virtual int Calculate(float centreU, float centreV, int mirrorMode, uint8_t alpha, int direction,
+                          int repeatX, int repeatY, float progress, int x, int y, int w, int h,
+                          int* primitiveType, int* primitiveCount, int* vertexCount, SEffVertex* vertices);
 
     // The per-class geometry; positions and texture coordinates, z 0, rhw 1.
-    virtual int Compute(int direction, int repeatX, int repeatY, float wp, float hp, float w, float h, float left,
-                        float top, float right, float bottom, int* primitiveType, int* primitiveCount,
-                        SEffVertex* vertices) = 0;
+    virtual int Compute(int direction, int repeatX, int repeatY, float wp, float hp, float w, float h,
+                        float left, float top, float right, float bottom, int* primitiveType,
+                        int* primitiveCount, SEffVertex* vertices) = 0;
 
     // Triangles per cell for a calculator that repeats over the cell grid;
     // 0 for one with a fixed layout (plain cut, fade, blinds, mosaics).

@@ -13,8 +13,8 @@ CD3D::~CD3D() {
 }
 
 HRESULT CD3D::Init(QWindow* window, int secondAdapter, SwapEffect swapEffect, uint32_t backBufferCount,
-                   Format backBufferFormat, uint32_t width, uint32_t height, int fullScreen, uint32_t refreshRate,
-                   uint32_t presentationInterval) {
+                   Format backBufferFormat, uint32_t width, uint32_t height, int fullScreen,
+                   uint32_t refreshRate, uint32_t presentationInterval) {
     m_window = window;
     if (LT_FAILED(CreateGfxSystem(m_system.Put())) || !m_system) return E_FAIL;
 
@@ -59,7 +59,8 @@ HRESULT CD3D::Init(QWindow* window, int secondAdapter, SwapEffect swapEffect, ui
 }
 
 int CD3D::MustPow2() {
-    return (m_caps.textureCaps & TextureCaps::Pow2) && !(m_caps.textureCaps & TextureCaps::NonPow2Conditional);
+    return (m_caps.textureCaps & TextureCaps::Pow2) &&
+           !(m_caps.textureCaps & TextureCaps::NonPow2Conditional);
 }
 
 HRESULT CD3D::GetD3D(IGfxSystem** system) {
@@ -104,7 +105,9 @@ HRESULT CD3D::Clear(Color color) {
     return m_device->Clear(0, nullptr, ClearFlags::Target, color, 1.0f, 0);
 }
 
-Format CD3D::GetDisplayFormat() { return m_displayMode.format; }
+Format CD3D::GetDisplayFormat() {
+    return m_displayMode.format;
+}
 
 HRESULT CD3D::CheckDeviceFormat(uint32_t usage, ResourceType type, Format format) {
     if (!m_system) return lt::E_NULLPOINT;
@@ -122,9 +125,15 @@ HRESULT CD3D::CheckDeviceFormatConversion(Format source, Format target) {
     return m_system->CheckDeviceFormatConversion(m_adapter, source, target);
 }
 
-Format CD3D::GetBackBufferFormat() { return m_presentParams.backBufferFormat; }
-uint32_t CD3D::GetAdapter() { return m_adapter; }
-const DeviceCaps* CD3D::GetCaps() { return &m_caps; }
+Format CD3D::GetBackBufferFormat() {
+    return m_presentParams.backBufferFormat;
+}
+uint32_t CD3D::GetAdapter() {
+    return m_adapter;
+}
+const DeviceCaps* CD3D::GetCaps() {
+    return &m_caps;
+}
 
 HRESULT CD3D::GetVertexBuffer(IGfxVertexBuffer** buffer) {
     if (!buffer) return lt::E_PARAM;
@@ -132,8 +141,12 @@ HRESULT CD3D::GetVertexBuffer(IGfxVertexBuffer** buffer) {
     return m_vertexBuffer.CopyTo(buffer);
 }
 
-uint32_t CD3D::GetVertexCapacity() { return kVertexCapacity; }
-QWindow* CD3D::GetHostWnd() { return m_window; }
+uint32_t CD3D::GetVertexCapacity() {
+    return kVertexCapacity;
+}
+QWindow* CD3D::GetHostWnd() {
+    return m_window;
+}
 
 HRESULT PrepareDeviceForPlayback(ID3D& d3d) {
     d3d.Clear(0xFF000000);

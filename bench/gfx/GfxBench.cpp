@@ -79,11 +79,13 @@ struct LayerReadBack {
     ComPtr<IGfxSurface> target, system;
 
     bool Init() {
-        if (LT_FAILED(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0))) return false;
+        if (LT_FAILED(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0)))
+            return false;
         if (LT_FAILED(PrepareDeviceForPlayback(d3d))) return false;
         d3d.GetDevice(device.Put());
         device->GetRenderTarget(0, target.Put());
-        return LT_SUCCEEDED(device->CreateOffscreenPlainSurface(W, H, Format::X8R8G8B8, Pool::SystemMem, system.Put()));
+        return LT_SUCCEEDED(
+            device->CreateOffscreenPlainSurface(W, H, Format::X8R8G8B8, Pool::SystemMem, system.Put()));
     }
     // What an engine does per frame: copy the target, lock, hand on, unlock.
     void Read() {

@@ -25,13 +25,15 @@ public:
         if (!m_texture) return lt::E_NORENDERTEXTURE;
         m_texture.CopyTo(texture);
         *cu = *cv = 0.5f;
-        *mirror = 0;
-        *glare = 0;
+        *mirror = m_mirror;
+        *glare = m_glare;
         *alpha = m_alpha;
         return S_OK;
     }
     ComPtr<IGfxTexture> m_texture;
     uint8_t m_alpha = 0xFF;
+    int32_t m_mirror = 0;
+    int32_t m_glare = 0;
 };
 
 class EffRender : public ::testing::Test {
@@ -46,7 +48,8 @@ protected:
     // A provider whose texture's texel (x, y) is colour(x, y).
     ComPtr<CTestProvider> Provider(const std::function<uint32_t(int, int)>& colour) {
         auto p = ComPtr<CTestProvider>::Adopt(new CTestProvider);
-        EXPECT_EQ(m_device->CreateTexture(W, H, 1, 0, Format::A8R8G8B8, Pool::Managed, p->m_texture.Put()), S_OK);
+        EXPECT_EQ(m_device->CreateTexture(W, H, 1, 0, Format::A8R8G8B8, Pool::Managed, p->m_texture.Put()),
+                  S_OK);
         LockedRect lr;
         EXPECT_EQ(p->m_texture->LockRect(0, &lr, nullptr, 0), S_OK);
         for (int y = 0; y < H; ++y)
@@ -101,8 +104,8 @@ TEST_F(EffRender, StayBlinksFifteenFramesOnFifteenOffAndStopsVisible) {
 
     int counter = 0;
     // Frame numbers after the counter step, and whether the item shows.
-    const std::pair<int, bool> probes[] = {{1, true},   {14, true},  {15, false}, {29, false},
-                                           {30, true},  {44, true},  {45, false}, {100, true}, {130, true}};
+    const std::pair<int, bool> probes[] = {{1, true},  {14, true},  {15, false}, {29, false}, {30, true},
+                                           {44, true}, {45, false}, {100, true}, {130, true}};
     for (auto [frame, visible] : probes) {
         while (counter < frame - 1) {
             ASSERT_EQ(render->Advance(), S_OK);
@@ -197,6 +200,39 @@ TEST_F(EffRender, HalfTransparentItemBlendsOverTheTarget) {
     const uint32_t px = Draw(render.Get(), 0)[5 * W + 5];
     EXPECT_NEAR(int(px & 0xFF), 127, 1);  // alpha 255 x 0.5 over black
     EXPECT_EQ(px >> 24, 0xFFu);
+}
+
+// Mirror mode 1 relies on wrap addressing: the picture is drawn upside down.
+TEST_F(EffRender, MirroredItemIsDrawnUpsideDown) {
+    ComPtr<IStayEff> stay;
+    ASSERT_EQ(CreateStayEff(stay.Put()), S_OK);
+    stay->SetFrameCount(10);
+    auto render = Make(stay.Get());
+    auto item = Provider([](int x, int y) { return 0xFF000000u | uint32_t(y * 12) << 16 | uint32_t(x * 6); });
+    item->m_mirror = 1;
+    render->SetTextureProvider(item.Get());
+    const auto px = Draw(render.Get(), 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; x += 7)
+            ASSERT_EQ(px[y * W + x], 0xFF000000u | uint32_t((H - 1 - y) * 12) << 16 | uint32_t(x * 6));
+}
+
+// Glare: red fades out and blue in from left to right, green in from the top.
+TEST_F(EffRender, GlareRecoloursAcrossTheRectangle) {
+    ComPtr<IStayEff> stay;
+    ASSERT_EQ(CreateStayEff(stay.Put()), S_OK);
+    auto render = Make(stay.Get());
+    auto item = Provider([](int, int) { return 0xFFFFFFFFu; });
+    item->m_glare = 1;
+    render->SetTextureProvider(item.Get());
+    const auto px = Draw(render.Get(), 0);
+    auto channel = [&](int x, int y, int shift) { return int(px[y * W + x] >> shift & 0xFF); };
+    EXPECT_NEAR(channel(0, 0, 16), 255 - 255 / (2 * W), 4);  // red, left
+    EXPECT_NEAR(channel(W - 1, 0, 16), 255 / (2 * W), 4);    // red, right
+    EXPECT_NEAR(channel(0, 0, 0), 255 / (2 * W), 4);         // blue, left
+    EXPECT_NEAR(channel(W - 1, 0, 0), 255 - 255 / (2 * W), 4);
+    EXPECT_NEAR(channel(5, 0, 8), 252 / (2 * H), 4);  // green, top
+    EXPECT_NEAR(channel(5, H - 1, 8), 252 - 252 / (2 * H), 4);
 }
 
 TEST_F(EffRender, FactoryRefusesWhatItCannotDraw) {

@@ -10,15 +10,16 @@ namespace {
 
 struct Out {
     int type = 0, count = 0, vertices = 0;
-    std::vector<SEffVertex> v = std::vector<SEffVertex>(kEffVertexCapacity);  // exactly the capacity: ASan sees overruns
+    std::vector<SEffVertex> v =
+        std::vector<SEffVertex>(kEffVertexCapacity);  // exactly the capacity: ASan sees overruns
 };
 
 struct Rect {
     int x, y, w, h;
 };
 
-Out Calc(CVertexCalculator& c, int direction, int rx, int ry, float p, Rect r, uint8_t alpha = 0xFF, int mirror = 0,
-        float cu = 0.5f, float cv = 0.5f) {
+Out Calc(CVertexCalculator& c, int direction, int rx, int ry, float p, Rect r, uint8_t alpha = 0xFF,
+         int mirror = 0, float cu = 0.5f, float cv = 0.5f) {
     Out o;
     EXPECT_EQ(c.Calculate(cu, cv, mirror, alpha, direction, rx, ry, p, r.x, r.y, r.w, r.h, &o.type, &o.count,
                           &o.vertices, o.v.data()),
@@ -43,7 +44,8 @@ double Area(const Tri& t) {
 std::vector<Tri> Covering(const Out& o) {
     std::vector<Tri> tris;
     for (int k = 0; k < o.count; ++k) {
-        Tri t = o.type == 4 ? Tri{o.v[3 * k], o.v[3 * k + 1], o.v[3 * k + 2]} : Tri{o.v[k], o.v[k + 1], o.v[k + 2]};
+        Tri t = o.type == 4 ? Tri{o.v[3 * k], o.v[3 * k + 1], o.v[3 * k + 2]}
+                            : Tri{o.v[k], o.v[k + 1], o.v[k + 2]};
         if (Area(t) > 1e-3) tris.push_back(t);
     }
     return tris;
@@ -77,14 +79,16 @@ struct Example {
     float p;
     Rect rect;
     int type, count;
-    int covering;                    // triangles that are not collapsed
-    double area;                     // their summed area
+    int covering;                                 // triangles that are not collapsed
+    double area;                                  // their summed area
     std::vector<std::pair<float, float>> points;  // corners among them
-    int firstVertex;                 // checked vertices from here, in order (-1: none)
-    std::vector<SEffVertex> exact;   // x, y, (z, rhw ignored), u, v
+    int firstVertex;                              // checked vertices from here, in order (-1: none)
+    std::vector<SEffVertex> exact;                // x, y, (z, rhw ignored), u, v
 };
 
-SEffVertex V(float x, float y, float u, float v) { return SEffVertex{x, y, 0, 1, 0, u, v}; }
+SEffVertex V(float x, float y, float u, float v) {
+    return SEffVertex{x, y, 0, 1, 0, u, v};
+}
 
 class WorkedExample : public ::testing::TestWithParam<Example> {};
 
@@ -115,51 +119,281 @@ const Rect R200{0, 0, 200, 100}, R100{0, 0, 100, 100};
 
 INSTANTIATE_TEST_SUITE_P(
     Calculators, WorkedExample,
-    ::testing::Values(
-        Example{"LeftCoverQuarter", 1, 1, 1, 1, 0.25f, R200, 4, 2, 2, 50.0 * 100, {}, 0,
-                {V(-0.5f, -0.5f, 0, 0), V(49.5f, -0.5f, 0.25f, 0), V(-0.5f, 99.5f, 0, 1), V(49.5f, 99.5f, 0.25f, 1),
-                 V(-0.5f, 99.5f, 0, 1), V(49.5f, -0.5f, 0.25f, 0)}},
-        Example{"LeftCoverQuarterLeaving", 1, 0, 1, 1, 0.25f, R200, 4, 2, 2, 150.0 * 100, {}, 0,
-                {V(49.5f, -0.5f, 0.25f, 0), V(199.5f, -0.5f, 1, 0), V(49.5f, 99.5f, 0.25f, 1),
-                 V(199.5f, 99.5f, 1, 1)}},
-        Example{"LeftCoverTwoByTwoHalf", 1, 1, 2, 2, 0.5f, R200, 4, 8, 8, 4 * 50.0 * 50, {}, 6,
-                {V(99.5f, -0.5f, 0.5f, 0), V(149.5f, -0.5f, 0.75f, 0), V(99.5f, 49.5f, 0.5f, 0.5f),
-                 V(149.5f, 49.5f, 0.75f, 0.5f)}},
-        Example{"LeftTopObliqueHalf", 5, 1, 1, 1, 0.5f, R100, 4, 3, 1, 5000, {{-0.5f, -0.5f}, {99.5f, -0.5f}, {-0.5f, 99.5f}},
-                -1, {}},
-        Example{"RightCurve360Entering", 31, 1, 1, 1, 0.3f, R100, 4, 5, 2, 3000,
-                {{49.5f, 49.5f}, {49.5f, -0.5f}, {99.5f, -0.5f}, {99.5f, 69.5f}}, -1, {}},
-        Example{"RightCurve360Leaving", 31, 0, 1, 1, 0.7f, R100, 4, 5, 2, 3000,
-                {{49.5f, 49.5f}, {-0.5f, 69.5f}, {-0.5f, -0.5f}, {49.5f, -0.5f}}, -1, {}},
-        Example{"LeftCurve360Entering", 32, 1, 1, 1, 0.3f, R100, 4, 5, 2, 3000,
-                {{49.5f, 49.5f}, {49.5f, -0.5f}, {-0.5f, -0.5f}, {-0.5f, 69.5f}}, -1, {}},
-        Example{"RightCurve90Entering", 35, 1, 1, 1, 0.25f, R100, 4, 8, 4, 4 * 625.0,
-                {{74.5f, -0.5f}, {99.5f, 74.5f}, {24.5f, 99.5f}, {-0.5f, 24.5f}}, -1, {}},
-        Example{"LeftCurve180Entering", 34, 1, 1, 1, 0.25f, R100, 4, 6, 2, 2 * 1250.0,
-                {{-0.5f, -0.5f}, {99.5f, 99.5f}}, -1, {}},
-        Example{"RightBottomObliqueQuarter", 8, 1, 1, 1, 0.25f, R100, 4, 3, 1, 1250,
-                {{99.5f, 99.5f}, {49.5f, 99.5f}, {99.5f, 49.5f}}, -1, {}},
-        Example{"BottomCoverQuarter", 4, 1, 1, 1, 0.25f, R200, 4, 2, 2, 200.0 * 25, {{-0.5f, 74.5f}, {199.5f, 99.5f}},
-                -1, {}},
-        Example{"BorderToCenterLozengeLeaving", 45, 0, 1, 1, 0.6f, R100, 4, 12, 4, 3200,
-                {{9.5f, 49.5f}, {49.5f, 9.5f}, {89.5f, 49.5f}, {49.5f, 89.5f}, {49.5f, 49.5f}}, -1, {}},
-        Example{"BorderToCenterCrossLeaving", 47, 0, 1, 1, 0.3f, R100, 4, 4, 4, 2 * 70.0 * 100,
-                {{14.5f, -0.5f}, {84.5f, 99.5f}, {-0.5f, 14.5f}, {99.5f, 84.5f}}, -1, {}},
-        Example{"UpShiftEntering", 19, 1, 1, 1, 0.25f, R200, 4, 2, 2, 200.0 * 25, {}, 0,
-                {V(-0.5f, 74.5f, 0, 0), V(199.5f, 74.5f, 1, 0), V(-0.5f, 99.5f, 0, 0.25f),
-                 V(199.5f, 99.5f, 1, 0.25f)}},
-        Example{"UpShiftLeaving", 19, 0, 1, 1, 0.25f, R200, 4, 2, 2, 200.0 * 75, {}, 0,
-                {V(-0.5f, -0.5f, 0, 0.25f), V(199.5f, -0.5f, 1, 0.25f), V(-0.5f, 74.5f, 0, 1), V(199.5f, 74.5f, 1, 1)}},
-        Example{"UpShiftTwoByTwo", 19, 1, 2, 2, 0.5f, R200, 4, 8, 8, 4 * 100.0 * 25, {}, 6,
-                {V(99.5f, 24.5f, 0.5f, 0), V(199.5f, 24.5f, 1, 0), V(99.5f, 49.5f, 0.5f, 0.25f),
-                 V(199.5f, 49.5f, 1, 0.25f)}},
-        Example{"PlainCut", 0, 0, 3, 7, 0.1f, R200, 5, 2, 2, 200.0 * 100, {}, 0,
-                {V(-0.5f, -0.5f, 0, 0), V(199.5f, -0.5f, 1, 0), V(-0.5f, 99.5f, 0, 1), V(199.5f, 99.5f, 1, 1)}},
-        Example{"SmallToLargeMiddle", 37, 1, 1, 1, 0.25f, R200, 4, 2, 2, 50.0 * 25, {}, 0,
-                {V(74.5f, 37, 0, 0), V(124.5f, 37, 1, 0), V(74.5f, 62, 0, 1), V(124.5f, 62, 1, 1)}},
-        Example{"LeftRightSwing", 48, 1, 1, 1, 0.25f, R200, 4, 2, 2, 50.0 * (100 + 62.5) / 2, {}, 0,
-                {V(149.5f, 18.25f, 0, 0), V(199.5f, -0.5f, 1, 0), V(149.5f, 80.75f, 0, 1), V(199.5f, 99.5f, 1, 1),
-                 V(149.5f, 80.75f, 0, 1), V(199.5f, -0.5f, 1, 0)}}),
+    ::testing::Values(Example{"LeftCoverQuarter",
+                              1,
+                              1,
+                              1,
+                              1,
+                              0.25f,
+                              R200,
+                              4,
+                              2,
+                              2,
+                              50.0 * 100,
+                              {},
+                              0,
+                              {V(-0.5f, -0.5f, 0, 0), V(49.5f, -0.5f, 0.25f, 0), V(-0.5f, 99.5f, 0, 1),
+                               V(49.5f, 99.5f, 0.25f, 1), V(-0.5f, 99.5f, 0, 1), V(49.5f, -0.5f, 0.25f, 0)}},
+                      Example{"LeftCoverQuarterLeaving",
+                              1,
+                              0,
+                              1,
+                              1,
+                              0.25f,
+                              R200,
+                              4,
+                              2,
+                              2,
+                              150.0 * 100,
+                              {},
+                              0,
+                              {V(49.5f, -0.5f, 0.25f, 0), V(199.5f, -0.5f, 1, 0), V(49.5f, 99.5f, 0.25f, 1),
+                               V(199.5f, 99.5f, 1, 1)}},
+                      Example{"LeftCoverTwoByTwoHalf",
+                              1,
+                              1,
+                              2,
+                              2,
+                              0.5f,
+                              R200,
+                              4,
+                              8,
+                              8,
+                              4 * 50.0 * 50,
+                              {},
+                              6,
+                              {V(99.5f, -0.5f, 0.5f, 0), V(149.5f, -0.5f, 0.75f, 0),
+                               V(99.5f, 49.5f, 0.5f, 0.5f), V(149.5f, 49.5f, 0.75f, 0.5f)}},
+                      Example{"LeftTopObliqueHalf",
+                              5,
+                              1,
+                              1,
+                              1,
+                              0.5f,
+                              R100,
+                              4,
+                              3,
+                              1,
+                              5000,
+                              {{-0.5f, -0.5f}, {99.5f, -0.5f}, {-0.5f, 99.5f}},
+                              -1,
+                              {}},
+                      Example{"RightCurve360Entering",
+                              31,
+                              1,
+                              1,
+                              1,
+                              0.3f,
+                              R100,
+                              4,
+                              5,
+                              2,
+                              3000,
+                              {{49.5f, 49.5f}, {49.5f, -0.5f}, {99.5f, -0.5f}, {99.5f, 69.5f}},
+                              -1,
+                              {}},
+                      Example{"RightCurve360Leaving",
+                              31,
+                              0,
+                              1,
+                              1,
+                              0.7f,
+                              R100,
+                              4,
+                              5,
+                              2,
+                              3000,
+                              {{49.5f, 49.5f}, {-0.5f, 69.5f}, {-0.5f, -0.5f}, {49.5f, -0.5f}},
+                              -1,
+                              {}},
+                      Example{"LeftCurve360Entering",
+                              32,
+                              1,
+                              1,
+                              1,
+                              0.3f,
+                              R100,
+                              4,
+                              5,
+                              2,
+                              3000,
+                              {{49.5f, 49.5f}, {49.5f, -0.5f}, {-0.5f, -0.5f}, {-0.5f, 69.5f}},
+                              -1,
+                              {}},
+                      Example{"RightCurve90Entering",
+                              35,
+                              1,
+                              1,
+                              1,
+                              0.25f,
+                              R100,
+                              4,
+                              8,
+                              4,
+                              4 * 625.0,
+                              {{74.5f, -0.5f}, {99.5f, 74.5f}, {24.5f, 99.5f}, {-0.5f, 24.5f}},
+                              -1,
+                              {}},
+                      Example{"LeftCurve180Entering",
+                              34,
+                              1,
+                              1,
+                              1,
+                              0.25f,
+                              R100,
+                              4,
+                              6,
+                              2,
+                              2 * 1250.0,
+                              {{-0.5f, -0.5f}, {99.5f, 99.5f}},
+                              -1,
+                              {}},
+                      Example{"RightBottomObliqueQuarter",
+                              8,
+                              1,
+                              1,
+                              1,
+                              0.25f,
+                              R100,
+                              4,
+                              3,
+                              1,
+                              1250,
+                              {{99.5f, 99.5f}, {49.5f, 99.5f}, {99.5f, 49.5f}},
+                              -1,
+                              {}},
+                      Example{"BottomCoverQuarter",
+                              4,
+                              1,
+                              1,
+                              1,
+                              0.25f,
+                              R200,
+                              4,
+                              2,
+                              2,
+                              200.0 * 25,
+                              {{-0.5f, 74.5f}, {199.5f, 99.5f}},
+                              -1,
+                              {}},
+                      Example{"BorderToCenterLozengeLeaving",
+                              45,
+                              0,
+                              1,
+                              1,
+                              0.6f,
+                              R100,
+                              4,
+                              12,
+                              4,
+                              3200,
+                              {{9.5f, 49.5f}, {49.5f, 9.5f}, {89.5f, 49.5f}, {49.5f, 89.5f}, {49.5f, 49.5f}},
+                              -1,
+                              {}},
+                      Example{"BorderToCenterCrossLeaving",
+                              47,
+                              0,
+                              1,
+                              1,
+                              0.3f,
+                              R100,
+                              4,
+                              4,
+                              4,
+                              2 * 70.0 * 100,
+                              {{14.5f, -0.5f}, {84.5f, 99.5f}, {-0.5f, 14.5f}, {99.5f, 84.5f}},
+                              -1,
+                              {}},
+                      Example{"UpShiftEntering",
+                              19,
+                              1,
+                              1,
+                              1,
+                              0.25f,
+                              R200,
+                              4,
+                              2,
+                              2,
+                              200.0 * 25,
+                              {},
+                              0,
+                              {V(-0.5f, 74.5f, 0, 0), V(199.5f, 74.5f, 1, 0), V(-0.5f, 99.5f, 0, 0.25f),
+                               V(199.5f, 99.5f, 1, 0.25f)}},
+                      Example{"UpShiftLeaving",
+                              19,
+                              0,
+                              1,
+                              1,
+                              0.25f,
+                              R200,
+                              4,
+                              2,
+                              2,
+                              200.0 * 75,
+                              {},
+                              0,
+                              {V(-0.5f, -0.5f, 0, 0.25f), V(199.5f, -0.5f, 1, 0.25f), V(-0.5f, 74.5f, 0, 1),
+                               V(199.5f, 74.5f, 1, 1)}},
+                      Example{"UpShiftTwoByTwo",
+                              19,
+                              1,
+                              2,
+                              2,
+                              0.5f,
+                              R200,
+                              4,
+                              8,
+                              8,
+                              4 * 100.0 * 25,
+                              {},
+                              6,
+                              {V(99.5f, 24.5f, 0.5f, 0), V(199.5f, 24.5f, 1, 0), V(99.5f, 49.5f, 0.5f, 0.25f),
+                               V(199.5f, 49.5f, 1, 0.25f)}},
+                      Example{"PlainCut",
+                              0,
+                              0,
+                              3,
+                              7,
+                              0.1f,
+                              R200,
+                              5,
+                              2,
+                              2,
+                              200.0 * 100,
+                              {},
+                              0,
+                              {V(-0.5f, -0.5f, 0, 0), V(199.5f, -0.5f, 1, 0), V(-0.5f, 99.5f, 0, 1),
+                               V(199.5f, 99.5f, 1, 1)}},
+                      Example{
+                          "SmallToLargeMiddle",
+                          37,
+                          1,
+                          1,
+                          1,
+                          0.25f,
+                          R200,
+                          4,
+                          2,
+                          2,
+                          50.0 * 25,
+                          {},
+                          0,
+                          {V(74.5f, 37, 0, 0), V(124.5f, 37, 1, 0), V(74.5f, 62, 0, 1), V(124.5f, 62, 1, 1)}},
+                      Example{"LeftRightSwing",
+                              48,
+                              1,
+                              1,
+                              1,
+                              0.25f,
+                              R200,
+                              4,
+                              2,
+                              2,
+                              50.0 * (100 + 62.5) / 2,
+                              {},
+                              0,
+                              {V(149.5f, 18.25f, 0, 0), V(199.5f, -0.5f, 1, 0), V(149.5f, 80.75f, 0, 1),
+                               V(199.5f, 99.5f, 1, 1), V(149.5f, 80.75f, 0, 1), V(199.5f, -0.5f, 1, 0)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VertexCalculator, MirrorModesAndDiffuse) {
@@ -181,7 +415,11 @@ TEST(VertexCalculator, FadeScalesAlphaWithProgress) {
         int direction;
         float p;
         uint32_t colour;
-    } cases[] = {{1, 0.5f, 0x7FFFFFFF}, {0, 0.5f, 0x7FFFFFFF}, {1, 1, 0xFFFFFFFF}, {0, 1, 0x00FFFFFF}, {1, 0, 0x00FFFFFF}};
+    } cases[] = {{1, 0.5f, 0x7FFFFFFF},
+                 {0, 0.5f, 0x7FFFFFFF},
+                 {1, 1, 0xFFFFFFFF},
+                 {0, 1, 0x00FFFFFF},
+                 {1, 0, 0x00FFFFFF}};
     for (const Case& c : cases) {
         const Out o = Calc(30, c.direction, 1, 1, c.p, R200);
         ASSERT_EQ(o.vertices, 4);
@@ -192,7 +430,8 @@ TEST(VertexCalculator, FadeScalesAlphaWithProgress) {
 std::set<int> VisibleTiles(const Out& o) {
     std::set<int> tiles;
     for (int k = 0; k < o.count / 2; ++k)
-        if (Area({o.v[size_t(6 * k)], o.v[size_t(6 * k + 1)], o.v[size_t(6 * k + 2)]}) > 1e-3) tiles.insert(k);
+        if (Area({o.v[size_t(6 * k)], o.v[size_t(6 * k + 1)], o.v[size_t(6 * k + 2)]}) > 1e-3)
+            tiles.insert(k);
     return tiles;
 }
 
@@ -228,10 +467,10 @@ TEST(VertexCalculator, MosaicTilesStayShownAndGrowByRoundedFraction) {
 // What entering covers, leaving leaves uncovered, at every progress, and the
 // picture of a reveal never moves: every vertex shows the texel under it.
 TEST(VertexCalculator, RevealsPartitionTheCellAndKeepTheTextureInPlace) {
-    const std::set<int> complementary = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 15, 16, 17, 18, 19, 20,
-                                         21, 22, 31, 32, 33, 34, 35, 36, 37, 42, 43, 44, 45, 46, 47};
-    const std::set<int> inPlace = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                   18, 31, 32, 33, 34, 35, 36, 42, 43, 44, 45, 46, 47};
+    const std::set<int> complementary = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 15, 16, 17, 18, 19,
+                                         20, 21, 22, 31, 32, 33, 34, 35, 36, 37, 42, 43, 44, 45, 46, 47};
+    const std::set<int> inPlace = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                   16, 17, 18, 31, 32, 33, 34, 35, 36, 42, 43, 44, 45, 46, 47};
     const Rect r{10, 20, 120, 90};
     for (int index = 1; index < kEffCalculatorCount; ++index) {
         if (index == 30 || (index >= 27 && index <= 29)) continue;
@@ -275,18 +514,21 @@ TEST(VertexCalculator, EachEntersFromItsOwnSide) {
         int index;
         float cs, ct, us, ut;
     } cases[] = {
-        {1, .1f, .5f, .9f, .5f},   {2, .9f, .5f, .1f, .5f},   {3, .5f, .1f, .5f, .9f},   {4, .5f, .9f, .5f, .1f},
-        {5, .1f, .1f, .9f, .9f},   {6, .9f, .1f, .1f, .1f},   {7, .1f, .9f, .9f, .1f},   {8, .9f, .9f, .1f, .1f},
-        {9, .1f, .1f, .5f, .1f},   {10, .9f, .1f, .9f, .5f},  {11, .1f, .9f, .1f, .5f},  {12, .9f, .9f, .5f, .9f},
-        {13, .5f, .02f, .5f, .1f}, {14, .02f, .5f, .1f, .5f}, {15, .5f, .1f, .1f, .5f},  {16, .1f, .5f, .5f, .1f},
-        {17, .1f, .5f, .5f, .5f},  {18, .5f, .1f, .5f, .5f},  {19, .5f, .9f, .5f, .1f},  {20, .5f, .1f, .5f, .9f},
-        {21, .9f, .5f, .1f, .5f},  {22, .1f, .5f, .9f, .5f},  {23, .9f, .9f, .1f, .1f},  {24, .1f, .9f, .9f, .1f},
-        {25, .9f, .1f, .1f, .9f},  {26, .1f, .1f, .9f, .9f},  {31, .9f, .1f, .1f, .1f},  {32, .1f, .1f, .9f, .1f},
-        {33, .1f, .9f, .1f, .1f},  {34, .1f, .1f, .9f, .1f},  {35, .6f, .1f, .4f, .1f},  {36, .4f, .1f, .6f, .1f},
-        {37, .5f, .5f, .1f, .1f},  {38, .9f, .9f, .1f, .1f},  {39, .1f, .9f, .9f, .9f},  {40, .1f, .1f, .9f, .9f},
-        {41, .9f, .1f, .1f, .9f},  {42, .5f, .5f, .1f, .1f},  {43, .1f, .1f, .5f, .5f},  {44, .5f, .5f, .1f, .1f},
-        {45, .05f, .05f, .5f, .5f}, {46, .5f, .1f, .1f, .1f}, {47, .05f, .05f, .5f, .1f}, {48, .9f, .5f, .1f, .5f},
-        {49, .5f, .9f, .5f, .1f},
+        {1, .1f, .5f, .9f, .5f},    {2, .9f, .5f, .1f, .5f},    {3, .5f, .1f, .5f, .9f},
+        {4, .5f, .9f, .5f, .1f},    {5, .1f, .1f, .9f, .9f},    {6, .9f, .1f, .1f, .1f},
+        {7, .1f, .9f, .9f, .1f},    {8, .9f, .9f, .1f, .1f},    {9, .1f, .1f, .5f, .1f},
+        {10, .9f, .1f, .9f, .5f},   {11, .1f, .9f, .1f, .5f},   {12, .9f, .9f, .5f, .9f},
+        {13, .5f, .02f, .5f, .1f},  {14, .02f, .5f, .1f, .5f},  {15, .5f, .1f, .1f, .5f},
+        {16, .1f, .5f, .5f, .1f},   {17, .1f, .5f, .5f, .5f},   {18, .5f, .1f, .5f, .5f},
+        {19, .5f, .9f, .5f, .1f},   {20, .5f, .1f, .5f, .9f},   {21, .9f, .5f, .1f, .5f},
+        {22, .1f, .5f, .9f, .5f},   {23, .9f, .9f, .1f, .1f},   {24, .1f, .9f, .9f, .1f},
+        {25, .9f, .1f, .1f, .9f},   {26, .1f, .1f, .9f, .9f},   {31, .9f, .1f, .1f, .1f},
+        {32, .1f, .1f, .9f, .1f},   {33, .1f, .9f, .1f, .1f},   {34, .1f, .1f, .9f, .1f},
+        {35, .6f, .1f, .4f, .1f},   {36, .4f, .1f, .6f, .1f},   {37, .5f, .5f, .1f, .1f},
+        {38, .9f, .9f, .1f, .1f},   {39, .1f, .9f, .9f, .9f},   {40, .1f, .1f, .9f, .9f},
+        {41, .9f, .1f, .1f, .9f},   {42, .5f, .5f, .1f, .1f},   {43, .1f, .1f, .5f, .5f},
+        {44, .5f, .5f, .1f, .1f},   {45, .05f, .05f, .5f, .5f}, {46, .5f, .1f, .1f, .1f},
+        {47, .05f, .05f, .5f, .1f}, {48, .9f, .5f, .1f, .5f},   {49, .5f, .9f, .5f, .1f},
     };
     for (const Case& c : cases) {
         const auto tris = Covering(Calc(c.index, 1, 1, 1, 0.3f, R100));
@@ -337,7 +579,8 @@ TEST(VertexCalculator, GridsFromProjectFilesStayInsideTheVertexArray) {
 }
 
 TEST(VertexCalculator, FactoryCoversEveryIndexOnly) {
-    for (int index = 0; index < kEffCalculatorCount; ++index) EXPECT_NE(CreateVertexCalculator(index), nullptr);
+    for (int index = 0; index < kEffCalculatorCount; ++index)
+        EXPECT_NE(CreateVertexCalculator(index), nullptr);
     EXPECT_EQ(CreateVertexCalculator(-1), nullptr);
     EXPECT_EQ(CreateVertexCalculator(50), nullptr);
 }

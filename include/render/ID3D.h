@@ -20,9 +20,10 @@ public:
     // then stands for the window's). Sizes 0 take the window's client size
     // (windowed) or the display mode's (full screen); format Unknown takes
     // the display format. Runs on the GUI thread.
-    virtual HRESULT Init(QWindow* window, int secondAdapter, lt::gfx::SwapEffect swapEffect, uint32_t backBufferCount,
-                         lt::gfx::Format backBufferFormat, uint32_t width, uint32_t height, int fullScreen,
-                         uint32_t refreshRate, uint32_t presentationInterval) = 0;
+    virtual HRESULT Init(QWindow* window, int secondAdapter, lt::gfx::SwapEffect swapEffect,
+                         uint32_t backBufferCount, lt::gfx::Format backBufferFormat, uint32_t width,
+                         uint32_t height, int fullScreen, uint32_t refreshRate,
+                         uint32_t presentationInterval) = 0;
     // Non-zero when textures need power-of-two sizes (never on OpenGL unless
     // LT_GFX_FORCE_POW2=1 was set when the device was made).
     virtual int MustPow2() = 0;

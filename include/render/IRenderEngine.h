@@ -28,20 +28,29 @@ constexpr uint32_t DesktopCopy = 0x40;  // multi-program: frames copied from the
 enum : int32_t { kEnginePlaying = 1, kEngineStopped = 2, kEngineClosing = 4 };
 
 // Preview rotations.
-enum : int32_t { kRotateNone = 0, kRotateQuarterAnticlockwise = 1, kRotateHalf = 2, kRotateQuarterClockwise = 3 };
+enum : int32_t {
+    kRotateNone = 0,
+    kRotateQuarterAnticlockwise = 1,
+    kRotateHalf = 2,
+    kRotateQuarterClockwise = 3
+};
 
 LT_DEFINE_GUID(IID_IRenderEngine, 0x83EC9CA6, 0x7A8C, 0x40D4, 0x9B, 0x11, 0x62, 0x40, 0x7E, 0x55, 0x48, 0x15);
-LT_DEFINE_GUID(IID_IRenderInnerCall, 0xF8383AEA, 0xB622, 0x4114, 0x89, 0xAB, 0xDC, 0xD6, 0xC0, 0x44, 0x72, 0xDD);
-LT_DEFINE_GUID(IID_IScrnBufProvider, 0x93203700, 0x790F, 0x403C, 0xA3, 0x90, 0xC7, 0x4F, 0x87, 0x61, 0x22, 0x5B);
+LT_DEFINE_GUID(IID_IRenderInnerCall, 0xF8383AEA, 0xB622, 0x4114, 0x89, 0xAB, 0xDC, 0xD6, 0xC0, 0x44, 0x72,
+               0xDD);
+LT_DEFINE_GUID(IID_IScrnBufProvider, 0x93203700, 0x790F, 0x403C, 0xA3, 0x90, 0xC7, 0x4F, 0x87, 0x61, 0x22,
+               0x5B);
 LT_DEFINE_GUID(IID_IPreviewWnd, 0xD99F63EE, 0x5E58, 0x4737, 0xB4, 0x07, 0x70, 0x5A, 0xB6, 0xCE, 0xD8, 0xE3);
-LT_DEFINE_GUID(IID_ISpecialRegionChange, 0xBFA7CE80, 0x0991, 0x4CA7, 0xB6, 0xFB, 0xAA, 0xF8, 0x4D, 0x31, 0x7C, 0xF3);
-LT_DEFINE_GUID(IID_IProgramsRender, 0xADDE08B2, 0x6E97, 0x4EAC, 0xAD, 0xF1, 0x71, 0x99, 0xE6, 0x4A, 0xD4, 0xFF);
+LT_DEFINE_GUID(IID_ISpecialRegionChange, 0xBFA7CE80, 0x0991, 0x4CA7, 0xB6, 0xFB, 0xAA, 0xF8, 0x4D, 0x31, 0x7C,
+               0xF3);
+LT_DEFINE_GUID(IID_IProgramsRender, 0xADDE08B2, 0x6E97, 0x4EAC, 0xAD, 0xF1, 0x71, 0x99, 0xE6, 0x4A, 0xD4,
+               0xFF);
 
 // One program of a multi-program engine. The engine copies the record and
 // takes a reference of its own on the program.
 struct SProgramRenderInfo {
-    int32_t index = 0;               // handed to the program render; the frames' program index
-    QWindow* outputWnd = nullptr;    // the first record's window hosts the device
+    int32_t index = 0;             // handed to the program render; the frames' program index
+    QWindow* outputWnd = nullptr;  // the first record's window hosts the device
     IProgram* program = nullptr;
     char16_t backPicture[512] = {};  // placeholder picture path, NUL-terminated
     char16_t reservedText[32] = {};

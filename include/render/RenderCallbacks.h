@@ -28,9 +28,9 @@ class IRenderRecorder {
 public:
     // An item started playing. fullName: the names of the nodes above the item
     // and its own, joined by backslashes. The reserved values are 0.
-    virtual HRESULT RecordPlayStart(const GUID* rendererId, const SYSTEMTIME* startTime, const SYSTEMTIME* time,
-                                    int32_t reserved1, const char16_t* itemName, int32_t reserved2,
-                                    int32_t reserved3, const char16_t* fullName) = 0;
+    virtual HRESULT RecordPlayStart(const GUID* rendererId, const SYSTEMTIME* startTime,
+                                    const SYSTEMTIME* time, int32_t reserved1, const char16_t* itemName,
+                                    int32_t reserved2, int32_t reserved3, const char16_t* fullName) = 0;
     // The item is still playing, or stopped, at this time.
     virtual HRESULT RecordPlayStop(const GUID* rendererId, const SYSTEMTIME* time) = 0;
 

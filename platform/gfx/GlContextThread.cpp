@@ -59,7 +59,9 @@ void GlContextThread::RunJob(void (*fn)(void*), void* arg) {
     m_doneCv.wait(lock, [&] { return job.done; });
 }
 
-bool GlContextThread::MakeCurrentOffscreen() { return m_context && m_context->makeCurrent(m_offscreen); }
+bool GlContextThread::MakeCurrentOffscreen() {
+    return m_context && m_context->makeCurrent(m_offscreen);
+}
 
 void GlContextThread::Loop() {
     m_context = new QOpenGLContext;

@@ -29,7 +29,9 @@ namespace lt::gfx {
 
 namespace {
 
-bool IsPixelFormat(Format f) { return f == Format::A8R8G8B8 || f == Format::X8R8G8B8; }
+bool IsPixelFormat(Format f) {
+    return f == Format::A8R8G8B8 || f == Format::X8R8G8B8;
+}
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
@@ -76,36 +78,54 @@ void main() {
 
 GLenum GlBlend(uint32_t b) {
     switch (b) {
-    case BlendZero: return GL_ZERO;
-    case BlendOne: return GL_ONE;
-    case BlendSrcColor: return GL_SRC_COLOR;
-    case BlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendSrcAlpha: return GL_SRC_ALPHA;
-    case BlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendDestAlpha: return GL_DST_ALPHA;
-    case BlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case BlendDestColor: return GL_DST_COLOR;
-    case BlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendZero:
+            return GL_ZERO;
+        case BlendOne:
+            return GL_ONE;
+        case BlendSrcColor:
+            return GL_SRC_COLOR;
+        case BlendInvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendSrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendInvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendDestAlpha:
+            return GL_DST_ALPHA;
+        case BlendInvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendDestColor:
+            return GL_DST_COLOR;
+        case BlendInvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
 
 GLint GlAddress(uint32_t a) {
     switch (a) {
-    case AddressMirror: return GL_MIRRORED_REPEAT;
-    case AddressClamp: return GL_CLAMP_TO_EDGE;
+        case AddressMirror:
+            return GL_MIRRORED_REPEAT;
+        case AddressClamp:
+            return GL_CLAMP_TO_EDGE;
     }
     return GL_REPEAT;
 }
 
 GLenum GlPrimitive(PrimitiveType t) {
     switch (t) {
-    case PrimitiveType::PointList: return GL_POINTS;
-    case PrimitiveType::LineList: return GL_LINES;
-    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveType::TriangleList: return GL_TRIANGLES;
-    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+        case PrimitiveType::PointList:
+            return GL_POINTS;
+        case PrimitiveType::LineList:
+            return GL_LINES;
+        case PrimitiveType::LineStrip:
+            return GL_LINE_STRIP;
+        case PrimitiveType::TriangleList:
+            return GL_TRIANGLES;
+        case PrimitiveType::TriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan:
+            return GL_TRIANGLE_FAN;
     }
     return GL_TRIANGLES;
 }
@@ -187,7 +207,8 @@ struct DeviceCore {
             gl->glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
             // The diffuse word 0xAARRGGBB lies in memory as B, G, R, A.
             gl->glEnableVertexAttribArray(1);
-            gl->glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
+            gl->glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                      reinterpret_cast<void*>(16));
             gl->glEnableVertexAttribArray(2);
             gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
             gl->glEnable(GL_DEPTH_CLAMP);
@@ -307,7 +328,8 @@ static HRESULT LockPicture(uint8_t* base, uint32_t w, uint32_t h, const RECT* re
 
 class CTexture final : public CUnknownImpl<CTexture, IGfxTexture> {
 public:
-    CTexture(std::shared_ptr<DeviceCore> core, const SurfaceDesc& desc) : m_core(std::move(core)), m_desc(desc) {
+    CTexture(std::shared_ptr<DeviceCore> core, const SurfaceDesc& desc)
+        : m_core(std::move(core)), m_desc(desc) {
         if (!(desc.usage & Usage::RenderTarget)) m_staging.assign(size_t(desc.width) * desc.height * 4, 0);
     }
     ~CTexture() override { m_core->ctx.DeferDeleteTexture(m_name); }
@@ -365,18 +387,21 @@ public:
             gl->glGenTextures(1, &m_name);
             gl->glBindTexture(GL_TEXTURE_2D, m_name);
             gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            if (m_desc.format == Format::X8R8G8B8) gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+            if (m_desc.format == Format::X8R8G8B8)
+                gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
             const bool fresh = lock.owns_lock() && !m_locked;
-            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(m_desc.width), GLsizei(m_desc.height), 0, GL_BGRA,
-                             GL_UNSIGNED_BYTE, fresh ? m_staging.data() : nullptr);
-            if (fresh) m_dirty = false;
-            else m_dirty = true;
+            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(m_desc.width), GLsizei(m_desc.height), 0,
+                             GL_BGRA, GL_UNSIGNED_BYTE, fresh ? m_staging.data() : nullptr);
+            if (fresh)
+                m_dirty = false;
+            else
+                m_dirty = true;
             return m_name;
         }
         if (lock.owns_lock() && !m_locked && m_dirty) {
             gl->glBindTexture(GL_TEXTURE_2D, m_name);
-            gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m_desc.width), GLsizei(m_desc.height), GL_BGRA,
-                                GL_UNSIGNED_BYTE, m_staging.data());
+            gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m_desc.width), GLsizei(m_desc.height),
+                                GL_BGRA, GL_UNSIGNED_BYTE, m_staging.data());
             m_dirty = false;
         }
         return m_name;
@@ -470,8 +495,8 @@ public:
             gl->glDisable(GL_SCISSOR_TEST);
             gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             // The back buffer is stored top-down, the window bottom-up.
-            gl->glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
-                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            gl->glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right,
+                                  wh - d.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             m_core->ctx.Context()->swapBuffers(window);
             if (!m_core->ctx.MakeCurrentOffscreen()) hr = E_FAIL;
         });
@@ -554,7 +579,8 @@ public:
         std::lock_guard lock(m_core->mutex);
         m_core->ctx.Run([&] { ok = target->Create(); });
         if (!ok) return E_OUTOFMEMORY;
-        auto chain = ComPtr<CSwapChain>::Adopt(new CSwapChain(m_core, *params, CSurface::Target(target, 0, {})));
+        auto chain =
+            ComPtr<CSwapChain>::Adopt(new CSwapChain(m_core, *params, CSurface::Target(target, 0, {})));
         *swapChain = chain.Detach();
         return S_OK;
     }
@@ -639,7 +665,8 @@ public:
         m_core->ctx.Run([&] {
             auto* gl = m_core->ctx.Gl();
             gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, t->fbo);
-            gl->glReadPixels(0, 0, GLsizei(t->width), GLsizei(t->height), GL_BGRA, GL_UNSIGNED_BYTE, dst->Pixels());
+            gl->glReadPixels(0, 0, GLsizei(t->width), GLsizei(t->height), GL_BGRA, GL_UNSIGNED_BYTE,
+                             dst->Pixels());
             ok = gl->glGetError() == GL_NO_ERROR;
         });
         return ok ? S_OK : E_FAIL;
@@ -691,11 +718,20 @@ public:
     HRESULT SetRenderState(RenderState state, uint32_t value) override {
         std::lock_guard lock(m_core->mutex);
         switch (state) {
-        case RenderState::AlphaBlendEnable: m_blend = value != 0; break;
-        case RenderState::SrcBlend: m_srcBlend = value; break;
-        case RenderState::DestBlend: m_destBlend = value; break;
-        case RenderState::CullMode: m_cull = value; break;
-        default: return E_INVALIDCALL;
+            case RenderState::AlphaBlendEnable:
+                m_blend = value != 0;
+                break;
+            case RenderState::SrcBlend:
+                m_srcBlend = value;
+                break;
+            case RenderState::DestBlend:
+                m_destBlend = value;
+                break;
+            case RenderState::CullMode:
+                m_cull = value;
+                break;
+            default:
+                return E_INVALIDCALL;
         }
         return S_OK;
     }
@@ -703,11 +739,20 @@ public:
         if (!value) return E_INVALIDCALL;
         std::lock_guard lock(m_core->mutex);
         switch (state) {
-        case RenderState::AlphaBlendEnable: *value = m_blend; break;
-        case RenderState::SrcBlend: *value = m_srcBlend; break;
-        case RenderState::DestBlend: *value = m_destBlend; break;
-        case RenderState::CullMode: *value = m_cull; break;
-        default: return E_INVALIDCALL;
+            case RenderState::AlphaBlendEnable:
+                *value = m_blend;
+                break;
+            case RenderState::SrcBlend:
+                *value = m_srcBlend;
+                break;
+            case RenderState::DestBlend:
+                *value = m_destBlend;
+                break;
+            case RenderState::CullMode:
+                *value = m_cull;
+                break;
+            default:
+                return E_INVALIDCALL;
         }
         return S_OK;
     }
@@ -715,12 +760,22 @@ public:
         if (sampler != 0) return E_INVALIDCALL;
         std::lock_guard lock(m_core->mutex);
         switch (state) {
-        case SamplerState::AddressU: m_addressU = value; break;
-        case SamplerState::AddressV: m_addressV = value; break;
-        case SamplerState::MagFilter: m_magFilter = value; break;
-        case SamplerState::MinFilter: m_minFilter = value; break;
-        case SamplerState::MipFilter: break;  // one level, nothing to choose between
-        default: return E_INVALIDCALL;
+            case SamplerState::AddressU:
+                m_addressU = value;
+                break;
+            case SamplerState::AddressV:
+                m_addressV = value;
+                break;
+            case SamplerState::MagFilter:
+                m_magFilter = value;
+                break;
+            case SamplerState::MinFilter:
+                m_minFilter = value;
+                break;
+            case SamplerState::MipFilter:
+                break;  // one level, nothing to choose between
+            default:
+                return E_INVALIDCALL;
         }
         return S_OK;
     }
@@ -728,13 +783,26 @@ public:
         if (stage != 0) return E_INVALIDCALL;
         std::lock_guard lock(m_core->mutex);
         switch (state) {
-        case TextureStageState::ColorOp: m_colorOp[0] = int(value); break;
-        case TextureStageState::ColorArg1: m_colorOp[1] = int(value); break;
-        case TextureStageState::ColorArg2: m_colorOp[2] = int(value); break;
-        case TextureStageState::AlphaOp: m_alphaOp[0] = int(value); break;
-        case TextureStageState::AlphaArg1: m_alphaOp[1] = int(value); break;
-        case TextureStageState::AlphaArg2: m_alphaOp[2] = int(value); break;
-        default: return E_INVALIDCALL;
+            case TextureStageState::ColorOp:
+                m_colorOp[0] = int(value);
+                break;
+            case TextureStageState::ColorArg1:
+                m_colorOp[1] = int(value);
+                break;
+            case TextureStageState::ColorArg2:
+                m_colorOp[2] = int(value);
+                break;
+            case TextureStageState::AlphaOp:
+                m_alphaOp[0] = int(value);
+                break;
+            case TextureStageState::AlphaArg1:
+                m_alphaOp[1] = int(value);
+                break;
+            case TextureStageState::AlphaArg2:
+                m_alphaOp[2] = int(value);
+                break;
+            default:
+                return E_INVALIDCALL;
         }
         return S_OK;
     }
@@ -744,7 +812,8 @@ public:
         m_texture = ComPtr<CTexture>(static_cast<CTexture*>(texture));
         return S_OK;
     }
-    HRESULT SetStreamSource(uint32_t stream, IGfxVertexBuffer* buffer, uint32_t offset, uint32_t stride) override {
+    HRESULT SetStreamSource(uint32_t stream, IGfxVertexBuffer* buffer, uint32_t offset,
+                            uint32_t stride) override {
         if (stream != 0) return E_INVALIDCALL;
         if (buffer && stride != VertexFormat::kStride) return E_INVALIDCALL;
         std::lock_guard lock(m_core->mutex);
@@ -829,7 +898,8 @@ private:
             }
             gl->glBindVertexArray(m_core->vao);
             gl->glBindBuffer(GL_ARRAY_BUFFER, m_core->vbo);
-            gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * VertexFormat::kStride, vertices, GL_STREAM_DRAW);
+            gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * VertexFormat::kStride, vertices,
+                             GL_STREAM_DRAW);
             gl->glDrawArrays(GlPrimitive(type), 0, GLsizei(count));
             ok = gl->glGetError() == GL_NO_ERROR;
         });
@@ -883,7 +953,8 @@ public:
         mode->format = Format::X8R8G8B8;
         return S_OK;
     }
-    HRESULT CheckDeviceType(uint32_t adapter, Format displayFormat, Format backBufferFormat, int32_t) override {
+    HRESULT CheckDeviceType(uint32_t adapter, Format displayFormat, Format backBufferFormat,
+                            int32_t) override {
         if (adapter >= GetAdapterCount()) return E_INVALIDCALL;
         if (displayFormat != Format::X8R8G8B8 || !IsPixelFormat(backBufferFormat)) return E_NOTAVAILABLE;
         return S_OK;

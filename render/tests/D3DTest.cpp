@@ -60,7 +60,8 @@ TEST(D3D, CapacityTextureSizeAndPowerOfTwoRule) {
     // Sizes 0 take the primary screen's (no window).
     PresentParams pp;
     d3d.GetPresentParams(&pp);
-    const QSize screen = QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QSize screen =
+        QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
     EXPECT_EQ(pp.backBufferWidth, uint32_t(screen.width()));
     EXPECT_EQ(pp.backBufferHeight, uint32_t(screen.height()));
     EXPECT_EQ(d3d.GetBackBufferFormat(), Format::X8R8G8B8);

@@ -111,8 +111,7 @@ TEST_F(GfxDevice, HalfPixelQuadMapsTexelForTexelAndReadBackIsTopDownWithOpaqueFo
     DrawQuadUP(tex.Get(), -0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFFFFFFFF);
     const auto px = ReadBack();
     for (uint32_t y = 0; y < H; ++y)
-        for (uint32_t x = 0; x < W; ++x)
-            ASSERT_EQ(px[y * W + x], TexelOf(tex.Get(), x, y)) << x << "," << y;
+        for (uint32_t x = 0; x < W; ++x) ASSERT_EQ(px[y * W + x], TexelOf(tex.Get(), x, y)) << x << "," << y;
 
     // Drawn twice, the same bytes: nothing depends on leftover state.
     DrawQuadUP(tex.Get(), -0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFFFFFFFF);
@@ -174,8 +173,9 @@ TEST_F(GfxDevice, TextureFilledOnAnotherThreadIsUploadedAtDraw) {
 
 TEST_F(GfxDevice, StreamDrawsAndRefusesVerticesOutsideTheBuffer) {
     ComPtr<IGfxVertexBuffer> vb;
-    ASSERT_EQ(m_device->CreateVertexBuffer(6 * 28, 0, VertexFormat::XyzRhwDiffuseTex1, Pool::Default, vb.Put()),
-              S_OK);
+    ASSERT_EQ(
+        m_device->CreateVertexBuffer(6 * 28, 0, VertexFormat::XyzRhwDiffuseTex1, Pool::Default, vb.Put()),
+        S_OK);
     ASSERT_EQ(m_device->SetStreamSource(0, vb.Get(), 0, 28), S_OK);
     void* data = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &data, 0), S_OK);
@@ -201,8 +201,9 @@ TEST_F(GfxDevice, StreamDrawsAndRefusesVerticesOutsideTheBuffer) {
 
 TEST_F(GfxDevice, RenderTargetTextureIsDrawableAndSampled) {
     ComPtr<IGfxTexture> rtTex;
-    ASSERT_EQ(m_device->CreateTexture(W, H, 1, Usage::RenderTarget, Format::X8R8G8B8, Pool::Default, rtTex.Put()),
-              S_OK);
+    ASSERT_EQ(
+        m_device->CreateTexture(W, H, 1, Usage::RenderTarget, Format::X8R8G8B8, Pool::Default, rtTex.Put()),
+        S_OK);
     LockedRect lr;
     EXPECT_EQ(rtTex->LockRect(0, &lr, nullptr, 0), E_INVALIDCALL);
     ComPtr<IGfxSurface> back, level;
@@ -219,11 +220,13 @@ TEST_F(GfxDevice, RenderTargetTextureIsDrawableAndSampled) {
 TEST_F(GfxDevice, RefusesBadResources) {
     ComPtr<IGfxTexture> t;
     EXPECT_EQ(m_device->CreateTexture(0, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, t.Put()), E_INVALIDCALL);
-    EXPECT_EQ(m_device->CreateTexture(1u << 30, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, t.Put()), E_INVALIDCALL);
+    EXPECT_EQ(m_device->CreateTexture(1u << 30, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, t.Put()),
+              E_INVALIDCALL);
     EXPECT_EQ(m_device->CreateTexture(4, 4, 1, 0, Format::Unknown, Pool::Managed, t.Put()), E_INVALIDCALL);
     ComPtr<IGfxSurface> rt, small;
     m_device->GetRenderTarget(0, rt.Put());
-    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(4, 4, Format::X8R8G8B8, Pool::SystemMem, small.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(4, 4, Format::X8R8G8B8, Pool::SystemMem, small.Put()),
+              S_OK);
     EXPECT_EQ(m_device->GetRenderTargetData(rt.Get(), small.Get()), E_INVALIDCALL);
     LockedRect lr;
     const RECT outside{2, 2, 5, 3};
@@ -252,7 +255,8 @@ TEST(GfxPresent, BlitsTheBackBufferIntoTheWindowUpright) {
     window.show();
     QElapsedTimer timer;
     timer.start();
-    while (!window.isExposed() && timer.elapsed() < 5000) QGuiApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!window.isExposed() && timer.elapsed() < 5000)
+        QGuiApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_TRUE(window.isExposed());
 
     ComPtr<IGfxSystem> system;

@@ -29,7 +29,7 @@ inline QGuiApplication* GlTestApp() {
 
 }  // namespace lt::testing
 
-#define LT_REQUIRE_GL()                                                             \
-    do {                                                                            \
+#define LT_REQUIRE_GL()                                                                  \
+    do {                                                                                 \
         if (!::lt::testing::GlTestApp()) GTEST_SKIP() << "no X display (DISPLAY unset)"; \
     } while (0)

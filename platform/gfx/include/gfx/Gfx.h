@@ -230,7 +230,8 @@ constexpr HRESULT E_WASSTILLDRAWING = LtCode(0x8876021C);
 
 LT_DEFINE_GUID(IID_IGfxSurface, 0x3AA78880, 0x1AFA, 0x4314, 0xBE, 0x50, 0x21, 0x3C, 0x05, 0xA3, 0x7D, 0x7C);
 LT_DEFINE_GUID(IID_IGfxTexture, 0x028208F8, 0x7CA1, 0x433B, 0x9F, 0xA8, 0xC4, 0x8E, 0x20, 0x80, 0x57, 0x81);
-LT_DEFINE_GUID(IID_IGfxVertexBuffer, 0x6A24E2A2, 0x1722, 0x446E, 0x99, 0x2D, 0x9F, 0xEA, 0xBE, 0x41, 0xE7, 0x35);
+LT_DEFINE_GUID(IID_IGfxVertexBuffer, 0x6A24E2A2, 0x1722, 0x446E, 0x99, 0x2D, 0x9F, 0xEA, 0xBE, 0x41, 0xE7,
+               0x35);
 LT_DEFINE_GUID(IID_IGfxSwapChain, 0xD8917C6B, 0x039B, 0x461C, 0xB4, 0xA7, 0x6C, 0x5A, 0x3D, 0x28, 0xE0, 0x1D);
 LT_DEFINE_GUID(IID_IGfxDevice, 0x367638BC, 0x88E5, 0x447E, 0x95, 0xBA, 0xCD, 0x42, 0x02, 0x75, 0x88, 0xA1);
 LT_DEFINE_GUID(IID_IGfxSystem, 0x7CB5D9C5, 0x3250, 0x4D65, 0xAB, 0x8A, 0x0D, 0x3F, 0xE7, 0x39, 0x5B, 0xC4);
@@ -312,7 +313,8 @@ struct IGfxDevice : IUnknown {
     virtual HRESULT SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) = 0;
     // Stage 0 only; null draws untextured (the texture argument reads white).
     virtual HRESULT SetTexture(uint32_t stage, IGfxTexture* texture) = 0;
-    virtual HRESULT SetStreamSource(uint32_t stream, IGfxVertexBuffer* buffer, uint32_t offset, uint32_t stride) = 0;
+    virtual HRESULT SetStreamSource(uint32_t stream, IGfxVertexBuffer* buffer, uint32_t offset,
+                                    uint32_t stride) = 0;
     virtual HRESULT SetFVF(uint32_t fvf) = 0;
 
     // Draws from stream 0; E_INVALIDCALL when the vertices lie outside it.
@@ -332,23 +334,28 @@ struct IGfxSystem : IUnknown {
     virtual HRESULT GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) = 0;
     virtual HRESULT CheckDeviceType(uint32_t adapter, Format displayFormat, Format backBufferFormat,
                                     int32_t windowed) = 0;
-    virtual HRESULT CheckDeviceFormat(uint32_t adapter, Format adapterFormat, uint32_t usage, ResourceType type,
-                                      Format format) = 0;
+    virtual HRESULT CheckDeviceFormat(uint32_t adapter, Format adapterFormat, uint32_t usage,
+                                      ResourceType type, Format format) = 0;
     virtual HRESULT CheckDeviceFormatConversion(uint32_t adapter, Format source, Format target) = 0;
     // params is updated with the sizes and formats actually used.
-    virtual HRESULT CreateDevice(uint32_t adapter, QWindow* focusWindow, uint32_t flags, PresentParams* params,
-                                 IGfxDevice** device) = 0;
+    virtual HRESULT CreateDevice(uint32_t adapter, QWindow* focusWindow, uint32_t flags,
+                                 PresentParams* params, IGfxDevice** device) = 0;
 };
 
 // Number of vertices of `count` primitives of `type`; 0 for an unknown type.
 constexpr uint32_t VertexCountOf(PrimitiveType type, uint32_t count) {
     switch (type) {
-    case PrimitiveType::PointList: return count;
-    case PrimitiveType::LineList: return 2 * count;
-    case PrimitiveType::LineStrip: return count ? count + 1 : 0;
-    case PrimitiveType::TriangleList: return 3 * count;
-    case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: return count ? count + 2 : 0;
+        case PrimitiveType::PointList:
+            return count;
+        case PrimitiveType::LineList:
+            return 2 * count;
+        case PrimitiveType::LineStrip:
+            return count ? count + 1 : 0;
+        case PrimitiveType::TriangleList:
+            return 3 * count;
+        case PrimitiveType::TriangleStrip:
+        case PrimitiveType::TriangleFan:
+            return count ? count + 2 : 0;
     }
     return 0;
 }
