@@ -89,8 +89,8 @@ TEST_F(Nic, APictureOfTheParameterScreenGoesOutAsParameterBrightnessAndRowFrames
     std::vector<uint32_t> pixels(2000);
     for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xEE000000u | (i & 0xFFFFFF) * 0x010101u;
     ASSERT_EQ(Zk4SendScreenPicture(1, pixels.data()), S_OK);
-    ASSERT_TRUE(m_card.WaitForFrames(8, 3000));
-    auto frames = m_card.Frames();
+    ASSERT_TRUE(m_card.WaitForHostFrames(8, 3000));
+    auto frames = m_card.HostFrames();
     ASSERT_EQ(frames.size(), 8u);
     const size_t lengths[] = {112, 77, 1512, 1512, 39, 1512, 1512, 39};
     for (size_t i = 0; i < 8; ++i) {
@@ -123,8 +123,8 @@ TEST_F(Nic, APictureOfTheParameterScreenGoesOutAsParameterBrightnessAndRowFrames
     // The same picture again gives the same bytes.
     m_card.ClearFrames();
     ASSERT_EQ(Zk4SendScreenPicture(1, pixels.data()), S_OK);
-    ASSERT_TRUE(m_card.WaitForFrames(8, 3000));
-    auto again = m_card.Frames();
+    ASSERT_TRUE(m_card.WaitForHostFrames(8, 3000));
+    auto again = m_card.HostFrames();
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(again[i].bytes, frames[i].bytes);
 }
 
@@ -134,8 +134,8 @@ TEST_F(Nic, NarrowRowsArePaddedAndRowAddressesFollowTheScreenNumber) {
     Start();
     std::vector<uint32_t> small(60, 0x00030201);
     ASSERT_EQ(Zk4SendScreenPicture(12, small.data()), S_OK);
-    ASSERT_TRUE(m_card.WaitForFrames(6, 3000));
-    auto frames = m_card.Frames();
+    ASSERT_TRUE(m_card.WaitForHostFrames(6, 3000));
+    auto frames = m_card.HostFrames();
     ASSERT_EQ(frames.size(), 6u);
     for (int r = 0; r < 6; ++r) {
         const auto& f = frames[size_t(r)].bytes;
@@ -150,8 +150,8 @@ TEST_F(Nic, NarrowRowsArePaddedAndRowAddressesFollowTheScreenNumber) {
     m_card.ClearFrames();
     std::vector<uint32_t> tall(16 * 201, 7);
     ASSERT_EQ(Zk4SendScreenPicture(111, tall.data()), S_OK);
-    ASSERT_TRUE(m_card.WaitForFrames(201, 3000));
-    frames = m_card.Frames();
+    ASSERT_TRUE(m_card.WaitForHostFrames(201, 3000));
+    frames = m_card.HostFrames();
     EXPECT_EQ(lt::ReadBE16(&frames[0].bytes[13]), 65408);
     EXPECT_EQ(lt::ReadBE16(&frames[200].bytes[13]), 72);  // wrapped past 65535
 }
@@ -236,8 +236,8 @@ TEST_F(Nic, DelayPacketsAreFillerFramesOfTheByteCount) {
     ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
     Start();
     ASSERT_EQ(Zk4SendDelayPacket(3000, 0), S_OK);
-    ASSERT_TRUE(m_card.WaitForFrames(2, 3000));
-    auto frames = m_card.Frames();
+    ASSERT_TRUE(m_card.WaitForHostFrames(2, 3000));
+    auto frames = m_card.HostFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].bytes.size(), 1514u);
     EXPECT_EQ(frames[1].bytes.size(), 1510u);

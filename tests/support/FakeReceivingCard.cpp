@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,12 @@ int64_t NowNs() {
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 }  // namespace
+
+bool CFakeReceivingCard::SFrame::FromHost() const {
+    static const uint8_t kHost[6] = {0x22, 0x22, 0x33, 0x44, 0x55, 0x66};
+    static const uint8_t kFiller[6] = {0x66, 0x55, 0x44, 0x33, 0x22, 0x22};
+    return bytes.size() >= 12 && (std::memcmp(&bytes[6], kHost, 6) == 0 || std::memcmp(&bytes[6], kFiller, 6) == 0);
+}
 
 CFakeReceivingCard::CFakeReceivingCard() {
     m_handlers[kDetectCommand] = [](CFakeReceivingCard& card, const SFrame& f) { card.AnswerDetection(f); };
@@ -136,7 +143,8 @@ void CFakeReceivingCard::Run() {
             auto it = m_handlers.find(frame.Type());
             // Cards answer only what is addressed to them.
             static const uint8_t kCardMac[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
-            if (it != m_handlers.end() && frame.bytes.size() >= 13 && std::memcmp(frame.bytes.data(), kCardMac, 6) == 0)
+            if (it != m_handlers.end() && frame.bytes.size() >= 13 && frame.FromHost() &&
+                std::memcmp(frame.bytes.data(), kCardMac, 6) == 0)
                 handler = it->second;
         }
         m_arrived.notify_all();
@@ -149,17 +157,20 @@ std::vector<CFakeReceivingCard::SFrame> CFakeReceivingCard::Frames() {
     return m_frames;
 }
 
+std::vector<CFakeReceivingCard::SFrame> CFakeReceivingCard::HostFrames() {
+    std::vector<SFrame> out;
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const auto& f : m_frames)
+        if (f.FromHost()) out.push_back(f);
+    return out;
+}
+
 std::vector<CFakeReceivingCard::SFrame> CFakeReceivingCard::FramesOfType(uint8_t type) {
     std::vector<SFrame> out;
     std::lock_guard<std::mutex> guard(m_lock);
     for (const auto& f : m_frames)
-        if (f.Type() == type) out.push_back(f);
+        if (f.FromHost() && f.Type() == type) out.push_back(f);
     return out;
-}
-
-size_t CFakeReceivingCard::FrameCount() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_frames.size();
 }
 
 void CFakeReceivingCard::ClearFrames() {
@@ -167,9 +178,12 @@ void CFakeReceivingCard::ClearFrames() {
     m_frames.clear();
 }
 
-bool CFakeReceivingCard::WaitForFrames(size_t count, int timeoutMs) {
+bool CFakeReceivingCard::WaitForHostFrames(size_t count, int timeoutMs) {
     std::unique_lock<std::mutex> guard(m_lock);
-    return m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
+    return m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        return size_t(std::count_if(m_frames.begin(), m_frames.end(), [](const SFrame& f) { return f.FromHost(); })) >=
+               count;
+    });
 }
 
 }  // namespace lt::test

@@ -36,8 +36,9 @@ std::unique_ptr<CNetnsVeth> CNetnsVeth::Create(std::string& failure) {
         ns->m_name.clear();
         return nullptr;
     }
+    // Without IPv6 the pair carries no traffic of its own (solicitations, MLD).
     Run("ip netns exec " + ns->m_name +
-        " sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1");
+        " sh -c 'echo 1 > /proc/sys/net/ipv6/conf/all/disable_ipv6; echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6'");
     if (!ns->Ip("link add lteng0 type veth peer name ltcard0") || !ns->Ip("link set lteng0 up") ||
         !ns->Ip("link set ltcard0 up")) {
         failure = "cannot create the veth pair";

@@ -1,7 +1,8 @@
 #include "SocatPtyPair.h"
 
 #include <signal.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace lt::test {
 
@@ -26,9 +25,20 @@ CSocatPtyPair::CSocatPtyPair() {
     std::string a = "pty,raw,echo=0,link=" + HostPath();
     std::string b = "pty,raw,echo=0,link=" + CardPath();
     std::vector<char*> argv{const_cast<char*>("socat"), a.data(), b.data(), nullptr};
-    if (posix_spawnp(&m_pid, "socat", nullptr, nullptr, argv.data(), environ) != 0) {
-        m_pid = -1;
-        m_error = "socat cannot be started (is it installed?)";
+    m_pid = fork();
+    if (m_pid == 0) {
+        // socat dies with the test, and holds none of its output pipes (a
+        // runner waiting for them to close would wait for socat).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp("socat", argv.data());
+        _exit(127);
+    }
+    if (m_pid < 0) {
+        m_error = "cannot fork for socat";
         return;
     }
     for (int i = 0; i < 500; ++i) {
@@ -40,7 +50,9 @@ CSocatPtyPair::CSocatPtyPair() {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            m_error = "socat exited before making its pseudo-terminals";
+            m_error = WIFEXITED(status) && WEXITSTATUS(status) == 127
+                          ? "socat cannot be started (is it installed?)"
+                          : "socat exited before making its pseudo-terminals";
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -23,6 +23,9 @@ public:
         int64_t timeNs;  // CLOCK_MONOTONIC at arrival
         std::vector<uint8_t> bytes;
         uint8_t Type() const { return bytes.size() > 12 ? bytes[12] : 0; }
+        // Sent by the engine (source 22:22:33:44:55:66, or 66:55:44:33:22:22
+        // for filler), as opposed to the network's own traffic.
+        bool FromHost() const;
     };
     // Called on the card's thread for each frame of its packet type.
     using Handler = std::function<void(CFakeReceivingCard& card, const SFrame& frame)>;
@@ -50,12 +53,14 @@ public:
     // Any frame as it stands (for frames no card would send).
     bool SendRaw(const std::vector<uint8_t>& frame);
 
+    // Every frame that arrived, in order.
     std::vector<SFrame> Frames();
+    // The engine's frames alone, in order; of one packet type.
+    std::vector<SFrame> HostFrames();
     std::vector<SFrame> FramesOfType(uint8_t type);
-    size_t FrameCount();
     void ClearFrames();
-    // Waits until at least count frames were recorded.
-    bool WaitForFrames(size_t count, int timeoutMs);
+    // Waits until at least count frames of the engine were recorded.
+    bool WaitForHostFrames(size_t count, int timeoutMs);
 
 private:
     void Run();
