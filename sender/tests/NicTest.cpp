@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NetAdapters.h"
+#include "Nic.h"
 #include "SenderState.h"
 #include "lt/endian.h"
 #include "ltplatform/Clock.h"
@@ -230,6 +231,52 @@ TEST_F(Nic, WaitAnswerPassesOverOtherTypesAndTimesOut) {
     answers.join();
     // The receive thread left the answers to the command.
     EXPECT_TRUE(Answers(2).empty());
+}
+
+// A command answered with type 9 by a handler the suite gives the card.
+TEST_F(Nic, SendAndWaitResendsUntilTheCardAnswers) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
+    std::atomic<int> asked{0};
+    m_card.SetHandler(0x09, [&](CFakeReceivingCard& card, const CFakeReceivingCard::SFrame&) {
+        if (++asked == 2) card.SendAnswer(0, 9, {0x5A});  // the first request goes unanswered
+    });
+    Start();
+    CExclusiveSection section(SenderState());
+    ASSERT_EQ(section.Status(), S_OK);
+    const uint8_t request[128] = {0x09};
+    CSendControl entry(request, sizeof request);
+    const uint8_t* frame = nullptr;
+    int length = 0;
+    ASSERT_EQ(section.Link()->SendAndWait(entry, &frame, &length), S_OK);
+    EXPECT_EQ(asked.load(), 2);
+    ASSERT_EQ(length, 14);
+    EXPECT_EQ(frame[13], 0x5A);
+}
+
+// A screen made after the link was opened may need more than the send buffer
+// holds: its picture goes out whole, in order, in several transmissions.
+TEST_F(Nic, APictureBeyondTheSendCapacityIsSplitNotOverrun) {
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 16, 0, 0, 0), S_OK);
+    Start();
+    ASSERT_EQ(Zk4CreateScreen(2, 1000, 1500, 0, 0, 0), S_OK);
+    auto* nic = static_cast<CNIC*>(SenderState().communicator.Get());
+    ASSERT_LT(nic->SendCapacity(), zk4::SendCapacityFor(1000, 1500) / 2);
+    std::vector<uint32_t> pixels(1000 * 1500);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i);
+    ASSERT_EQ(Zk4SendScreenPicture(2, pixels.data()), S_OK);
+    ASSERT_TRUE(m_card.WaitForHostFrames(4500, 10000)) << m_card.HostFrames().size();
+    auto frames = m_card.HostFrames();
+    ASSERT_EQ(frames.size(), 4500u);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& f = frames[i].bytes;
+        const size_t row = i / 3, part = i % 3;
+        ASSERT_EQ(lt::ReadBE16(&f[13]), 4096 + row) << i;
+        ASSERT_EQ(lt::ReadBE16(&f[15]), part * 497) << i;
+        const uint32_t first = pixels[row * 1000 + part * 497];
+        ASSERT_EQ(f[21], uint8_t(first)) << i;
+        ASSERT_EQ(f[22], uint8_t(first >> 8)) << i;
+        ASSERT_EQ(f[23], uint8_t(first >> 16)) << i;
+    }
 }
 
 TEST_F(Nic, DelayPacketsAreFillerFramesOfTheByteCount) {
