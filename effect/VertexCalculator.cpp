@@ -684,7 +684,8 @@ public:
                   SEffVertex* v) override {
         CVertexCalculator::Calculate(cu, cv, mirror, alpha, direction, repeatX, repeatY, p, x, y, w, h, type,
                                      count, vertexCount, v);
-        const float f = std::clamp(direction == 1 ? p : 1.0f - p, 0.0f, 1.0f);
+        const float q = p >= 0.0f ? std::min(p, 1.0f) : 0.0f;
+        const float f = direction == 1 ? q : 1.0f - q;
         const uint32_t a = uint32_t(float(alpha) * f);
         for (int k = 0; k < *vertexCount; ++k) v[k].diffuse = a << 24 | 0xFFFFFFu;
         return 1;
@@ -875,7 +876,7 @@ constexpr Maker kCalculators[kEffCalculatorCount] = {
 int CVertexCalculator::Calculate(float cu, float cv, int mirrorMode, uint8_t alpha, int direction,
                                  int repeatX, int repeatY, float p, int x, int y, int w, int h,
                                  int* primitiveType, int* primitiveCount, int* vertexCount, SEffVertex* v) {
-    p = std::clamp(p, 0.0f, 1.0f);
+    p = p >= 0.0f ? std::min(p, 1.0f) : 0.0f;  // NaN as 0
     const float left = float(x) - 0.5f, top = float(y) - 0.5f;
     const float right = float(x) + float(w) - 0.5f, bottom = float(y) + float(h) - 0.5f;
 
