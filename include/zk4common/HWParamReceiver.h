@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QRecursiveMutex>
+#include <QString>
 #include <cstdint>
 
 #include "lt/hresult.h"
@@ -17,6 +18,14 @@
 #include "zk4common/RcvLayout.h"
 #include "zk4common/Zk4HardwareExport.h"
 #include "zk4common/Zk4Lock.h"
+
+struct SBasicParamPack;
+struct SScanTablePack;
+struct SGamaTablePack;
+struct SVoidPointPack;
+struct SPixelSequencePack;
+struct SCardAreaPack;
+struct SOutputOffset;
 
 class ZK4HW_EXPORT CHWParamReceiver : public IZk4Lock {
 public:
@@ -104,6 +113,36 @@ public:
     // The chip's own grey clock when its register image holds one, else the
     // serial clock.
     int GetOwnClock() const;
+
+    // --- byte image and parameter files (HWParamFile.cpp) ---
+    // Part flags: 1 general part, 2 layout part, any other value both. The
+    // overloads without flags handle the image of both parts (the sending
+    // engine's form). Save and load lock the set for their whole run; a load
+    // that fails leaves the set as it was.
+    int GetFileLength(uint32_t partFlags) const;
+    int GetFileLength() const { return GetFileLength(255); }
+    HRESULT SaveToBuffer(uint8_t* buffer, uint32_t capacity, uint32_t partFlags);
+    HRESULT SaveToBuffer(uint8_t* buffer, uint32_t capacity) { return SaveToBuffer(buffer, capacity, 255); }
+    HRESULT LoadFromBuffer(const uint8_t* image, uint32_t length, uint32_t partFlags);
+    HRESULT LoadFromBuffer(const uint8_t* image, uint32_t length) { return LoadFromBuffer(image, length, 255); }
+    // Written atomically (temporary file, then rename).
+    HRESULT SaveToFile(const QString& path, uint32_t partFlags);
+    HRESULT LoadFromFile(const QString& path, uint32_t partFlags);
+    HRESULT LoadFromFile(const QString& path) { return LoadFromFile(path, 255); }
+
+    // --- packs for the cards (RcvParamPacks.cpp); none of them locks ---
+    HRESULT GetBasicParam(SBasicParamPack* pack);
+    HRESULT GetScanTable(SScanTablePack* pack);
+    HRESULT GetGamaTable(SGamaTablePack* pack) const;
+    // E_FAIL when the void-point mode is neither 1 nor 2.
+    HRESULT GetVoidTablePack(SVoidPointPack* pack) const;
+    // count: in the room of packs, out the packs written.
+    HRESULT GetPixelSequencePacks(SPixelSequencePack* packs, int* count) const;
+    HRESULT GetCardAreaPacks(SCardAreaPack* packs, int* count, int verticalOffset) const;
+    HRESULT GetCardAreaPacks(SCardAreaPack* packs, int* count) const { return GetCardAreaPacks(packs, count, 0); }
+    HRESULT GetOutputOffsetPack(SOutputOffset* records, uint16_t* count, int allCards) const;
+    // The sending card's 32 KB flash image of the packs.
+    HRESULT GetSaveToSCBuffer(uint8_t* buffer, uint16_t size);
 
 private:
     int RegisterOwnClock() const;
