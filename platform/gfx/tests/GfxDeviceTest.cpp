@@ -279,7 +279,11 @@ TEST(GfxPresent, BlitsTheBackBufferIntoTheWindowUpright) {
     QImage shot;
     timer.restart();
     do {
+        // Other test processes share the X server: keep this window on top
+        // and present again before each look.
+        window.raise();
         QGuiApplication::processEvents(QEventLoop::AllEvents, 20);
+        device->Present(nullptr, nullptr, nullptr, 0);
         shot = window.screen()->grabWindow(window.winId()).toImage();
     } while ((shot.isNull() || shot.pixel(10, 4) != 0xFFFF0000u) && timer.elapsed() < 3000);
     ASSERT_FALSE(shot.isNull());
