@@ -29,6 +29,8 @@ constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 
 // Owns one thread. Subclasses supply ThreadProc and leave it when the stop
 // event is set; they watch it at every wait, because End waits for them.
+// A subclass calls End in its own destructor: by the time the base's
+// destructor runs, the members the body uses are gone.
 //
 // Begin and End are called by the owner, from one thread at a time.
 class ZK4COMMON_EXPORT CUserThread {

@@ -364,6 +364,22 @@ TEST_F(Engine, BlockedPicturesAreRefusedAndPoolsGrowInsteadOfFailing) {
     EXPECT_EQ(Zk4SendDelayPacket(-5, 1), lt::E_PARAM);
 }
 
+TEST_F(Engine, AStartWhileRunningStopsTheEngineFirst) {
+    ASSERT_EQ(Zk4CreateScreen(1, 8, 8, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    std::vector<uint32_t> px(64, 5);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
+    CBufPool& pool = *SenderState().FindScreen(1)->m_pool;
+    for (int i = 0; i < 100 && pool.FreeCount() == 0; ++i) lt::SleepMs(5);
+    EXPECT_GT(pool.FreeCount(), 0u);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    EXPECT_EQ(pool.FreeCount(), 0u);  // the stop emptied the pools
+    EXPECT_EQ(Zk4IsSenderRunning(1), S_OK);
+    int count = 0;
+    EXPECT_EQ(Zk4GetScreenCount(&count), S_OK);
+    EXPECT_EQ(count, 1);  // screens survive
+}
+
 TEST_F(Engine, StopEndsEvenWhenProducersKeepSending) {
     ASSERT_EQ(Zk4CreateScreen(1, 64, 64, 0, 0, 0), S_OK);
     ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
