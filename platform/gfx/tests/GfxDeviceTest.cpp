@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -169,6 +170,39 @@ TEST_F(GfxDevice, TextureFilledOnAnotherThreadIsUploadedAtDraw) {
     ASSERT_EQ(tex->UnlockRect(0), S_OK);
     DrawQuadUP(tex.Get(), -0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFFFFFFFF);
     EXPECT_EQ(ReadBack()[4 * W + 6], 0xFFFFFFFFu);
+}
+
+// A producer refilling a texture while frames are drawn: every frame shows
+// one whole fill, never a mix of two.
+TEST_F(GfxDevice, ConcurrentFillsNeverTearAFrame) {
+    ComPtr<IGfxTexture> tex;
+    ASSERT_EQ(m_device->CreateTexture(W, H, 1, 0, Format::X8R8G8B8, Pool::Managed, tex.Put()), S_OK);
+    std::atomic<bool> stop{false};
+    std::thread producer([&] {
+        for (uint32_t round = 1; !stop; ++round) {
+            LockedRect lr;
+            if (LT_FAILED(tex->LockRect(0, &lr, nullptr, 0))) continue;
+            const uint32_t colour = 0xFF000000u | (round * 0x9E3779u & 0xFFFFFF);
+            for (uint32_t y = 0; y < H; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
+                for (uint32_t x = 0; x < W; ++x) row[x] = colour;
+            }
+            tex->UnlockRect(0);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    int distinct = 0;
+    uint32_t last = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        DrawQuadUP(tex.Get(), -0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFFFFFFFF);
+        const auto px = ReadBack();
+        for (uint32_t p : px) ASSERT_EQ(p, px[0]) << "frame " << frame;
+        distinct += px[0] != last;
+        last = px[0];
+    }
+    stop = true;
+    producer.join();
+    EXPECT_GT(distinct, 1);  // the fills did reach the frames
 }
 
 TEST_F(GfxDevice, StreamDrawsAndRefusesVerticesOutsideTheBuffer) {
