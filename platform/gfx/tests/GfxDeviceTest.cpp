@@ -251,6 +251,32 @@ TEST_F(GfxDevice, RenderTargetTextureIsDrawableAndSampled) {
     EXPECT_EQ(ReadBack()[7 * W + 7], 0xFF345678u);
 }
 
+// A second program's window gets a swap chain of its own: its back buffer is
+// a separate target that keeps its content apart from the device's.
+TEST_F(GfxDevice, AdditionalSwapChainHasItsOwnBackBuffer) {
+    PresentParams pp;
+    pp.windowed = 1;
+    pp.swapEffect = SwapEffect::Copy;
+    pp.backBufferWidth = 16;
+    pp.backBufferHeight = 8;
+    ComPtr<IGfxSwapChain> chain;
+    ASSERT_EQ(m_device->CreateAdditionalSwapChain(&pp, chain.Put()), S_OK);
+    ComPtr<IGfxSurface> own, main;
+    ASSERT_EQ(chain->GetBackBuffer(0, own.Put()), S_OK);
+    ASSERT_EQ(m_device->GetBackBuffer(0, 0, main.Put()), S_OK);
+    SurfaceDesc d;
+    own->GetDesc(&d);
+    EXPECT_EQ(d.width * 100 + d.height, 1608u);
+
+    m_device->Clear(0, nullptr, ClearFlags::Target, 0xFF111111, 1.0f, 0);
+    ASSERT_EQ(m_device->SetRenderTarget(0, own.Get()), S_OK);
+    m_device->Clear(0, nullptr, ClearFlags::Target, 0x00ABCDEF, 1.0f, 0);
+    EXPECT_EQ(ReadBack(), std::vector<uint32_t>(16 * 8, 0xFFABCDEF));
+    EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, 0), S_OK);  // no window: nothing to show
+    ASSERT_EQ(m_device->SetRenderTarget(0, main.Get()), S_OK);
+    EXPECT_EQ(ReadBack(), std::vector<uint32_t>(W * H, 0xFF111111));
+}
+
 TEST_F(GfxDevice, RefusesBadResources) {
     ComPtr<IGfxTexture> t;
     EXPECT_EQ(m_device->CreateTexture(0, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, t.Put()), E_INVALIDCALL);
