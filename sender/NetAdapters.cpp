@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <QFile>
 #include <cstring>
 #include <mutex>
+#include <string>
 
+#include "iconv/CodePage.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
@@ -197,12 +200,20 @@ HRESULT RebuildAdapterList(int* count) {
 }
 
 void CopyAdapterText(const QString& text, char* out) {
-    const QByteArray bytes = text.toLocal8Bit();
-    qsizetype n = std::min<qsizetype>(bytes.size(), ZK4_ADAPTER_TEXT_BYTES - 1);
-    if (n < bytes.size())
-        while (n > 0 && (uint8_t(bytes[n]) & 0xC0) == 0x80) --n;
     std::memset(out, 0, ZK4_ADAPTER_TEXT_BYTES);
-    std::memcpy(out, bytes.constData(), size_t(n));
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const uint32_t codePage = lt::codepage::AnsiCodePage();
+    std::string bytes;
+    // The longest whole-character prefix that leaves room for the terminator:
+    // a double-byte or UTF-8 character is never cut in two.
+    // Every character takes at least one byte: longer prefixes never fit.
+    for (size_t n = std::min<size_t>(size_t(text.size()), ZK4_ADAPTER_TEXT_BYTES - 1);; --n) {
+        if (n > 0 && n < size_t(text.size()) && QChar::isLowSurrogate(units[n])) continue;
+        bytes.clear();
+        if (n == 0 || !lt::codepage::FromUtf16(units, n, codePage, bytes)) return;
+        if (bytes.size() < ZK4_ADAPTER_TEXT_BYTES) break;
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
 }
 
 HRESULT GetAdapterInfo(int index, char* name, char* description) {

@@ -24,7 +24,7 @@ std::vector<SNetCard> EnumerateSystemAdapters();
 // on any failure (without CAP_NET_ADMIN nothing changes).
 void SwitchOnWiredConnections();
 
-// Copies text (in the locale's 8-bit encoding) into a 260-byte buffer, always
+// Copies text (in the ANSI code page) into a 260-byte buffer, always
 // terminated inside it and never cutting a multi-byte character; the rest is zero.
 void CopyAdapterText(const QString& text, char* out);
 

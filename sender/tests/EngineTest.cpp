@@ -449,6 +449,19 @@ TEST(Adapters, TextsAreCutInsideTheBufferAndAlwaysTerminated) {
     // A two-byte character that would straddle the end is left out whole.
     CopyAdapterText(QString(258, QLatin1Char('a')) + QChar(0xE9), out);
     EXPECT_EQ(std::strlen(out), 258u);
+    // In a double-byte code page a character is never split either.
+    const char* before = std::getenv("LUMENTIDE_ANSI_CODEPAGE");
+    const std::string saved = before ? before : "";
+    setenv("LUMENTIDE_ANSI_CODEPAGE", "936", 1);
+    CopyAdapterText(QString(258, QLatin1Char('a')) + QChar(0x4E2D) + QChar(0x6587), out);
+    EXPECT_EQ(std::strlen(out), 258u);
+    CopyAdapterText(QString(257, QLatin1Char('a')) + QChar(0x4E2D), out);
+    EXPECT_EQ(std::strlen(out), 259u);
+    EXPECT_EQ(uint8_t(out[257]), 0xD6);  // GBK of U+4E2D
+    if (before)
+        setenv("LUMENTIDE_ANSI_CODEPAGE", saved.c_str(), 1);
+    else
+        unsetenv("LUMENTIDE_ANSI_CODEPAGE");
     CopyAdapterText(QStringLiteral("eth0"), out);
     EXPECT_STREQ(out, "eth0");
     EXPECT_EQ(out[200], 0);
