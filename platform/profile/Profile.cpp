@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include "lt/atomicfile.h"
@@ -15,7 +16,15 @@ enum class Encoding { Utf8, Utf8Bom, Utf16Le };
 struct Lines {
     QStringList lines;
     Encoding encoding = Encoding::Utf8;
+    bool lossless = true;  // false: bytes that are no UTF-8 were replaced while reading
 };
+
+QString DecodeUtf8(const QByteArray& raw, bool& lossless) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(raw);
+    lossless = !decoder.hasError();
+    return text;
+}
 
 // false when the file exists but cannot be read; a missing file is empty.
 bool ReadLines(const QString& path, Lines& out) {
@@ -32,9 +41,9 @@ bool ReadLines(const QString& path, Lines& out) {
             text[i] = QChar(char16_t(uchar(raw[2 + 2 * i]) | uchar(raw[3 + 2 * i]) << 8));
     } else if (raw.startsWith("\xEF\xBB\xBF")) {
         out.encoding = Encoding::Utf8Bom;
-        text = QString::fromUtf8(raw.mid(3));
+        text = DecodeUtf8(raw.mid(3), out.lossless);
     } else {
-        text = QString::fromUtf8(raw);
+        text = DecodeUtf8(raw, out.lossless);
     }
     out.lines = text.split(u'\n');
     for (QString& l : out.lines)
@@ -133,7 +142,8 @@ HRESULT WriteString(const QString& section, const QString& key, const QString& v
         return E_INVALIDARG;
     const QString path = ResolvePath(file);
     Lines content;
-    if (!ReadLines(path, content)) return E_FAIL;
+    // A file in another code page would be rewritten with its other lines damaged.
+    if (!ReadLines(path, content) || !content.lossless) return E_FAIL;
     const QString line = key + u'=' + value;
     qsizetype end = 0;
     const qsizetype begin = FindSection(content.lines, section, end);

@@ -70,6 +70,13 @@ TEST_F(ProfileTest, Utf16FilesStayUtf16) {
     EXPECT_EQ(Get("String", "Name"), "Größe");
 }
 
+TEST_F(ProfileTest, FileInAnotherCodePageIsNotRewritten) {
+    const QByteArray gbk = "[String]\r\nName=\xC4\xE3\xBA\xC3\r\n";
+    Write(gbk);
+    EXPECT_EQ(lt::profile::WriteString("String", "Other", "x", m_file), E_FAIL);
+    EXPECT_EQ(Read(), gbk);
+}
+
 TEST_F(ProfileTest, LineBreaksCannotSmuggleKeys) {
     EXPECT_EQ(lt::profile::WriteString("Config", "USBPLAY_COPY_DEST", "x\r\n[Config]\r\nUSBPLAY_COPY=YES", m_file),
               E_INVALIDARG);

@@ -26,7 +26,8 @@ QString GetString(const QString& section, const QString& key, const QString& def
 // the file atomically; other lines are kept as they were. E_INVALIDARG for an
 // empty section or key, or a line break in any of the three texts (it would
 // make keys of its own); E_ACCESSDENIED or E_FAIL when the file cannot be
-// written or an existing file cannot be read.
+// written, or an existing file cannot be read or holds bytes that are not
+// UTF-8 (rewriting would damage its other lines).
 HRESULT WriteString(const QString& section, const QString& key, const QString& value, const QString& file);
 
 // Where a file name resolves to.
