@@ -1,8 +1,10 @@
 #include "zk4common/HWParamRcvGeneral.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
+#include <new>
 
 #include "zk4common/HWParamReceiver.h"
 
@@ -366,9 +368,10 @@ bool CHWParamRcvGeneral::IsHighRefreshValid() const {
 }
 
 int CHWParamRcvGeneral::GetMinOE() const {
-    if (IsHighRefreshValid()) return int(m_hrMinOE);
+    if (IsHighRefreshValid()) return m_hrMinOE == m_hrMinOE ? int(std::clamp(m_hrMinOE, -2.0e9f, 2.0e9f)) : 0;
     if (m_8nsOeEnable) return m_luminanceInc * 8;
-    return GetSerialClockFrequency() * m_luminanceInc * 8;
+    // Both factors are 16-bit: the product can pass the range of int.
+    return int(std::min<int64_t>(int64_t(GetSerialClockFrequency()) * m_luminanceInc * 8, INT32_MAX));
 }
 
 uint8_t CHWParamRcvGeneral::HR_GetFrameRefreshCount() const {
@@ -483,7 +486,14 @@ HRESULT CHWParamRcvGeneral::GetChipPointInfos(std::vector<SChipPointsInfo>& chip
     const int h = m_moduleInfo.height;
     if (w == 0 || h == 0 || m_scanMode == 0) return E_FAIL;
     const int K = (GetOneScanLen() + m_moduleInfo.voidPointCount) / 16;
-    chips.resize(size_t(K));
+    // Each chip's record is 32 KB: a void-point count from a bad file must not
+    // make this allocate gigabytes.
+    if (K > kMaxChipsPerModule) return E_INVALIDARG;
+    try {
+        chips.resize(size_t(K));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     const int pixels = std::min(w * h, kPixelSequenceCount);
     for (int i = 0; i < pixels; ++i) {
         const int point = RealPointToVoidPoint(m_pixelSequence[i].position);
@@ -590,7 +600,9 @@ static HRESULT BuildBlocks(const CHWParamRcvGeneral& g, std::vector<SMoudleBlock
     blocks.clear();
     const SModuleInfo m = g.GetModuleInfo();
     if (width <= 0 || height <= 0 || m.width == 0 || m.height == 0) return E_FAIL;
-    blocks.assign(size_t(height / m.height) * size_t(width / m.width), SMoudleBlockInfo{});
+    const size_t count = size_t(height / m.height) * size_t(width / m.width);
+    if (count > size_t(CHWParamRcvGeneral::kMaxModuleBlocks)) return E_INVALIDARG;
+    blocks.assign(count, SMoudleBlockInfo{});
     RECT r{0, 0, width, height};
     g.InitFlashMoudleIndex(blocks, r, g.GetModuleInputCount(), g.GetLineDir(), physical);
     return S_OK;
@@ -598,15 +610,32 @@ static HRESULT BuildBlocks(const CHWParamRcvGeneral& g, std::vector<SMoudleBlock
 
 HRESULT CHWParamRcvGeneral::GetLogicalMoudleBlockInfo(std::vector<SMoudleBlockInfo>& blocks, int width,
                                                       int height) const {
-    return BuildBlocks(*this, blocks, width, height, 0);
+    try {
+        return BuildBlocks(*this, blocks, width, height, 0);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT CHWParamRcvGeneral::GetPysicalMoudleBlockInfo(std::vector<SMoudleBlockInfo>& blocks, int width,
                                                       int height) const {
-    return BuildBlocks(*this, blocks, width, height, 1);
+    try {
+        return BuildBlocks(*this, blocks, width, height, 1);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT CHWParamRcvGeneral::GetCardChipPointInfos(int width, int height, SRcvChipPointsInfo& info) const {
+    try {
+        return CardChipPoints(width, height, info);
+    } catch (const std::bad_alloc&) {
+        for (auto& o : info.outputs) o.clear();
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT CHWParamRcvGeneral::CardChipPoints(int width, int height, SRcvChipPointsInfo& info) const {
     for (auto& o : info.outputs) o.clear();
     std::vector<SMoudleBlockInfo> blocks;
     HRESULT hr = GetLogicalMoudleBlockInfo(blocks, width, height);
@@ -617,19 +646,25 @@ HRESULT CHWParamRcvGeneral::GetCardChipPointInfos(int width, int height, SRcvChi
     // Chains by output, in position order; blocks of outputs 16 and above are
     // not driven from the sixteen chains.
     std::multimap<int, const SMoudleBlockInfo*> chains[16];
+    size_t chained = 0;
     for (const SMoudleBlockInfo& b : blocks)
-        if (b.output >= 0 && b.output < 16) chains[b.output].emplace(b.position, &b);
+        if (b.output >= 0 && b.output < 16) {
+            chains[b.output].emplace(b.position, &b);
+            ++chained;
+        }
+    if (chained * chips.size() > size_t(kMaxCardChipRecords)) return E_INVALIDARG;
     for (int o = 0; o < 16; ++o) {
+        info.outputs[o].reserve(chains[o].size() * chips.size());
         for (const auto& [pos, b] : chains[o]) {
             (void)pos;
             for (const SChipPointsInfo& chip : chips) {
-                SChipPointsInfo shifted;
+                info.outputs[o].emplace_back();
+                SChipPointsInfo& shifted = info.outputs[o].back();
                 shifted.count = chip.count;
                 for (int k = 0; k < chip.count; ++k) {
                     shifted.points[k][0] = chip.points[k][0] + b->x;
                     shifted.points[k][1] = chip.points[k][1] + b->y;
                 }
-                info.outputs[o].push_back(shifted);
             }
         }
     }

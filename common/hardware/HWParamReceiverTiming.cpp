@@ -54,17 +54,17 @@ double CHWParamReceiver::LineLength() const {
 }
 
 int CHWParamReceiver::GetTranTime() const {
-    int c = uint16_t(GetModuleCountInLineDir() * m_general.GetOneScanLenExtra());
+    int64_t c = uint16_t(GetModuleCountInLineDir() * m_general.GetOneScanLenExtra());
     if (m_general.IsNormalChipSerail()) c *= 3;
-    const int clock = m_general.GetSerialClockFrequency();
+    const int64_t clock = m_general.GetSerialClockFrequency();
     switch (m_general.GetSplitMethod()) {
         case 1:
         case 3:
-            return clock * (c / 2);
+            return ClampInt(double(clock * (c / 2)));
         case 5:
-            return clock * (c / 4);
+            return ClampInt(double(clock * (c / 4)));
         default:
-            return clock * c;
+            return ClampInt(double(clock * c));
     }
 }
 
@@ -277,7 +277,7 @@ uint16_t CHWParamReceiver::CalDelta(int sourceRate) const {
     }
     const double r = (kBaseClock / sourceRate - l * lines) / lines / grey;
     // No spare time at all reads 0, not a wrapped 16-bit number.
-    return uint16_t(std::clamp(FloorExact(r) - 36, 0, 65535));
+    return uint16_t(std::clamp(double(FloorExact(r)) - 36, 0.0, 65535.0));
 }
 
 HRESULT CHWParamReceiver::CalDeltaEx(float sourceRate, int& total, int& count, int& delta, int& rest,

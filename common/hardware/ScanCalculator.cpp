@@ -575,7 +575,10 @@ bool CScanCalculator::BalancedPlacement(int seg, int T, int g, float t, float m,
         base = std::max(base, 1);
         double q = 0;
         if (t > 0) q = std::floor(double(m) * std::ldexp(1.0, g - 1 - j)) / t;
-        const int Q = RoundHalfAway(q);
+        // A bit far longer than a transfer would ask for millions of pieces;
+        // past this count the frame is long past any refresh a card can show.
+        constexpr double kMaxPieces = 1 << 20;
+        const int Q = RoundHalfAway(std::min(q, kMaxPieces));
         int c = base;
         if (Q > base) c = (q - Q >= 0.01) ? Q + 1 : Q;
         counts[g - 1 - j] = c;

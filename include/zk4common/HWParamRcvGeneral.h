@@ -24,6 +24,11 @@ class ZK4HW_EXPORT CHWParamRcvGeneral : public IZk4Lock {
 public:
     static constexpr int kPixelSequenceCount = 4096;
     static constexpr int kGammaTableSize = 768;
+    // Bounds of the chip-point and module-block queries (records of 32 KB
+    // and 24 bytes): far above any real module and card.
+    static constexpr int kMaxChipsPerModule = 512;
+    static constexpr int kMaxModuleBlocks = 65536;
+    static constexpr int kMaxCardChipRecords = 8192;  // 256 MB of chip records
 
     explicit CHWParamRcvGeneral(CHWParamReceiver* owner);
     // A copy has no owner until SetHWParamRcv gives it one.
@@ -272,12 +277,14 @@ public:
 
     // The pixels of every driver chip of one module, last chip of the chain
     // first. E_FAIL for a zero module size; E_INVALIDARG when the pixel
-    // sequence names a chip outside the module's chain.
+    // sequence names a chip outside the module's chain or the chain is longer
+    // than kMaxChipsPerModule; E_OUTOFMEMORY when the records cannot be had.
     HRESULT GetChipPointInfos(std::vector<SChipPointsInfo>& chips) const;
     HRESULT GetLogicalMoudleBlockInfo(std::vector<SMoudleBlockInfo>& blocks, int width, int height) const;
     HRESULT GetPysicalMoudleBlockInfo(std::vector<SMoudleBlockInfo>& blocks, int width, int height) const;
     void InitFlashMoudleIndex(std::vector<SMoudleBlockInfo>& blocks, const RECT& rect, int inputs,
                               int lineDir, int physical) const;
+    // E_INVALIDARG for more than kMaxModuleBlocks blocks or kMaxCardChipRecords records.
     HRESULT GetCardChipPointInfos(int width, int height, SRcvChipPointsInfo& info) const;
 
     // --- driver chips (table, kind tests, currents) ---
@@ -333,6 +340,7 @@ public:
 
 private:
     void ResetFields();
+    HRESULT CardChipPoints(int width, int height, SRcvChipPointsInfo& info) const;
     int GetCurrent(int channel) const;
     void SetCurrent(int channel, int value);
     float GetCurrentByPercent(int channel) const;
