@@ -53,24 +53,27 @@ struct ICommunicator : public IUnknown {
     virtual HRESULT EraseSendingFlash(uint32_t address, int bank, int extended) = 0;
     virtual HRESULT WriteSendingFlash(uint32_t address, const uint8_t* data, int length, int bank,
                                       int extended) = 0;
-    virtual HRESULT WriteSendingFlash1(void* progressWatcher, uint32_t address, const uint8_t* data, int length,
-                                       int bank, int extended) = 0;
+    virtual HRESULT WriteSendingFlash1(void* progressWatcher, uint32_t address, const uint8_t* data,
+                                       int length, int bank, int extended) = 0;
     virtual HRESULT WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address, const uint8_t* data,
                                               int length, int bank, int extended) = 0;
-    virtual HRESULT ReadSendingFlash(uint32_t address, uint8_t* buffer, int length, int bank, int extended) = 0;
+    virtual HRESULT ReadSendingFlash(uint32_t address, uint8_t* buffer, int length, int bank,
+                                     int extended) = 0;
     virtual HRESULT ClearSendingFlash4kB(uint32_t address, int bank, int extended) = 0;
     virtual HRESULT ClearSendingFlash64kB(uint32_t address, int bank, int extended) = 0;
-    virtual HRESULT AtomicWriteSending256Bytes(uint32_t address, const uint8_t* data, int bank, int extended) = 0;
+    virtual HRESULT AtomicWriteSending256Bytes(uint32_t address, const uint8_t* data, int bank,
+                                               int extended) = 0;
     virtual HRESULT SendSendingCmd(const uint8_t* data, int length) = 0;
     // replyLength: in the room of reply, out the bytes given.
-    virtual HRESULT SendSendingCmdEx(const uint8_t* command, int commandLength, uint8_t* reply, int* replyLength,
-                                     uint32_t waitMs, int reserved) = 0;
+    virtual HRESULT SendSendingCmdEx(const uint8_t* command, int commandLength, uint8_t* reply,
+                                     int* replyLength, uint32_t waitMs, int reserved) = 0;
     virtual HRESULT SetSendingCardGama(int bank, int toFlash, float gamma) = 0;
     virtual HRESULT SendSending0x99Cmd(int target, int subCommand, uint8_t param1, uint8_t param2,
                                        const uint8_t* data, int length) = 0;
     virtual HRESULT SetSendingCardTestingMode(int target, uint8_t mode) = 0;
     // progressWatcher: the caller's IProgressWatcher (may be null).
-    virtual HRESULT SetSendingCardParam(void* progressWatcher, int bank, const uint8_t* block, int length) = 0;
+    virtual HRESULT SetSendingCardParam(void* progressWatcher, int bank, const uint8_t* block,
+                                        int length) = 0;
 
 protected:
     ~ICommunicator() = default;

@@ -23,7 +23,9 @@ int32_t Guarded(F&& body) {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-bool ValidStyle(int v) { return v >= 0 && v <= 3; }
+bool ValidStyle(int v) {
+    return v >= 0 && v <= 3;
+}
 
 int32_t SendPictureOf(int number, const void* pixels, int kind) {
     if (!pixels) return lt::E_PARAM;
@@ -83,7 +85,9 @@ int32_t Zk4ReleaseBuffer(void* buffer) {
     return S_OK;
 }
 
-int32_t Zk4SetRectSignal(int, int, int, int) { return S_OK; }
+int32_t Zk4SetRectSignal(int, int, int, int) {
+    return S_OK;
+}
 
 int32_t Zk4SetSendingCardTypeVersion(int type, int version, int third) {
     SSenderState& state = SenderState();
@@ -94,7 +98,8 @@ int32_t Zk4SetSendingCardTypeVersion(int type, int version, int third) {
     return S_OK;
 }
 
-int32_t Zk4CreateScreen(int number, int width, int height, int reserved, int virtualType, int connectionStyle) {
+int32_t Zk4CreateScreen(int number, int width, int height, int reserved, int virtualType,
+                        int connectionStyle) {
     if (number < 1 || number > 256) return lt::E_INVALIDNUMBER;
     if (!ValidStyle(connectionStyle) || !ValidStyle(virtualType)) return lt::E_PARAM;
     if (reserved != 0) return lt::E_NOIMPLEMENT;
@@ -106,7 +111,8 @@ int32_t Zk4CreateScreen(int number, int width, int height, int reserved, int vir
         SSenderState& state = SenderState();
         Lock guard(state.lock);
         if (state.FindScreen(number)) return lt::E_SCREENEXISTS;
-        state.screens.push_back(std::make_unique<CScreen>(number, width, height, virtualType, connectionStyle));
+        state.screens.push_back(
+            std::make_unique<CScreen>(number, width, height, virtualType, connectionStyle));
         return S_OK;
     });
 }
@@ -207,7 +213,8 @@ int32_t Zk4SendScreenBlackPicture(int number) {
 int32_t Zk4SendControlPack(const void* packet, int length, int port) {
     if (!packet || length <= 0) return lt::E_PARAM;
     return Guarded([&] {
-        return QueueControl(SenderState(), std::make_unique<CSendControl>(packet, size_t(length), uint8_t(port)));
+        return QueueControl(SenderState(),
+                            std::make_unique<CSendControl>(packet, size_t(length), uint8_t(port)));
     });
 }
 

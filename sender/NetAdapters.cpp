@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -47,7 +47,8 @@ QString ReadSmallFile(const QString& path) {
 // of the namespace sysfs was mounted in, so it is used only when sysfs shows
 // this very interface.
 QString UdevModel(const QString& name, int index) {
-    if (ReadSmallFile(QStringLiteral("/sys/class/net/%1/ifindex").arg(name)) != QString::number(index)) return {};
+    if (ReadSmallFile(QStringLiteral("/sys/class/net/%1/ifindex").arg(name)) != QString::number(index))
+        return {};
     QFile f(QStringLiteral("/run/udev/data/n%1").arg(index));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QString vendor, model;
@@ -60,7 +61,8 @@ QString UdevModel(const QString& name, int index) {
 }
 
 bool SysfsWireless(const QString& name, int index) {
-    if (ReadSmallFile(QStringLiteral("/sys/class/net/%1/ifindex").arg(name)) != QString::number(index)) return false;
+    if (ReadSmallFile(QStringLiteral("/sys/class/net/%1/ifindex").arg(name)) != QString::number(index))
+        return false;
     return QFile::exists(QStringLiteral("/sys/class/net/%1/wireless").arg(name)) ||
            QFile::exists(QStringLiteral("/sys/class/net/%1/phy80211").arg(name));
 }
@@ -81,7 +83,8 @@ SSystemAdapter Describe(int fd, const char* ifname, int index) {
     std::memset(&ifr, 0, sizeof ifr);
     std::strncpy(ifr.ifr_name, ifname, IFNAMSIZ - 1);
     ifr.ifr_data = reinterpret_cast<char*>(&info);
-    if (ioctl(fd, SIOCETHTOOL, &ifr) == 0) driver = QString::fromLatin1(info.driver, int(strnlen(info.driver, sizeof info.driver)));
+    if (ioctl(fd, SIOCETHTOOL, &ifr) == 0)
+        driver = QString::fromLatin1(info.driver, int(strnlen(info.driver, sizeof info.driver)));
 
     iwreq wrq{};
     std::strncpy(wrq.ifr_name, ifname, IFNAMSIZ - 1);
@@ -92,14 +95,15 @@ SSystemAdapter Describe(int fd, const char* ifname, int index) {
         kind = "Wireless";
     else if (driver == QLatin1String("bnep") || a.card.name.startsWith(QLatin1String("bnep")))
         kind = "Bluetooth";
-    else if (driver == QLatin1String("tun") || driver == QLatin1String("wireguard") || hwType == ARPHRD_NONE ||
-             hwType == ARPHRD_PPP || hwType == ARPHRD_TUNNEL || hwType == ARPHRD_TUNNEL6 || hwType == ARPHRD_SIT ||
-             hwType == ARPHRD_IPGRE)
+    else if (driver == QLatin1String("tun") || driver == QLatin1String("wireguard") ||
+             hwType == ARPHRD_NONE || hwType == ARPHRD_PPP || hwType == ARPHRD_TUNNEL ||
+             hwType == ARPHRD_TUNNEL6 || hwType == ARPHRD_SIT || hwType == ARPHRD_IPGRE)
         kind = "VPN";
 
     QString model = UdevModel(a.card.name, index);
     if (model.isEmpty())
-        model = driver.isEmpty() ? QStringLiteral("Network Adapter") : driver + QStringLiteral(" Network Adapter");
+        model = driver.isEmpty() ? QStringLiteral("Network Adapter")
+                                 : driver + QStringLiteral(" Network Adapter");
     if (kind && !model.contains(QLatin1String(kind))) model = QLatin1String(kind) + QLatin1Char(' ') + model;
     a.card.description = model + QStringLiteral(" (") + a.card.name + QLatin1Char(')');
     return a;
@@ -143,13 +147,13 @@ bool SetLinkUp(int index) {
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     bool ok = false;
-    if (sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) >= 0) {
+    if (sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
+               sizeof kernel) >= 0) {
         alignas(nlmsghdr) char reply[1024];
         ssize_t n = recv(fd, reply, sizeof reply, 0);
         if (n >= ssize_t(NLMSG_LENGTH(sizeof(nlmsgerr)))) {
             auto* h = reinterpret_cast<nlmsghdr*>(reply);
-            if (h->nlmsg_type == NLMSG_ERROR)
-                ok = reinterpret_cast<nlmsgerr*>(NLMSG_DATA(h))->error == 0;
+            if (h->nlmsg_type == NLMSG_ERROR) ok = reinterpret_cast<nlmsgerr*>(NLMSG_DATA(h))->error == 0;
         }
     }
     close(fd);
@@ -186,7 +190,8 @@ std::vector<SNetCard> EnumerateSystemAdapters() {
 
 void SwitchOnWiredConnections() {
     for (const SSystemAdapter& a : SystemAdapters()) {
-        if (DescriptionNames(a.card.description, {"Bluetooth", "VPN", "WiFi", "wifi", " USB ", "Wireless"})) continue;
+        if (DescriptionNames(a.card.description, {"Bluetooth", "VPN", "WiFi", "wifi", " USB ", "Wireless"}))
+            continue;
         if (!a.up) SetLinkUp(a.index);
     }
 }

@@ -34,7 +34,8 @@ bool IsAnswerOfType(const uint8_t* frame, size_t captured, uint8_t answerType) {
 uint64_t SendCapacityFor(int width, int height) {
     auto rowBytes = [](uint64_t p) -> uint64_t {
         const uint64_t full = p / kPixelsPerFrame, rest = p % kPixelsPerFrame;
-        return full * (kMaxFrameBytes + kRecordHeaderBytes) + (rest ? 3 * rest + kRowHeaderBytes + kRecordHeaderBytes : 0);
+        return full * (kMaxFrameBytes + kRecordHeaderBytes) +
+               (rest ? 3 * rest + kRowHeaderBytes + kRecordHeaderBytes : 0);
     };
     const uint64_t w = uint64_t(std::max(width, 0)), h = uint64_t(std::max(height, 0));
     const uint64_t a = rowBytes(std::max<uint64_t>(w, 16)) * std::max<uint64_t>(h, 16) + 0x100000;
@@ -114,7 +115,9 @@ bool InterfaceIsUp(const std::string& name, std::string& error) {
 
 CNIC::CNIC(SSenderState& state) : m_state(state) {}
 
-CNIC::~CNIC() { Close(); }
+CNIC::~CNIC() {
+    Close();
+}
 
 HRESULT CreateNicLink(SSenderState& state, lt::ComPtr<ICommunicator>& out) {
     try {
@@ -192,7 +195,8 @@ HRESULT CNIC::Open(const void* target) {
     }
     if (LT_FAILED(hr)) {
         char text[PCAP_ERRBUF_SIZE + 64] = {};
-        std::snprintf(text, sizeof text, "%s", error.empty() ? "the adapter cannot be opened" : error.c_str());
+        std::snprintf(text, sizeof text, "%s",
+                      error.empty() ? "the adapter cannot be opened" : error.c_str());
         m_state.RaiseEvent(11, reinterpret_cast<intptr_t>(text), 0);
         return lt::E_OPENNICFAILED;
     }
@@ -376,7 +380,8 @@ HRESULT CNIC::Receive(const uint8_t** frame, int* length, int) {
     return S_OK;
 }
 
-HRESULT CNIC::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType, uint32_t timeoutMs, int port) {
+HRESULT CNIC::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType, uint32_t timeoutMs,
+                         int port) {
     if (!frame || !length) return lt::E_PARAM;
     const uint32_t start = lt::GetTickCount32();
     lt::SleepMs(10);

@@ -22,7 +22,7 @@ namespace zk4 {
 constexpr size_t kRowHeaderBytes = 21;
 constexpr int kPixelsPerFrame = 497;
 constexpr size_t kMaxFrameBytes = kRowHeaderBytes + 3 * kPixelsPerFrame;  // 1512
-constexpr size_t kRecordHeaderBytes = 16;  // per frame in the send buffer
+constexpr size_t kRecordHeaderBytes = 16;                                 // per frame in the send buffer
 constexpr size_t kFillerMaxBytes = 1502;
 constexpr size_t kParamFrameBytes = 112;
 constexpr size_t kBrightnessFrameBytes = 77;
@@ -93,7 +93,9 @@ public:
     HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
     HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
     HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
     HRESULT SendSendingCmd(const uint8_t*, int) override { return lt::E_UNSUPPORT; }
     HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override {
         return lt::E_UNSUPPORT;

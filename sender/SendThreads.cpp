@@ -1,5 +1,5 @@
-#include "ltplatform/Clock.h"
 #include "SenderState.h"
+#include "ltplatform/Clock.h"
 
 bool SendStep(SSenderState& state) {
     std::unique_lock<std::recursive_mutex> guard(state.lock);
@@ -64,7 +64,8 @@ void ReceiveStep(SSenderState& state) {
         const uint8_t* frame = nullptr;
         int length = 0;
         if (LT_FAILED(link->Receive(&frame, &length, 255))) {
-            if (lt::GetTickCount32() - state.lastAnswerTick.load() > state.answerListenMs && state.answerEvent)
+            if (lt::GetTickCount32() - state.lastAnswerTick.load() > state.answerListenMs &&
+                state.answerEvent)
                 state.answerEvent->Reset();
             return;
         }

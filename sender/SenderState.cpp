@@ -62,7 +62,9 @@ std::vector<std::unique_ptr<CSendData>> CSendQueue::Remove(int kind) {
     return removed;
 }
 
-SSenderState::SSenderState() : realTimeParam(65536, 0) { linkFactories[ZK4_LINK_ETHERNET] = &CreateNicLink; }
+SSenderState::SSenderState() : realTimeParam(65536, 0) {
+    linkFactories[ZK4_LINK_ETHERNET] = &CreateNicLink;
+}
 
 SSenderState::~SSenderState() {
     SenderStop(*this);

@@ -19,7 +19,7 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 
 // A full 1512-byte frame takes 1536 bytes of wire time (preamble, checksum, gap).
-constexpr double kGigabitFramesPerSecond = 1e9 / 8 / 1536;               // 81,380
+constexpr double kGigabitFramesPerSecond = 1e9 / 8 / 1536;                 // 81,380
 constexpr double kGigabitPixelsPerSecond = kGigabitFramesPerSecond * 497;  // 40.4 M
 
 lt::test::CNetnsVeth* Network(std::string& failure) {
@@ -118,7 +118,11 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

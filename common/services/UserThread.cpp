@@ -12,7 +12,9 @@
 
 CUserThread::CUserThread() = default;
 
-CUserThread::~CUserThread() { End(); }
+CUserThread::~CUserThread() {
+    End();
+}
 
 HRESULT CUserThread::Begin(int comFlag) {
     if (m_thread) return S_FALSE;
@@ -70,7 +72,9 @@ void CUserThread::Run() {
 
 CThrdRender::CThrdRender(IRenderInnerCall* callback) : m_callback(callback) {}
 
-CThrdRender::~CThrdRender() { End(); }
+CThrdRender::~CThrdRender() {
+    End();
+}
 
 HRESULT CThrdRender::Init(float framePeriodMs, int timerMode) {
     m_framePeriod = framePeriodMs;
@@ -95,7 +99,9 @@ HRESULT CThrdRender::NeedDrop(int request) {
     return S_OK;
 }
 
-bool CThrdRender::QueryTimerTick(uint32_t& tickMs) { return lt::QueryTimerMinPeriod(tickMs); }
+bool CThrdRender::QueryTimerTick(uint32_t& tickMs) {
+    return lt::QueryTimerMinPeriod(tickMs);
+}
 
 void CThrdRender::OnTimerPulse() {
     if (!m_frames) return;

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 #include "zk4sender_export.h"
 
@@ -87,6 +90,67 @@ ZK4SENDER_EXPORT int32_t Zk4ClearSendCache(void);
 ZK4SENDER_EXPORT int32_t Zk4GetNetAdapterCount(int* count);
 ZK4SENDER_EXPORT int32_t Zk4GetNetAdapterInfo(int index, char* name, int reserved1, char* description,
                                               int reserved2);
+
+// Receiving-card detection and command packets. The queued ones answer 0
+// queued, 1 blocked (ZK4_BLOCK_CONTROL), or a failure. card 0xFFFF = all.
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_DetectRcvCard(int card, int port);
+ZK4SENDER_EXPORT int32_t Zk4ClearMackPacketCount(int card, int port);
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_ReqParamAndVer(int request);
+// index below 2048.
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_5036PixelCheck(const void* data, int length, int index);
+// Reads one card's 114-byte detection record into record (synchronous).
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_DetectRcvCardEx2(int card, void* record, int port);
+// Runs of cards: event 7 per answering card (value its index, data a pointer
+// to its record, valid during the call), then 0x10000 + count, or 0x20000.
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_DetectRcvCardEx(int* count, int port);
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_DetectRcvCardEx3(int* count, int port, int first, int number);
+// Reads one card's 523-byte pin record (the low byte of card is used).
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_DetectRcvCardPin(int port, int card, void* buffer);
+
+// Per-frame parameters. The real-time image is a receiving-card parameter
+// image of both parts, at most 65,536 bytes.
+ZK4SENDER_EXPORT int32_t Zk4SetIsUseRcvParam(int flag);
+ZK4SENDER_EXPORT int32_t Zk4SetPcRealTimeParam(const void* image, int length);
+ZK4SENDER_EXPORT int32_t Zk4SetSendParamScreenNumber(int number);
+ZK4SENDER_EXPORT int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGain, int reserved,
+                                          int colourTemperature);
+ZK4SENDER_EXPORT int32_t Zk4SendParam(void);
+ZK4SENDER_EXPORT int32_t Zk4EnableCorrect(int enable, int card, int port);
+ZK4SENDER_EXPORT int32_t Zk4EnableChromaCorrect(int enable, int card, int port);
+
+// Parameter images to and from the cards' flash. The writes block their
+// caller for seconds (the flash needs its pauses) and report through event 3:
+// progress 0..100, then 0x10064 on success or 0x20000 on failure.
+ZK4SENDER_EXPORT int32_t Zk4WriteHWParamToRcvCard(const void* image, int length, int screenIndex, int firstCard,
+                                                  int cardCount, int port, int perCardFlag);
+ZK4SENDER_EXPORT int32_t Zk4WriteControlAreaToRcvCard(const void* image, int length, int screenIndex, int firstCard,
+                                                      int cardCount, int port, int perCardFlag);
+ZK4SENDER_EXPORT int32_t Zk4WriteHWParamToModule(const void* image, int length, int port);
+ZK4SENDER_EXPORT int32_t Zk4WriteHWParamToFunCard(const void* data, int length, int reserved);
+// Reads a card's stored image (event 4: 0x1000000 + status word, or 0x2000000).
+ZK4SENDER_EXPORT int32_t Zk4ReadHWParamToFile(const char* path, int card, int port);
+// buffer holds *length bytes (at least 1024); the image's length comes back in *length.
+ZK4SENDER_EXPORT int32_t Zk4ReadHWParamToBuffer(int card, int port, void* buffer, int* length);
+ZK4SENDER_EXPORT int32_t Zk4ReadFlashToBuffer(int card, int pageHigh, int pageLow, int length, void* buffer, int port,
+                                              int progress);
+
+// Parameter handles: receiving-card parameter sets (their images always of
+// both parts) and sending-card blocks (83 bytes). The caller owns a handle and
+// gives it back with the matching release (1 for a null handle).
+ZK4SENDER_EXPORT int32_t Zk4RcvParam_Create(void** handle);
+ZK4SENDER_EXPORT int32_t Zk4RcvParam_Load(const char16_t* path, void** handle);
+ZK4SENDER_EXPORT int32_t Zk4RcvParam_Clone(void* handle, void** copy);
+ZK4SENDER_EXPORT int32_t Zk4RcvParam_SaveToBuffer(void* handle, void* buffer, int length);
+ZK4SENDER_EXPORT int32_t Zk4RcvParam_LoadFromBuffer(void* handle, const void* buffer, int length);
+ZK4SENDER_EXPORT int32_t Zk4RcvParam_GetSaveNeedBufLen(void* handle, int* length);
+ZK4SENDER_EXPORT int32_t Zk4RcvParam_GetCardCount(void* handle, int* count);
+ZK4SENDER_EXPORT int32_t Zk4RcvParam_Release(void* handle);
+ZK4SENDER_EXPORT int32_t Zk4SCParam_Create(void** handle);
+ZK4SENDER_EXPORT int32_t Zk4SCParam_Clone(void* handle, void** copy);
+ZK4SENDER_EXPORT int32_t Zk4SCParam_SaveToBuffer(void* handle, void* buffer, int length);
+ZK4SENDER_EXPORT int32_t Zk4SCParam_LoadFromBuffer(void* handle, const void* buffer, int length);
+ZK4SENDER_EXPORT int32_t Zk4SCParam_GetSaveNeedBufLen(void* handle, int* length);
+ZK4SENDER_EXPORT int32_t Zk4SCParam_Release(void* handle);
 
 #ifdef __cplusplus
 }

@@ -8,7 +8,9 @@
 namespace lt {
 
 namespace {
-timespec ToTimespec(int64_t ns) { return timespec{time_t(ns / 1000000000), long(ns % 1000000000)}; }
+timespec ToTimespec(int64_t ns) {
+    return timespec{time_t(ns / 1000000000), long(ns % 1000000000)};
+}
 }  // namespace
 
 int64_t MonotonicNs() {
@@ -17,9 +19,13 @@ int64_t MonotonicNs() {
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-int64_t MonotonicMs() { return MonotonicNs() / 1000000; }
+int64_t MonotonicMs() {
+    return MonotonicNs() / 1000000;
+}
 
-uint32_t GetTickCount32() { return uint32_t(uint64_t(MonotonicMs())); }
+uint32_t GetTickCount32() {
+    return uint32_t(uint64_t(MonotonicMs()));
+}
 
 void SleepMs(uint32_t ms) {
     timespec due = ToTimespec(MonotonicNs() + int64_t(ms) * 1000000);
@@ -27,7 +33,9 @@ void SleepMs(uint32_t ms) {
     }
 }
 
-void YieldThread() { sched_yield(); }
+void YieldThread() {
+    sched_yield();
+}
 
 bool QueryTimerMinPeriod(uint32_t& periodMs) {
     timespec res{};

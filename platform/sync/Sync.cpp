@@ -19,8 +19,7 @@ int64_t NowMs() {
 }
 
 // poll() over the objects until one can be consumed or the time is up.
-int PollAny(CWaitable* const* objects, size_t count, uint32_t timeoutMs,
-            bool (*consume)(CWaitable*)) {
+int PollAny(CWaitable* const* objects, size_t count, uint32_t timeoutMs, bool (*consume)(CWaitable*)) {
     std::vector<pollfd> fds(count);
     for (size_t i = 0; i < count; ++i) {
         if (!objects[i] || !objects[i]->IsValid()) return kWaitFailed;
@@ -66,7 +65,9 @@ bool CWaitable::Wait(uint32_t timeoutMs) {
     return PollAny(&self, 1, timeoutMs, [](CWaitable* w) { return WaitAccess::Consume(w); }) == 0;
 }
 
-bool WaitAccess::Consume(CWaitable* w) { return w->TryConsume(); }
+bool WaitAccess::Consume(CWaitable* w) {
+    return w->TryConsume();
+}
 
 int WaitAny(std::initializer_list<CWaitable*> objects, uint32_t timeoutMs) {
     return PollAny(objects.begin(), objects.size(), timeoutMs,

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <thread>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "NetAdapters.h"
@@ -39,22 +39,32 @@ public:
     }
     HRESULT SendDelayPacket(const CDelayPacket&) override { return S_OK; }
     HRESULT Receive(const uint8_t**, int*, int) override { return lt::E_NONICDATA; }
-    HRESULT WaitAnswer(const uint8_t**, int*, uint8_t, uint32_t, int) override { return lt::E_NICREADTIMEOUT; }
+    HRESULT WaitAnswer(const uint8_t**, int*, uint8_t, uint32_t, int) override {
+        return lt::E_NICREADTIMEOUT;
+    }
     HRESULT SendAndWait(const CSendControl&, const uint8_t**, int*) override { return lt::E_NICREADTIMEOUT; }
     HRESULT EraseSendingFlash(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
     HRESULT WriteSendingFlash(uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
     HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override {
         return lt::E_UNSUPPORT;
     }
     HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
     HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
     HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
     HRESULT SendSendingCmd(const uint8_t*, int) override { return lt::E_UNSUPPORT; }
-    HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override {
+        return lt::E_UNSUPPORT;
+    }
     HRESULT SetSendingCardGama(int, int, float) override { return lt::E_UNSUPPORT; }
-    HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override {
+        return lt::E_UNSUPPORT;
+    }
     HRESULT SetSendingCardTestingMode(int, uint8_t) override { return lt::E_UNSUPPORT; }
     HRESULT SetSendingCardParam(void*, int, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
 };
@@ -123,7 +133,7 @@ TEST_F(Engine, CreateScreenChecksItsArgumentsInOrder) {
         int number, width, height, reserved, virtualType, style;
         HRESULT expected;
     } cases[] = {
-        {0, -1, -1, 1, 9, 9, lt::E_INVALIDNUMBER},   // the number is looked at first
+        {0, -1, -1, 1, 9, 9, lt::E_INVALIDNUMBER},  // the number is looked at first
         {257, 10, 10, 0, 0, 0, lt::E_INVALIDNUMBER},
         {5, 10, 10, 0, 0, 4, lt::E_PARAM},
         {5, 10, 10, 0, 4, 0, lt::E_PARAM},
@@ -136,7 +146,8 @@ TEST_F(Engine, CreateScreenChecksItsArgumentsInOrder) {
         {6, 0, 7, 0, 3, 3, S_OK},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Zk4CreateScreen(c.number, c.width, c.height, c.reserved, c.virtualType, c.style), c.expected)
+        EXPECT_EQ(Zk4CreateScreen(c.number, c.width, c.height, c.reserved, c.virtualType, c.style),
+                  c.expected)
             << "screen " << c.number << " " << c.width << "x" << c.height;
     int count = 0, number = 0, w = 0, h = 0, r = 9;
     EXPECT_EQ(Zk4GetScreenCount(&count), S_OK);
@@ -401,7 +412,8 @@ TEST(SendCapacity, CoversBothOrientationsOfAScreen) {
     // 1000 x 2: rows of 1000 pixels and, turned, 1000 rows of 16 (2 padded).
     const uint64_t row1000 = 2 * 1528 + 3 * 6 + 37;
     const uint64_t row16 = 3 * 16 + 37;
-    EXPECT_EQ(zk4::SendCapacityFor(1000, 2), 2 * std::max<uint64_t>(row1000 * 16 + 0x100000, (3 * 2 + 37) * 1000 + 0x100000));
+    EXPECT_EQ(zk4::SendCapacityFor(1000, 2),
+              2 * std::max<uint64_t>(row1000 * 16 + 0x100000, (3 * 2 + 37) * 1000 + 0x100000));
     EXPECT_GE(zk4::SendCapacityFor(16, 16), 2 * (row16 * 16 + 0x100000));
     EXPECT_EQ(zk4::RowBase(1), 0u);
     EXPECT_EQ(zk4::RowBase(9), 8u * 4096);
@@ -414,7 +426,9 @@ TEST(SendCapacity, AFullBatchGoesOutBeforeTheNextFrame) {
     zk4::CFrameBatch batch;
     ASSERT_TRUE(batch.Allocate(100));
     std::vector<size_t> sent;
-    auto transmit = [](void* ctx, const uint8_t*, size_t n) { static_cast<std::vector<size_t>*>(ctx)->push_back(n); };
+    auto transmit = [](void* ctx, const uint8_t*, size_t n) {
+        static_cast<std::vector<size_t>*>(ctx)->push_back(n);
+    };
     for (size_t n : {30, 30, 30}) ASSERT_NE(batch.Append(n, transmit, &sent), nullptr);
     EXPECT_EQ(sent, (std::vector<size_t>{30, 30}));
     EXPECT_EQ(batch.Append(85, transmit, &sent), nullptr);  // can never fit
@@ -432,8 +446,13 @@ TEST(Adapters, DescriptionsAreCutFilteredAndSorted) {
     using V = std::vector<std::string>;
     EXPECT_EQ(names({{"a", "Gigabit Controller - Scheduler Miniport"}, {"b", " - starts with it"}}),
               (V{" - starts with it/b", "Gigabit Controller/a"}));
-    EXPECT_EQ(names({{"a", "PCIe Family Controller"}, {"b", "802.11n Wireless Adapter"}, {"c", "my wireless"},
-                     {"d", "Bluetooth PAN"}, {"e", "VPN Client"}, {"f", "WiFi"}, {"g", "wifi x"}}),
+    EXPECT_EQ(names({{"a", "PCIe Family Controller"},
+                     {"b", "802.11n Wireless Adapter"},
+                     {"c", "my wireless"},
+                     {"d", "Bluetooth PAN"},
+                     {"e", "VPN Client"},
+                     {"f", "WiFi"},
+                     {"g", "wifi x"}}),
               (V{"PCIe Family Controller/a", "my wireless/c"}));
     EXPECT_EQ(names({{"1", "B"}, {"2", "A"}}), (V{"A/2", "B/1"}));
     // Equal descriptions do not always keep the system's order.

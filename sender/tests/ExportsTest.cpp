@@ -12,7 +12,8 @@ TEST(Zk4SenderLibrary, ExportsOnlyItsFlatInterface) {
     for (const char* name : {"Zk4SenderStart", "Zk4SendScreenPicture", "Zk4GetNetAdapterInfo"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // CUserThread::Begin, CThrdRender's vtable, the engine state accessor, CNIC's vtable.
-    for (const char* name : {"_ZN11CUserThread5BeginEi", "_ZTV11CThrdRender", "_Z11SenderStatev", "_ZTV4CNIC"})
+    for (const char* name :
+         {"_ZN11CUserThread5BeginEi", "_ZTV11CThrdRender", "_Z11SenderStatev", "_ZTV4CNIC"})
         EXPECT_EQ(dlsym(lib, name), nullptr) << name;
     dlclose(lib);
 

@@ -97,8 +97,9 @@ TEST_F(Nic, APictureOfTheParameterScreenGoesOutAsParameterBrightnessAndRowFrames
     for (size_t i = 0; i < 8; ++i) {
         const auto& f = frames[i].bytes;
         ASSERT_EQ(f.size(), lengths[i]) << "frame " << i;
-        EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.begin() + 12),
-                  (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x22, 0x22, 0x33, 0x44, 0x55, 0x66}));
+        EXPECT_EQ(
+            std::vector<uint8_t>(f.begin(), f.begin() + 12),
+            (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x22, 0x22, 0x33, 0x44, 0x55, 0x66}));
     }
     EXPECT_EQ(frames[0].bytes[12], 0x01);
     EXPECT_EQ(frames[0].bytes[13], 1);
@@ -143,7 +144,8 @@ TEST_F(Nic, NarrowRowsArePaddedAndRowAddressesFollowTheScreenNumber) {
         ASSERT_EQ(f.size(), 69u);
         EXPECT_EQ(lt::ReadBE16(&f[13]), 320 * 12 + 29888 + r);
         EXPECT_EQ(lt::ReadBE16(&f[17]), 16);
-        EXPECT_EQ(std::vector<uint8_t>(f.begin() + 21 + 27, f.begin() + 21 + 30), (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(std::vector<uint8_t>(f.begin() + 21 + 27, f.begin() + 21 + 30),
+                  (std::vector<uint8_t>{1, 2, 3}));
         EXPECT_EQ(std::vector<uint8_t>(f.begin() + 51, f.end()), std::vector<uint8_t>(18, 0));
     }
     EXPECT_EQ(lt::ReadBE16(&frames[5].bytes[13]), 0x83C5);
@@ -289,10 +291,12 @@ TEST_F(Nic, DelayPacketsAreFillerFramesOfTheByteCount) {
     EXPECT_EQ(frames[0].bytes.size(), 1514u);
     EXPECT_EQ(frames[1].bytes.size(), 1510u);
     for (const auto& f : frames) {
-        EXPECT_EQ(std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + 12),
-                  (std::vector<uint8_t>{0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 0x44, 0x33, 0x22, 0x22}));
+        EXPECT_EQ(
+            std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + 12),
+            (std::vector<uint8_t>{0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 0x44, 0x33, 0x22, 0x22}));
         EXPECT_NE(f.bytes[12], 255);
-        EXPECT_EQ(std::count(f.bytes.begin() + 12, f.bytes.end(), f.bytes[12]), ptrdiff_t(f.bytes.size() - 12));
+        EXPECT_EQ(std::count(f.bytes.begin() + 12, f.bytes.end(), f.bytes[12]),
+                  ptrdiff_t(f.bytes.size() - 12));
     }
 }
 

@@ -27,14 +27,17 @@ int64_t NowNs() {
 bool CFakeReceivingCard::SFrame::FromHost() const {
     static const uint8_t kHost[6] = {0x22, 0x22, 0x33, 0x44, 0x55, 0x66};
     static const uint8_t kFiller[6] = {0x66, 0x55, 0x44, 0x33, 0x22, 0x22};
-    return bytes.size() >= 12 && (std::memcmp(&bytes[6], kHost, 6) == 0 || std::memcmp(&bytes[6], kFiller, 6) == 0);
+    return bytes.size() >= 12 &&
+           (std::memcmp(&bytes[6], kHost, 6) == 0 || std::memcmp(&bytes[6], kFiller, 6) == 0);
 }
 
 CFakeReceivingCard::CFakeReceivingCard() {
     m_handlers[kDetectCommand] = [](CFakeReceivingCard& card, const SFrame& f) { card.AnswerDetection(f); };
 }
 
-CFakeReceivingCard::~CFakeReceivingCard() { Close(); }
+CFakeReceivingCard::~CFakeReceivingCard() {
+    Close();
+}
 
 bool CFakeReceivingCard::Open(const std::string& interfaceName, std::string& error) {
     Close();
@@ -98,8 +101,19 @@ bool CFakeReceivingCard::SendRaw(const std::vector<uint8_t>& frame) {
 }
 
 bool CFakeReceivingCard::SendAnswer(int cardIndex, uint8_t answerType, const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> frame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x22, 0x33, 0x00,
-                                  uint8_t(cardIndex >> 8), uint8_t(cardIndex), answerType};
+    std::vector<uint8_t> frame = {0xFF,
+                                  0xFF,
+                                  0xFF,
+                                  0xFF,
+                                  0xFF,
+                                  0xFF,
+                                  0x11,
+                                  0x22,
+                                  0x33,
+                                  0x00,
+                                  uint8_t(cardIndex >> 8),
+                                  uint8_t(cardIndex),
+                                  answerType};
     frame.insert(frame.end(), payload.begin(), payload.end());
     return SendRaw(frame);
 }
@@ -131,8 +145,8 @@ void CFakeReceivingCard::Run() {
         if (poll(&p, 1, 20) <= 0) continue;
         sockaddr_ll from{};
         socklen_t fromLength = sizeof from;
-        ssize_t n = recvfrom(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                             &fromLength);
+        ssize_t n = recvfrom(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                             reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n <= 0) continue;
         if (from.sll_pkttype == PACKET_OUTGOING) continue;  // the card's own answers
         SFrame frame{NowNs(), std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)};
@@ -181,8 +195,8 @@ void CFakeReceivingCard::ClearFrames() {
 bool CFakeReceivingCard::WaitForHostFrames(size_t count, int timeoutMs) {
     std::unique_lock<std::mutex> guard(m_lock);
     return m_arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
-        return size_t(std::count_if(m_frames.begin(), m_frames.end(), [](const SFrame& f) { return f.FromHost(); })) >=
-               count;
+        return size_t(std::count_if(m_frames.begin(), m_frames.end(),
+                                    [](const SFrame& f) { return f.FromHost(); })) >= count;
     });
 }
 

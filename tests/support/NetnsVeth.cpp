@@ -38,7 +38,8 @@ std::unique_ptr<CNetnsVeth> CNetnsVeth::Create(std::string& failure) {
     }
     // Without IPv6 the pair carries no traffic of its own (solicitations, MLD).
     Run("ip netns exec " + ns->m_name +
-        " sh -c 'echo 1 > /proc/sys/net/ipv6/conf/all/disable_ipv6; echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6'");
+        " sh -c 'echo 1 > /proc/sys/net/ipv6/conf/all/disable_ipv6; echo 1 > "
+        "/proc/sys/net/ipv6/conf/default/disable_ipv6'");
     if (!ns->Ip("link add lteng0 type veth peer name ltcard0") || !ns->Ip("link set lteng0 up") ||
         !ns->Ip("link set ltcard0 up")) {
         failure = "cannot create the veth pair";
@@ -52,7 +53,9 @@ CNetnsVeth::~CNetnsVeth() {
     if (!m_name.empty()) Run("ip netns del " + m_name);
 }
 
-bool CNetnsVeth::Ip(const std::string& args) const { return Run("ip -n " + m_name + " " + args); }
+bool CNetnsVeth::Ip(const std::string& args) const {
+    return Run("ip -n " + m_name + " " + args);
+}
 
 bool CNetnsVeth::Enter() {
     if (m_originalNs >= 0) return true;
@@ -85,6 +88,8 @@ void NetnsTest::SetUp() {
     ASSERT_TRUE(m_netns->Enter()) << "cannot enter namespace " << m_netns->Name();
 }
 
-void NetnsTest::TearDown() { m_netns.reset(); }
+void NetnsTest::TearDown() {
+    m_netns.reset();
+}
 
 }  // namespace lt::test
