@@ -1,0 +1,200 @@
+#include <chrono>
+#include <thread>
+
+#include "SerialFixture.h"
+#include "lt/endian.h"
+
+using namespace std::chrono_literals;
+using lt::test::SimFault;
+using lt::test::SimFrame;
+using serialtest::EventLog;
+using serialtest::SerialEngineTest;
+
+namespace {
+
+std::vector<uint8_t> Packet(uint8_t code, size_t length = 20) {
+    std::vector<uint8_t> p(length);
+    for (size_t i = 0; i < length; ++i) p[i] = uint8_t(i * 3 + 1);
+    p[0] = code;
+    return p;
+}
+
+std::vector<uint8_t> Selectors(const std::vector<SimFrame>& frames) {
+    std::vector<uint8_t> s;
+    for (const SimFrame& f : frames) s.push_back(f.bytes[1]);
+    return s;
+}
+
+bool IsData(const SimFrame& f) { return f.kind == SimFrame::kData; }
+
+}  // namespace
+
+TEST_F(SerialEngineTest, QueuedControlPacketCrossesAsDataFramesPerOutput) {
+    const std::vector<uint8_t> packet = Packet(0x21);
+    ASSERT_EQ(Zk4SendControlPack(packet.data(), int(packet.size()), 255), S_OK);
+    ASSERT_TRUE(m_sim.WaitForFrames(2, 3s));
+    std::this_thread::sleep_for(300ms);
+    std::vector<SimFrame> frames = m_sim.Frames();
+    ASSERT_EQ(frames.size(), 2u);  // the start packet was refused by the queue, as before the send thread
+    EXPECT_EQ(Selectors(frames), (std::vector<uint8_t>{0, 1}));
+    for (const SimFrame& f : frames) {
+        ASSERT_EQ(f.kind, SimFrame::kData);
+        ASSERT_EQ(f.bytes.size(), packet.size() + 8);
+        EXPECT_EQ(f.bytes[0], 0xCC);
+        EXPECT_EQ(lt::ReadBE16(f.bytes.data() + 2), packet.size() + 8);
+        EXPECT_EQ(std::vector<uint8_t>(f.bytes.begin() + 4, f.bytes.end() - 4), packet);
+        EXPECT_EQ(std::vector<uint8_t>(f.bytes.end() - 4, f.bytes.end()), std::vector<uint8_t>(4, 0));
+    }
+    // Each output waited for its own acknowledgement.
+    EXPECT_GE(frames[1].at - frames[0].at, 40ms);
+}
+
+struct RoutingCase {
+    const char* name;
+    int cardType;
+    int port;
+    std::vector<uint8_t> selectors;
+};
+
+class SerialRoutingTest : public SerialEngineTest, public ::testing::WithParamInterface<RoutingCase> {};
+
+TEST_P(SerialRoutingTest, OutputsAndSelectorsFollowTheCardType) {
+    const RoutingCase& c = GetParam();
+    Zk4SetSendingCardTypeVersion(c.cardType, 0, 0);
+    const std::vector<uint8_t> packet = Packet(0x22);
+    ASSERT_EQ(Zk4SendRTCSetting(packet.data(), int(packet.size()), c.port), S_OK);
+    EXPECT_EQ(Selectors(m_sim.Frames()), c.selectors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, SerialRoutingTest,
+                         ::testing::Values(RoutingCase{"AllOfTwo", 0, 255, {0, 1}},
+                                           RoutingCase{"AllOfFour", 1, 255, {0, 1, 2, 3}},
+                                           RoutingCase{"Port3OfTwo", 0, 3, {0x11}},
+                                           RoutingCase{"Port3OfFour", 1, 3, {0x03}},
+                                           RoutingCase{"Port4OfTwo", 0, 4, {0x20}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialEngineTest, FaultyAcknowledgementIsResentAndTenSilencesFail) {
+    // FF FF FF FE in bytes 2-5 does not acknowledge: that frame goes again.
+    m_sim.AddFault([](const SimFrame& f) { return IsData(f) && f.bytes[1] == 0; }, SimFault::kCorruptAck, 1);
+    const std::vector<uint8_t> packet = Packet(0x23);
+    ASSERT_EQ(Zk4SendRTCSetting(packet.data(), int(packet.size()), 255), S_OK);
+    EXPECT_EQ(Selectors(m_sim.Frames()), (std::vector<uint8_t>{0, 0, 1}));
+
+    m_sim.ClearFrames();
+    m_sim.AddFault(IsData, SimFault::kWithhold, -1);
+    EXPECT_EQ(Zk4SendRTCSetting(packet.data(), int(packet.size()), 255), lt::E_SERIALNOACK);
+    // Ten writes on output 0; output 1 is not served.
+    EXPECT_EQ(Selectors(m_sim.Frames()), std::vector<uint8_t>(10, 0));
+    int flags = -1;
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+}
+
+TEST_F(SerialEngineTest, StartPacketCodeIsSentOnceOnOutputZeroWithoutWaiting) {
+    const std::vector<uint8_t> packet = Packet(0x40, 66);
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(Zk4SendRTCSetting(packet.data(), int(packet.size()), 255), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 40ms);
+    ASSERT_TRUE(m_sim.WaitForFrames(1, 2s));
+    ASSERT_EQ(Zk4SendRTCSetting(packet.data(), int(packet.size()), 1), S_OK);  // output 1: never written
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Selectors(m_sim.Frames()), (std::vector<uint8_t>{0}));
+}
+
+TEST_F(SerialEngineTest, PacketsBeyondTheSendBufferAreRefused) {
+    std::vector<uint8_t> packet = Packet(0x24, 2041);
+    EXPECT_EQ(Zk4SendRTCSetting(packet.data(), int(packet.size()), 0), lt::E_PARAM);
+    EXPECT_TRUE(m_sim.Frames().empty());
+    packet.resize(2040);
+    EXPECT_EQ(Zk4SendRTCSetting(packet.data(), int(packet.size()), 0), S_OK);
+    ASSERT_EQ(m_sim.Frames().size(), 1u);
+    EXPECT_EQ(m_sim.Frames()[0].bytes.size(), 2048u);
+}
+
+TEST_F(SerialEngineTest, DetectionAnswerReachesEventTwoWithItsOutput) {
+    m_sim.SetCardOutputs({1});
+    const std::vector<uint8_t> detect = Packet(0x07, 30);
+    ASSERT_EQ(Zk4SendControlPack(detect.data(), int(detect.size()), 255), S_OK);
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (EventLog::Get().Of(2).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::vector<serialtest::Event> answers = EventLog::Get().Of(2);
+    ASSERT_EQ(answers.size(), 1u);
+    std::vector<uint8_t> want = lt::test::CSendingCardSimulator::DetectAnswerFrame(1);
+    want[99] = 1;
+    EXPECT_EQ(answers[0].frame, want);
+}
+
+class SerialLinkTest : public SerialEngineTest {
+protected:
+    bool StartEngine() const override { return false; }
+    void SetUp() override {
+        SerialEngineTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_EQ(CreateComLink(SenderState(), m_link), S_OK);
+        ASSERT_EQ(m_link->Open(&m_com), S_OK);
+    }
+    void TearDown() override {
+        if (m_link) m_link->Close();
+        m_link.Reset();
+        SerialEngineTest::TearDown();
+    }
+    lt::ComPtr<ICommunicator> m_link;
+};
+
+TEST_F(SerialLinkTest, ReplyFramesAreCheckedBeforeTheyAreHandedOut) {
+    m_sim.SetCardOutputs({0, 1});
+    CSendControl detect(Packet(0x07, 30).data(), 30, 1);
+    ASSERT_EQ(m_link->SendControl(detect, 1), S_OK);
+    const uint8_t* frame = nullptr;
+    int length = 0;
+    ASSERT_EQ(m_link->WaitAnswer(&frame, &length, 8, 1000, 255), S_OK);
+    ASSERT_EQ(length, 126);
+    EXPECT_EQ(frame[99], 1);
+    EXPECT_EQ(frame[6], 0x11);
+
+    // A length field one above the bytes that came.
+    m_sim.AddFault(IsData, SimFault::kCorruptReply, 1);
+    ASSERT_EQ(m_link->SendControl(detect, 1), S_OK);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_link->Receive(&frame, &length, 255), lt::E_NOTFROMRCV);
+    // Nothing on the line at all.
+    EXPECT_EQ(m_link->Receive(&frame, &length, 255), lt::E_NOTFROMRCV);
+    EXPECT_EQ(m_link->WaitAnswer(&frame, &length, 8, 50, 255), lt::E_NICREADTIMEOUT);
+}
+
+TEST_F(SerialLinkTest, SendAndWaitGivesUpAfterThreeRounds) {
+    CSendControl query(Packet(0x09, 16).data(), 16, 0);
+    const uint8_t* frame = nullptr;
+    int length = 0;
+    EXPECT_EQ(m_link->SendAndWait(query, &frame, &length), lt::E_NICREADTIMEOUT);
+    EXPECT_EQ(m_sim.Frames().size(), 3u);
+}
+
+TEST_F(SerialLinkTest, PicturesAreNotThisLinksAndAClosedPortFailsEveryOperation) {
+    CSendBuf picture(1, 16);
+    EXPECT_EQ(m_link->SendPicture(picture, 0), lt::E_NOIMPLEMENT);
+    EXPECT_EQ(m_link->SendCorrectCoef(picture), lt::E_NOIMPLEMENT);
+    EXPECT_EQ(m_link->SendDelayPacket(CDelayPacket(100)), lt::E_NOIMPLEMENT);
+    EXPECT_EQ(m_link->Open(nullptr), lt::E_PARAM);
+
+    EXPECT_EQ(m_link->Close(), S_OK);
+    CSendControl entry(Packet(0x21).data(), 20, 0);
+    const uint8_t* frame = nullptr;
+    int length = 0;
+    EXPECT_EQ(m_link->SendControl(entry, 0), lt::E_SERIALNOTOPEN);
+    EXPECT_EQ(m_link->Receive(&frame, &length, 255), lt::E_SERIALNOTOPEN);
+    EXPECT_EQ(m_link->WriteSendingFlash(0, nullptr, 0, 0, 0), lt::E_SERIALNOTOPEN);
+    int missing = 7;
+    EXPECT_EQ(m_link->Open(&missing), lt::E_SERIALOPEN);
+    EXPECT_TRUE(m_sim.Frames().empty());
+}
+
+TEST(SerialEngine, StartOnAMissingPortFailsAndLeavesTheEngineStopped) {
+    setenv("LUMENTIDE_COM_DEVICE", "/nonexistent/lt-tty%d", 1);
+    int com = 3;
+    EXPECT_EQ(Zk4SenderStart(ZK4_LINK_SERIAL, &com), lt::E_SERIALOPEN);
+    EXPECT_EQ(Zk4IsSenderRunning(255), E_FAIL);
+    unsetenv("LUMENTIDE_COM_DEVICE");
+}
