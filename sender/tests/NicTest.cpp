@@ -270,15 +270,14 @@ TEST_F(Nic, APictureBeyondTheSendCapacityIsSplitNotOverrun) {
     auto frames = m_card.HostFrames();
     ASSERT_EQ(frames.size(), 4500u);
     for (size_t i = 0; i < frames.size(); ++i) {
-        const auto& f = frames[i].bytes;
-        const size_t row = i / 3, part = i % 3;
-        ASSERT_EQ(lt::ReadBE16(&f[13]), 4096 + row) << i;
-        ASSERT_EQ(lt::ReadBE16(&f[15]), part * 497) << i;
-        const uint32_t first = pixels[row * 1000 + part * 497];
-        ASSERT_EQ(f[21], uint8_t(first)) << i;
-        ASSERT_EQ(f[22], uint8_t(first >> 8)) << i;
-        ASSERT_EQ(f[23], uint8_t(first >> 16)) << i;
+        // In order: row by row, part by part.
+        ASSERT_EQ(lt::ReadBE16(&frames[i].bytes[13]), 4096 + i / 3) << i;
+        ASSERT_EQ(lt::ReadBE16(&frames[i].bytes[15]), (i % 3) * 497) << i;
     }
+    std::vector<uint32_t> shown;
+    std::string why;
+    ASSERT_TRUE(m_card.AssemblePicture(0x55, 4096, 1000, 1500, shown, why)) << why;
+    for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(shown[i], pixels[i] & 0xFFFFFF) << i;
 }
 
 TEST_F(Nic, DelayPacketsAreFillerFramesOfTheByteCount) {

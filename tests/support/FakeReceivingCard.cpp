@@ -200,4 +200,38 @@ bool CFakeReceivingCard::WaitForHostFrames(size_t count, int timeoutMs) {
     });
 }
 
+bool CFakeReceivingCard::AssemblePicture(uint8_t rowType, uint16_t rowBase, int width, int height,
+                                         std::vector<uint32_t>& pixels, std::string& why) {
+    pixels.assign(size_t(width) * size_t(height), 0);
+    std::vector<bool> seen(size_t(height), false);
+    for (const SFrame& f : FramesOfType(rowType)) {
+        const auto& b = f.bytes;
+        if (b.size() < 21) {
+            why = "row frame of " + std::to_string(b.size()) + " bytes";
+            return false;
+        }
+        const int count = b[17] << 8 | b[18];
+        if (count > 497 || b.size() != 21 + 3 * size_t(count) || b[19] != 0x08 || b[20] != 0x88) {
+            why = "malformed row frame of " + std::to_string(b.size()) + " bytes";
+            return false;
+        }
+        const int row = uint16_t((b[13] << 8 | b[14]) - rowBase);
+        if (row >= height) continue;  // another screen's band
+        seen[size_t(row)] = true;
+        const int first = b[15] << 8 | b[16];
+        for (int i = 0; i < count && first + i < width; ++i) {
+            const uint8_t* p = &b[21 + 3 * size_t(i)];
+            pixels[size_t(row) * size_t(width) + size_t(first + i)] =
+                uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        }
+    }
+    for (int r = 0; r < height; ++r) {
+        if (!seen[size_t(r)]) {
+            why = "row " + std::to_string(r) + " never arrived";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace lt::test

@@ -62,6 +62,15 @@ public:
     // Waits until at least count frames of the engine were recorded.
     bool WaitForHostFrames(size_t count, int timeoutMs);
 
+    // What the cards of one screen would show: the row frames of rowType
+    // (0x55 picture, 0x56 coefficients) whose row addresses run from rowBase
+    // (16-bit wrap) put back into width x height pixels of 0x00RRGGBB (the
+    // latest frame of a row part wins; pixels no frame covered stay 0). False
+    // with the reason when a frame is malformed (length, pixel count, bytes
+    // 19-20) or a row got no frame at all.
+    bool AssemblePicture(uint8_t rowType, uint16_t rowBase, int width, int height,
+                         std::vector<uint32_t>& pixels, std::string& why);
+
 private:
     void Run();
     void AnswerDetection(const SFrame& frame);
