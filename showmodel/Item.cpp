@@ -39,6 +39,10 @@ int32_t CItem::GetDuration() {
     if (!IsMultiPic()) return Clamp32(std::max<int64_t>(e, m_duration));
     const int64_t one = std::max<int64_t>(e, m_multiPic->GetOnePicDuration());
     const int64_t n = m_multiPic->GetPicCount();
+    // Pages overlap only between one another: before any page exists (or
+    // with a count a file got wrong) there is nothing to play, not the
+    // negative overlap of -1 pages.
+    if (n <= 0) return 0;
     int64_t total = one * n;
     const SEffectInfo* x = m_effect->GetOutEffect();
     if (x->Type && x->IsTran) total -= (n - 1) * int64_t(x->Time);

@@ -56,7 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"pages_overlap", ITEM_WORD, kIn1, kOutTran, 6000, 4, 22500, 5000, lt::E_TOOSHORTDURATION},
         TimingCase{"pages_without_transition", ITEM_EXCEL, kIn1, {5, 500, 1, 1, 0}, 6000, 3, 18000, 5000,
                    lt::E_TOOSHORTDURATION},
-        TimingCase{"one_page", ITEM_POWERPOINT, kNone, kNone, 2000, 1, 2000, 2000, S_OK}),
+        TimingCase{"one_page", ITEM_POWERPOINT, kNone, kNone, 2000, 1, 2000, 2000, S_OK},
+        // No page generated yet, or a count that is not one: no play time,
+        // whatever the exit transition.
+        TimingCase{"no_pages_yet", ITEM_WORD, kIn1, kOutTran, 6000, 0, 0, 5000, lt::E_TOOSHORTDURATION},
+        TimingCase{"negative_page_count", ITEM_TABLE, kIn1, kOutTran, 6000, -3, 0, 5000,
+                   lt::E_TOOSHORTDURATION}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemTest, PageDurationGoesToTheMultiPictureInfo) {
