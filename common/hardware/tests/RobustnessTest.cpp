@@ -63,7 +63,7 @@ void Randomise(CHWParamReceiver& set, std::mt19937& rng) {
 
 }  // namespace
 
-TEST(Robustness, EveryCalculationSurvivesArbitraryParameters) {
+TEST(RcvParamRobustness, EveryCalculationSurvivesArbitraryParameters) {
     for (int seed = 0; seed < 400; ++seed) {
         std::mt19937 rng{static_cast<uint32_t>(seed)};
         CHWParamReceiver set;
@@ -128,7 +128,7 @@ TEST(Robustness, EveryCalculationSurvivesArbitraryParameters) {
     }
 }
 
-TEST(Robustness, BrightnessSearchesTerminateOnArbitraryParameters) {
+TEST(RcvParamRobustness, BrightnessSearchesTerminateOnArbitraryParameters) {
     for (int seed = 0; seed < 12; ++seed) {
         std::mt19937 rng{static_cast<uint32_t>(1000 + seed)};
         CHWParamReceiver set;

@@ -4,7 +4,7 @@
 
 #include "zk4common/HWParamReceiver.h"
 
-TEST(Timing, TransferTimeOfOneScanLine) {
+TEST(RcvTiming, TransferTimeOfOneScanLine) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
     EXPECT_EQ(set.GetTranTime(), 8 * 64);  // 4 modules x 16 pixels per line, clock 8
@@ -14,7 +14,7 @@ TEST(Timing, TransferTimeOfOneScanLine) {
     EXPECT_EQ(set.GetTranTime(), 8 * 48);
 }
 
-TEST(Timing, NormalChipRefreshByHand) {
+TEST(RcvTiming, NormalChipRefreshByHand) {
     CHWParamReceiver set;
     // Unit 8 (minimum OE 64), line time f = 64 x 8 = 512: bits 0-5 are raised to 512.
     double R = 0, B = 0;
@@ -27,7 +27,7 @@ TEST(Timing, NormalChipRefreshByHand) {
     EXPECT_EQ(set.GetOneFrameTime(1, 0), (7 * 64 + 128 + 256 + 512 + 1024 + 2048) * 16 * 8 * 8);
 }
 
-TEST(Timing, RefreshPathsByChip) {
+TEST(RcvTiming, RefreshPathsByChip) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
 
@@ -69,7 +69,7 @@ TEST(Timing, RefreshPathsByChip) {
     EXPECT_LE(duty, 1.0f);
 }
 
-TEST(Timing, LockingToTheSourceRate) {
+TEST(RcvTiming, LockingToTheSourceRate) {
     CHWParamReceiver set;
     int total = 0, count = 0, delta = 0, rest = 0;
     float duty = 0;
@@ -97,7 +97,7 @@ TEST(Timing, LockingToTheSourceRate) {
     EXPECT_EQ(set.CalDeltaEx(60, total, count, delta, rest, duty), E_FAIL);
 }
 
-TEST(Timing, SpareTimePerSegment) {
+TEST(RcvTiming, SpareTimePerSegment) {
     CHWParamReceiver set;
     // h = 64 x 8 = 512: bits 0-9 (1 .. 512) read 512, bits 10 and 11 their own length.
     const double l = 10 * 512 + 1024 + 2048;
@@ -107,7 +107,7 @@ TEST(Timing, SpareTimePerSegment) {
     EXPECT_EQ(set.CalDelta(100000), 0);  // no spare time at all
 }
 
-TEST(Timing, AddedCloseTime) {
+TEST(RcvTiming, AddedCloseTime) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
     g.SetScanMethod(0x31);
@@ -118,7 +118,7 @@ TEST(Timing, AddedCloseTime) {
     EXPECT_EQ(set.GetAddCloseTime(), 0);
 }
 
-TEST(Timing, ClockCheckOf5052And5050) {
+TEST(RcvTiming, ClockCheckOf5052And5050) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
     EXPECT_EQ(set.Check5052_5050_CLK_Valid(), 0);  // not a 5042-series chip
@@ -145,7 +145,7 @@ TEST(Timing, ClockCheckOf5052And5050) {
     }
 }
 
-TEST(Timing, SuitableLightIncrement) {
+TEST(RcvTiming, SuitableLightIncrement) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
     g.SetChipType(32);  // frame-time path: 100 Hz needs at most 2441 cycles per line of bits
@@ -160,7 +160,7 @@ TEST(Timing, SuitableLightIncrement) {
     EXPECT_EQ(set.CalSuitableLightInc(-3), 1);
 }
 
-TEST(Timing, ChangeBrightLowersTheGreyDepthUntilTheStepFits) {
+TEST(RcvTiming, ChangeBrightLowersTheGreyDepthUntilTheStepFits) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
     // Frame-time path: 100 Hz allows 9765 cycles of bits per line; a step of
@@ -180,7 +180,7 @@ TEST(Timing, ChangeBrightLowersTheGreyDepthUntilTheStepFits) {
     EXPECT_EQ(g.GetLuminanceLevelInc(), 5);
 }
 
-TEST(Timing, HighRefreshFigures) {
+TEST(RcvTiming, HighRefreshFigures) {
     CHWParamReceiver set;
     // 12 pieces of the line time 64 x 8 x 8 = 4096.
     EXPECT_EQ(set.HR_GetMaxBaseRefresh(), int(1e9 / (12 * 4096.0)));
