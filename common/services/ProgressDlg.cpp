@@ -92,8 +92,10 @@ public:
         if (Foreign([this, w = QPointer<QWidget>(window)] { CenterWindow(w); })) return S_OK;
         QWidget* over = window ? window : parentWidget();
         QRect area;
-        if (over) area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
-        else if (QScreen* s = screen()) area = s->availableGeometry();
+        if (over)
+            area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+        else if (QScreen* s = screen())
+            area = s->availableGeometry();
         if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
         return S_OK;
     }
@@ -142,7 +144,9 @@ HRESULT CreateProcessDlg(IProgressDlg** dialog, QWidget* parent) {
 HRESULT DestroyProcessDlg(IProgressDlg* dialog) {
     if (!dialog) return S_OK;
     auto* dlg = static_cast<CProgressDlg*>(dialog);
-    if (QThread::currentThread() == dlg->thread()) delete dlg;
-    else dlg->deleteLater();  // a widget may only die on its own thread
+    if (QThread::currentThread() == dlg->thread())
+        delete dlg;
+    else
+        dlg->deleteLater();  // a widget may only die on its own thread
     return S_OK;
 }

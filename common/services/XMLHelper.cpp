@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <cctype>
-#include <type_traits>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "lt/atomicfile.h"
 
@@ -60,14 +60,20 @@ bool ScanInteger(const char*& p, int base, int maxChars, int64_t lo, int64_t hi,
     bool any = false, overflow = false;
     for (; *p && (!limit || p < limit); ++p) {
         int d;
-        if (*p >= '0' && *p <= '9') d = *p - '0';
-        else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-        else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
-        else break;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (*p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else
+            break;
         if (d >= base) break;
         any = true;
-        if (value > (uint64_t(1) << 40)) overflow = true;
-        else value = value * uint64_t(base) + uint64_t(d);
+        if (value > (uint64_t(1) << 40))
+            overflow = true;
+        else
+            value = value * uint64_t(base) + uint64_t(d);
     }
     if (!any || overflow) return false;
     const int64_t v = negative ? -int64_t(value) : int64_t(value);
@@ -78,24 +84,43 @@ bool ScanInteger(const char*& p, int base, int maxChars, int64_t lo, int64_t hi,
 
 // ---- formats ----------------------------------------------------------------
 
-std::string Format(const QString& v) { return v.toStdString(); }
-std::string Format(int32_t v) { return std::to_string(v); }
-std::string Format(bool v) { return v ? "true" : "false"; }
+std::string Format(const QString& v) {
+    return v.toStdString();
+}
+std::string Format(int32_t v) {
+    return std::to_string(v);
+}
+std::string Format(bool v) {
+    return v ? "true" : "false";
+}
 std::string Format(double v) {
     char buf[512];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
 }
-std::string Format(float v) { return Format(double(v)); }
-std::string Format(int64_t v) { return std::to_string(v); }
-std::string Format(const GUID& v) { return lt::GuidToString(v); }
+std::string Format(float v) {
+    return Format(double(v));
+}
+std::string Format(int64_t v) {
+    return std::to_string(v);
+}
+std::string Format(const GUID& v) {
+    return lt::GuidToString(v);
+}
 std::string FormatWord(uint32_t v, int form) {
     char buf[32];
     switch (form) {
-    case CXMLHelper::kOctal: std::snprintf(buf, sizeof buf, "0%o", v); return buf;
-    case CXMLHelper::kDecimal: std::snprintf(buf, sizeof buf, "%u", v); return buf;
-    case CXMLHelper::kHex: std::snprintf(buf, sizeof buf, "0x%08X", v); return buf;
-    default: return {};
+        case CXMLHelper::kOctal:
+            std::snprintf(buf, sizeof buf, "0%o", v);
+            return buf;
+        case CXMLHelper::kDecimal:
+            std::snprintf(buf, sizeof buf, "%u", v);
+            return buf;
+        case CXMLHelper::kHex:
+            std::snprintf(buf, sizeof buf, "0x%08X", v);
+            return buf;
+        default:
+            return {};
     }
 }
 bool Format(const FILETIME& v, std::string& out) {
@@ -122,9 +147,12 @@ HRESULT Parse(const std::string& s, int32_t& out) {
     return S_OK;
 }
 HRESULT Parse(const std::string& s, bool& out) {
-    if (s == "true") out = true;
-    else if (s == "false") out = false;
-    else return E_FAIL;
+    if (s == "true")
+        out = true;
+    else if (s == "false")
+        out = false;
+    else
+        return E_FAIL;
     return S_OK;
 }
 HRESULT Parse(const std::string& s, double& out) {
@@ -180,7 +208,8 @@ HRESULT Parse(const std::string& s, FILETIME& out) {
     const char* p = s.c_str();
     for (int i = 0; i < 6; ++i) {
         if (!ScanInteger(p, 10, widths[i], -999, 9999, f[i])) return E_FAIL;
-        if (after[i] == ' ') p = SkipBlanks(p);
+        if (after[i] == ' ')
+            p = SkipBlanks(p);
         else if (after[i] && *p++ != after[i]) {
             return E_FAIL;
         }
@@ -203,23 +232,23 @@ HRESULT ParseWord(const std::string& s, int form, uint32_t& out) {
     const char* p = s.c_str();
     int64_t v;
     switch (form) {
-    case CXMLHelper::kOctal:
-        if (*p != '0') return E_FAIL;
-        ++p;
-        if (*p < '0' || *p > '7') return E_FAIL;
-        if (!ScanInteger(p, 8, 0, 0, UINT32_MAX, v)) return E_FAIL;
-        break;
-    case CXMLHelper::kDecimal:
-        if (!ScanInteger(p, 10, 0, -int64_t(UINT32_MAX), UINT32_MAX, v)) return E_FAIL;
-        break;
-    case CXMLHelper::kHex:
-        if (p[0] != '0' || p[1] != 'x') return E_FAIL;
-        p += 2;
-        if (!std::isxdigit(static_cast<unsigned char>(*p))) return E_FAIL;
-        if (!ScanInteger(p, 16, 0, 0, UINT32_MAX, v)) return E_FAIL;
-        break;
-    default:
-        return S_OK;  // no form: nothing read, value untouched
+        case CXMLHelper::kOctal:
+            if (*p != '0') return E_FAIL;
+            ++p;
+            if (*p < '0' || *p > '7') return E_FAIL;
+            if (!ScanInteger(p, 8, 0, 0, UINT32_MAX, v)) return E_FAIL;
+            break;
+        case CXMLHelper::kDecimal:
+            if (!ScanInteger(p, 10, 0, -int64_t(UINT32_MAX), UINT32_MAX, v)) return E_FAIL;
+            break;
+        case CXMLHelper::kHex:
+            if (p[0] != '0' || p[1] != 'x') return E_FAIL;
+            p += 2;
+            if (!std::isxdigit(static_cast<unsigned char>(*p))) return E_FAIL;
+            if (!ScanInteger(p, 16, 0, 0, UINT32_MAX, v)) return E_FAIL;
+            break;
+        default:
+            return S_OK;  // no form: nothing read, value untouched
     }
     out = uint32_t(v);
     return S_OK;
@@ -265,7 +294,8 @@ HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
     m_doc = std::make_shared<pugi::xml_document>();
     // Line ends stay as read (no end-of-line folding), so CR LF indentation
     // is written back unchanged.
-    const unsigned flags = (pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+    const unsigned flags =
+        (pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
     const pugi::xml_parse_result r = m_doc->load_file(QFile::encodeName(path).constData(), flags);
     if (!r || !m_doc->document_element()) {
         m_doc->reset();
@@ -279,9 +309,9 @@ HRESULT CXMLHelper::LoadXMLString(const QString& xml, XmlNode* root) {
     if (m_doc) return S_FALSE;
     auto doc = std::make_shared<pugi::xml_document>();
     const QByteArray utf8 = xml.toUtf8();
-    const pugi::xml_parse_result r = doc->load_buffer(utf8.constData(), size_t(utf8.size()),
-                                                      pugi::parse_default | pugi::parse_declaration,
-                                                      pugi::encoding_utf8);
+    const pugi::xml_parse_result r =
+        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default | pugi::parse_declaration,
+                         pugi::encoding_utf8);
     if (!r || !doc->document_element()) return S_FALSE;
     m_doc = std::move(doc);
     if (root) *root = m_doc->document_element();
@@ -396,7 +426,8 @@ HRESULT CXMLHelper::EndAddChild(XmlNode node) {
     if (!m_doc) return E_FAIL;
     if (!node) return E_POINTER;
     std::string indent = "\r\n";
-    for (pugi::xml_node p = node.parent(); p && p.type() != pugi::node_document; p = p.parent()) indent += '\t';
+    for (pugi::xml_node p = node.parent(); p && p.type() != pugi::node_document; p = p.parent())
+        indent += '\t';
     pugi::xml_node t = node.append_child(pugi::node_pcdata);
     return t && t.set_value(indent.c_str()) ? S_OK : E_FAIL;
 }
@@ -429,8 +460,8 @@ HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char
                                     XmlNode* child) {
     return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
 }
-HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, uint32_t value, int form,
-                                    XmlNode* child) {
+HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, uint32_t value,
+                                    int form, XmlNode* child) {
     return InsertChildNodeImpl(parent, name, ns, FormatWord(value, form).c_str(), child);
 }
 HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, bool value,
@@ -489,8 +520,10 @@ HRESULT CXMLHelper::GetNodeValueImpl(XmlNode node, std::string* text) const {
     if (!m_doc) return E_FAIL;
     if (!node || !text) return E_POINTER;
     text->clear();
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) *text = node.value();
-    else CollectText(node, *text);
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+        *text = node.value();
+    else
+        CollectText(node, *text);
     return S_OK;
 }
 
@@ -505,7 +538,8 @@ HRESULT CXMLHelper::SetNodeValueImpl(XmlNode node, const char* text) {
     return S_OK;
 }
 
-HRESULT CXMLHelper::InsertAttributeImpl(XmlNode node, const char* name, const char* text, XmlAttribute* attr) {
+HRESULT CXMLHelper::InsertAttributeImpl(XmlNode node, const char* name, const char* text,
+                                        XmlAttribute* attr) {
     if (!m_doc) return E_FAIL;
     if (!node || !name || !text) return E_POINTER;
     if (!IsXmlName(name)) return E_INVALIDARG;
@@ -536,7 +570,8 @@ HRESULT ConvertWord(HRESULT fetched, const std::string& text, uint32_t* value, i
 
 template <class T>
 bool FormatAny(const T& v, std::string& out) {
-    if constexpr (std::is_same_v<T, FILETIME>) return Format(v, out);
+    if constexpr (std::is_same_v<T, FILETIME>)
+        return Format(v, out);
     else {
         out = Format(v);
         return true;
@@ -545,31 +580,31 @@ bool FormatAny(const T& v, std::string& out) {
 
 }  // namespace
 
-#define ZK4_XML_VALUE_IMPL(Type)                                                                           \
-    HRESULT CXMLHelper::GetChildValue(XmlNode node, const char* childName, Type* value) const {            \
-        if (m_doc && node && childName && !value) return E_POINTER;                                        \
-        std::string text;                                                                                  \
-        return Convert(GetChildValueImpl(node, childName, &text), text, value);                            \
-    }                                                                                                      \
-    HRESULT CXMLHelper::GetNodeValue(XmlNode node, Type* value) const {                                    \
-        if (m_doc && node && !value) return E_POINTER;                                                     \
-        std::string text;                                                                                  \
-        return Convert(GetNodeValueImpl(node, &text), text, value);                                        \
-    }                                                                                                      \
-    HRESULT CXMLHelper::GetAttribute(XmlNode node, const char* name, Type* value) const {                  \
-        if (m_doc && node && name && !value) return E_POINTER;                                             \
-        std::string text;                                                                                  \
-        return Convert(GetAttributeImpl(node, name, &text), text, value);                                  \
-    }                                                                                                      \
-    HRESULT CXMLHelper::SetNodeValue(XmlNode node, Type value) {                                           \
-        std::string text;                                                                                  \
-        if (!FormatAny(value, text)) return m_doc ? (node ? E_INVALIDARG : E_POINTER) : E_FAIL;            \
-        return SetNodeValueImpl(node, text.c_str());                                                       \
-    }                                                                                                      \
-    HRESULT CXMLHelper::InsertAttribute(XmlNode node, const char* name, Type value, XmlAttribute* attr) {  \
-        std::string text;                                                                                  \
-        if (!FormatAny(value, text)) return m_doc ? (node && name ? E_INVALIDARG : E_POINTER) : E_FAIL;    \
-        return InsertAttributeImpl(node, name, text.c_str(), attr);                                        \
+#define ZK4_XML_VALUE_IMPL(Type)                                                                          \
+    HRESULT CXMLHelper::GetChildValue(XmlNode node, const char* childName, Type* value) const {           \
+        if (m_doc && node && childName && !value) return E_POINTER;                                       \
+        std::string text;                                                                                 \
+        return Convert(GetChildValueImpl(node, childName, &text), text, value);                           \
+    }                                                                                                     \
+    HRESULT CXMLHelper::GetNodeValue(XmlNode node, Type* value) const {                                   \
+        if (m_doc && node && !value) return E_POINTER;                                                    \
+        std::string text;                                                                                 \
+        return Convert(GetNodeValueImpl(node, &text), text, value);                                       \
+    }                                                                                                     \
+    HRESULT CXMLHelper::GetAttribute(XmlNode node, const char* name, Type* value) const {                 \
+        if (m_doc && node && name && !value) return E_POINTER;                                            \
+        std::string text;                                                                                 \
+        return Convert(GetAttributeImpl(node, name, &text), text, value);                                 \
+    }                                                                                                     \
+    HRESULT CXMLHelper::SetNodeValue(XmlNode node, Type value) {                                          \
+        std::string text;                                                                                 \
+        if (!FormatAny(value, text)) return m_doc ? (node ? E_INVALIDARG : E_POINTER) : E_FAIL;           \
+        return SetNodeValueImpl(node, text.c_str());                                                      \
+    }                                                                                                     \
+    HRESULT CXMLHelper::InsertAttribute(XmlNode node, const char* name, Type value, XmlAttribute* attr) { \
+        std::string text;                                                                                 \
+        if (!FormatAny(value, text)) return m_doc ? (node && name ? E_INVALIDARG : E_POINTER) : E_FAIL;   \
+        return InsertAttributeImpl(node, name, text.c_str(), attr);                                       \
     }
 
 ZK4_XML_VALUE_IMPL(QString)
@@ -600,7 +635,8 @@ HRESULT CXMLHelper::GetAttribute(XmlNode node, const char* name, uint32_t* value
 HRESULT CXMLHelper::SetNodeValue(XmlNode node, uint32_t value, int form) {
     return SetNodeValueImpl(node, FormatWord(value, form).c_str());
 }
-HRESULT CXMLHelper::InsertAttribute(XmlNode node, const char* name, uint32_t value, int form, XmlAttribute* attr) {
+HRESULT CXMLHelper::InsertAttribute(XmlNode node, const char* name, uint32_t value, int form,
+                                    XmlAttribute* attr) {
     return InsertAttributeImpl(node, name, FormatWord(value, form).c_str(), attr);
 }
 HRESULT CXMLHelper::SetNodeValue(XmlNode node, const char* value) {

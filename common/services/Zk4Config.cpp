@@ -13,14 +13,14 @@ namespace {
 
 // How an element's text maps to its member.
 enum class Kind {
-    Int,        // "%d"; BOOL settings too
-    IntOr1,     // "%d"; missing or unparsable sets 1
-    Word16,     // read as int, kept in 16 bits
+    Int,     // "%d"; BOOL settings too
+    IntOr1,  // "%d"; missing or unparsable sets 1
+    Word16,  // read as int, kept in 16 bits
     Text,
-    Password,   // protected on disk, plain in memory
+    Password,  // protected on disk, plain in memory
     Float,
-    Unsigned,   // "%u"
-    Time,       // SYSTEMTIME member
+    Unsigned,       // "%u"
+    Time,           // SYSTEMTIME member
     WrittenAsZero,  // kept in the file for other readers; never read
 };
 
@@ -31,8 +31,10 @@ struct Field {
     void* (*at)(Owner&);
 };
 
-#define LT_FIELD(element, kind, member) \
-    Field<Owner>{element, Kind::kind, [](Owner& o) -> void* { return &o.member; }}
+#define LT_FIELD(element, kind, member)                                  \
+    Field<Owner> {                                                       \
+        element, Kind::kind, [](Owner& o) -> void* { return &o.member; } \
+    }
 
 // Passwords on disk: Base64 of the protected UTF-16LE characters; the empty
 // password is the empty text.
@@ -88,31 +90,41 @@ void ReadFields(CXMLHelper& xml, XmlNode node, Owner& owner, const std::vector<F
     for (const Field<Owner>& f : fields) {
         void* p = f.at(owner);
         switch (f.kind) {
-        case Kind::WrittenAsZero: break;
-        case Kind::Int: xml.GetChildValue(node, f.element, static_cast<int32_t*>(p)); break;
-        case Kind::IntOr1:
-            if (xml.GetChildValue(node, f.element, static_cast<int32_t*>(p)) != S_OK) *static_cast<int32_t*>(p) = 1;
-            break;
-        case Kind::Word16: {
-            int32_t v;
-            if (xml.GetChildValue(node, f.element, &v) == S_OK) *static_cast<uint16_t*>(p) = uint16_t(v);
-            break;
-        }
-        case Kind::Text: xml.GetChildValue(node, f.element, static_cast<QString*>(p)); break;
-        case Kind::Password: {
-            QString text;
-            if (xml.GetChildValue(node, f.element, &text) == S_OK) *static_cast<QString*>(p) = OpenPassword(text);
-            break;
-        }
-        case Kind::Float: xml.GetChildValue(node, f.element, static_cast<float*>(p)); break;
-        case Kind::Unsigned:
-            xml.GetChildValue(node, f.element, static_cast<uint32_t*>(p), CXMLHelper::kDecimal);
-            break;
-        case Kind::Time: {
-            FILETIME ft;
-            if (xml.GetChildValue(node, f.element, &ft) == S_OK) *static_cast<SYSTEMTIME*>(p) = FromFileTime(ft);
-            break;
-        }
+            case Kind::WrittenAsZero:
+                break;
+            case Kind::Int:
+                xml.GetChildValue(node, f.element, static_cast<int32_t*>(p));
+                break;
+            case Kind::IntOr1:
+                if (xml.GetChildValue(node, f.element, static_cast<int32_t*>(p)) != S_OK)
+                    *static_cast<int32_t*>(p) = 1;
+                break;
+            case Kind::Word16: {
+                int32_t v;
+                if (xml.GetChildValue(node, f.element, &v) == S_OK) *static_cast<uint16_t*>(p) = uint16_t(v);
+                break;
+            }
+            case Kind::Text:
+                xml.GetChildValue(node, f.element, static_cast<QString*>(p));
+                break;
+            case Kind::Password: {
+                QString text;
+                if (xml.GetChildValue(node, f.element, &text) == S_OK)
+                    *static_cast<QString*>(p) = OpenPassword(text);
+                break;
+            }
+            case Kind::Float:
+                xml.GetChildValue(node, f.element, static_cast<float*>(p));
+                break;
+            case Kind::Unsigned:
+                xml.GetChildValue(node, f.element, static_cast<uint32_t*>(p), CXMLHelper::kDecimal);
+                break;
+            case Kind::Time: {
+                FILETIME ft;
+                if (xml.GetChildValue(node, f.element, &ft) == S_OK)
+                    *static_cast<SYSTEMTIME*>(p) = FromFileTime(ft);
+                break;
+            }
         }
     }
 }
@@ -123,26 +135,35 @@ HRESULT WriteFields(CXMLHelper& xml, XmlNode node, Owner& owner, const std::vect
         void* p = f.at(owner);
         HRESULT hr = S_OK;
         switch (f.kind) {
-        case Kind::WrittenAsZero: hr = xml.InsertChildNode(node, f.element, nullptr, int32_t(0)); break;
-        case Kind::Int:
-        case Kind::IntOr1: hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<int32_t*>(p)); break;
-        case Kind::Word16:
-            hr = xml.InsertChildNode(node, f.element, nullptr, int32_t(*static_cast<uint16_t*>(p)));
-            break;
-        case Kind::Text: hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<QString*>(p)); break;
-        case Kind::Password: {
-            QString text;
-            hr = SealPassword(*static_cast<QString*>(p), text);
-            if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, f.element, nullptr, text);
-            break;
-        }
-        case Kind::Float: hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<float*>(p)); break;
-        case Kind::Unsigned:
-            hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<uint32_t*>(p), CXMLHelper::kDecimal);
-            break;
-        case Kind::Time:
-            hr = xml.InsertChildNode(node, f.element, nullptr, ToFileTime(*static_cast<SYSTEMTIME*>(p)));
-            break;
+            case Kind::WrittenAsZero:
+                hr = xml.InsertChildNode(node, f.element, nullptr, int32_t(0));
+                break;
+            case Kind::Int:
+            case Kind::IntOr1:
+                hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<int32_t*>(p));
+                break;
+            case Kind::Word16:
+                hr = xml.InsertChildNode(node, f.element, nullptr, int32_t(*static_cast<uint16_t*>(p)));
+                break;
+            case Kind::Text:
+                hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<QString*>(p));
+                break;
+            case Kind::Password: {
+                QString text;
+                hr = SealPassword(*static_cast<QString*>(p), text);
+                if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, f.element, nullptr, text);
+                break;
+            }
+            case Kind::Float:
+                hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<float*>(p));
+                break;
+            case Kind::Unsigned:
+                hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<uint32_t*>(p),
+                                         CXMLHelper::kDecimal);
+                break;
+            case Kind::Time:
+                hr = xml.InsertChildNode(node, f.element, nullptr, ToFileTime(*static_cast<SYSTEMTIME*>(p)));
+                break;
         }
         if (LT_FAILED(hr)) return hr;
     }
@@ -161,8 +182,8 @@ HRESULT WriteSection(CXMLHelper& xml, XmlNode parent, const char* name, Fill fil
 }
 
 QString DefaultCredential() {
-    return lt::profile::GetString(QStringLiteral("Remote"), QStringLiteral("DefaultCredential"), QString(), 260,
-                                  FindShippedFile(QStringLiteral("data/defaults.ini")));
+    return lt::profile::GetString(QStringLiteral("Remote"), QStringLiteral("DefaultCredential"), QString(),
+                                  260, FindShippedFile(QStringLiteral("data/defaults.ini")));
 }
 
 const QString kUsbProfile = QStringLiteral("UsbConfig");
@@ -405,7 +426,9 @@ CZk4Config::CZk4Config() {
     m_remotePsw = credential;
 }
 
-CZk4Config::~CZk4Config() { Release(); }
+CZk4Config::~CZk4Config() {
+    Release();
+}
 
 void CZk4Config::Init(const QString& path) {
     m_path = path;
@@ -483,8 +506,8 @@ HRESULT CZk4Config::Save() {
 
     using Writer = HRESULT (CZk4Config::*)(CXMLHelper&, XmlNode);
     const std::pair<const char*, Writer> before[] = {
-        {"PlayParam", &CZk4Config::SavePlayParam},       {"SoftWareParam", &CZk4Config::SaveSoftParam},
-        {"HardWareParam", &CZk4Config::SaveHardParam},   {"HueTuneWareParam", &CZk4Config::SaveHueTuneParam},
+        {"PlayParam", &CZk4Config::SavePlayParam},     {"SoftWareParam", &CZk4Config::SaveSoftParam},
+        {"HardWareParam", &CZk4Config::SaveHardParam}, {"HueTuneWareParam", &CZk4Config::SaveHueTuneParam},
         {"Rename", &CZk4Config::SaveRemoteParam},
     };
     for (const auto& [name, writer] : before) {
@@ -493,7 +516,8 @@ HRESULT CZk4Config::Save() {
     }
     hr = WriteSection(xml, root, "ScrnParams", [&](XmlNode s) {
         for (int32_t i = 0; i < GetScreenCount(); ++i) {
-            HRESULT r = WriteSection(xml, s, "ScrnParam", [&](XmlNode e) { return SaveScrnParam(xml, i, e); });
+            HRESULT r =
+                WriteSection(xml, s, "ScrnParam", [&](XmlNode e) { return SaveScrnParam(xml, i, e); });
             if (LT_FAILED(r)) return r;
         }
         return S_OK;
@@ -528,8 +552,10 @@ HRESULT CZk4Config::LoadSoftParam(CXMLHelper& xml, XmlNode node) {
     ReadFields(xml, node, *this, Zk4ConfigFile::Soft());
     std::vector<XmlNode> nodes;
     xml.GetChildNodeList(node, "RemoteCLient", &nodes);
-    if (nodes.empty()) m_remotes.push_back(std::make_unique<CRemoteConfig>());
-    else LoadRemoteList(xml, nodes, m_remotes, true);
+    if (nodes.empty())
+        m_remotes.push_back(std::make_unique<CRemoteConfig>());
+    else
+        LoadRemoteList(xml, nodes, m_remotes, true);
     xml.GetChildNodeList(node, "FtpTransClient", &nodes);
     if (!nodes.empty()) LoadRemoteList(xml, nodes, m_ftpRemotes, false);
     return LoadNetWorkSettings(xml, node);
@@ -555,7 +581,8 @@ HRESULT CZk4Config::SaveNetWorkSettings(CXMLHelper& xml, XmlNode node) {
                         [&](XmlNode s) { return WriteFields(xml, s, *this, Zk4ConfigFile::Network()); });
 }
 
-void CZk4Config::LoadRemoteList(CXMLHelper& xml, const std::vector<XmlNode>& nodes, RemoteList& list, bool remote) {
+void CZk4Config::LoadRemoteList(CXMLHelper& xml, const std::vector<XmlNode>& nodes, RemoteList& list,
+                                bool remote) {
     list.clear();
     for (XmlNode n : nodes) {
         if (!n) continue;
@@ -594,7 +621,8 @@ HRESULT CZk4Config::SaveRemoteList(CXMLHelper& xml, XmlNode node, const RemoteLi
             if (LT_SUCCEEDED(r) && remote)
                 r = xml.InsertChildNode(c, "CLientConnStatus", nullptr, e->GetConnStatus());
             if (LT_SUCCEEDED(r)) r = xml.InsertChildNode(c, "CLientLedStatus", nullptr, e->GetLedStatus());
-            if (LT_SUCCEEDED(r) && remote) r = xml.InsertChildNode(c, "CLientQuality", nullptr, e->GetVncQuality());
+            if (LT_SUCCEEDED(r) && remote)
+                r = xml.InsertChildNode(c, "CLientQuality", nullptr, e->GetVncQuality());
             return r;
         });
         if (LT_FAILED(hr)) return hr;
@@ -657,8 +685,10 @@ HRESULT CZk4Config::SaveScrnParam(CXMLHelper& xml, int32_t index, XmlNode node) 
     const RECT r = e->GetScreenRect();
     HRESULT hr = xml.InsertChildNode(node, "ScreenX", nullptr, r.left);
     if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "ScreenY", nullptr, r.top);
-    if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "ScreenWidth", nullptr, int32_t(int64_t(r.right) - r.left));
-    if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "ScreenHeight", nullptr, int32_t(int64_t(r.bottom) - r.top));
+    if (LT_SUCCEEDED(hr))
+        hr = xml.InsertChildNode(node, "ScreenWidth", nullptr, int32_t(int64_t(r.right) - r.left));
+    if (LT_SUCCEEDED(hr))
+        hr = xml.InsertChildNode(node, "ScreenHeight", nullptr, int32_t(int64_t(r.bottom) - r.top));
     // Always 0 for the readers of the file; the entry keeps what it was given.
     if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "LineDir", nullptr, int32_t(0));
     if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "ConfigFile", nullptr, e->GetScreenConfigFile());
@@ -695,29 +725,59 @@ HRESULT CZk4Config::SaveShowRcvItem(CXMLHelper& xml, XmlNode node) {
 
 // ---- saving setters -----------------------------------------------------------------------
 
-void CZk4Config::SetLanguage(const QString& language) { SaveText(m_language, language); }
+void CZk4Config::SetLanguage(const QString& language) {
+    SaveText(m_language, language);
+}
 
-void CZk4Config::SetIsScrnWndTopMost(BOOL v) { SaveFlag(m_isScrnWndTopMost, v); }
-void CZk4Config::SetIsRecordPlayLog(BOOL v) { SaveFlag(m_isRecordPlayLog, v); }
-void CZk4Config::SetIsUsbPlay(BOOL v) { SaveFlag(m_isUsbPlay, v); }
-void CZk4Config::SetIsTimePlay(BOOL v) { SaveFlag(m_isTimePlay, v); }
-void CZk4Config::SetIsShowSizingFrame(BOOL v) { SaveFlag(m_isShowSizingFrame, v); }
-void CZk4Config::SetIsShowTableCloth(BOOL v) { SaveFlag(m_isShowTableCloth, v); }
-void CZk4Config::SetIsStartHideScrnWnd(BOOL v) { SaveFlag(m_isStartHideScrnWnd, v); }
-void CZk4Config::SetIsStartAutoPlay(BOOL v) { SaveFlag(m_isStartAutoPlay, v); }
-void CZk4Config::SetIsUseIntelliMoudlue(BOOL) { SaveFlag(m_isUseIntelliMoudlue, 0); }
+void CZk4Config::SetIsScrnWndTopMost(BOOL v) {
+    SaveFlag(m_isScrnWndTopMost, v);
+}
+void CZk4Config::SetIsRecordPlayLog(BOOL v) {
+    SaveFlag(m_isRecordPlayLog, v);
+}
+void CZk4Config::SetIsUsbPlay(BOOL v) {
+    SaveFlag(m_isUsbPlay, v);
+}
+void CZk4Config::SetIsTimePlay(BOOL v) {
+    SaveFlag(m_isTimePlay, v);
+}
+void CZk4Config::SetIsShowSizingFrame(BOOL v) {
+    SaveFlag(m_isShowSizingFrame, v);
+}
+void CZk4Config::SetIsShowTableCloth(BOOL v) {
+    SaveFlag(m_isShowTableCloth, v);
+}
+void CZk4Config::SetIsStartHideScrnWnd(BOOL v) {
+    SaveFlag(m_isStartHideScrnWnd, v);
+}
+void CZk4Config::SetIsStartAutoPlay(BOOL v) {
+    SaveFlag(m_isStartAutoPlay, v);
+}
+void CZk4Config::SetIsUseIntelliMoudlue(BOOL) {
+    SaveFlag(m_isUseIntelliMoudlue, 0);
+}
 void CZk4Config::SetIsShowMouse(BOOL v) {
     m_isShowSizingFrame = v;
     SaveFlag(m_isShowMouse, v);
 }
-void CZk4Config::SetIsPermitMoveScrnWnd(BOOL v) { SaveFlag(m_isPermitMoveScrnWnd, v); }
-void CZk4Config::SetIsPermitMoveOutScrn(BOOL v) { SaveFlag(m_isPermitMoveOutScrn, v); }
-void CZk4Config::SetIsPagePreviewFillBlue(BOOL v) { SaveFlag(m_isPagePreviewFillBlue, v); }
+void CZk4Config::SetIsPermitMoveScrnWnd(BOOL v) {
+    SaveFlag(m_isPermitMoveScrnWnd, v);
+}
+void CZk4Config::SetIsPermitMoveOutScrn(BOOL v) {
+    SaveFlag(m_isPermitMoveOutScrn, v);
+}
+void CZk4Config::SetIsPagePreviewFillBlue(BOOL v) {
+    SaveFlag(m_isPagePreviewFillBlue, v);
+}
 void CZk4Config::SetPlayMode(int32_t mode) {
     if (!m_isUseSendCard) SaveInt(m_playMode, mode);
 }
-void CZk4Config::SetFpsSel(int32_t sel) { SaveInt(m_fpsSel, sel); }
-void CZk4Config::SetSendPlayAs25FPS(BOOL v) { SaveFlag(m_isSendPlayAs25FPS, v); }
+void CZk4Config::SetFpsSel(int32_t sel) {
+    SaveInt(m_fpsSel, sel);
+}
+void CZk4Config::SetSendPlayAs25FPS(BOOL v) {
+    SaveFlag(m_isSendPlayAs25FPS, v);
+}
 
 float CZk4Config::GetFps() const {
     // With a sending card the "25 fps" choice plays at 30.
@@ -726,28 +786,56 @@ float CZk4Config::GetFps() const {
     return m_fpsSel >= 1 && m_fpsSel <= 9 ? rates[m_fpsSel - 1] : 25.0f;
 }
 
-void CZk4Config::SetAllowMultiApp(BOOL v) { SaveFlag(m_isAllowMultiApp, v); }
-void CZk4Config::SetAutoHideMouse(BOOL v) { SaveFlag(m_isAutoHideMouse, v); }
-void CZk4Config::SetIsRebooting(BOOL v) { SaveFlag(m_isRebooting, v); }
-void CZk4Config::SetIsDayStudy(BOOL v) { SaveFlag(m_isDayStudy, v); }
-void CZk4Config::SetDayStudyNum(int32_t v) { SaveInt(m_dayStudyNum, v); }
-void CZk4Config::SetIsStartMinimize(BOOL v) { SaveFlag(m_isStartMinimize, v); }
-void CZk4Config::SetIsRebootOnException(BOOL v) { SaveFlag(m_isRebootOnException, v); }
-void CZk4Config::SetIsExitOnException(BOOL v) { SaveFlag(m_isExitOnException, v); }
-void CZk4Config::SetIsWait30s(BOOL v) { SaveFlag(m_isWait30s, v); }
-void CZk4Config::SetIsAutoBackup(BOOL v) { SaveFlag(m_isAutoBackup, v); }
-void CZk4Config::SetBackupInterval(int32_t v) { SaveInt(m_backupInterval, v); }
+void CZk4Config::SetAllowMultiApp(BOOL v) {
+    SaveFlag(m_isAllowMultiApp, v);
+}
+void CZk4Config::SetAutoHideMouse(BOOL v) {
+    SaveFlag(m_isAutoHideMouse, v);
+}
+void CZk4Config::SetIsRebooting(BOOL v) {
+    SaveFlag(m_isRebooting, v);
+}
+void CZk4Config::SetIsDayStudy(BOOL v) {
+    SaveFlag(m_isDayStudy, v);
+}
+void CZk4Config::SetDayStudyNum(int32_t v) {
+    SaveInt(m_dayStudyNum, v);
+}
+void CZk4Config::SetIsStartMinimize(BOOL v) {
+    SaveFlag(m_isStartMinimize, v);
+}
+void CZk4Config::SetIsRebootOnException(BOOL v) {
+    SaveFlag(m_isRebootOnException, v);
+}
+void CZk4Config::SetIsExitOnException(BOOL v) {
+    SaveFlag(m_isExitOnException, v);
+}
+void CZk4Config::SetIsWait30s(BOOL v) {
+    SaveFlag(m_isWait30s, v);
+}
+void CZk4Config::SetIsAutoBackup(BOOL v) {
+    SaveFlag(m_isAutoBackup, v);
+}
+void CZk4Config::SetBackupInterval(int32_t v) {
+    SaveInt(m_backupInterval, v);
+}
 
 void CZk4Config::SetIsMonitorStart(BOOL v) {
     SaveFlag(m_isMonitorStart, v);
     const QString name = QStringLiteral("TideMonitor");
     const QString folder = GetProgramFolder();
     // A key that cannot be written (no rights to the system folder) is skipped.
-    if (v) lt::registry::SetString(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, name, folder + name);
-    else lt::registry::DeleteValue(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, name);
+    if (v)
+        lt::registry::SetString(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, name, folder + name);
+    else
+        lt::registry::DeleteValue(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, name);
 }
-void CZk4Config::SetIsMonitorEnd(BOOL v) { SaveFlag(m_isMonitorEnd, v); }
-void CZk4Config::SetIsMonitorReboot(BOOL v) { SaveFlag(m_isMonitorReboot, v); }
+void CZk4Config::SetIsMonitorEnd(BOOL v) {
+    SaveFlag(m_isMonitorEnd, v);
+}
+void CZk4Config::SetIsMonitorReboot(BOOL v) {
+    SaveFlag(m_isMonitorReboot, v);
+}
 void CZk4Config::SetMonitorStartTime(const SYSTEMTIME& t) {
     m_monitorStartTime = t;
     Save();
@@ -760,23 +848,45 @@ void CZk4Config::SetMonitorRebootTime(const SYSTEMTIME& t) {
     m_monitorRebootTime = t;
     Save();
 }
-void CZk4Config::SetIsLayoutHLink(BOOL v) { SaveFlag(m_isLayoutHLink, v); }
-void CZk4Config::SetIsLayoutVLink(BOOL v) { SaveFlag(m_isLayoutVLink, v); }
-void CZk4Config::SetNoSignalCloseTigger(BOOL v) { SaveFlag(m_isNoSignalCloseTigger, v); }
-void CZk4Config::SetIsShowOnSecondMonitor(BOOL v) { SaveFlag(m_isShowOnSecondMonitor, v); }
-void CZk4Config::SetCanShowHintDialog(BOOL v) { SaveFlag(m_isCanShowHintDialog, v); }
-void CZk4Config::SetRememberPreviewPos(BOOL v) { SaveFlag(m_isRememberPreviewPos, v); }
+void CZk4Config::SetIsLayoutHLink(BOOL v) {
+    SaveFlag(m_isLayoutHLink, v);
+}
+void CZk4Config::SetIsLayoutVLink(BOOL v) {
+    SaveFlag(m_isLayoutVLink, v);
+}
+void CZk4Config::SetNoSignalCloseTigger(BOOL v) {
+    SaveFlag(m_isNoSignalCloseTigger, v);
+}
+void CZk4Config::SetIsShowOnSecondMonitor(BOOL v) {
+    SaveFlag(m_isShowOnSecondMonitor, v);
+}
+void CZk4Config::SetCanShowHintDialog(BOOL v) {
+    SaveFlag(m_isCanShowHintDialog, v);
+}
+void CZk4Config::SetRememberPreviewPos(BOOL v) {
+    SaveFlag(m_isRememberPreviewPos, v);
+}
 void CZk4Config::SetIsInfoRunAsAdmin(BOOL v) {
     if (m_isInfoRunAsAdmin != v) SaveFlag(m_isInfoRunAsAdmin, v);
 }
 void CZk4Config::SetIsEnableHotKey(BOOL v) {
     if (m_isEnableHotKey != v) SaveFlag(m_isEnableHotKey, v);
 }
-void CZk4Config::SetCanControlByQd(BOOL v) { SaveFlag(m_isCanControlByQd, v); }
-void CZk4Config::SetIsRemoteConnect(BOOL v) { SaveFlag(m_isRemoteConnect, v); }
-void CZk4Config::SetRemoteName(const QString& name) { SaveText(m_remoteName, name); }
-void CZk4Config::SetRemotePsw(const QString& password) { SaveText(m_remotePsw, password); }
-void CZk4Config::SetShowRefreshStyle(int32_t v) { SaveInt(m_showRefreshStyle, v); }
+void CZk4Config::SetCanControlByQd(BOOL v) {
+    SaveFlag(m_isCanControlByQd, v);
+}
+void CZk4Config::SetIsRemoteConnect(BOOL v) {
+    SaveFlag(m_isRemoteConnect, v);
+}
+void CZk4Config::SetRemoteName(const QString& name) {
+    SaveText(m_remoteName, name);
+}
+void CZk4Config::SetRemotePsw(const QString& password) {
+    SaveText(m_remotePsw, password);
+}
+void CZk4Config::SetShowRefreshStyle(int32_t v) {
+    SaveInt(m_showRefreshStyle, v);
+}
 
 QString CZk4Config::GetRelayName(int32_t index) const {
     return index >= 0 && index < 4 ? m_relayName[size_t(index)] : QString();
@@ -786,9 +896,15 @@ void CZk4Config::SetRelayName(int32_t index, const QString& name) {
     Save();
 }
 
-void CZk4Config::SetIsTimeCmd(BOOL v) { SaveFlag(m_isTimeCmd, v); }
-void CZk4Config::SetBigModuleMode(int32_t v) { SaveInt(m_bigModuleMode, v); }
-void CZk4Config::SetGlobalBrightness(int32_t v) { SaveInt(m_globalBrightness, v); }
+void CZk4Config::SetIsTimeCmd(BOOL v) {
+    SaveFlag(m_isTimeCmd, v);
+}
+void CZk4Config::SetBigModuleMode(int32_t v) {
+    SaveInt(m_bigModuleMode, v);
+}
+void CZk4Config::SetGlobalBrightness(int32_t v) {
+    SaveInt(m_globalBrightness, v);
+}
 void CZk4Config::SetColorTempture(uint16_t v) {
     if (m_colorTempture == v) return;
     m_colorTempture = v;
@@ -797,38 +913,90 @@ void CZk4Config::SetColorTempture(uint16_t v) {
 void CZk4Config::SetUseColorTempture(BOOL v) {
     if (m_isUseColorTempture != v) SaveFlag(m_isUseColorTempture, v);
 }
-void CZk4Config::Set5036Brightness(int32_t v) { SaveInt(m_5036Brightness, v); }
-void CZk4Config::SetBrightType(int32_t v) { SaveInt(m_brightType, v); }
-void CZk4Config::SetAutoBright(BOOL v) { SaveFlag(m_isAutoBright, v); }
+void CZk4Config::Set5036Brightness(int32_t v) {
+    SaveInt(m_5036Brightness, v);
+}
+void CZk4Config::SetBrightType(int32_t v) {
+    SaveInt(m_brightType, v);
+}
+void CZk4Config::SetAutoBright(BOOL v) {
+    SaveFlag(m_isAutoBright, v);
+}
 int32_t CZk4Config::GetBrightVal(int32_t index) const {
     return index >= 0 && index < 5 ? m_brightVal[size_t(index)] : 0;
 }
 void CZk4Config::SetBrightVal(int32_t index, int32_t v) {
     if (index >= 0 && index < 5) SaveInt(m_brightVal[size_t(index)], v);
 }
-void CZk4Config::Set5036R(int32_t v) { SaveInt(m_5036R, v); }
-void CZk4Config::Set5036G(int32_t v) { SaveInt(m_5036G, v); }
-void CZk4Config::Set5036B(int32_t v) { SaveInt(m_5036B, v); }
-void CZk4Config::Set5036VR(int32_t v) { SaveInt(m_5036VR, v); }
-void CZk4Config::SetIsAirCondition(BOOL v) { SaveFlag(m_isAirCondition, v); }
-void CZk4Config::SetAirConditonVal(int32_t v) { SaveInt(m_airConditionVal, v); }
-void CZk4Config::SetIsFunc(BOOL v) { SaveFlag(m_isFunc, v); }
-void CZk4Config::SetFuncVal(int32_t v) { SaveInt(m_funcVal, v); }
-void CZk4Config::SetGpioJ16Name(const QString& v) { SaveText(m_gpioJ16Name, v); }
-void CZk4Config::SetLineSpace(int32_t v) { SaveInt(m_lineSpace, v); }
-void CZk4Config::SetIsUseSendCard(BOOL v) { SaveFlag(m_isUseSendCard, v); }
-void CZk4Config::SetUseRcvParam(BOOL v) { SaveFlag(m_isUseRcvParam, v); }
-void CZk4Config::SetUseNetCard(BOOL v) { SaveFlag(m_isUseNetCard, v); }
-void CZk4Config::SetNicNum(int32_t v) { SaveInt(m_nicNum, v); }
-void CZk4Config::SetNicName(const QString& v) { SaveText(m_nicName, v); }
-void CZk4Config::SetNicDesp(const QString& v) { SaveText(m_nicDesp, v); }
-void CZk4Config::SetFpgVers(BOOL v) { SaveFlag(m_isFpgVers, v); }
-void CZk4Config::SetTmperature(BOOL v) { SaveFlag(m_isTmperature, v); }
-void CZk4Config::SetFlashInfo(BOOL v) { SaveFlag(m_isFlashInfo, v); }
-void CZk4Config::SetCardRegion(BOOL v) { SaveFlag(m_isCardRegion, v); }
-void CZk4Config::SetUpdateParamTime(int32_t v) { SaveInt(m_updateParamTime, v); }
-void CZk4Config::SetTurnPageTime(int32_t v) { SaveInt(m_turnPageTime, v); }
-void CZk4Config::SetShowHead(BOOL v) { SaveFlag(m_isShowHead, v); }
+void CZk4Config::Set5036R(int32_t v) {
+    SaveInt(m_5036R, v);
+}
+void CZk4Config::Set5036G(int32_t v) {
+    SaveInt(m_5036G, v);
+}
+void CZk4Config::Set5036B(int32_t v) {
+    SaveInt(m_5036B, v);
+}
+void CZk4Config::Set5036VR(int32_t v) {
+    SaveInt(m_5036VR, v);
+}
+void CZk4Config::SetIsAirCondition(BOOL v) {
+    SaveFlag(m_isAirCondition, v);
+}
+void CZk4Config::SetAirConditonVal(int32_t v) {
+    SaveInt(m_airConditionVal, v);
+}
+void CZk4Config::SetIsFunc(BOOL v) {
+    SaveFlag(m_isFunc, v);
+}
+void CZk4Config::SetFuncVal(int32_t v) {
+    SaveInt(m_funcVal, v);
+}
+void CZk4Config::SetGpioJ16Name(const QString& v) {
+    SaveText(m_gpioJ16Name, v);
+}
+void CZk4Config::SetLineSpace(int32_t v) {
+    SaveInt(m_lineSpace, v);
+}
+void CZk4Config::SetIsUseSendCard(BOOL v) {
+    SaveFlag(m_isUseSendCard, v);
+}
+void CZk4Config::SetUseRcvParam(BOOL v) {
+    SaveFlag(m_isUseRcvParam, v);
+}
+void CZk4Config::SetUseNetCard(BOOL v) {
+    SaveFlag(m_isUseNetCard, v);
+}
+void CZk4Config::SetNicNum(int32_t v) {
+    SaveInt(m_nicNum, v);
+}
+void CZk4Config::SetNicName(const QString& v) {
+    SaveText(m_nicName, v);
+}
+void CZk4Config::SetNicDesp(const QString& v) {
+    SaveText(m_nicDesp, v);
+}
+void CZk4Config::SetFpgVers(BOOL v) {
+    SaveFlag(m_isFpgVers, v);
+}
+void CZk4Config::SetTmperature(BOOL v) {
+    SaveFlag(m_isTmperature, v);
+}
+void CZk4Config::SetFlashInfo(BOOL v) {
+    SaveFlag(m_isFlashInfo, v);
+}
+void CZk4Config::SetCardRegion(BOOL v) {
+    SaveFlag(m_isCardRegion, v);
+}
+void CZk4Config::SetUpdateParamTime(int32_t v) {
+    SaveInt(m_updateParamTime, v);
+}
+void CZk4Config::SetTurnPageTime(int32_t v) {
+    SaveInt(m_turnPageTime, v);
+}
+void CZk4Config::SetShowHead(BOOL v) {
+    SaveFlag(m_isShowHead, v);
+}
 
 // Camera calibration: store in the object (when there is one), then save.
 #define LT_HUETUNE_SETTER(Setter, Type)      \
@@ -869,7 +1037,9 @@ CRemoteConfig* CZk4Config::Entry(const RemoteList& list, int32_t index) {
     return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
 }
 
-CScrnConfig* CZk4Config::GetScrnConfig(int32_t index) const { return Screen(index); }
+CScrnConfig* CZk4Config::GetScrnConfig(int32_t index) const {
+    return Screen(index);
+}
 
 void CZk4Config::AddScrnConfig(CScrnConfig* entry) {
     if (!entry) return;
@@ -883,7 +1053,9 @@ void CZk4Config::DeleteScrnConfig(int32_t index) {
     Save();
 }
 
-void CZk4Config::DeleteAllScrnConfig() { m_screens.clear(); }
+void CZk4Config::DeleteAllScrnConfig() {
+    m_screens.clear();
+}
 
 void CZk4Config::SetScreenCount(int32_t count) {
     count = std::max(count, 0);
@@ -933,7 +1105,9 @@ void CZk4Config::SetScreenLineDir(int32_t index, int32_t dir) {
     }
 }
 
-CRemoteConfig* CZk4Config::GetRemoteConfig(int32_t index) const { return Entry(m_remotes, index); }
+CRemoteConfig* CZk4Config::GetRemoteConfig(int32_t index) const {
+    return Entry(m_remotes, index);
+}
 
 void CZk4Config::AddRemoteConfig(CRemoteConfig* entry) {
     if (!entry) return;
@@ -947,9 +1121,13 @@ void CZk4Config::DeleteRemoteConfig(int32_t index) {
     Save();
 }
 
-void CZk4Config::DeleteAllRemoteConfig() { m_remotes.clear(); }
+void CZk4Config::DeleteAllRemoteConfig() {
+    m_remotes.clear();
+}
 
-CRemoteConfig* CZk4Config::GetFtpTransRemoteConfig(int32_t index) const { return Entry(m_ftpRemotes, index); }
+CRemoteConfig* CZk4Config::GetFtpTransRemoteConfig(int32_t index) const {
+    return Entry(m_ftpRemotes, index);
+}
 
 void CZk4Config::AddFtpTransRemoteConfig(CRemoteConfig* entry) {
     if (!entry) return;
@@ -963,20 +1141,22 @@ void CZk4Config::DeleteFtpTransRemoteConfig(int32_t index) {
     Save();
 }
 
-void CZk4Config::DeleteAllFtpTransRemoteConfig() { m_ftpRemotes.clear(); }
+void CZk4Config::DeleteAllFtpTransRemoteConfig() {
+    m_ftpRemotes.clear();
+}
 
 // Per-index getters and saving setters of both player lists.
-#define LT_PLAYER_GET(Getter, Type, List, EntryGetter)        \
-    Type CZk4Config::Getter(int32_t index) const {            \
-        const CRemoteConfig* e = Entry(List, index);          \
-        return e ? e->EntryGetter() : Type();                 \
+#define LT_PLAYER_GET(Getter, Type, List, EntryGetter) \
+    Type CZk4Config::Getter(int32_t index) const {     \
+        const CRemoteConfig* e = Entry(List, index);   \
+        return e ? e->EntryGetter() : Type();          \
     }
-#define LT_PLAYER_SET(Setter, List, EntrySetter)                   \
-    void CZk4Config::Setter(int32_t index, const QString& v) {     \
-        if (CRemoteConfig* e = Entry(List, index)) {               \
-            e->EntrySetter(v);                                     \
-            Save();                                                \
-        }                                                          \
+#define LT_PLAYER_SET(Setter, List, EntrySetter)               \
+    void CZk4Config::Setter(int32_t index, const QString& v) { \
+        if (CRemoteConfig* e = Entry(List, index)) {           \
+            e->EntrySetter(v);                                 \
+            Save();                                            \
+        }                                                      \
     }
 LT_PLAYER_GET(GetLedName, QString, m_remotes, GetLedName)
 LT_PLAYER_GET(GetIP, QString, m_remotes, GetIP)
@@ -1011,8 +1191,8 @@ BOOL CZk4Config::IsAppAutoRun() const {
     const QString module = GetModulePath();
     if (module.isEmpty()) return 0;
     QString value;
-    if (lt::registry::GetString(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, QStringLiteral("LUMENTIDE"),
-                                value) != S_OK)
+    if (lt::registry::GetString(lt::registry::Hive::LocalMachine, lt::registry::kRunKey,
+                                QStringLiteral("LUMENTIDE"), value) != S_OK)
         return 0;
     return value.compare(module, Qt::CaseInsensitive) == 0 ? 1 : 0;
 }
@@ -1024,12 +1204,14 @@ void CZk4Config::SetAppAutoRun(BOOL v) {
             lt::registry::SetString(lt::registry::Hive::LocalMachine, lt::registry::kRunKey,
                                     QStringLiteral("LUMENTIDE"), module);
     } else {
-        lt::registry::DeleteValue(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, QStringLiteral("LUMENTIDE"));
+        lt::registry::DeleteValue(lt::registry::Hive::LocalMachine, lt::registry::kRunKey,
+                                  QStringLiteral("LUMENTIDE"));
     }
 }
 
 BOOL CZk4Config::IsCopyFirst() const {
-    const QString v = lt::profile::GetString(kUsbSection, QStringLiteral("USBPLAY_COPY"), QString(), 260, kUsbProfile);
+    const QString v =
+        lt::profile::GetString(kUsbSection, QStringLiteral("USBPLAY_COPY"), QString(), 260, kUsbProfile);
     return v.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0 ? 1 : 0;
 }
 
@@ -1039,7 +1221,8 @@ void CZk4Config::SetIsCopyFirst(BOOL v) {
 }
 
 QString CZk4Config::GetCopyDest() const {
-    return lt::profile::GetString(kUsbSection, QStringLiteral("USBPLAY_COPY_DEST"), QString(), 260, kUsbProfile);
+    return lt::profile::GetString(kUsbSection, QStringLiteral("USBPLAY_COPY_DEST"), QString(), 260,
+                                  kUsbProfile);
 }
 
 void CZk4Config::SetCopyDest(const QString& path) {

@@ -82,8 +82,8 @@ public:
                             XmlNode* child = nullptr);
     HRESULT InsertChildNode(XmlNode parent, const char* name, const char* namespaceUri, int32_t value,
                             XmlNode* child = nullptr);
-    HRESULT InsertChildNode(XmlNode parent, const char* name, const char* namespaceUri, uint32_t value, int form,
-                            XmlNode* child = nullptr);
+    HRESULT InsertChildNode(XmlNode parent, const char* name, const char* namespaceUri, uint32_t value,
+                            int form, XmlNode* child = nullptr);
     HRESULT InsertChildNode(XmlNode parent, const char* name, const char* namespaceUri, bool value,
                             XmlNode* child = nullptr);
     HRESULT InsertChildNode(XmlNode parent, const char* name, const char* namespaceUri, double value,
@@ -100,10 +100,10 @@ public:
     HRESULT EndAddChild(XmlNode node);
 
     // Values --------------------------------------------------------------------
-#define ZK4_XML_VALUE_OPS(Type)                                                                      \
-    HRESULT GetChildValue(XmlNode node, const char* childName, Type* value) const;                   \
-    HRESULT GetNodeValue(XmlNode node, Type* value) const;                                           \
-    HRESULT SetNodeValue(XmlNode node, Type value);                                                  \
+#define ZK4_XML_VALUE_OPS(Type)                                                                        \
+    HRESULT GetChildValue(XmlNode node, const char* childName, Type* value) const;                     \
+    HRESULT GetNodeValue(XmlNode node, Type* value) const;                                             \
+    HRESULT SetNodeValue(XmlNode node, Type value);                                                    \
     HRESULT InsertAttribute(XmlNode node, const char* name, Type value, XmlAttribute* attr = nullptr); \
     HRESULT GetAttribute(XmlNode node, const char* name, Type* value) const;
     ZK4_XML_VALUE_OPS(QString)
@@ -118,7 +118,8 @@ public:
     HRESULT GetChildValue(XmlNode node, const char* childName, uint32_t* value, int form) const;
     HRESULT GetNodeValue(XmlNode node, uint32_t* value, int form) const;
     HRESULT SetNodeValue(XmlNode node, uint32_t value, int form);
-    HRESULT InsertAttribute(XmlNode node, const char* name, uint32_t value, int form, XmlAttribute* attr = nullptr);
+    HRESULT InsertAttribute(XmlNode node, const char* name, uint32_t value, int form,
+                            XmlAttribute* attr = nullptr);
     HRESULT GetAttribute(XmlNode node, const char* name, uint32_t* value, int form) const;
     HRESULT SetNodeValue(XmlNode node, const char* value);
     HRESULT InsertAttribute(XmlNode node, const char* name, const char* value, XmlAttribute* attr = nullptr);

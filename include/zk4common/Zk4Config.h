@@ -105,7 +105,9 @@ public:
     BOOL IsPagePreviewFillBlue() const { return m_isPagePreviewFillBlue; }
     void SetIsPagePreviewFillBlue(BOOL v);
     // With a sending card: 1 for editing, else 2; otherwise the stored mode.
-    int32_t GetPlayMode(int32_t forEditing) const { return m_isUseSendCard ? (forEditing ? 1 : 2) : m_playMode; }
+    int32_t GetPlayMode(int32_t forEditing) const {
+        return m_isUseSendCard ? (forEditing ? 1 : 2) : m_playMode;
+    }
     // Does nothing while a sending card is used.
     void SetPlayMode(int32_t mode);
     int32_t GetFpsSel() const { return m_fpsSel; }

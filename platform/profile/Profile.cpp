@@ -56,19 +56,19 @@ QByteArray Encode(const Lines& in) {
     QString text;
     for (const QString& l : in.lines) text += l + QStringLiteral("\r\n");
     switch (in.encoding) {
-    case Encoding::Utf16Le: {
-        QByteArray out("\xFF\xFE", 2);
-        out.reserve(2 + text.size() * 2);
-        for (QChar c : text) {
-            out.append(char(c.unicode() & 0xFF));
-            out.append(char(c.unicode() >> 8));
+        case Encoding::Utf16Le: {
+            QByteArray out("\xFF\xFE", 2);
+            out.reserve(2 + text.size() * 2);
+            for (QChar c : text) {
+                out.append(char(c.unicode() & 0xFF));
+                out.append(char(c.unicode() >> 8));
+            }
+            return out;
         }
-        return out;
-    }
-    case Encoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case Encoding::Utf8:
-        break;
+        case Encoding::Utf8Bom:
+            return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        case Encoding::Utf8:
+            break;
     }
     return text.toUtf8();
 }
@@ -91,7 +91,9 @@ bool KeyOf(const QString& line, QString& key, QString& value) {
     return true;
 }
 
-bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool Same(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Index of the first line of the section's body and one past its end, or -1.
 qsizetype FindSection(const QStringList& lines, const QString& section, qsizetype& end) {

@@ -29,21 +29,24 @@ gid_t SystemGroup() {
     group buf{};
     group* found = nullptr;
     char scratch[4096];
-    if (getgrnam_r(name.constData(), &buf, scratch, sizeof scratch, &found) == 0 && found) return found->gr_gid;
+    if (getgrnam_r(name.constData(), &buf, scratch, sizeof scratch, &found) == 0 && found)
+        return found->gr_gid;
     return gid_t(-1);
 }
 
 bool ReadKey(const QByteArray& path, unsigned char* key) {
     int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == crypto_secretbox_KEYBYTES;
     size_t got = 0;
     while (ok && got < crypto_secretbox_KEYBYTES) {
         ssize_t n = ::read(fd, key + got, crypto_secretbox_KEYBYTES - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else got += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            got += size_t(n);
     }
     ::close(fd);
     return ok;

@@ -36,7 +36,9 @@ QString NormalKey(const QString& key) {
     return k;
 }
 
-bool IsRunKey(const QString& key) { return NormalKey(key) == NormalKey(QLatin1String(kRunKey)); }
+bool IsRunKey(const QString& key) {
+    return NormalKey(key) == NormalKey(QLatin1String(kRunKey));
+}
 
 QString ValueFilePath(Hive hive) {
     return (hive == Hive::CurrentUser ? ConfigHome() + QStringLiteral("/lumentide") : SystemConfigDir()) +
@@ -48,7 +50,8 @@ QString AutostartDir(Hive hive) {
 }
 
 bool UsableEntryName(const QString& name) {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0));
 }
 
 // --- autostart entries -----------------------------------------------------
@@ -65,11 +68,16 @@ QString ExecLine(const QString& program) {
     QString line = u'"' + quoted + u'"';
     QString escaped;
     for (QChar c : line) {
-        if (c == u'\\') escaped += QStringLiteral("\\\\");
-        else if (c == u'\n') escaped += QStringLiteral("\\n");
-        else if (c == u'\r') escaped += QStringLiteral("\\r");
-        else if (c == u'\t') escaped += QStringLiteral("\\t");
-        else escaped += c;
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else
+            escaped += c;
     }
     return escaped;
 }
@@ -82,12 +90,18 @@ QString UnescapeString(const QString& s) {
             continue;
         }
         const QChar n = s[++i];
-        if (n == u's') out += u' ';
-        else if (n == u'n') out += u'\n';
-        else if (n == u't') out += u'\t';
-        else if (n == u'r') out += u'\r';
-        else if (n == u'\\') out += u'\\';
-        else out += QString(u'\\') + n;
+        if (n == u's')
+            out += u' ';
+        else if (n == u'n')
+            out += u'\n';
+        else if (n == u't')
+            out += u'\t';
+        else if (n == u'r')
+            out += u'\r';
+        else if (n == u'\\')
+            out += u'\\';
+        else
+            out += QString(u'\\') + n;
     }
     return out;
 }
@@ -101,8 +115,10 @@ QString ProgramFromExec(const QString& raw) {
         bool ok = true;
         for (qsizetype i = 1; i + 1 < exec.size(); ++i) {
             QChar c = exec[i];
-            if (c == u'\\' && i + 2 < exec.size()) c = exec[++i];
-            else if (c == u'"') ok = false;
+            if (c == u'\\' && i + 2 < exec.size())
+                c = exec[++i];
+            else if (c == u'"')
+                ok = false;
             out += c;
         }
         if (ok) return out.replace(QStringLiteral("%%"), QStringLiteral("%"));
@@ -116,7 +132,8 @@ HRESULT SetAutostart(Hive hive, const QString& name, const QString& value) {
     shownName.replace(u'\n', u' ').replace(u'\r', u' ');
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + shownName +
                          QStringLiteral("\nExec=") + ExecLine(value) + u'\n';
-    return WriteFileAtomically(AutostartDir(hive) + u'/' + name + QStringLiteral(".desktop"), text.toUtf8(), true);
+    return WriteFileAtomically(AutostartDir(hive) + u'/' + name + QStringLiteral(".desktop"), text.toUtf8(),
+                               true);
 }
 
 HRESULT GetAutostart(Hive hive, const QString& name, QString& value) {
@@ -127,7 +144,8 @@ HRESULT GetAutostart(Hive hive, const QString& name, QString& value) {
     bool inEntry = false;
     for (const QByteArray& rawLine : file.readAll().split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(u'[')) inEntry = line == u"[Desktop Entry]";
+        if (line.startsWith(u'['))
+            inEntry = line == u"[Desktop Entry]";
         else if (inEntry && line.startsWith(QStringLiteral("Exec="))) {
             value = ProgramFromExec(line.mid(5));
             return S_OK;
@@ -158,7 +176,8 @@ HRESULT ReadValues(Hive hive, QJsonObject& root) {
 }
 
 HRESULT WriteValues(Hive hive, const QJsonObject& root) {
-    return WriteFileAtomically(ValueFilePath(hive), QJsonDocument(root).toJson(QJsonDocument::Indented), true);
+    return WriteFileAtomically(ValueFilePath(hive), QJsonDocument(root).toJson(QJsonDocument::Indented),
+                               true);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (xml.GetChildNode(root, "emailParam", &s) == S_OK) config.LoadEmailParam(xml, s);
     if (xml.GetChildNode(root, "ShowRcvItem", &s) == S_OK) config.LoadShowRcvItem(xml, s);
     std::vector<XmlNode> screens;
-    if (xml.GetChildNode(root, "ScrnParams", &s) == S_OK && xml.GetChildNodeList(s, "ScrnParam", &screens) == S_OK)
+    if (xml.GetChildNode(root, "ScrnParams", &s) == S_OK &&
+        xml.GetChildNodeList(s, "ScrnParam", &screens) == S_OK)
         for (XmlNode n : screens) {
             CScrnConfig entry;
             config.LoadScrnParam(xml, &entry, n);

@@ -10,7 +10,9 @@
 #include "zk4common/ProgressDlg.h"
 
 // fontconfig keeps its caches for the life of the process; that is not ours.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 

@@ -20,10 +20,14 @@ int main(int argc, char** argv) {
         for (int i = 0;; ++i) config.SetLanguage(i % 2 ? QStringLiteral("English") : QStringLiteral("Auto"));
     }
     QString value;
-    if (std::strcmp(what, "remote-password") == 0) value = config.GetRemotePsw();
-    else if (std::strcmp(what, "remote-name") == 0) value = config.GetRemoteName();
-    else if (std::strcmp(what, "player-password") == 0 && argc > 3) value = config.GetPassword(std::atoi(argv[3]));
-    else return 2;
+    if (std::strcmp(what, "remote-password") == 0)
+        value = config.GetRemotePsw();
+    else if (std::strcmp(what, "remote-name") == 0)
+        value = config.GetRemoteName();
+    else if (std::strcmp(what, "player-password") == 0 && argc > 3)
+        value = config.GetPassword(std::atoi(argv[3]));
+    else
+        return 2;
     std::fputs(value.toUtf8().constData(), stdout);
     return 0;
 }

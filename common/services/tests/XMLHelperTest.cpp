@@ -199,8 +199,10 @@ TEST_F(XMLValues, WordForms) {
         EXPECT_EQ(m_xml.GetNodeValue(n, &v, c.form), c.status) << c.text << " form " << c.form;
         EXPECT_EQ(v, c.value) << c.text << " form " << c.form;
     }
-    const std::pair<int, const char*> writes[] = {
-        {CXMLHelper::kOctal, "0377"}, {CXMLHelper::kDecimal, "255"}, {CXMLHelper::kHex, "0x000000FF"}, {9, ""}};
+    const std::pair<int, const char*> writes[] = {{CXMLHelper::kOctal, "0377"},
+                                                  {CXMLHelper::kDecimal, "255"},
+                                                  {CXMLHelper::kHex, "0x000000FF"},
+                                                  {9, ""}};
     for (auto [form, text] : writes) {
         XmlNode n;
         ASSERT_EQ(m_xml.InsertChildNode(m_root, "o", nullptr, 255u, form, &n), S_OK);

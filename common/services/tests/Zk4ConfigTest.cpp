@@ -42,8 +42,8 @@ protected:
         m_cfg = m_dir.filePath("LUMENTIDE.cfg");
     }
     void TearDown() override {
-        for (const char* v : {"LUMENTIDE_KEY_FILE", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "LUMENTIDE_SYSCONFDIR",
-                              "LUMENTIDE_HOME"})
+        for (const char* v : {"LUMENTIDE_KEY_FILE", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                              "LUMENTIDE_SYSCONFDIR", "LUMENTIDE_HOME"})
             qunsetenv(v);
     }
     // A file of one section body inside an otherwise minimal settings file.
@@ -67,7 +67,8 @@ QCoreApplication& App() {
     static int argc = 1;
     static char name[] = "Zk4Settings_tests";
     static char* argv[] = {name, nullptr};
-    static auto* app = QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+    static auto* app =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return *app;
 }
 
@@ -95,7 +96,8 @@ TEST_F(Zk4ConfigTest, InitWritesTheDefaultsFile) {
     // Writing the same object again gives the same file (but the password).
     const QByteArray first = ReadAll(m_cfg);
     ASSERT_EQ(config.Save(), S_OK);
-    EXPECT_EQ(QString::fromUtf8(ReadAll(m_cfg)).replace(psw, "x"), QString::fromUtf8(first).replace(psw, "x"));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(m_cfg)).replace(psw, "x"),
+              QString::fromUtf8(first).replace(psw, "x"));
 }
 
 TEST_F(Zk4ConfigTest, DefaultCredentialIsAnInstallationSetting) {
@@ -123,7 +125,8 @@ TEST_F(Zk4ConfigTest, LoadClampsAndDefaults) {
          [](CZk4Config& c) { EXPECT_EQ(c.GetGlobalBrightness(), 0); }},
         {"colour temperature", "<HardWareParam><ColorTempture>70000</ColorTempture></HardWareParam>",
          [](CZk4Config& c) { EXPECT_EQ(c.GetColorTempture(), 4464); }},
-        {"letters keep the value", "<HardWareParam><NicNum>two</NicNum><LineSpace>7</LineSpace></HardWareParam>",
+        {"letters keep the value",
+         "<HardWareParam><NicNum>two</NicNum><LineSpace>7</LineSpace></HardWareParam>",
          [](CZk4Config& c) {
              EXPECT_EQ(c.GetNicNum(), -1);
              EXPECT_EQ(c.GetLineSpace(), 7);
@@ -187,7 +190,8 @@ TEST_F(Zk4ConfigTest, MissingPartsKeepWhatTheObjectHeld) {
     EXPECT_EQ(config.GetFtpTransRemoteCount(), 1);
 
     // No "ScrnParams": what comes before it is read, what comes after is not.
-    WriteAll(m_cfg, File("<Language>French</Language><ledParamRange><CPUBar>1</CPUBar></ledParamRange>", false));
+    WriteAll(m_cfg,
+             File("<Language>French</Language><ledParamRange><CPUBar>1</CPUBar></ledParamRange>", false));
     EXPECT_EQ(config.Load(), E_POINTER);
     EXPECT_EQ(config.GetLanguage(), "French");
     EXPECT_EQ(config.GetCPUBar(), 9.0f);
@@ -198,17 +202,18 @@ TEST_F(Zk4ConfigTest, MissingPartsKeepWhatTheObjectHeld) {
 }
 
 TEST_F(Zk4ConfigTest, ListsAsTheFileGivesThem) {
-    WriteAll(m_cfg,
-             File("<SoftWareParam>"
-                  "<RemoteCLient><CLientName>hall</CLientName><CLientPort>6100abc</CLientPort>"
-                  "<CLientPassword>typed by hand</CLientPassword><CLientQuality>2</CLientQuality></RemoteCLient>"
-                  "<RemoteCLient><CLientPort>none</CLientPort></RemoteCLient>"
-                  "<FtpTransClient><ClientIP>10.0.0.9</ClientIP></FtpTransClient>"
-                  "</SoftWareParam>"
-                  "<ScrnParams><ScrnParam><ScreenX>10</ScreenX><ScreenHeight>32</ScreenHeight></ScrnParam>"
-                  "<ScrnParam><ScreenWidth>64</ScreenWidth><LineDir>2</LineDir><ConfigFile>a.rcvp</ConfigFile>"
-                  "</ScrnParam></ScrnParams>",
-                  false));
+    WriteAll(
+        m_cfg,
+        File("<SoftWareParam>"
+             "<RemoteCLient><CLientName>hall</CLientName><CLientPort>6100abc</CLientPort>"
+             "<CLientPassword>typed by hand</CLientPassword><CLientQuality>2</CLientQuality></RemoteCLient>"
+             "<RemoteCLient><CLientPort>none</CLientPort></RemoteCLient>"
+             "<FtpTransClient><ClientIP>10.0.0.9</ClientIP></FtpTransClient>"
+             "</SoftWareParam>"
+             "<ScrnParams><ScrnParam><ScreenX>10</ScreenX><ScreenHeight>32</ScreenHeight></ScrnParam>"
+             "<ScrnParam><ScreenWidth>64</ScreenWidth><LineDir>2</LineDir><ConfigFile>a.rcvp</ConfigFile>"
+             "</ScrnParam></ScrnParams>",
+             false));
     CZk4Config config;
     config.Init(m_cfg);
     ASSERT_EQ(config.GetRemoteCount(), 2);
@@ -284,8 +289,10 @@ TEST_F(Zk4ConfigTest, PasswordsAreStoredProtected) {
 
     // A value written in the clear (an older file, or by hand) reads as it stands.
     QByteArray plain = file;
-    plain.replace(QRegularExpression("<RemotePassWord>[^<]*</RemotePassWord>").match(QString::fromUtf8(file))
-                      .captured(0).toUtf8(),
+    plain.replace(QRegularExpression("<RemotePassWord>[^<]*</RemotePassWord>")
+                      .match(QString::fromUtf8(file))
+                      .captured(0)
+                      .toUtf8(),
                   "<RemotePassWord>abcd</RemotePassWord>");
     WriteAll(m_cfg, plain);
     EXPECT_EQ(RunReader({"remote-password"}), "abcd");
@@ -411,8 +418,9 @@ TEST_F(Zk4ConfigTest, StartUpEntriesAndUsbProfile) {
     config.SetAppAutoRun(1);
     EXPECT_EQ(config.IsAppAutoRun(), 1);
     QString value;
-    EXPECT_EQ(lt::registry::GetString(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, "LUMENTIDE", value),
-              S_OK);
+    EXPECT_EQ(
+        lt::registry::GetString(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, "LUMENTIDE", value),
+        S_OK);
     EXPECT_EQ(value, GetModulePath());
     config.SetAppAutoRun(0);
     EXPECT_EQ(config.IsAppAutoRun(), 0);

@@ -21,7 +21,7 @@ TEST(AtomicFile, ReplacesContentAndKeepsPermissions) {
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     ASSERT_EQ(lt::WriteFileAtomically(path, "second, longer"), S_OK);
     EXPECT_EQ(ReadAll(path), "second, longer");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file stays";

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const char* section : {"String", "Config", "S", ""})
         for (const char* key : {"IDD100_Title", "USBPLAY_COPY", "k", ""})
-            for (int buffer : {0, 1, 4, 1000}) (void)lt::profile::GetString(section, key, "Not found", buffer, path);
+            for (int buffer : {0, 1, 4, 1000})
+                (void)lt::profile::GetString(section, key, "Not found", buffer, path);
     // Writing keeps whatever else the file held readable by the reader.
     if (LT_SUCCEEDED(lt::profile::WriteString("Config", "USBPLAY_COPY", "NO", path)) &&
         lt::profile::GetString("Config", "USBPLAY_COPY", "", 260, path) != QLatin1String("NO"))

@@ -30,8 +30,9 @@ protected:
 };
 
 TEST_F(ProfileTest, ReadsWithWindowsRules) {
-    Write("; comment=no\r\n[String]\r\n  Hello = Hi there  \r\nQuoted=\"  padded \"\r\nsingle='x'\r\n"
-          "Empty=\r\nhello=second\r\n[Other]\r\nHello=other\r\n[string]\r\nLate=ignored\r\n");
+    Write(
+        "; comment=no\r\n[String]\r\n  Hello = Hi there  \r\nQuoted=\"  padded \"\r\nsingle='x'\r\n"
+        "Empty=\r\nhello=second\r\n[Other]\r\nHello=other\r\n[string]\r\nLate=ignored\r\n");
     struct Case {
         const char* section;
         const char* key;
@@ -54,8 +55,9 @@ TEST_F(ProfileTest, WritingKeepsTheRestOfTheFile) {
     ASSERT_EQ(lt::profile::WriteString("config", "usbplay_copy", "YES", m_file), S_OK);
     ASSERT_EQ(lt::profile::WriteString("Config", "USBPLAY_COPY_DEST", "/media/usb", m_file), S_OK);
     ASSERT_EQ(lt::profile::WriteString("New", "k", "v", m_file), S_OK);
-    EXPECT_EQ(Read(), "; keep me\r\n[Config]\r\nUSBPLAY_COPY=YES\r\nUSBPLAY_COPY_DEST=/media/usb\r\n\r\n"
-                      "[Other]\r\na=1\r\n[New]\r\nk=v\r\n");
+    EXPECT_EQ(Read(),
+              "; keep me\r\n[Config]\r\nUSBPLAY_COPY=YES\r\nUSBPLAY_COPY_DEST=/media/usb\r\n\r\n"
+              "[Other]\r\na=1\r\n[New]\r\nk=v\r\n");
     EXPECT_EQ(Get("CONFIG", "usbplay_copy_dest"), "/media/usb");
 }
 
@@ -78,8 +80,9 @@ TEST_F(ProfileTest, FileInAnotherCodePageIsNotRewritten) {
 }
 
 TEST_F(ProfileTest, LineBreaksCannotSmuggleKeys) {
-    EXPECT_EQ(lt::profile::WriteString("Config", "USBPLAY_COPY_DEST", "x\r\n[Config]\r\nUSBPLAY_COPY=YES", m_file),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        lt::profile::WriteString("Config", "USBPLAY_COPY_DEST", "x\r\n[Config]\r\nUSBPLAY_COPY=YES", m_file),
+        E_INVALIDARG);
     EXPECT_EQ(lt::profile::WriteString("", "k", "v", m_file), E_INVALIDARG);
     EXPECT_FALSE(QFile::exists(m_file));
 }

@@ -32,7 +32,7 @@ TEST_F(ProtectTest, RoundTripCreatesGroupReadableKey) {
     ASSERT_EQ(lt::protect::Unprotect(sealed, plain), S_OK);
     EXPECT_EQ(plain, "s3cret");
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(m_keyFile).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(st.st_size, 32);
@@ -78,7 +78,7 @@ TEST_F(ProtectTest, NewKeyGetsTheSystemGroup) {
     qputenv("LUMENTIDE_GROUP", "daemon");
     QByteArray sealed;
     ASSERT_EQ(lt::protect::Protect("x", sealed), S_OK);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(m_keyFile).constData(), &st), 0);
     EXPECT_EQ(st.st_gid, g->gr_gid);
 }

@@ -56,7 +56,8 @@ TEST_F(RegistryTest, DamagedValueFileIsNeitherReadNorOverwritten) {
 
 TEST_F(RegistryTest, RunValuesAreAutostartEntries) {
     const QString program = "/opt/LED wall/bin/TideMonitor";
-    ASSERT_EQ(lt::registry::SetString(Hive::LocalMachine, lt::registry::kRunKey, "TideMonitor", program), S_OK);
+    ASSERT_EQ(lt::registry::SetString(Hive::LocalMachine, lt::registry::kRunKey, "TideMonitor", program),
+              S_OK);
     const QString entry = Read("xdg/autostart/TideMonitor.desktop");
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
@@ -74,8 +75,10 @@ TEST_F(RegistryTest, RunValuesAreAutostartEntries) {
 
 TEST_F(RegistryTest, ExecQuotingSurvivesAwkwardPaths) {
     // Characters the Exec line quotes or escapes, each read back unchanged.
-    for (const QString& program : {QString("/a\"b/$HOME/`x`/c\\d"), QString("/p/100%/run"), QString("/tab\there")}) {
-        ASSERT_EQ(lt::registry::SetString(Hive::CurrentUser, lt::registry::kRunKey, "LUMENTIDE", program), S_OK);
+    for (const QString& program :
+         {QString("/a\"b/$HOME/`x`/c\\d"), QString("/p/100%/run"), QString("/tab\there")}) {
+        ASSERT_EQ(lt::registry::SetString(Hive::CurrentUser, lt::registry::kRunKey, "LUMENTIDE", program),
+                  S_OK);
         QString v;
         ASSERT_EQ(lt::registry::GetString(Hive::CurrentUser, lt::registry::kRunKey, "LUMENTIDE", v), S_OK);
         EXPECT_EQ(v, program);
@@ -84,7 +87,8 @@ TEST_F(RegistryTest, ExecQuotingSurvivesAwkwardPaths) {
 }
 
 TEST_F(RegistryTest, RunValueNamesCannotLeaveTheAutostartFolder) {
-    for (const QString& name : {QString(""), QString("."), QString(".."), QString("../../evil"), QString("a/b")})
+    for (const QString& name :
+         {QString(""), QString("."), QString(".."), QString("../../evil"), QString("a/b")})
         EXPECT_EQ(lt::registry::SetString(Hive::CurrentUser, lt::registry::kRunKey, name, "/bin/true"),
                   E_INVALIDARG)
             << name.toStdString();
