@@ -157,15 +157,22 @@ TEST(KindTest, TimerDefaultsAndEndDate) {
 }
 
 TEST(KindTest, SensorDefaultsAndNoiseCopy) {
-    for (int32_t kind : {ITEM_HUMIDITY, ITEM_AIRPOLLUTION, ITEM_SMOKE}) {
-        Ptr<IItem> item = MakeItem(kind);
-        Ptr<IHumidity> h = As<IHumidity>(item);
-        if (kind == ITEM_HUMIDITY) {
-            EXPECT_EQ(h->GetBTransparent(), 1);
-            EXPECT_EQ(h->GetAlignment(), 0);
-            EXPECT_EQ(h->GetTextColor(), 0xFFFFFFFFu);
-        }
-    }
+    // The text settings every reading shares, each through its own face.
+    auto checkText = [](auto s) {
+        ASSERT_TRUE(s);
+        LOGFONTW f;
+        EXPECT_EQ(std::u16string(s->GetFont(&f)->lfFaceName), u"System");
+        EXPECT_EQ(f.lfHeight, 16);
+        EXPECT_EQ(s->GetBTransparent(), 1);
+        EXPECT_EQ(s->GetAlignment(), 0);
+        EXPECT_EQ(s->GetTextColor(), 0xFFFFFFFFu);
+        EXPECT_TRUE(s->GetPrevfix().isEmpty() && s->GetSuffix().isEmpty());
+    };
+    checkText(As<IHumidity>(MakeItem(ITEM_HUMIDITY)));
+    checkText(As<IAirPollution>(MakeItem(ITEM_AIRPOLLUTION)));
+    checkText(As<ISmoke>(MakeItem(ITEM_SMOKE)));
+    checkText(As<ITemperature>(MakeItem(ITEM_TEMPERATURE)));
+    checkText(As<INoise>(MakeItem(ITEM_NOISE)));
     Ptr<ITemperature> t = As<ITemperature>(MakeItem(ITEM_TEMPERATURE));
     EXPECT_EQ(t->GetBShowAsFahrenheit(), 0);
     EXPECT_EQ(t->GetBTransparent(), 1);
