@@ -1,5 +1,6 @@
 // Text items: duration rules, file gating, and the fingerprint of held text.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <thread>
@@ -103,6 +104,20 @@ QString FingerprintThroughFile(const QString& text, const QString& folder) {
 
 TEST(TextItemTest, HeldTextFingerprintIsComputedInMemory) {
     QTemporaryDir dir;
+    // A program folder nothing can be written into, root included: a path
+    // below a plain file.
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray oldHome = qgetenv("LUMENTIDE_HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("LUMENTIDE_HOME");
+    qputenv("LUMENTIDE_HOME", QFile::encodeName(dir.filePath("blocker/home")));
+    struct Restore {
+        QByteArray value;
+        bool set;
+        ~Restore() { set ? qputenv("LUMENTIDE_HOME", value) : qunsetenv("LUMENTIDE_HOME"); }
+    } restore{oldHome, hadHome};
+
     const QString text = QString::fromUtf16(u"Line one\nL\u00EFne two \u4E2D\n");
     Ptr<IItem> a = HeldText(text), b = HeldText(text);
     const QString fa = a->GetContentMD5(dir.path());
