@@ -51,14 +51,16 @@ function(lt_test target)
     endif()
     add_executable(${target} ${T_SOURCES})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main lt_include Threads::Threads)
-    set(env "LT_TEST_LABEL=${T_LABEL}")
+    # gtest_discover_tests keeps only the first entry of a list-valued
+    # property, so the environment holds one variable at most.
+    set(env_property "")
     if(T_LABEL STREQUAL "gui")
-        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+        set(env_property ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${env_property})
 endfunction()
 
 # lt_fuzz(<target> SOURCES ... LIBS ... CORPUS <folder>)
