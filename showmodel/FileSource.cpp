@@ -6,53 +6,6 @@
 
 namespace showmodel {
 
-HRESULT CFileSource::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IFileSource) return E_NOINTERFACE;
-    *out = static_cast<IFileSource*>(this);
-    AddRef();
-    return S_OK;
-}
-
-HRESULT CFileSource::Clone(REFIID iid, void** out) {
-    if (!out) return lt::E_PARAM;
-    *out = nullptr;
-    auto* copy = new (std::nothrow) CFileSource;
-    if (!copy) return lt::E_OUTOFMEMORY;
-    copy->m_path = m_path;
-    copy->m_relative = m_relative;
-    copy->m_md5 = m_md5;
-    HRESULT hr = copy->QueryInterface(iid, out);
-    if (LT_FAILED(hr)) delete copy;
-    return hr;
-}
-
-HRESULT CMultiPic::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IFileSource && iid != IID_IMultiPic) return E_NOINTERFACE;
-    *out = static_cast<IMultiPic*>(this);
-    AddRef();
-    return S_OK;
-}
-
-HRESULT CMultiPic::Clone(REFIID iid, void** out) {
-    if (!out) return lt::E_PARAM;
-    *out = nullptr;
-    auto* copy = new (std::nothrow) CMultiPic;
-    if (!copy) return lt::E_OUTOFMEMORY;
-    copy->m_path = m_path;
-    copy->m_relative = m_relative;
-    copy->m_md5 = m_md5;
-    copy->m_source = m_source;
-    copy->m_picCount = m_picCount;
-    copy->m_onePicDuration = m_onePicDuration;
-    HRESULT hr = copy->QueryInterface(iid, out);
-    if (LT_FAILED(hr)) delete copy;
-    return hr;
-}
-
 HRESULT CEffect::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;

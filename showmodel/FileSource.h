@@ -6,12 +6,30 @@
 
 namespace showmodel {
 
-// The reference itself: path, relative flag and fingerprint text.
-template <class I>
+// The reference itself: path, relative flag and fingerprint text, for class
+// Self with interface I. A copy is Self's copy, with a count of its own.
+template <class Self, class I>
 class TFileSourceBase : public I, public CRefCounted {
 public:
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IFileSource && iid != I::Iid()) return E_NOINTERFACE;
+        *out = static_cast<I*>(this);
+        AddRef();
+        return S_OK;
+    }
     uint32_t AddRef() override { return AddRefImpl(); }
     uint32_t Release() override { return ReleaseImpl(); }
+    HRESULT Clone(REFIID iid, void** out) override {
+        if (!out) return lt::E_PARAM;
+        *out = nullptr;
+        auto* copy = new (std::nothrow) Self(static_cast<const Self&>(*this));
+        if (!copy) return lt::E_OUTOFMEMORY;
+        HRESULT hr = copy->QueryInterface(iid, out);
+        if (LT_FAILED(hr)) delete copy;
+        return hr;
+    }
 
     QString GetFullPath(const QString& baseFolder) override {
         if (!m_relative) return m_path;
@@ -37,16 +55,10 @@ protected:
     QString m_md5;
 };
 
-class CFileSource final : public TFileSourceBase<IFileSource> {
-public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    HRESULT Clone(REFIID iid, void** out) override;
-};
+class CFileSource final : public TFileSourceBase<CFileSource, IFileSource> {};
 
-class CMultiPic final : public TFileSourceBase<IMultiPic> {
+class CMultiPic final : public TFileSourceBase<CMultiPic, IMultiPic> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    HRESULT Clone(REFIID iid, void** out) override;
     int32_t GetSource() override { return m_source; }
     int32_t GetPicCount() override { return m_picCount; }
     int32_t GetOnePicDuration() override { return m_onePicDuration; }

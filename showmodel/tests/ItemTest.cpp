@@ -75,6 +75,30 @@ TEST(ItemTest, PageDurationGoesToTheMultiPictureInfo) {
     // The base Duration stayed 0: a check with pages finds it too short.
     mp->SetPicCount(2);
     EXPECT_EQ(word->CheckDuration(), lt::E_TOOSHORTDURATION);
+
+    // A copy of the information is a page-picture cache reference of its own
+    // with every field, answering both faces.
+    mp->SetRelativePath("cache\\Temp.mulpic");
+    mp->SetMD5("m");
+    mp->SetSource(5);
+    Ptr<IFileSource> asFile;
+    ASSERT_EQ(mp->Clone(IID_IFileSource, asFile.PutVoid()), S_OK);
+    Ptr<IMultiPic> copy = As<IMultiPic>(asFile);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.Get(), mp.Get());
+    EXPECT_EQ(static_cast<IFileSource*>(copy.Get()), asFile.Get());
+    EXPECT_EQ(copy->GetFilePath(), QString("cache\\Temp.mulpic"));
+    EXPECT_EQ(copy->IsRelative(), 1);
+    EXPECT_EQ(copy->GetMD5(), QString("m"));
+    EXPECT_EQ(copy->GetSource(), 5);
+    EXPECT_EQ(copy->GetPicCount(), 2);
+    EXPECT_EQ(copy->GetOnePicDuration(), 2000);
+    mp->SetPicCount(9);
+    EXPECT_EQ(copy->GetPicCount(), 2);
+    void* none = nullptr;
+    EXPECT_EQ(mp->Clone(IID_IEffect, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(mp->Clone(IID_IMultiPic, nullptr), lt::E_PARAM);
 }
 
 TEST(ItemTest, VideoDurationFollowsTheLengthInForce) {
