@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -221,9 +223,27 @@ HRESULT CNIC::Close() {
     return S_OK;
 }
 
+bool CNIC::Inject(const uint8_t* frame, size_t length) {
+    // The adapter's transmit queue is shorter than a picture: a frame it
+    // refuses for lack of room is offered again once the queue has drained a
+    // little (the capture driver's send queue on Windows waited the same way).
+    // A link that is down or gone fails at once.
+    const int64_t giveUp = lt::MonotonicNs() + kQueueFullWaitNs;
+    for (;;) {
+        if (pcap_inject(m_pcap, frame, length) == int(length)) return true;
+        const int error = errno;
+        if ((error != ENOBUFS && error != EAGAIN && error != EWOULDBLOCK) || lt::MonotonicNs() >= giveUp)
+            return false;
+        const timespec pause{0, 50000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 void CNIC::InjectOne(void* context, const uint8_t* frame, size_t length) {
     auto* self = static_cast<CNIC*>(context);
-    if (pcap_inject(self->m_pcap, frame, length) != int(length)) {
+    if (self->m_batchFailed || !self->Inject(frame, length)) {
+        // Once a frame of a transmission is lost, the rest go without waiting.
+        if (self->m_batchFailed && pcap_inject(self->m_pcap, frame, length) == int(length)) return;
         ++self->m_failedFrames;
         self->m_batchFailed = true;
     }
@@ -330,7 +350,7 @@ HRESULT CNIC::SendCorrectCoef(CSendBuf& entry) {
 HRESULT CNIC::SendControl(const CSendControl& entry, int) {
     std::lock_guard<std::mutex> tx(m_txLock);
     if (!m_pcap) return lt::E_NICNOTINIT;
-    if (pcap_inject(m_pcap, entry.Packet(), entry.Length()) != int(entry.Length())) {
+    if (!Inject(entry.Packet(), entry.Length())) {
         ++m_failedFrames;
         return E_FAIL;
     }

@@ -115,7 +115,10 @@ private:
     HRESULT TryOpen(const std::string& device, std::string& error);
     HRESULT SendRows(CSendBuf& entry, uint8_t typeByte);
     HRESULT FlushBatch();
+    // One frame to the adapter, waiting a little while its transmit queue is full.
+    bool Inject(const uint8_t* frame, size_t length);
     static void InjectOne(void* self, const uint8_t* frame, size_t length);
+    static constexpr int64_t kQueueFullWaitNs = 50'000'000;
 
     SSenderState& m_state;
     pcap_t* m_pcap = nullptr;

@@ -280,6 +280,24 @@ TEST_F(Nic, APictureBeyondTheSendCapacityIsSplitNotOverrun) {
     for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(shown[i], pixels[i] & 0xFFFFFF) << i;
 }
 
+// A real adapter's transmit queue is shorter than one picture: a frame the
+// queue refuses is offered again instead of being lost.
+TEST_F(Nic, APictureLongerThanTheTransmitQueueArrivesWhole) {
+    ASSERT_EQ(Zk4CreateScreen(1, 1000, 200, 0, 0, 0), S_OK);
+    ASSERT_EQ(std::system(("ip netns exec " + m_netns->Name() +
+                           " tc qdisc add dev lteng0 root tbf rate 100mbit burst 16kb limit 30000")
+                              .c_str()),
+              0);
+    Start();
+    std::vector<uint32_t> pixels(1000 * 200, 0x00404040);
+    ASSERT_EQ(Zk4SendScreenPicture(1, pixels.data()), S_OK);
+    EXPECT_TRUE(m_card.WaitForHostFrames(2 + 600, 10000));
+    lt::SleepMs(100);
+    EXPECT_EQ(m_card.HostFrames().size(), 602u);
+    auto* nic = static_cast<CNIC*>(SenderState().communicator.Get());
+    EXPECT_EQ(nic->FailedFrames(), 0u);
+}
+
 TEST_F(Nic, DelayPacketsAreFillerFramesOfTheByteCount) {
     ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
     Start();
