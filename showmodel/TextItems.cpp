@@ -9,12 +9,59 @@ namespace {
 
 constexpr int32_t kSourceTypeText = 2;
 
-class CSingleLineText final : public TFileKind<CSingleLineText, ISingleLineText> {
+// The scrolling settings both text kinds keep their duration in step with.
+// A text that stands still is shown as generated pages.
+template <class Self, class K>
+class TTextKind : public TFileKind<Self, K> {
 public:
-    CSingleLineText() : TFileKind(ITEM_SINGLELINETEXT, {300000, 0, 1, 6000}) {}
-    void CopyKindFrom(const CSingleLineText& o) { m_f = o.m_f; }
+    int32_t IsMultiPic() override { return m_scroll.isScroll ? 0 : 1; }
+    void SetNeedUpdate(int32_t v) override {
+        CItem::SetNeedUpdate(v);
+        FollowPlayLength();
+    }
+    int32_t GetIsScroll() override { return m_scroll.isScroll; }
+    // Content that is re-read while it plays always scrolls by time.
+    int32_t GetIsScrollByTime() override { return CItem::GetNeedUpdate() ? 1 : m_scroll.isScrollByTime; }
+    int32_t GetPlayLenth() override { return m_scroll.playLenth; }
+    void SetIsScroll(int32_t v) override {
+        m_scroll.isScroll = v;
+        FollowPlayLength();
+    }
+    void SetIsScrollByTime(int32_t v) override {
+        m_scroll.isScrollByTime = v;
+        FollowPlayLength();
+    }
+    void SetPlayLenth(int32_t ms) override {
+        m_scroll.playLenth = ms;
+        FollowPlayLength();
+    }
 
-    int32_t IsMultiPic() override { return m_f.isScroll ? 0 : 1; }
+protected:
+    TTextKind(int32_t kind, const SItemDefaults& d) : TFileKind<Self, K>(kind, d) {}
+    void CopyScrollFrom(const TTextKind& o) { m_scroll = o.m_scroll; }
+
+private:
+    // A scroll bound to time lasts its play length; anything else keeps the
+    // duration it was given (normally the length of its pages).
+    void FollowPlayLength() {
+        if (m_scroll.isScroll && GetIsScrollByTime()) this->StoreDuration(m_scroll.playLenth);
+    }
+
+    struct {
+        int32_t isScroll = 0;
+        int32_t isScrollByTime = 0;
+        int32_t playLenth = 300000;
+    } m_scroll;
+};
+
+class CSingleLineText final : public TTextKind<CSingleLineText, ISingleLineText> {
+public:
+    CSingleLineText() : TTextKind(ITEM_SINGLELINETEXT, {300000, 0, 1, 6000}) {}
+    void CopyKindFrom(const CSingleLineText& o) {
+        CopyScrollFrom(o);
+        m_f = o.m_f;
+    }
+
     // A text that is not read from its file has no file for the item's file
     // queries, although it holds a source.
     int32_t GetFileSourceCount(int32_t reserved) override {
@@ -29,10 +76,6 @@ public:
         return CFileItem::GetFileSource(out, index, reserved);
     }
     int32_t GetNeedUpdate() override { return m_f.isFromFile ? CItem::GetNeedUpdate() : 0; }
-    void SetNeedUpdate(int32_t v) override {
-        CItem::SetNeedUpdate(v);
-        FollowPlayLength();
-    }
 
     LOGFONTW* GetLogFont(LOGFONTW* out) override {
         if (out) *out = m_f.font;
@@ -41,14 +84,10 @@ public:
     uint32_t GetTextColor() override { return m_f.textColor; }
     QString GetText() override { return m_f.text; }
     int32_t GetIsFromFile() override { return m_f.isFromFile; }
-    int32_t GetIsScroll() override { return m_f.isScroll; }
     float GetSpeed() override { return m_f.speed; }
     int32_t GetIsHeadConnectTail() override { return m_f.isHeadConnectTail; }
     int32_t GetRepeatCount() override { return m_f.repeatCount; }
     int32_t GetWordSpacing() override { return m_f.wordSpacing; }
-    // Content that is re-read while it plays always scrolls by time.
-    int32_t GetIsScrollByTime() override { return CItem::GetNeedUpdate() ? 1 : m_f.isScrollByTime; }
-    int32_t GetPlayLenth() override { return m_f.playLenth; }
     int32_t GetMoveDir() override { return m_f.moveDir; }
     int32_t GetIfSpeedByFrame() override { return m_f.ifSpeedByFrame; }
     float GetSpeedByFrame() override { return m_f.speedByFrame; }
@@ -57,63 +96,40 @@ public:
     void SetTextColor(uint32_t argb) override { m_f.textColor = argb; }
     void SetText(const QString& text) override { m_f.text = text; }
     void SetIsFromFile(int32_t v) override { m_f.isFromFile = v; }
-    void SetIsScroll(int32_t v) override {
-        m_f.isScroll = v;
-        FollowPlayLength();
-    }
     void SetSpeed(float v) override { m_f.speed = v; }
     void SetIsHeadConnectTail(int32_t v) override { m_f.isHeadConnectTail = v; }
     void SetRepeatCount(int32_t v) override { m_f.repeatCount = v; }
     void SetWordSpacing(int32_t v) override { m_f.wordSpacing = v; }
-    void SetIsScrollByTime(int32_t v) override {
-        m_f.isScrollByTime = v;
-        FollowPlayLength();
-    }
-    void SetPlayLenth(int32_t ms) override {
-        m_f.playLenth = ms;
-        FollowPlayLength();
-    }
     void SetMoveDir(int32_t v) override { m_f.moveDir = v; }
     void SetIfSpeedByFrame(int32_t v) override { m_f.ifSpeedByFrame = v; }
     void SetSpeedByFrame(float v) override { m_f.speedByFrame = v; }
     void SetWordType(int32_t v) override { m_f.wordType = v; }
 
 private:
-    // A scroll bound to time lasts its play length; anything else keeps the
-    // duration it was given (normally the length of its pages).
-    void FollowPlayLength() {
-        if (m_f.isScroll && GetIsScrollByTime()) StoreDuration(m_f.playLenth);
-    }
-
     struct {
         uint32_t textColor = 0xFFFFFFFF;
         LOGFONTW font = DefaultFont();
         QString text;
         int32_t isFromFile = 0;
-        int32_t isScroll = 0;
         int32_t ifSpeedByFrame = 1;
         float speed = 25.0f;
         float speedByFrame = 1.0f;
         int32_t isHeadConnectTail = 0;
         int32_t wordSpacing = 0;
         int32_t repeatCount = 1;
-        int32_t isScrollByTime = 0;
-        int32_t playLenth = 300000;
         int32_t moveDir = 0;
         int32_t wordType = 0;
     } m_f;
 };
 
-class CMultiLineText final : public TFileKind<CMultiLineText, IMultiLineText> {
+class CMultiLineText final : public TTextKind<CMultiLineText, IMultiLineText> {
 public:
-    CMultiLineText() : TFileKind(ITEM_MULTILINETEXT, {300000, 1, 1, 6000}) {}
-    void CopyKindFrom(const CMultiLineText& o) { m_f = o.m_f; }
-
-    int32_t IsMultiPic() override { return m_f.isScroll ? 0 : 1; }
-    void SetNeedUpdate(int32_t v) override {
-        CItem::SetNeedUpdate(v);
-        FollowPlayLength();
+    CMultiLineText() : TTextKind(ITEM_MULTILINETEXT, {300000, 1, 1, 6000}) {}
+    void CopyKindFrom(const CMultiLineText& o) {
+        CopyScrollFrom(o);
+        m_f = o.m_f;
     }
+
     // A text held in the item is fingerprinted over the bytes a text-mode
     // ANSI file of it would hold, computed in memory: no shared scratch file
     // in the program folder, which may be read-only and is raced by threads.
@@ -128,11 +144,8 @@ public:
         if (out) *out = m_f.font;
         return out;
     }
-    int32_t GetIsScroll() override { return m_f.isScroll; }
     int32_t GetRepeatCount() override { return m_f.repeatCount; }
     float GetSpeed() override { return m_f.speed; }
-    int32_t GetIsScrollByTime() override { return CItem::GetNeedUpdate() ? 1 : m_f.isScrollByTime; }
-    int32_t GetPlayLenth() override { return m_f.playLenth; }
     QString GetText() override { return m_f.text; }
     int32_t GetIfSpeedByFrame() override { return m_f.ifSpeedByFrame; }
     float GetSpeedByFrame() override { return m_f.speedByFrame; }
@@ -140,42 +153,23 @@ public:
     void SetSourceType(int32_t v) override { m_f.sourceType = v; }
     void SetTextColor(uint32_t argb) override { m_f.textColor = argb; }
     void SetLogFont(LOGFONTW font) override { m_f.font = font; }
-    void SetIsScroll(int32_t v) override {
-        m_f.isScroll = v;
-        FollowPlayLength();
-    }
     void SetRepeatCount(int32_t v) override { m_f.repeatCount = v; }
     void SetSpeed(float v) override { m_f.speed = v; }
-    void SetIsScrollByTime(int32_t v) override {
-        m_f.isScrollByTime = v;
-        FollowPlayLength();
-    }
-    void SetPlayLenth(int32_t ms) override {
-        m_f.playLenth = ms;
-        FollowPlayLength();
-    }
     void SetText(const QString& text) override { m_f.text = text; }
     void SetIfSpeedByFrame(int32_t v) override { m_f.ifSpeedByFrame = v; }
     void SetSpeedByFrame(float v) override { m_f.speedByFrame = v; }
     void SetCenteralAlign(int32_t v) override { m_f.centeralAlign = v; }
 
 private:
-    void FollowPlayLength() {
-        if (m_f.isScroll && GetIsScrollByTime()) StoreDuration(m_f.playLenth);
-    }
-
     struct {
         int32_t sourceType = 0;
         QString text;
         uint32_t textColor = 0xFFFFFFFF;
         LOGFONTW font = DefaultFont();
-        int32_t isScroll = 0;
         int32_t repeatCount = 1;
         int32_t ifSpeedByFrame = 1;
         float speed = 25.0f;
         float speedByFrame = 1.0f;
-        int32_t isScrollByTime = 0;
-        int32_t playLenth = 300000;
         int32_t centeralAlign = 0;
     } m_f;
 };

@@ -72,6 +72,21 @@ void CheckScrollDurationRule(int32_t kind) {
     refreshing->SetNeedUpdate(1);
     EXPECT_EQ(r->GetIsScrollByTime(), 1);
     EXPECT_EQ(refreshing->GetDuration(), 45000);
+
+    // A copy scrolls the same way and keeps the same rule.
+    Ptr<T> copy;
+    ASSERT_EQ(refreshing->Clone(T::Iid(), copy.PutVoid()), S_OK);
+    EXPECT_EQ(copy->GetIsScroll(), 1);
+    EXPECT_EQ(copy->GetPlayLenth(), 45000);
+    As<IItem>(copy)->SetNeedUpdate(0);
+    EXPECT_EQ(copy->GetIsScrollByTime(), 0);
+    t->SetIsScrollByTime(1);
+    Ptr<T> timed;
+    ASSERT_EQ(item->Clone(T::Iid(), timed.PutVoid()), S_OK);
+    EXPECT_EQ(timed->GetIsScrollByTime(), 1);
+    timed->SetPlayLenth(7000);
+    EXPECT_EQ(As<IItem>(timed)->GetDuration(), 7000);
+    EXPECT_EQ(item->GetDuration(), 60000);
 }
 
 TEST(TextItemTest, ScrollDurationRule) {
