@@ -1,5 +1,6 @@
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 #include "Util.h"
 #include "showmodel/ShowModel.h"
@@ -38,8 +39,13 @@ bool Sampled(qint64 size, Read read, QString& out) {
 
 bool GetFileMD5(const QString& path, QString& out) {
     try {
-        QFile file(showmodel::NativePath(path));
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+        if (path.isEmpty()) return false;
+        const QString native = showmodel::NativePath(path);
+        // Only a regular file has content to fingerprint: a project may name
+        // a device or a pipe, which never ends or blocks the open.
+        if (!QFileInfo(native).isFile()) return false;
+        QFile file(native);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
         const qint64 size = file.size();
         return showmodel::Sampled(
             size,

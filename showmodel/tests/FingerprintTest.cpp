@@ -4,6 +4,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "Helpers.h"
 
@@ -92,7 +97,27 @@ TEST(FingerprintTest, UnreadableFileGivesNoFingerprint) {
     QString md5 = "untouched";
     EXPECT_FALSE(GetFileMD5(dir.filePath("missing"), md5));
     EXPECT_FALSE(GetFileMD5(QString(), md5));
+    EXPECT_FALSE(GetFileMD5(dir.path(), md5));
     EXPECT_EQ(md5, QString("untouched"));
+}
+
+// A path a project names may be a device that never ends or a pipe whose
+// open blocks: no fingerprint, at once. Each runs on a thread of its own so
+// that a regression fails here instead of hanging the suite.
+TEST(FingerprintTest, DevicesAndPipesGiveNoFingerprint) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {QString("/dev/zero"), fifo}) {
+        auto done = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = done->get_future();
+        std::thread([path, done] {
+            QString md5;
+            done->set_value(GetFileMD5(path, md5));
+        }).detach();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready) << path.toStdString();
+        EXPECT_FALSE(result.get()) << path.toStdString();
+    }
 }
 
 }  // namespace
