@@ -1,0 +1,104 @@
+// Region files and the notice and score documents: the region subtree of the
+// project file on its own or wrapped with a screen number.
+#include "PrjFiles.h"
+#include "PrjXml.h"
+
+namespace showmodel {
+
+using namespace xml;
+
+HRESULT SaveRegionFile(const QString& path, IRegion* region, bool withoutItems) {
+    if (!region) return lt::E_PARAM;
+    CXMLHelper x;
+    XmlNode root;
+    HRESULT hr = x.CreateXmlDom(nullptr, "Region", &root);
+    if (LT_FAILED(hr)) return hr;
+    hr = WriteRegionInto(x, root, region, withoutItems);
+    if (LT_FAILED(hr)) return hr;
+    return x.Save(path);
+}
+
+HRESULT LoadRegionFile(const QString& path, IRegion* region) {
+    if (!region) return lt::E_PARAM;
+    CXMLHelper x;
+    XmlNode root;
+    if (x.Load(path, &root) != S_OK) return E_POINTER;
+    return ReadRegionFrom(x, root, region);
+}
+
+namespace {
+
+// The document's region subtree under "Region", after the fields the caller
+// put in first.
+template <class Before>
+HRESULT SaveDocument(const char* rootName, IRegion* region, const QString& path, Before before) {
+    if (!region) return lt::E_PARAM;
+    CXMLHelper x;
+    XmlNode root;
+    HRESULT hr = x.CreateXmlDom(nullptr, rootName, &root);
+    if (LT_FAILED(hr)) return hr;
+    before(x, root);
+    XmlNode el;
+    hr = AddElement(x, root, "Region", &el);
+    if (LT_FAILED(hr)) return hr;
+    hr = WriteRegionInto(x, el, region, false);
+    if (LT_FAILED(hr)) return hr;
+    x.EndAddChild(root);
+    return x.Save(path);
+}
+
+template <class D>
+lt::ComPtr<IRegion> RegionOf(D* doc) {
+    lt::ComPtr<IRegion> region;
+    if (doc) doc->QueryInterface(IID_IRegion, region.PutVoid());
+    return region;
+}
+
+}  // namespace
+
+HRESULT SaveNotifyFile(INotifyData* notice, const QString& path) {
+    lt::ComPtr<IRegion> region = RegionOf(notice);
+    return SaveDocument("Notify", region.Get(), path,
+                        [&](CXMLHelper& x, XmlNode root) { PutInt(x, root, "ScreenNum", notice->GetScreenNum()); });
+}
+
+HRESULT SaveScoreFile(IScoreData* score, const QString& path) {
+    lt::ComPtr<IRegion> region = RegionOf(score);
+    return SaveDocument("ScoreData", region.Get(), path, [&](CXMLHelper& x, XmlNode root) {
+        PutInt(x, root, "ScreenNum", score->GetScreenNum());
+        PutInt(x, root, "PlayLenth", score->GetPlayLength());
+    });
+}
+
+HRESULT LoadNotifyFile(INotifyData* notice, const QString& path) {
+    lt::ComPtr<IRegion> region = RegionOf(notice);
+    if (!region) return lt::E_PARAM;
+    CXMLHelper x;
+    XmlNode root;
+    if (x.Load(path, &root) != S_OK) return E_POINTER;
+    ReadInt(x, root, "ScreenNum", [&](int32_t v) { notice->SetScreenNum(v); });
+    XmlNode el;
+    HRESULT hr = x.GetChildNode(root, "Region", &el);
+    if (LT_FAILED(hr)) return hr;
+    // The notice shows the file's items only.
+    region->RemoveAllItems();
+    if (hr != S_OK) return E_POINTER;
+    return ReadRegionFrom(x, el, region.Get());
+}
+
+HRESULT LoadScoreFile(IScoreData* score, const QString& path) {
+    lt::ComPtr<IRegion> region = RegionOf(score);
+    if (!region) return lt::E_PARAM;
+    CXMLHelper x;
+    XmlNode root;
+    if (x.Load(path, &root) != S_OK) return E_POINTER;
+    ReadInt(x, root, "ScreenNum", [&](int32_t v) { score->SetScreenNum(v); });
+    ReadInt(x, root, "PlayLenth", [&](int32_t v) { score->SetPlayLength(v); });
+    XmlNode el;
+    HRESULT hr = x.GetChildNode(root, "Region", &el);
+    if (LT_FAILED(hr)) return hr;
+    if (hr != S_OK) return E_POINTER;
+    return ReadRegionFrom(x, el, region.Get());
+}
+
+}  // namespace showmodel

@@ -1,0 +1,332 @@
+// Packing a project with every file it references into a folder beside a
+// copy of the project file, the plan of such a pack for uploads, and the
+// list of references that name nothing.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <atomic>
+
+#include "FileSource.h"
+#include "PrjFiles.h"
+#include "Util.h"
+#include "showmodel/ShowModel.h"
+
+namespace showmodel {
+namespace {
+
+constexpr float kFingerprintShare = 0.05f;
+constexpr float kCopyShare = 0.95f;
+constexpr int32_t kStageFingerprint = 1;
+constexpr int32_t kStageCopy = 2;
+constexpr int32_t kStageWhole = 4;
+constexpr qint64 kCopyBlock = 1 << 20;
+
+// The caller's flag may be set from another thread while we run.
+bool Cancelled(int32_t* flag) {
+    return flag && std::atomic_ref<int32_t>(*flag).load(std::memory_order_relaxed) != 0;
+}
+
+float Fraction(qint64 done, qint64 total) { return total > 0 ? float(double(done) / double(total)) : 1.0f; }
+
+// A path as the file system takes it, "." and ".." resolved, for comparing
+// two references to one file.
+QString Canonical(const QString& stored) {
+    if (stored.isEmpty()) return {};
+    return QDir::cleanPath(QFileInfo(NativePath(stored)).absoluteFilePath());
+}
+
+struct ProjectPacker {
+    QString name;
+    lt::ComPtr<IProject> project;
+    QString baseFolder;
+    IProgressWatcher* watcher = nullptr;
+    int32_t* cancel = nullptr;
+    QString destFolder;
+    QString mediaFolder;  // on disk
+    QString mediaRef;     // as references name it: ".\<title>.files\"
+    QString title;
+    std::vector<SPackFileInfo> files;  // one per distinct source path
+    qint64 totalSize = 0;
+    std::vector<SPackFileInfo> distinct;  // one per distinct content
+    qint64 distinctSize = 0;
+    qint64 copied = 0;
+    lt::ComPtr<IProject> clone;
+
+    void Progress(float f, int32_t stage) {
+        if (watcher) watcher->Progress(f, stage);
+    }
+
+    HRESULT Collect() {
+        if (Cancelled(cancel)) return lt::E_CANCELLED;
+        std::vector<lt::ComPtr<IFileSource>> refs;
+        CollectFileSources(project.Get(), refs);
+        QSet<QString> seen;
+        for (auto& src : refs) {
+            if (!src) return lt::E_BADENUMREQUEST;
+            const QString full = src->GetFullPath(baseFolder);
+            // Exact comparison: on this file system a.jpg and A.JPG are two files.
+            const QString key = Canonical(full);
+            if (seen.contains(key)) continue;
+            if (Cancelled(cancel)) return lt::E_CANCELLED;
+            const QFileInfo info(key);
+            if (full.isEmpty() || !info.exists() || info.isDir()) return lt::E_FILENOTEXIST;
+            seen.insert(key);
+            SPackFileInfo rec;
+            rec.SrcPath = full;
+            rec.FileName = info.fileName();
+            rec.FileTitle = info.completeBaseName();
+            rec.FileExt = rec.FileName.mid(rec.FileTitle.size());
+            rec.FileSize = info.size();
+            totalSize += rec.FileSize;
+            files.push_back(std::move(rec));
+        }
+        return S_OK;
+    }
+
+    HRESULT Fingerprint() {
+        qint64 done = 0;
+        for (SPackFileInfo& rec : files) {
+            if (Cancelled(cancel)) return lt::E_CANCELLED;
+            if (!GetFileMD5(rec.SrcPath, rec.MD5)) return lt::E_FINGERPRINT;
+            if (Cancelled(cancel)) return lt::E_CANCELLED;
+            done += rec.FileSize;
+            Progress(Fraction(done, totalSize), kStageFingerprint);
+            Progress(kFingerprintShare * Fraction(done, totalSize), kStageWhole);
+        }
+        return S_OK;
+    }
+
+    const SPackFileInfo* DistinctOf(const QString& md5) const {
+        for (const SPackFileInfo& d : distinct)
+            if (d.MD5.compare(md5, Qt::CaseInsensitive) == 0) return &d;
+        return nullptr;
+    }
+
+    void FindDistinct() {
+        for (const SPackFileInfo& rec : files) {
+            if (DistinctOf(rec.MD5)) continue;
+            distinct.push_back(rec);
+            distinctSize += rec.FileSize;
+        }
+    }
+
+    // Copies of different files get different names. Names compare without
+    // case: the pack travels to file systems that fold case. The first of
+    // two a.jpg becomes a2.jpg; a counter never lands on a name in use.
+    void ChooseNames() {
+        const auto taken = [&](const QString& n, size_t self) {
+            for (size_t j = 0; j < distinct.size(); ++j)
+                if (j != self && distinct[j].FileName.compare(n, Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        for (size_t i = 0; i < distinct.size(); ++i) {
+            if (!taken(distinct[i].FileName, i)) continue;
+            for (int counter = 2;; ++counter) {
+                const QString n = distinct[i].FileTitle + QString::number(counter) + distinct[i].FileExt;
+                if (!taken(n, i)) {
+                    distinct[i].FileName = n;
+                    break;
+                }
+            }
+        }
+    }
+
+    void SetDestinations(bool onDisk) {
+        for (SPackFileInfo& d : distinct) {
+            if (!onDisk) {
+                d.DestPath = mediaRef + d.FileName;
+                continue;
+            }
+            const QString dest = mediaFolder + QLatin1Char('/') + d.FileName;
+            d.DestPath = Canonical(d.SrcPath) == Canonical(dest) ? QString() : dest;
+        }
+    }
+
+    // One copy without overwriting: written beside the destination under a
+    // temporary name, synced, then linked into place, so a full disk or a
+    // cancel never leaves a partial file under the copy's name.
+    HRESULT CopyOne(const SPackFileInfo& d) {
+        const QString dest = d.DestPath;
+        if (QFileInfo::exists(dest)) {
+            // The same content already there is the copy; other content is a
+            // clash the pack must not paper over.
+            QString md5;
+            if (GetFileMD5(dest, md5) && md5.compare(d.MD5, Qt::CaseInsensitive) == 0) {
+                copied += d.FileSize;
+                Progress(Fraction(copied, distinctSize), kStageCopy);
+                Progress(kFingerprintShare + kCopyShare * Fraction(copied, distinctSize), kStageWhole);
+                return S_OK;
+            }
+            return lt::E_CREATEFILE;
+        }
+        QFile in(NativePath(d.SrcPath));
+        if (!in.open(QIODevice::ReadOnly)) return lt::E_OPENFILE;
+        const QString temp = dest + QStringLiteral(".part");
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return lt::E_CREATEFILE;
+        HRESULT hr = S_OK;
+        QByteArray block;
+        qint64 done = 0;
+        while (hr == S_OK) {
+            if (Cancelled(cancel)) {
+                hr = lt::E_CANCELLED;
+                break;
+            }
+            block = in.read(kCopyBlock);
+            if (block.isEmpty()) {
+                if (in.error() != QFileDevice::NoError || done != d.FileSize) hr = lt::E_READFILE;
+                break;
+            }
+            if (out.write(block) != block.size()) {
+                hr = lt::E_WRITEFILE;
+                break;
+            }
+            done += block.size();
+            Progress(Fraction(copied + done, distinctSize), kStageCopy);
+            Progress(kFingerprintShare + kCopyShare * Fraction(copied + done, distinctSize), kStageWhole);
+        }
+        if (hr == S_OK && (!out.flush() || ::fsync(out.handle()) != 0)) hr = lt::E_WRITEFILE;
+        out.close();
+        if (hr == S_OK && out.error() != QFileDevice::NoError) hr = lt::E_WRITEFILE;
+        // link() refuses an existing name: no file that appeared meanwhile is
+        // overwritten.
+        if (hr == S_OK && ::link(QFile::encodeName(temp).constData(), QFile::encodeName(dest).constData()) != 0)
+            hr = lt::E_CREATEFILE;
+        QFile::remove(temp);
+        if (hr == S_OK) copied += d.FileSize;
+        return hr;
+    }
+
+    HRESULT Copy() {
+        for (const SPackFileInfo& d : distinct) {
+            if (Cancelled(cancel)) return lt::E_CANCELLED;
+            if (d.DestPath.isEmpty()) {
+                copied += d.FileSize;
+                continue;
+            }
+            HRESULT hr = CopyOne(d);
+            if (LT_FAILED(hr)) return hr;
+        }
+        return S_OK;
+    }
+
+    HRESULT MakeClone() {
+        HRESULT hr = project->Clone(IID_IProject, clone.PutVoid());
+        if (LT_FAILED(hr)) return hr;
+        if (!clone) return lt::E_OUTOFMEMORY;
+        std::vector<lt::ComPtr<IFileSource>> refs;
+        CollectFileSources(clone.Get(), refs);
+        for (auto& src : refs) {
+            const QString key = Canonical(src->GetFullPath(baseFolder));
+            for (const SPackFileInfo& rec : files) {
+                if (Canonical(rec.SrcPath) != key) continue;
+                if (const SPackFileInfo* d = DistinctOf(rec.MD5)) {
+                    src->SetRelativePath(mediaRef + d->FileName);
+                    src->SetMD5(d->MD5);
+                }
+                break;
+            }
+        }
+        clone->SetBePacked(1);
+        return S_OK;
+    }
+
+    // Steps shared by the pack and its plan; onDisk creates the media folder
+    // and copies.
+    HRESULT Run(bool onDisk) {
+        HRESULT hr = Collect();
+        if (LT_SUCCEEDED(hr)) hr = Fingerprint();
+        if (LT_FAILED(hr)) return hr;
+        FindDistinct();
+        ChooseNames();
+        if (Cancelled(cancel)) return lt::E_CANCELLED;
+        if (onDisk && !QDir().mkpath(mediaFolder)) return lt::E_CREATEFILE;
+        SetDestinations(onDisk);
+        if (Cancelled(cancel)) return lt::E_CANCELLED;
+        if (onDisk) {
+            hr = Copy();
+            if (LT_FAILED(hr)) return hr;
+        }
+        return MakeClone();
+    }
+
+    HRESULT Begin(IProject* p, const QString& packName, const QString& base, const QString& dest,
+                  IProgressWatcher* w, int32_t* c) {
+        if (!p) return lt::E_PARAM;
+        QString folder = dest;
+        if (folder.endsWith(QLatin1Char('\\')) || (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))))
+            folder.chop(1);
+        if (folder.isEmpty()) return lt::E_PARAM;
+        project = lt::ComPtr<IProject>(p);
+        name = packName;
+        baseFolder = base;
+        watcher = w;
+        cancel = c;
+        destFolder = folder;
+        title = QFileInfo(packName).completeBaseName();
+        mediaFolder = NativePath(folder) + QLatin1Char('/') + title + QStringLiteral(".files");
+        mediaRef = QStringLiteral(".\\") + title + QStringLiteral(".files\\");
+        if (watcher) watcher->Begin();
+        return S_OK;
+    }
+
+    HRESULT Finish(HRESULT hr) {
+        if (watcher) {
+            if (LT_SUCCEEDED(hr)) watcher->Progress(1.0f, kStageWhole);
+            watcher->End(hr);
+        }
+        return hr;
+    }
+};
+
+}  // namespace
+
+HRESULT GetNotExistFiles(IProject* project, const QString& baseFolder, QStringList& out) {
+    if (!project) return lt::E_PARAM;
+    std::vector<lt::ComPtr<IFileSource>> refs;
+    CollectFileSources(project, refs);
+    for (auto& src : refs) {
+        const QString full = src->GetFullPath(baseFolder);
+        const QFileInfo info(NativePath(full));
+        const bool missing = full.isEmpty() || !info.exists() || info.isDir();
+        if (missing || (src->IsRelative() && LeavesFolder(src->GetFilePath()))) out << full;
+    }
+    return S_OK;
+}
+
+HRESULT DoPack(IProject* project, const QString& name, const QString& baseFolder, const QString& destFolder,
+               IProgressWatcher* watcher, int32_t* cancel) {
+    ProjectPacker packer;
+    HRESULT hr = packer.Begin(project, name, baseFolder, destFolder, watcher, cancel);
+    if (LT_FAILED(hr)) return hr;
+    hr = packer.Run(true);
+    if (LT_SUCCEEDED(hr)) hr = SaveProjectFile(packer.clone.Get(), NativePath(packer.destFolder) + QLatin1Char('/') + name, false);
+    return packer.Finish(hr);
+}
+
+HRESULT DoSimulatePack(IProject* project, const QString& name, std::vector<SPackFileInfo>& files,
+                       const QString& path, IProgressWatcher* watcher, int32_t* cancel) {
+    ProjectPacker packer;
+    HRESULT hr = packer.Begin(project, name, QString(), QStringLiteral("."), watcher, cancel);
+    if (LT_FAILED(hr)) return hr;
+    hr = packer.Run(false);
+    if (LT_FAILED(hr)) return packer.Finish(hr);
+    files = packer.distinct;
+    hr = SaveProjectFile(packer.clone.Get(), path, false);
+    if (LT_FAILED(hr)) return packer.Finish(hr);
+    SPackFileInfo own;
+    if (!GetFileMD5(path, own.MD5)) return packer.Finish(lt::E_FINGERPRINT);
+    own.SrcPath = path;
+    own.DestPath = QStringLiteral(".\\") + name;
+    own.FileName = name;
+    own.FileExt = QStringLiteral(".tdn");
+    own.FileSize = QFileInfo(NativePath(path)).size();
+    files.push_back(std::move(own));
+    return packer.Finish(hr);
+}
+
+}  // namespace showmodel

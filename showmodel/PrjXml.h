@@ -1,0 +1,100 @@
+// Writers and readers of the project file's element tree, shared by the
+// project file, the region file and the notice and score documents.
+//
+// Readers apply a value only when its element is present and its text parses
+// in the value's form; a missing or unparsable value leaves the field as it
+// was. Element names are the file format, misspellings included ("Visibale",
+// "Alhpa", "Heigth" ...): other readers rely on them.
+#pragma once
+
+#include <QString>
+
+#include "showmodel/ItemKinds.h"
+#include "zk4common/XMLHelper.h"
+
+namespace showmodel::xml {
+
+// Small value forms --------------------------------------------------------
+
+// Appends an element holding children; the caller closes it with
+// EndAddChild once its children are in.
+HRESULT AddElement(CXMLHelper& x, XmlNode parent, const char* name, XmlNode* out);
+
+void PutInt(CXMLHelper& x, XmlNode parent, const char* name, int32_t v);
+void PutUInt(CXMLHelper& x, XmlNode parent, const char* name, uint32_t v);
+void PutWord(CXMLHelper& x, XmlNode parent, const char* name, uint32_t v);  // "0x%08X"
+void PutFloat(CXMLHelper& x, XmlNode parent, const char* name, float v);
+void PutText(CXMLHelper& x, XmlNode parent, const char* name, const QString& v);
+void PutTime(CXMLHelper& x, XmlNode parent, const char* name, const SYSTEMTIME& v);
+void PutFont(CXMLHelper& x, XmlNode parent, const char* name, const LOGFONTW& f);
+// "IsRelative", "FilePath" and, when the fingerprint is not empty, "MD5".
+void PutFileSource(CXMLHelper& x, XmlNode parent, const char* name, IFileSource* src);
+
+// Each returns true when the value was read and applied.
+bool GetInt(CXMLHelper& x, XmlNode parent, const char* name, int32_t& v);
+bool GetUInt(CXMLHelper& x, XmlNode parent, const char* name, uint32_t& v);
+bool GetWord(CXMLHelper& x, XmlNode parent, const char* name, uint32_t& v);
+bool GetFloat(CXMLHelper& x, XmlNode parent, const char* name, float& v);
+bool GetText(CXMLHelper& x, XmlNode parent, const char* name, QString& v);
+bool GetTime(CXMLHelper& x, XmlNode parent, const char* name, SYSTEMTIME& v);
+// Fields missing from the element keep the font's values; the face name is
+// cut to 31 characters.
+void GetFont(CXMLHelper& x, XmlNode parent, const char* name, LOGFONTW& f);
+void GetFileSource(CXMLHelper& x, XmlNode parent, const char* name, IFileSource* src);
+// The same from the file source element itself.
+void ReadFileSourceElement(CXMLHelper& x, XmlNode el, IFileSource* src);
+// Through a setter: applies only a value that was read.
+template <class Set>
+void ReadInt(CXMLHelper& x, XmlNode parent, const char* name, Set set) {
+    int32_t v;
+    if (GetInt(x, parent, name, v)) set(v);
+}
+template <class Set>
+void ReadWord(CXMLHelper& x, XmlNode parent, const char* name, Set set) {
+    uint32_t v;
+    if (GetWord(x, parent, name, v)) set(v);
+}
+template <class Set>
+void ReadFloat(CXMLHelper& x, XmlNode parent, const char* name, Set set) {
+    float v;
+    if (GetFloat(x, parent, name, v)) set(v);
+}
+template <class Set>
+void ReadText(CXMLHelper& x, XmlNode parent, const char* name, Set set) {
+    QString v;
+    if (GetText(x, parent, name, v)) set(v);
+}
+
+// A name held in a char16_t[32] record field: at most 31 characters.
+QString FromName32(const char16_t* name);
+void ToName32(const QString& text, char16_t* name);
+
+// Tree ------------------------------------------------------------------------
+
+// Writes the children of a "Region" element into el (Id ... Rect, then
+// Items unless withoutItems) and closes el.
+HRESULT WriteRegionInto(CXMLHelper& x, XmlNode el, IRegion* region, bool withoutItems);
+// Reads a "Region" element into region: values replace the region's, items
+// are appended. A failing item fails the region.
+HRESULT ReadRegionFrom(CXMLHelper& x, XmlNode el, IRegion* region);
+
+// Kind parts --------------------------------------------------------------------
+
+using KindWriter = void (*)(CXMLHelper& x, XmlNode item, IItem* node);
+// Fails only on a missing required element or a document failure.
+using KindReader = HRESULT (*)(CXMLHelper& x, XmlNode item, IItem* node);
+
+struct SKindPart {
+    KindWriter write = nullptr;
+    KindReader read = nullptr;
+    bool readBeforeCommon = false;  // text kinds: their setters derive the duration first
+};
+
+// The kind part of a kind from 2 to 99; null for a kind that has none.
+const SKindPart* KindPartOf(int32_t kind);
+
+// Registered by the media and text kind-part files.
+const SKindPart* MediaKindPart(int32_t kind);
+const SKindPart* TextKindPart(int32_t kind);
+
+}  // namespace showmodel::xml
