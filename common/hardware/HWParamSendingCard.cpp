@@ -47,7 +47,8 @@ HRESULT CHWParamSendingCard::SaveToBuffer(uint8_t* buffer, int length) const {
     std::memcpy(buffer, kSignature, 16);
     lt::WriteLE32(buffer + kOffVersion, kVersion);
     for (int r = 0; r < 4; ++r)
-        for (int v = 0; v < 4; ++v) lt::WriteLE16(buffer + kOffRects + 8 * r + 2 * v, m_outputRects[r].values[v]);
+        for (int v = 0; v < 4; ++v)
+            lt::WriteLE16(buffer + kOffRects + 8 * r + 2 * v, m_outputRects[r].values[v]);
     buffer[kOffRotate] = m_rotate;
     lt::WriteLE32(buffer + kOffAutoBright, m_autoBright);
     buffer[kOffFrameRate] = m_frameRate;
@@ -68,7 +69,8 @@ HRESULT CHWParamSendingCard::LoadFromBuffer(const uint8_t* buffer, int length) {
     if (lt::ReadLE32(buffer + kOffVersion) != kVersion) return lt::E_BADVERSION;
     if (length < kSaveBufLen) return lt::E_PARAM;
     for (int r = 0; r < 4; ++r)
-        for (int v = 0; v < 4; ++v) m_outputRects[r].values[v] = lt::ReadLE16(buffer + kOffRects + 8 * r + 2 * v);
+        for (int v = 0; v < 4; ++v)
+            m_outputRects[r].values[v] = lt::ReadLE16(buffer + kOffRects + 8 * r + 2 * v);
     m_rotate = buffer[kOffRotate];
     m_autoBright = lt::ReadLE32(buffer + kOffAutoBright);
     m_frameRate = buffer[kOffFrameRate];

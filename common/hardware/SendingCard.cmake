@@ -7,7 +7,4 @@ target_link_libraries(Zk4Common PRIVATE zk4hw_sendingcard)
 
 lt_test(zk4hw_sendingcard_tests LABEL unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/HWParamSendingCardTest.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/tests/SendingCardGamaTest.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/SendingCardGama.cpp
     LIBS zk4hw_sendingcard)
-target_include_directories(zk4hw_sendingcard_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -8,15 +8,7 @@
 
 #include "lt/hresult.h"
 
-// The export macro of the hardware classes: Zk4Sender compiles them hidden.
-#ifndef ZK4HW_EXPORT
-#if defined(ZK4HW_HIDDEN)
-#define ZK4HW_EXPORT
-#else
-#include "zk4common_export.h"
-#define ZK4HW_EXPORT ZK4COMMON_EXPORT
-#endif
-#endif
+#include "zk4common/Zk4HardwareExport.h"
 
 // One output rectangle as the sending-card dialog enters it: four 16-bit
 // values, stored low byte first. Their meaning is the card firmware's.
@@ -43,20 +35,20 @@ struct SColorTempInfo {
 struct SSCDetectBack {
     static constexpr int kSize = 114;
     // Offsets of what the system reads.
-    static constexpr int kHead = 0;             // 0xAA
-    static constexpr int kTarget = 1;           // high nibble: the request's
+    static constexpr int kHead = 0;    // 0xAA
+    static constexpr int kTarget = 1;  // high nibble: the request's
     static constexpr int kVersionMajor = 2;
     static constexpr int kVersionMinor = 3;
-    static constexpr int kOutputRects = 4;      // 4 x 8 bytes, the block's form
+    static constexpr int kOutputRects = 4;  // 4 x 8 bytes, the block's form
     static constexpr int kSavedBright = 38;
-    static constexpr int kColorTemp = 43;       // 32-bit then 16-bit, low byte first
+    static constexpr int kColorTemp = 43;  // 32-bit then 16-bit, low byte first
     static constexpr int kAutoBright = 58;
     static constexpr int kFrameRate = 59;
-    static constexpr int kResolution = 68;      // two 16-bit values, high byte first
-    static constexpr int kFamily = 80;          // 0x33: the current family
-    static constexpr int kModel = 81;           // family 0x33: 1, 2 Xr5; 3 iHq4; else Hq4
+    static constexpr int kResolution = 68;  // two 16-bit values, high byte first
+    static constexpr int kFamily = 80;      // 0x33: the current family
+    static constexpr int kModel = 81;       // family 0x33: 1, 2 Xr5; 3 iHq4; else Hq4
     static constexpr int kRealParamFlags = 100;
-    static constexpr int kTakeOut = 104;        // 32-bit low byte first, then one byte
+    static constexpr int kTakeOut = 104;  // 32-bit low byte first, then one byte
     static constexpr int kRotate = 109;
     static constexpr int kVersion2Major = 112;  // the controller's firmware (iHq4)
     static constexpr int kVersion2Minor = 113;

@@ -28,9 +28,11 @@ enum { ZK4_SENDING_DETECT_BYTES = 114 };
 // 0; 0xE0830002 bad arguments; E_FAIL no card answered.
 ZK4SENDER_EXPORT int32_t Zk4DetectSendingCard(int* port, uint8_t target, void* answer, int length);
 // block: the 83-byte sending-card parameter block. watcher may be null.
-ZK4SENDER_EXPORT int32_t Zk4SetSendingCardParam(IProgressWatcher* watcher, int bank, const void* block, int length);
+ZK4SENDER_EXPORT int32_t Zk4SetSendingCardParam(IProgressWatcher* watcher, int bank, const void* block,
+                                                int length);
 // Copies exactly `length` bytes read from the flash into buffer.
-ZK4SENDER_EXPORT int32_t Zk4ReadSendingFlash(uint32_t address, void* buffer, int length, int bank, int extended);
+ZK4SENDER_EXPORT int32_t Zk4ReadSendingFlash(uint32_t address, void* buffer, int length, int bank,
+                                             int extended);
 ZK4SENDER_EXPORT int32_t Zk4WriteSendingFlash(uint32_t address, const void* data, int length, int bank,
                                               int extended);
 ZK4SENDER_EXPORT int32_t Zk4WriteSendingFlash1(IProgressWatcher* watcher, uint32_t address, const void* data,
@@ -40,12 +42,13 @@ ZK4SENDER_EXPORT int32_t Zk4WriteSendingFlash4kBStyle(IProgressWatcher* watcher,
 ZK4SENDER_EXPORT int32_t Zk4ClearSendingFlash4kB(uint32_t address, int bank, int extended);
 ZK4SENDER_EXPORT int32_t Zk4ClearSendingFlash64kB(uint32_t address, int bank, int extended);
 // data: 256 bytes.
-ZK4SENDER_EXPORT int32_t Zk4AtomicWriteSending256Bytes(uint32_t address, const void* data, int bank, int extended);
+ZK4SENDER_EXPORT int32_t Zk4AtomicWriteSending256Bytes(uint32_t address, const void* data, int bank,
+                                                       int extended);
 // Writes the bytes unframed.
 ZK4SENDER_EXPORT int32_t Zk4SendSendingCmd(const void* data, int length);
 // replyLength: in the room of reply, out the bytes given. E_FAIL: no reply.
-ZK4SENDER_EXPORT int32_t Zk4SendSendingCmdEx(const void* command, int commandLength, void* reply, int* replyLength,
-                                             uint32_t waitMs, int reserved);
+ZK4SENDER_EXPORT int32_t Zk4SendSendingCmdEx(const void* command, int commandLength, void* reply,
+                                             int* replyLength, uint32_t waitMs, int reserved);
 ZK4SENDER_EXPORT int32_t Zk4SetSendingCardGama(int bank, int toFlash, float gamma);
 ZK4SENDER_EXPORT int32_t Zk4SendSending0x99Cmd(int target, int subCommand, uint8_t param1, uint8_t param2,
                                                const void* data, int length);

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 int FindSendingCardComPortIn(const std::string& sysClassTty, const std::string& devFolder) {
     std::error_code ec;
     std::vector<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(sysClassTty, ec)) names.push_back(e.path().filename());
+    for (const fs::directory_entry& e : fs::directory_iterator(sysClassTty, ec))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         // The sending card's cable is a Prolific USB-to-serial converter.
@@ -29,6 +30,8 @@ int FindSendingCardComPortIn(const std::string& sysClassTty, const std::string& 
     return 0;
 }
 
-int FindSendingCardComPort() { return FindSendingCardComPortIn("/sys/class/tty", "/dev"); }
+int FindSendingCardComPort() {
+    return FindSendingCardComPortIn("/sys/class/tty", "/dev");
+}
 
 }  // namespace lt::serial

@@ -63,8 +63,9 @@ private:
     int Transfer(uint8_t endpoint, uint8_t* data, int length, int timeoutMs) {
         if (!m_handle) return kFailed;
         int done = 0;
-        int r = m_interrupt ? libusb_interrupt_transfer(m_handle, endpoint, data, length, &done, unsigned(timeoutMs))
-                            : libusb_bulk_transfer(m_handle, endpoint, data, length, &done, unsigned(timeoutMs));
+        int r = m_interrupt
+                    ? libusb_interrupt_transfer(m_handle, endpoint, data, length, &done, unsigned(timeoutMs))
+                    : libusb_bulk_transfer(m_handle, endpoint, data, length, &done, unsigned(timeoutMs));
         if (r == 0) return done;
         if (r == LIBUSB_ERROR_TIMEOUT) return done > 0 ? done : kTimedOut;
         return kFailed;
@@ -114,6 +115,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IUsbReportChannel> CreateLibusbReportChannel() { return std::make_unique<CLibusbReportChannel>(); }
+std::unique_ptr<IUsbReportChannel> CreateLibusbReportChannel() {
+    return std::make_unique<CLibusbReportChannel>();
+}
 
 }  // namespace lt::serial

@@ -19,8 +19,8 @@ struct BaudEntry {
     uint32_t rate;
     speed_t speed;
 };
-constexpr BaudEntry kBauds[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-                                {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+constexpr BaudEntry kBauds[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},    {9600, B9600},
+                                {19200, B19200},   {38400, B38400},   {57600, B57600},  {115200, B115200},
                                 {230400, B230400}, {460800, B460800}, {921600, B921600}};
 
 int64_t NowMs() {
@@ -47,12 +47,23 @@ void ApplyLineSettings(termios& t, uint32_t baudRate, int parity, int dataBits, 
         }
     }
     switch (parity) {
-        case kParityEven: t.c_cflag = (t.c_cflag & ~(PARODD | CMSPAR)) | PARENB; break;
-        case kParityMark: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-        case kParityNone: t.c_cflag &= ~(PARENB | PARODD | CMSPAR); break;
-        case kParityOdd: t.c_cflag = (t.c_cflag & ~CMSPAR) | PARENB | PARODD; break;
-        case kParitySpace: t.c_cflag = (t.c_cflag & ~PARODD) | PARENB | CMSPAR; break;
-        default: break;
+        case kParityEven:
+            t.c_cflag = (t.c_cflag & ~(PARODD | CMSPAR)) | PARENB;
+            break;
+        case kParityMark:
+            t.c_cflag |= PARENB | PARODD | CMSPAR;
+            break;
+        case kParityNone:
+            t.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+            break;
+        case kParityOdd:
+            t.c_cflag = (t.c_cflag & ~CMSPAR) | PARENB | PARODD;
+            break;
+        case kParitySpace:
+            t.c_cflag = (t.c_cflag & ~PARODD) | PARENB | CMSPAR;
+            break;
+        default:
+            break;
     }
     if (dataBits >= 5 && dataBits <= 8) {
         static constexpr tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
@@ -81,7 +92,8 @@ void ApplyLineSettings(termios& t, uint32_t baudRate, int parity, int dataBits, 
             t.c_cc[VSTART] = 0x11;
             t.c_cc[VSTOP] = 0x13;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -98,10 +110,18 @@ SerialState LineSettingsOf(const termios& t) {
     else
         s.parity = (t.c_cflag & PARODD) ? kParityOdd : kParityEven;
     switch (t.c_cflag & CSIZE) {
-        case CS5: s.dataBits = 5; break;
-        case CS6: s.dataBits = 6; break;
-        case CS7: s.dataBits = 7; break;
-        default: s.dataBits = 8; break;
+        case CS5:
+            s.dataBits = 5;
+            break;
+        case CS6:
+            s.dataBits = 6;
+            break;
+        case CS7:
+            s.dataBits = 7;
+            break;
+        default:
+            s.dataBits = 8;
+            break;
     }
     s.stopBits = (t.c_cflag & CSTOPB) ? kStopTwo : kStopOne;
     s.rtsCtsFlow = (t.c_cflag & CRTSCTS) != 0;
@@ -140,7 +160,9 @@ HRESULT CNormalSerialPort::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-uint32_t CNormalSerialPort::AddRef() { return m_refs.fetch_add(1) + 1; }
+uint32_t CNormalSerialPort::AddRef() {
+    return m_refs.fetch_add(1) + 1;
+}
 
 int CNormalSerialPort::Open(int port, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow) {
     std::string path = ComDevicePath(port);

@@ -30,7 +30,8 @@ public:
     // terminal, raw, with the given line settings.
     int Open(int port, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow) override;
     // Opens a device node by path (the COM-number mapping bypassed).
-    int OpenPath(const std::string& path, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow);
+    int OpenPath(const std::string& path, uint32_t baudRate, int parity, int dataBits, int stopBits,
+                 int flow);
     void Close() override;
     int IsOpen() override;
     int IsReady() override;

@@ -9,7 +9,9 @@ namespace lt::serial {
 
 CUSBSerialPort::CUSBSerialPort(std::unique_ptr<IUsbReportChannel> channel) : m_channel(std::move(channel)) {}
 
-CUSBSerialPort::~CUSBSerialPort() { Close(); }
+CUSBSerialPort::~CUSBSerialPort() {
+    Close();
+}
 
 HRESULT CUSBSerialPort::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
@@ -20,7 +22,9 @@ HRESULT CUSBSerialPort::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-uint32_t CUSBSerialPort::AddRef() { return m_refs.fetch_add(1) + 1; }
+uint32_t CUSBSerialPort::AddRef() {
+    return m_refs.fetch_add(1) + 1;
+}
 
 int CUSBSerialPort::Open(int, uint32_t, int, int, int, int) {
     std::lock_guard lock(m_lock);

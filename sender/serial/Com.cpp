@@ -15,8 +15,12 @@ namespace {
 std::atomic<int> g_waitPercent{100};
 }
 
-void SetWaitPercent(int percent) { g_waitPercent = std::clamp(percent, 1, 100); }
-int WaitPercent() { return g_waitPercent; }
+void SetWaitPercent(int percent) {
+    g_waitPercent = std::clamp(percent, 1, 100);
+}
+int WaitPercent() {
+    return g_waitPercent;
+}
 
 void Wait(uint32_t ms) {
     if (ms == 0) return;
@@ -35,7 +39,9 @@ constexpr int kMaxDataWrites = 10;
 
 // Codes whose answers the link reads itself after a queued send: receiving-
 // card detection and the function-card commands.
-bool ReadsOwnAnswer(uint8_t code) { return code == 0x07 || code == 0xF0 || code == 0xF1 || code == 0xF4; }
+bool ReadsOwnAnswer(uint8_t code) {
+    return code == 0x07 || code == 0xF0 || code == 0xF1 || code == 0xF4;
+}
 
 // The sending card does not acknowledge these.
 constexpr uint8_t kUnacknowledgedCode = 0x40;
@@ -57,17 +63,23 @@ HRESULT CreateComLink(SSenderState& state, lt::ComPtr<ICommunicator>& out) {
     }
 }
 
-CCOM::CCOM(SSenderState& state) : m_state(state) { (void)g_registered; }
+CCOM::CCOM(SSenderState& state) : m_state(state) {
+    (void)g_registered;
+}
 
-CCOM::~CCOM() { Close(); }
+CCOM::~CCOM() {
+    Close();
+}
 
 HRESULT CCOM::Open(const void* target) {
     if (!target) return lt::E_PARAM;
     const int number = *static_cast<const int*>(target);
     if (m_port) m_port->Close();
     m_usb = number == lt::serial::kUsbPortNumber;
-    m_port = lt::ComPtr<ISerialPort>::Adopt(m_usb ? lt::serial::GetUSBSerialPort() : lt::serial::GetNormalSerialPort());
-    if (!m_port->Open(number, 115200, lt::serial::kParityNone, 8, lt::serial::kStopOne, lt::serial::kFlowNone))
+    m_port = lt::ComPtr<ISerialPort>::Adopt(m_usb ? lt::serial::GetUSBSerialPort()
+                                                  : lt::serial::GetNormalSerialPort());
+    if (!m_port->Open(number, 115200, lt::serial::kParityNone, 8, lt::serial::kStopOne,
+                      lt::serial::kFlowNone))
         return lt::E_SERIALOPEN;
     return S_OK;
 }
@@ -99,7 +111,9 @@ HRESULT CCOM::Preamble() {
     return LT_FAILED(hr) ? hr : Purge();
 }
 
-bool CCOM::WriteFrame(const uint8_t* frame, int length) { return m_port->Write(frame, length) == length; }
+bool CCOM::WriteFrame(const uint8_t* frame, int length) {
+    return m_port->Write(frame, length) == length;
+}
 
 HRESULT CCOM::SendControl(const CSendControl& entry, int noAnswer) {
     HRESULT hr = Preamble();
@@ -145,7 +159,8 @@ HRESULT CCOM::SendControl(const CSendControl& entry, int noAnswer) {
                 if (!m_usb) zk4serial::Wait(read == 0 ? 50 : 100);
                 got = m_port->Read(ack, kAckBytes);
             }
-            acknowledged = got == kAckBytes && ack[2] == 0xFF && ack[3] == 0xFF && ack[4] == 0xFF && ack[5] == 0xFF;
+            acknowledged =
+                got == kAckBytes && ack[2] == 0xFF && ack[3] == 0xFF && ack[4] == 0xFF && ack[5] == 0xFF;
         }
         if (!acknowledged) return lt::E_SERIALNOACK;
         if (noAnswer == 0 && ReadsOwnAnswer(code)) {
@@ -169,8 +184,8 @@ HRESULT CCOM::Receive(const uint8_t** frame, int* length, int) {
     // A reply frame from a receiving card: the card's source address sits at
     // reply bytes 10-12, so anything shorter than 13 bytes cannot be one.
     const uint8_t* r = m_receiveBuffer;
-    if (total < 13 || r[0] != kReplyFrame || lt::ReadBE16(r + 2) != total - 5 || r[10] != 0x11 || r[11] != 0x22 ||
-        r[12] != 0x33)
+    if (total < 13 || r[0] != kReplyFrame || lt::ReadBE16(r + 2) != total - 5 || r[10] != 0x11 ||
+        r[11] != 0x22 || r[12] != 0x33)
         return lt::E_NOTFROMRCV;
     const int frameLength = total - 5;
     // Detection answers carry the sending card's output they came in on.
@@ -180,7 +195,8 @@ HRESULT CCOM::Receive(const uint8_t** frame, int* length, int) {
     return S_OK;
 }
 
-HRESULT CCOM::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType, uint32_t timeoutMs, int port) {
+HRESULT CCOM::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType, uint32_t timeoutMs,
+                         int port) {
     if (!frame || !length) return lt::E_PARAM;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

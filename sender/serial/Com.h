@@ -40,21 +40,23 @@ public:
 
     // The sending card's own operations (SendingCardOps.cpp).
     HRESULT EraseSendingFlash(uint32_t address, int bank, int extended) override;
-    HRESULT WriteSendingFlash(uint32_t address, const uint8_t* data, int length, int bank, int extended) override;
-    HRESULT WriteSendingFlash1(void* progressWatcher, uint32_t address, const uint8_t* data, int length, int bank,
-                               int extended) override;
-    HRESULT WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address, const uint8_t* data, int length,
-                                      int bank, int extended) override;
+    HRESULT WriteSendingFlash(uint32_t address, const uint8_t* data, int length, int bank,
+                              int extended) override;
+    HRESULT WriteSendingFlash1(void* progressWatcher, uint32_t address, const uint8_t* data, int length,
+                               int bank, int extended) override;
+    HRESULT WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address, const uint8_t* data,
+                                      int length, int bank, int extended) override;
     HRESULT ReadSendingFlash(uint32_t address, uint8_t* buffer, int length, int bank, int extended) override;
     HRESULT ClearSendingFlash4kB(uint32_t address, int bank, int extended) override;
     HRESULT ClearSendingFlash64kB(uint32_t address, int bank, int extended) override;
-    HRESULT AtomicWriteSending256Bytes(uint32_t address, const uint8_t* data, int bank, int extended) override;
+    HRESULT AtomicWriteSending256Bytes(uint32_t address, const uint8_t* data, int bank,
+                                       int extended) override;
     HRESULT SendSendingCmd(const uint8_t* data, int length) override;
     HRESULT SendSendingCmdEx(const uint8_t* command, int commandLength, uint8_t* reply, int* replyLength,
                              uint32_t waitMs, int reserved) override;
     HRESULT SetSendingCardGama(int bank, int toFlash, float gamma) override;
-    HRESULT SendSending0x99Cmd(int target, int subCommand, uint8_t param1, uint8_t param2, const uint8_t* data,
-                               int length) override;
+    HRESULT SendSending0x99Cmd(int target, int subCommand, uint8_t param1, uint8_t param2,
+                               const uint8_t* data, int length) override;
     HRESULT SetSendingCardTestingMode(int target, uint8_t mode) override;
     HRESULT SetSendingCardParam(void* progressWatcher, int bank, const uint8_t* block, int length) override;
 
@@ -77,8 +79,8 @@ private:
     HRESULT WritePage(uint32_t address, const uint8_t* data, int count, int bank, int extended, int tries,
                       uint32_t intervalMs, bool raiseWaits);
     // Sends the 0x99 frame and awaits its acknowledgement in byte ackByte.
-    HRESULT Send0x99(int target, int subCommand, uint8_t param1, uint8_t param2, const uint8_t* data, int length,
-                     int ackByte);
+    HRESULT Send0x99(int target, int subCommand, uint8_t param1, uint8_t param2, const uint8_t* data,
+                     int length, int ackByte);
 
     SSenderState& m_state;
     lt::ComPtr<ISerialPort> m_port;
@@ -92,6 +94,11 @@ private:
 // form of 64 KB sector operations.
 void BuildFlashFrame(uint8_t frame[262], uint8_t subCommand, uint32_t address, int bank, bool extended,
                      bool sectorForm, const uint8_t* data, int count);
+
+// The sending card's gamma code: a gamma with one decimal as one byte of
+// binary-coded decimal (2.2 gives 0x22; 2.8, held just below 2.8 in single
+// precision, gives 0x27).
+uint8_t GamaCode(float gamma);
 
 // The serial link of a serial start (the engine's link factory for kind 2).
 HRESULT CreateComLink(SSenderState& state, lt::ComPtr<ICommunicator>& out);

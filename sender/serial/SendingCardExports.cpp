@@ -65,7 +65,9 @@ int32_t RunSendingCommand(Checks checks, Op&& op, bool flashRead = false) {
     }
 }
 
-const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
+const uint8_t* Bytes(const void* p) {
+    return static_cast<const uint8_t*>(p);
+}
 
 }  // namespace
 
@@ -78,8 +80,10 @@ int32_t Zk4DetectSendingCard(int* port, uint8_t target, void* answer, int length
         if (number < 1) number = lt::serial::FindSendingCardComPort();
         if (number < 1) return E_FAIL;
         lt::ComPtr<ISerialPort> serial = lt::ComPtr<ISerialPort>::Adopt(
-            number == lt::serial::kUsbPortNumber ? lt::serial::GetUSBSerialPort() : lt::serial::GetNormalSerialPort());
-        if (!serial->Open(number, 115200, lt::serial::kParityNone, 8, lt::serial::kStopOne, lt::serial::kFlowNone))
+            number == lt::serial::kUsbPortNumber ? lt::serial::GetUSBSerialPort()
+                                                 : lt::serial::GetNormalSerialPort());
+        if (!serial->Open(number, 115200, lt::serial::kParityNone, 8, lt::serial::kStopOne,
+                          lt::serial::kFlowNone))
             return E_FAIL;
         serial->PurgeRx();
         // The detect frame carries the target's low nibble and no checksum.
@@ -135,15 +139,15 @@ int32_t Zk4WriteSendingFlash(uint32_t address, const void* data, int length, int
     });
 }
 
-int32_t Zk4WriteSendingFlash1(IProgressWatcher* watcher, uint32_t address, const void* data, int length, int bank,
-                              int extended) {
+int32_t Zk4WriteSendingFlash1(IProgressWatcher* watcher, uint32_t address, const void* data, int length,
+                              int bank, int extended) {
     return RunSendingCommand(Checks::SerialThenEngine, [&](ICommunicator& link) {
         return link.WriteSendingFlash1(watcher, address, Bytes(data), length, bank, extended);
     });
 }
 
-int32_t Zk4WriteSendingFlash4kBStyle(IProgressWatcher* watcher, uint32_t address, const void* data, int length,
-                                     int bank, int extended) {
+int32_t Zk4WriteSendingFlash4kBStyle(IProgressWatcher* watcher, uint32_t address, const void* data,
+                                     int length, int bank, int extended) {
     return RunSendingCommand(Checks::SerialThenEngine, [&](ICommunicator& link) {
         return link.WriteSendingFlash4kBStyle(watcher, address, Bytes(data), length, bank, extended);
     });
@@ -172,17 +176,18 @@ int32_t Zk4SendSendingCmd(const void* data, int length) {
                              [&](ICommunicator& link) { return link.SendSendingCmd(Bytes(data), length); });
 }
 
-int32_t Zk4SendSendingCmdEx(const void* command, int commandLength, void* reply, int* replyLength, uint32_t waitMs,
-                            int reserved) {
+int32_t Zk4SendSendingCmdEx(const void* command, int commandLength, void* reply, int* replyLength,
+                            uint32_t waitMs, int reserved) {
     return RunSendingCommand(Checks::EngineThenSerial, [&](ICommunicator& link) {
-        return link.SendSendingCmdEx(Bytes(command), commandLength, static_cast<uint8_t*>(reply), replyLength, waitMs,
-                                     reserved);
+        return link.SendSendingCmdEx(Bytes(command), commandLength, static_cast<uint8_t*>(reply), replyLength,
+                                     waitMs, reserved);
     });
 }
 
 int32_t Zk4SetSendingCardGama(int bank, int toFlash, float gamma) {
-    return RunSendingCommand(Checks::EngineOnly,
-                             [&](ICommunicator& link) { return link.SetSendingCardGama(bank, toFlash, gamma); });
+    return RunSendingCommand(Checks::EngineOnly, [&](ICommunicator& link) {
+        return link.SetSendingCardGama(bank, toFlash, gamma);
+    });
 }
 
 int32_t Zk4SendSending0x99Cmd(int target, int subCommand, uint8_t param1, uint8_t param2, const void* data,
@@ -206,8 +211,9 @@ int32_t SetSendingEnableBackupMode(int target, uint8_t enable) {
 }
 
 int32_t Zk4SetSendingCardTestingMode(int target, uint8_t mode) {
-    return RunSendingCommand(Checks::EngineOnly,
-                             [&](ICommunicator& link) { return link.SetSendingCardTestingMode(target, mode); });
+    return RunSendingCommand(Checks::EngineOnly, [&](ICommunicator& link) {
+        return link.SetSendingCardTestingMode(target, mode);
+    });
 }
 
 }  // extern "C"

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "Com.h"
-#include "SendingCardGama.h"
 #include "SenderState.h"
 #include "SerialWaits.h"
 #include "lt/endian.h"
+#include "zk4common/HWParamRcvGeneral.h"
+#include "zk4common/HWParamReceiver.h"
 #include "zk4common/HWParamSendingCard.h"
 #include "zk4common/ProgressWatcher.h"
+#include "zk4common/RcvParamPacks.h"
 
 namespace {
 
@@ -39,9 +41,13 @@ constexpr intptr_t kEraseBegins = 0x20000;
 constexpr intptr_t kWritingBegins = 0x30000;
 constexpr intptr_t kWaitStep = 0;
 
-int Count(int length, int unit) { return (length + unit - 1) / unit; }
+int Count(int length, int unit) {
+    return (length + unit - 1) / unit;
+}
 
-IProgressWatcher* Watcher(void* p) { return static_cast<IProgressWatcher*>(p); }
+IProgressWatcher* Watcher(void* p) {
+    return static_cast<IProgressWatcher*>(p);
+}
 
 uint8_t XorOf(const uint8_t* b, int from, int to) {
     uint8_t x = 0;
@@ -49,9 +55,16 @@ uint8_t XorOf(const uint8_t* b, int from, int to) {
     return x;
 }
 
-bool ValidData(const uint8_t* data, int length) { return length >= 0 && (length == 0 || data); }
+bool ValidData(const uint8_t* data, int length) {
+    return length >= 0 && (length == 0 || data);
+}
 
 }  // namespace
+
+// The product is taken in double: in float 2.8f * 10 rounds up to 28.
+uint8_t GamaCode(float gamma) {
+    return uint8_t(int(double(gamma) * 10.0) + 6 * int(gamma));
+}
 
 void BuildFlashFrame(uint8_t frame[262], uint8_t subCommand, uint32_t address, int bank, bool extended,
                      bool sectorForm, const uint8_t* data, int count) {
@@ -71,7 +84,9 @@ void BuildFlashFrame(uint8_t frame[262], uint8_t subCommand, uint32_t address, i
     frame[261] = XorOf(frame, 0, 261);
 }
 
-void CCOM::RaiseFlashEvent(intptr_t phase) { m_state.RaiseEvent(10, phase, 0); }
+void CCOM::RaiseFlashEvent(intptr_t phase) {
+    m_state.RaiseEvent(10, phase, 0);
+}
 
 template <class OnTry>
 bool CCOM::AwaitFlashAck(int tries, uint32_t intervalMs, OnTry onTry) {
@@ -133,15 +148,15 @@ HRESULT CCOM::WriteSendingFlash(uint32_t address, const uint8_t* data, int lengt
     const int pages = Count(length, kPage);
     for (int p = 0; p < pages; ++p) {
         const int at = p * kPage;
-        hr = WritePage(address + uint32_t(at), data + at, std::min(kPage, length - at), bank, extended, 10, 20,
-                       p % 12 == 0);
+        hr = WritePage(address + uint32_t(at), data + at, std::min(kPage, length - at), bank, extended, 10,
+                       20, p % 12 == 0);
         if (LT_FAILED(hr)) return hr;
     }
     return S_OK;
 }
 
-HRESULT CCOM::WriteSendingFlash1(void* progressWatcher, uint32_t address, const uint8_t* data, int length, int bank,
-                                 int extended) {
+HRESULT CCOM::WriteSendingFlash1(void* progressWatcher, uint32_t address, const uint8_t* data, int length,
+                                 int bank, int extended) {
     if (!ValidData(data, length)) return lt::E_PARAM;
     IProgressWatcher* watcher = Watcher(progressWatcher);
     HRESULT hr = OpenChecks();
@@ -163,16 +178,16 @@ HRESULT CCOM::WriteSendingFlash1(void* progressWatcher, uint32_t address, const 
     RaiseFlashEvent(kWritingBegins);
     for (int p = 0; p < pages; ++p) {
         const int at = p * kPage;
-        hr = WritePage(address + uint32_t(at), data + at, std::min(kPage, length - at), bank, extended, 10, 50,
-                       p % 12 == 0);
+        hr = WritePage(address + uint32_t(at), data + at, std::min(kPage, length - at), bank, extended, 10,
+                       50, p % 12 == 0);
         if (watcher) watcher->Progress(float(p + sectors) / steps, 1);
         if (LT_FAILED(hr)) return hr;
     }
     return S_OK;
 }
 
-HRESULT CCOM::WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address, const uint8_t* data, int length,
-                                        int bank, int extended) {
+HRESULT CCOM::WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address, const uint8_t* data,
+                                        int length, int bank, int extended) {
     if (!ValidData(data, length)) return lt::E_PARAM;
     IProgressWatcher* watcher = Watcher(progressWatcher);
     HRESULT hr = OpenChecks();
@@ -205,8 +220,8 @@ HRESULT CCOM::WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address,
     RaiseFlashEvent(kWritingBegins);
     for (int p = 0; p < pages; ++p) {
         const int at = p * kPage;
-        hr = WritePage(address + uint32_t(at), data + at, std::min(kPage, length - at), bank, extended, 10, 20,
-                       p % 12 == 0);
+        hr = WritePage(address + uint32_t(at), data + at, std::min(kPage, length - at), bank, extended, 10,
+                       20, p % 12 == 0);
         if (LT_FAILED(hr)) return fail(hr);
         ++done;
         if (watcher) watcher->Progress(float(done) / total, 0);
@@ -289,8 +304,8 @@ HRESULT CCOM::SendSendingCmdEx(const uint8_t* command, int commandLength, uint8_
     return S_OK;
 }
 
-HRESULT CCOM::Send0x99(int target, int subCommand, uint8_t param1, uint8_t param2, const uint8_t* data, int length,
-                       int ackByte) {
+HRESULT CCOM::Send0x99(int target, int subCommand, uint8_t param1, uint8_t param2, const uint8_t* data,
+                       int length, int ackByte) {
     if (!ValidData(data, length) || length + 8 > kBufferBytes) return lt::E_PARAM;
     HRESULT hr = Preamble();
     if (LT_FAILED(hr)) return hr;
@@ -315,8 +330,8 @@ HRESULT CCOM::Send0x99(int target, int subCommand, uint8_t param1, uint8_t param
     return lt::E_SENDINGSTEP1;
 }
 
-HRESULT CCOM::SendSending0x99Cmd(int target, int subCommand, uint8_t param1, uint8_t param2, const uint8_t* data,
-                                 int length) {
+HRESULT CCOM::SendSending0x99Cmd(int target, int subCommand, uint8_t param1, uint8_t param2,
+                                 const uint8_t* data, int length) {
     return Send0x99(target, subCommand, param1, param2, data, length, 2);
 }
 
@@ -327,15 +342,20 @@ HRESULT CCOM::SetSendingCardTestingMode(int target, uint8_t mode) {
 HRESULT CCOM::SetSendingCardGama(int bank, int toFlash, float gamma) {
     HRESULT hr = Preamble();
     if (LT_FAILED(hr)) return hr;
-    SGamaTablePack pack;
-    if (LT_FAILED(hr = zk4hw::GetGamaTable(&pack, gamma))) return hr;
-    const uint8_t code = zk4hw::GamaCode(gamma);
-    uint8_t packBytes[SGamaTablePack::kSize];
+    // The table of a parameter set with defaults but for its gamma.
+    CHWParamReceiver param;
+    param.GetParamGeneral()->SetGamma(gamma);
+    param.GetParamGeneral()->CalGamaTable();
+    SGamaTablePack pack{};
+    pack.head[0] = 4;
+    if (LT_FAILED(hr = param.GetGamaTable(&pack))) return hr;
+    const uint8_t code = GamaCode(gamma);
+    uint8_t packBytes[sizeof(SGamaTablePack)];
     std::memcpy(packBytes, pack.head, 4);
-    std::memcpy(packBytes + 4, pack.table, sizeof pack.table);
+    std::memcpy(packBytes + 4, pack.data, sizeof pack.data);
     if (toFlash) {
         // 16 header bytes, then the pack; the whole block goes to the card.
-        uint8_t block[16 + SGamaTablePack::kSize] = {};
+        uint8_t block[16 + sizeof(SGamaTablePack)] = {};
         block[0] = code;
         block[1] = 3;
         block[2] = 4;
@@ -391,10 +411,17 @@ HRESULT CCOM::SetSendingCardParam(void* progressWatcher, int bank, const uint8_t
                 std::memcpy(frame + 29, b + 59, 4);
                 frame[33] = b[63];
                 break;
-            case 2: std::memcpy(frame + 5, b + 28, 8); break;
-            case 3: std::memcpy(frame + 5, b + 36, 8); break;
-            case 4: std::memcpy(frame + 5, b + 44, 8); break;
-            default: break;
+            case 2:
+                std::memcpy(frame + 5, b + 28, 8);
+                break;
+            case 3:
+                std::memcpy(frame + 5, b + 36, 8);
+                break;
+            case 4:
+                std::memcpy(frame + 5, b + 44, 8);
+                break;
+            default:
+                break;
         }
         // The parameter write leaves the leading 0xAA out of its checksum.
         frame[261] = XorOf(frame, 1, 261);

@@ -1,17 +1,15 @@
-# The serial and USB link to the sending card and the sending-card commands,
-# with the sending-card block and gamma pack compiled in hidden.
+# The serial and USB link to the sending card and the sending-card commands.
+# They use the hardware model (the sending-card block, the gamma pack of a
+# parameter set), compiled in hidden; a source listed twice is built once.
+get_property(zk4_hardware_sources GLOBAL PROPERTY ZK4_HARDWARE_SOURCES)
 target_sources(Zk4Sender_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Com.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendingCardOps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendingCardExports.cpp
-    ${CMAKE_SOURCE_DIR}/common/hardware/HWParamSendingCard.cpp
-    ${CMAKE_SOURCE_DIR}/common/hardware/SendingCardGama.cpp)
-set_source_files_properties(
-    ${CMAKE_SOURCE_DIR}/common/hardware/HWParamSendingCard.cpp
-    ${CMAKE_SOURCE_DIR}/common/hardware/SendingCardGama.cpp
-    TARGET_DIRECTORY Zk4Sender_core
-    PROPERTIES COMPILE_DEFINITIONS ZK4HW_HIDDEN)
-target_include_directories(Zk4Sender_core PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/common/hardware)
+    ${zk4_hardware_sources}
+    ${CMAKE_SOURCE_DIR}/common/hardware/HWParamSendingCard.cpp)
+target_compile_definitions(Zk4Sender_core PUBLIC ZK4HW_HIDDEN)
+target_include_directories(Zk4Sender_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(Zk4Sender_core PUBLIC lt_serial)
 
 include(${CMAKE_SOURCE_DIR}/tests/support/SendingCardSim.cmake)

@@ -29,7 +29,9 @@ CSendingCardSimulator::CSendingCardSimulator() {
     m_detectAnswer[81] = 3;
 }
 
-CSendingCardSimulator::~CSendingCardSimulator() { Stop(); }
+CSendingCardSimulator::~CSendingCardSimulator() {
+    Stop();
+}
 
 bool CSendingCardSimulator::Start(const std::string& devicePath) {
     Stop();
@@ -214,9 +216,15 @@ void CSendingCardSimulator::Handle(const SimFrame& frame) {
     SimFault* f = TakeFault(frame, fault) ? &fault : nullptr;
     if (f && *f == SimFault::kWithhold) return;
     switch (frame.kind) {
-        case SimFrame::kData: HandleData(frame, f); break;
-        case SimFrame::kFlash: HandleFlash(frame, f); break;
-        case SimFrame::kCommand99: Handle99(frame, f); break;
+        case SimFrame::kData:
+            HandleData(frame, f);
+            break;
+        case SimFrame::kFlash:
+            HandleFlash(frame, f);
+            break;
+        case SimFrame::kCommand99:
+            Handle99(frame, f);
+            break;
         case SimFrame::kRaw: {
             std::vector<uint8_t> reply;
             {
@@ -286,7 +294,8 @@ void CSendingCardSimulator::HandleFlash(const SimFrame& frame, SimFault* fault) 
         switch (sub) {
             case 0x23:
             case 0x67:
-                for (uint32_t p = 0; p < 256; ++p) std::memset(FlashPage(bank, sector << 16 | p << 8), 0xFF, 256);
+                for (uint32_t p = 0; p < 256; ++p)
+                    std::memset(FlashPage(bank, sector << 16 | p << 8), 0xFF, 256);
                 break;
             case 0xED:
             case 0x66:
@@ -307,8 +316,10 @@ void CSendingCardSimulator::HandleFlash(const SimFrame& frame, SimFault* fault) 
                 ack.push_back(0);
                 break;
             }
-            case 0x44: break;  // closes a parameter write
-            default: return;
+            case 0x44:
+                break;  // closes a parameter write
+            default:
+                return;
         }
     }
     if (fault && *fault == SimFault::kCorruptAck) ack[1] = 0x04;
@@ -323,8 +334,8 @@ void CSendingCardSimulator::Handle99(const SimFrame& frame, SimFault* fault) {
     if (sum != b.back()) return;
     const uint8_t sub = b[4];
     // The gamma command is answered with 3 in byte 1, the others in byte 2.
-    std::vector<uint8_t> ack = sub == 1 ? std::vector<uint8_t>{0x99, 0x03, sub, 0x00}
-                                        : std::vector<uint8_t>{0x99, b[1], 0x03, sub};
+    std::vector<uint8_t> ack =
+        sub == 1 ? std::vector<uint8_t>{0x99, 0x03, sub, 0x00} : std::vector<uint8_t>{0x99, b[1], 0x03, sub};
     if (fault && *fault == SimFault::kCorruptAck) ack[sub == 1 ? 1 : 2] = 0x04;
     Send(ack);
 }

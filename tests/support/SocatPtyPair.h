@@ -3,8 +3,8 @@
 // process id) by the destructor.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace lt::test {
 

@@ -10,7 +10,8 @@ namespace {
 CHWParamSendingCard Filled() {
     CHWParamSendingCard c;
     for (int r = 0; r < 4; ++r)
-        c.SetOutputRect(r, {{uint16_t(0x1101 * (r + 1)), uint16_t(0x2202 + r), uint16_t(r), uint16_t(0xFFFE - r)}});
+        c.SetOutputRect(
+            r, {{uint16_t(0x1101 * (r + 1)), uint16_t(0x2202 + r), uint16_t(r), uint16_t(0xFFFE - r)}});
     c.SetRotate(3);
     c.SetIsAutoBrighte(0xC8);
     c.SetFrameRate(75);
@@ -66,7 +67,8 @@ TEST(HWParamSendingCard, BlockLayoutIsLittleEndianFieldByField) {
                              0xA0, 0x81, 0x6C, 0x09, 0x2D, 0xD1, 0x46, 0x44};
     EXPECT_EQ(std::memcmp(b, sig, 16), 0);
     EXPECT_EQ(std::vector<uint8_t>(b + 16, b + 20), (std::vector<uint8_t>{1, 0, 0, 0}));
-    EXPECT_EQ(std::vector<uint8_t>(b + 20, b + 28), (std::vector<uint8_t>{0x01, 0x11, 0x02, 0x22, 0, 0, 0xFE, 0xFF}));
+    EXPECT_EQ(std::vector<uint8_t>(b + 20, b + 28),
+              (std::vector<uint8_t>{0x01, 0x11, 0x02, 0x22, 0, 0, 0xFE, 0xFF}));
     EXPECT_EQ(b[52], 3);
     EXPECT_EQ(std::vector<uint8_t>(b + 53, b + 57), (std::vector<uint8_t>{0xC8, 0, 0, 0}));
     EXPECT_EQ(b[57], 75);

@@ -55,7 +55,8 @@ protected:
 
 TEST_F(NormalSerialPortTest, OpensComNumberRawAt115200AndCarriesBytesBothWays) {
     CNormalSerialPort port;
-    ASSERT_EQ(port.Open(1, 115200, lt::serial::kParityNone, 8, lt::serial::kStopOne, lt::serial::kFlowNone), 1);
+    ASSERT_EQ(port.Open(1, 115200, lt::serial::kParityNone, 8, lt::serial::kStopOne, lt::serial::kFlowNone),
+              1);
     EXPECT_TRUE(port.IsOpen());
     EXPECT_TRUE(port.IsReady());
     lt::serial::SerialState st;
@@ -126,11 +127,36 @@ TEST(ComPort, LineSettingsFollowTheEnumerations) {
         int parity, dataBits, stopBits, flow;
         lt::serial::SerialState want;
     } cases[] = {
-        {9600, lt::serial::kParityEven, 7, lt::serial::kStopTwo, lt::serial::kFlowCtsRts, {9600, 0, 7, 2, true, false}},
-        {115200, lt::serial::kParityOdd, 8, lt::serial::kStopOne, lt::serial::kFlowXonXoff, {115200, 3, 8, 0, false, true}},
-        {57600, lt::serial::kParityMark, 5, lt::serial::kStopOneAndHalf, lt::serial::kFlowDsrDtr, {57600, 1, 5, 2, true, false}},
-        {19200, lt::serial::kParitySpace, 6, lt::serial::kStopOne, lt::serial::kFlowNone, {19200, 4, 6, 0, false, false}},
-        {115200, lt::serial::kParityNone, 8, lt::serial::kStopOne, lt::serial::kFlowNone, {115200, 2, 8, 0, false, false}},
+        {9600,
+         lt::serial::kParityEven,
+         7,
+         lt::serial::kStopTwo,
+         lt::serial::kFlowCtsRts,
+         {9600, 0, 7, 2, true, false}},
+        {115200,
+         lt::serial::kParityOdd,
+         8,
+         lt::serial::kStopOne,
+         lt::serial::kFlowXonXoff,
+         {115200, 3, 8, 0, false, true}},
+        {57600,
+         lt::serial::kParityMark,
+         5,
+         lt::serial::kStopOneAndHalf,
+         lt::serial::kFlowDsrDtr,
+         {57600, 1, 5, 2, true, false}},
+        {19200,
+         lt::serial::kParitySpace,
+         6,
+         lt::serial::kStopOne,
+         lt::serial::kFlowNone,
+         {19200, 4, 6, 0, false, false}},
+        {115200,
+         lt::serial::kParityNone,
+         8,
+         lt::serial::kStopOne,
+         lt::serial::kFlowNone,
+         {115200, 2, 8, 0, false, false}},
     };
     for (const Case& c : cases) {
         termios t{};

@@ -3,11 +3,13 @@
 #include <numeric>
 #include <thread>
 
-#include "SendingCardGama.h"
 #include "SerialFixture.h"
 #include "lt/endian.h"
+#include "zk4common/HWParamRcvGeneral.h"
+#include "zk4common/HWParamReceiver.h"
 #include "zk4common/HWParamSendingCard.h"
 #include "zk4common/ProgressWatcher.h"
+#include "zk4common/RcvParamPacks.h"
 
 using namespace std::chrono_literals;
 using lt::test::SimFault;
@@ -66,7 +68,9 @@ std::vector<intptr_t> FlashPhases() {
     return phases;
 }
 
-bool SubCommand(const SimFrame& f, uint8_t sub) { return f.kind == SimFrame::kFlash && f.bytes[1] == sub; }
+bool SubCommand(const SimFrame& f, uint8_t sub) {
+    return f.kind == SimFrame::kFlash && f.bytes[1] == sub;
+}
 
 }  // namespace
 
@@ -115,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     AddressForms, FlashWriteTest,
     ::testing::Values(
         FlashWriteCase{"Standard", 0, 0, 0x23, 0x85, {0x01, 0, 0}, {0x01, 0x00, 0}, {0x01, 0x01, 0}},
-        FlashWriteCase{"ExtendedBank1", 1, 1, 0x67, 0x77, {0x10, 0x01, 0}, {0x10, 0x01, 0x00}, {0x10, 0x01, 0x01}}),
+        FlashWriteCase{
+            "ExtendedBank1", 1, 1, 0x67, 0x77, {0x10, 0x01, 0}, {0x10, 0x01, 0x00}, {0x10, 0x01, 0x01}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendingCardTest, UnacknowledgedEraseOrPageFailsTheWrite) {
@@ -193,7 +198,8 @@ namespace {
 std::vector<uint8_t> ParamBlock() {
     CHWParamSendingCard card;
     for (int r = 0; r < 4; ++r)
-        card.SetOutputRect(r, {{uint16_t(0x0102 + r), uint16_t(0x0304 + r), uint16_t(0x0506 + r), uint16_t(0x0708 + r)}});
+        card.SetOutputRect(
+            r, {{uint16_t(0x0102 + r), uint16_t(0x0304 + r), uint16_t(0x0506 + r), uint16_t(0x0708 + r)}});
     card.SetRotate(2);
     card.SetIsAutoBrighte(9);
     card.SetFrameRate(50);
@@ -281,12 +287,12 @@ TEST_P(ParamFaultTest, AMissingAcknowledgementEndsTheWatcherWithTheStepsCode) {
     EXPECT_EQ(watcher.reports.back().result, c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ParamFaultTest,
-                         ::testing::Values(ParamFaultCase{"Erase", 0, lt::E_SENDINGSTEP1, {0.2f}},
-                                           ParamFaultCase{"FirstWrite", 1, lt::E_SENDINGSTEP2, {0.2f}},
-                                           ParamFaultCase{"Finish", 5, lt::E_SENDINGSTEP6,
-                                                          {0.2f, 0.4f, 0.6f, 0.76f, 0.92f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ParamFaultTest,
+    ::testing::Values(ParamFaultCase{"Erase", 0, lt::E_SENDINGSTEP1, {0.2f}},
+                      ParamFaultCase{"FirstWrite", 1, lt::E_SENDINGSTEP2, {0.2f}},
+                      ParamFaultCase{"Finish", 5, lt::E_SENDINGSTEP6, {0.2f, 0.4f, 0.6f, 0.76f, 0.92f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendingCardTest, ABadBlockIsRefusedBeforeAnythingIsSent) {
     std::vector<uint8_t> block = ParamBlock();
@@ -297,6 +303,14 @@ TEST_F(SendingCardTest, ABadBlockIsRefusedBeforeAnythingIsSent) {
     block[0] ^= 1;
     EXPECT_EQ(Zk4SetSendingCardParam(nullptr, 0, block.data(), 83), lt::E_BADSIGNATURE);
     EXPECT_TRUE(m_sim.Frames().empty());
+}
+
+TEST(SendingCardGama, CodeIsBinaryCodedDecimalOfTheTruncatedTenths) {
+    struct Case {
+        float gamma;
+        uint8_t code;
+    } cases[] = {{2.2f, 0x22}, {2.8f, 0x27}, {1.0f, 0x10}, {3.5f, 0x35}, {2.0f, 0x20}, {0.0f, 0x00}};
+    for (const Case& c : cases) EXPECT_EQ(GamaCode(c.gamma), c.code) << c.gamma;
 }
 
 TEST_F(SendingCardTest, GammaGoesOutAsOne780ByteCommandFrame) {
@@ -320,11 +334,14 @@ TEST_F(SendingCardTest, GammaGoesOutAsOne780ByteCommandFrame) {
 TEST_F(SendingCardTest, GammaToFlashWritesTheWholeBlockAt0x60000) {
     ASSERT_EQ(Zk4SetSendingCardGama(1, 1, 2.8f), S_OK);
     std::vector<uint8_t> stored = m_sim.ReadFlash(1, 0x60000, 788);
-    SGamaTablePack pack;
-    zk4hw::GetGamaTable(&pack, 2.8f);
+    CHWParamReceiver param;
+    param.GetParamGeneral()->SetGamma(2.8f);
+    param.GetParamGeneral()->CalGamaTable();
+    SGamaTablePack pack{};
+    ASSERT_EQ(param.GetGamaTable(&pack), S_OK);
     EXPECT_EQ(Slice(stored, 0, 4), (std::vector<uint8_t>{0x27, 3, 4, 0}));
     EXPECT_EQ(Slice(stored, 16, 4), (std::vector<uint8_t>{4, 0, 0, 0}));
-    EXPECT_EQ(Slice(stored, 20, 768), std::vector<uint8_t>(pack.table, pack.table + 768));
+    EXPECT_EQ(Slice(stored, 20, 768), std::vector<uint8_t>(pack.data, pack.data + 768));
     std::vector<SimFrame> frames = m_sim.Frames(SimFrame::kFlash);
     ASSERT_EQ(frames.size(), 5u);  // one 4 KB erase, four pages
     EXPECT_EQ(Slice(frames[0].bytes, 1, 4), (std::vector<uint8_t>{0xED, 0x16, 0x00, 0}));
@@ -340,14 +357,22 @@ struct Command99Case {
 TEST_F(SendingCardTest, CommandFramesOfDateTimeBackupAndTestingMode) {
     const uint8_t when[7] = {0x26, 0x12, 0x21, 0x01, 0x15, 0x30, 0x05};
     const Command99Case cases[] = {
-        {"date and time", [&] { return Zk4SetSendingCardDateTime(1, when); },
-         {0x99, 0x10, 0x00, 0x0F, 0x02, 0x00, 0xFF}, std::vector<uint8_t>(when, when + 7)},
-        {"backup mode", [] { return SetSendingEnableBackupMode(0xFF, 1); },
-         {0x99, 0xF0, 0x00, 0x09, 0xA9, 0x00, 0xFF}, {1}},
-        {"testing mode", [] { return Zk4SetSendingCardTestingMode(2, 7); },
-         {0x99, 0x20, 0x00, 0x09, 0x03, 0x00, 0xFF}, {7}},
-        {"raw 0x99", [] { return Zk4SendSending0x99Cmd(3, 0x55, 1, 2, nullptr, 0); },
-         {0x99, 0x30, 0x00, 0x08, 0x55, 0x01, 0x02}, {}},
+        {"date and time",
+         [&] { return Zk4SetSendingCardDateTime(1, when); },
+         {0x99, 0x10, 0x00, 0x0F, 0x02, 0x00, 0xFF},
+         std::vector<uint8_t>(when, when + 7)},
+        {"backup mode",
+         [] { return SetSendingEnableBackupMode(0xFF, 1); },
+         {0x99, 0xF0, 0x00, 0x09, 0xA9, 0x00, 0xFF},
+         {1}},
+        {"testing mode",
+         [] { return Zk4SetSendingCardTestingMode(2, 7); },
+         {0x99, 0x20, 0x00, 0x09, 0x03, 0x00, 0xFF},
+         {7}},
+        {"raw 0x99",
+         [] { return Zk4SendSending0x99Cmd(3, 0x55, 1, 2, nullptr, 0); },
+         {0x99, 0x30, 0x00, 0x08, 0x55, 0x01, 0x02},
+         {}},
     };
     for (const Command99Case& c : cases) {
         m_sim.ClearFrames();
@@ -461,12 +486,16 @@ public:
     HRESULT SendControl(const CSendControl&, int) override { return S_OK; }
     HRESULT SendDelayPacket(const CDelayPacket&) override { return S_OK; }
     HRESULT Receive(const uint8_t**, int*, int) override { return lt::E_NONICDATA; }
-    HRESULT WaitAnswer(const uint8_t**, int*, uint8_t, uint32_t, int) override { return lt::E_NICREADTIMEOUT; }
+    HRESULT WaitAnswer(const uint8_t**, int*, uint8_t, uint32_t, int) override {
+        return lt::E_NICREADTIMEOUT;
+    }
     HRESULT SendAndWait(const CSendControl&, const uint8_t**, int*) override { return lt::E_NICREADTIMEOUT; }
     HRESULT EraseSendingFlash(uint32_t, int, int) override { return Card(); }
     HRESULT WriteSendingFlash(uint32_t, const uint8_t*, int, int, int) override { return Card(); }
     HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override { return Card(); }
-    HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override { return Card(); }
+    HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override {
+        return Card();
+    }
     HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return Card(); }
     HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return Card(); }
     HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return Card(); }

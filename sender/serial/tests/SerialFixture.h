@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Com.h"
-#include "SendingCardSimulator.h"
 #include "SenderState.h"
+#include "SendingCardSimulator.h"
 #include "SerialWaits.h"
 #include "SocatPtyPair.h"
-#include "zk4sender/Zk4SendingCard.h"
 #include "zk4sender/Zk4Sender.h"
+#include "zk4sender/Zk4SendingCard.h"
 
 namespace serialtest {
 

@@ -25,7 +25,9 @@ std::vector<uint8_t> Selectors(const std::vector<SimFrame>& frames) {
     return s;
 }
 
-bool IsData(const SimFrame& f) { return f.kind == SimFrame::kData; }
+bool IsData(const SimFrame& f) {
+    return f.kind == SimFrame::kData;
+}
 
 }  // namespace
 
