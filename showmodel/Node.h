@@ -240,6 +240,19 @@ protected:
         gone.swap(m_children);
         for (auto& c : gone) DetachChild(c.Get(), Self());
     }
+    // Clone of a container of class Self: a new Self that took over this
+    // node's attributes (its AssignFrom) and holds copies of the children.
+    template <class Self>
+    HRESULT CloneContainer(REFIID iid, void** out) {
+        if (!out) return lt::E_PARAM;
+        *out = nullptr;
+        auto* copy = new (std::nothrow) Self;
+        if (copy) {
+            copy->AssignFrom(static_cast<Self*>(this));
+            copy->CloneChildrenFrom(m_children);
+        }
+        return TNode<I>::CloneAs(copy, iid, out);
+    }
     // Adds copies of another container's children, leaving out any whose copy
     // fails.
     void CloneChildrenFrom(const std::vector<lt::ComPtr<C>>& from) {

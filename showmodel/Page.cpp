@@ -187,16 +187,7 @@ public:
         m_playOneTime = other->GetPlayOneTime();
         return S_OK;
     }
-    HRESULT Clone(REFIID iid, void** out) override {
-        if (!out) return lt::E_PARAM;
-        *out = nullptr;
-        auto* copy = new (std::nothrow) CPage;
-        if (copy) {
-            copy->AssignFrom(this);
-            copy->CloneChildrenFrom(m_children);
-        }
-        return CloneAs(copy, iid, out);
-    }
+    HRESULT Clone(REFIID iid, void** out) override { return CloneContainer<CPage>(iid, out); }
 
 private:
     void CloseLayerGap(int32_t index) {

@@ -54,16 +54,7 @@ public:
         if (const SProgramInfo* info = other->GetInfo()) m_info = *info;
         return S_OK;
     }
-    HRESULT Clone(REFIID iid, void** out) override {
-        if (!out) return lt::E_PARAM;
-        *out = nullptr;
-        auto* copy = new (std::nothrow) CProgram;
-        if (copy) {
-            copy->AssignFrom(this);
-            copy->CloneChildrenFrom(m_children);
-        }
-        return CloneAs(copy, iid, out);
-    }
+    HRESULT Clone(REFIID iid, void** out) override { return CloneContainer<CProgram>(iid, out); }
 
 private:
     int32_t m_version = 1;
@@ -121,16 +112,7 @@ public:
         m_bePacked = other->GetBePacked();
         m_frameTime = other->GetFrameTime();
     }
-    HRESULT Clone(REFIID iid, void** out) override {
-        if (!out) return lt::E_PARAM;
-        *out = nullptr;
-        auto* copy = new (std::nothrow) CProject;
-        if (copy) {
-            copy->AssignFrom(this);
-            copy->CloneChildrenFrom(m_children);
-        }
-        return CloneAs(copy, iid, out);
-    }
+    HRESULT Clone(REFIID iid, void** out) override { return CloneContainer<CProject>(iid, out); }
 
 private:
     int32_t m_bePacked = 0;
