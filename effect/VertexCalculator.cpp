@@ -55,14 +55,18 @@ struct Cells {
         In(b);
         In(c);
     }
-    // Top-left, top-right, bottom-left, then bottom-right, bottom-left, top-right.
+    // Top-left, top-right, bottom-left, then bottom-right, bottom-left, top-right
+    // on screen, also for a mirrored or transposed rectangle.
     void Rect(float s0, float t0, float s1, float t1) {
-        In({s0, t0});
-        In({s1, t0});
-        In({s0, t1});
-        In({s1, t1});
-        In({s0, t1});
-        In({s1, t0});
+        const P a = Map({s0, t0}), b = Map({s1, t1});
+        const float l = std::min(a.s, b.s), r = std::max(a.s, b.s);
+        const float tp = std::min(a.t, b.t), bt = std::max(a.t, b.t);
+        Emit({l, tp}, {l, tp});
+        Emit({r, tp}, {r, tp});
+        Emit({l, bt}, {l, bt});
+        Emit({r, bt}, {r, bt});
+        Emit({l, bt}, {l, bt});
+        Emit({r, tp}, {r, tp});
     }
     // A rectangle showing another part of the cell's texture (no transform).
     void RectTex(float s0, float t0, float s1, float t1, float ts0, float tt0, float ts1, float tt1) {
