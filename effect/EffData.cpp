@@ -1,11 +1,19 @@
 // The effect data objects: small counted records that an effect's creator
 // fills and hands to CreateEffRender.
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #include "effect/Effect.h"
 
 namespace {
+
+// The calculator index of project type number t (2..50 give 1..49). Zero and
+// negative numbers give a negative index that no render accepts; the lowest
+// one keeps its value instead of wrapping round to a positive index.
+int32_t IndexOfProjectType(int32_t t) {
+    return t == INT32_MIN ? t : t - 1;
+}
 
 // The fields every kind shares; the only virtual of its own is the destructor.
 class CEffData {
@@ -47,7 +55,7 @@ public:
         if (t == 1)
             m_type = std::rand() % 49 + 1;
         else if (t <= 50)
-            m_type = t - 1;
+            m_type = IndexOfProjectType(t);
     }
     void SetDirection(int32_t d) override { m_direction = d; }
 
@@ -72,7 +80,7 @@ public:
         if (t == 1)
             m_type = std::rand() % 50;
         else if (t <= 50)
-            m_type = t - 1;
+            m_type = IndexOfProjectType(t);
         // In a straight shift the new picture pushes the old one out with the
         // same calculator; otherwise the old one stays whole underneath.
         m_outgoingType = m_type >= 19 && m_type <= 22 ? m_type : 0;

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(EffData, NormalSetTypeMapsProjectNumbers) {
     ASSERT_EQ(CreateNormalEff(e.Put()), S_OK);
     struct Case {
         int t, expected;
-    } cases[] = {{2, 1}, {50, 49}, {51, 49}, {31, 30}, {0, -1}, {-4, -5}, {99, -5}};
+    } cases[] = {{2, 1}, {50, 49}, {51, 49}, {31, 30}, {0, -1}, {-4, -5}, {99, -5}, {INT32_MIN, INT32_MIN}};
     for (const Case& c : cases) {
         e->SetType(c.t);
         EXPECT_EQ(e->GetType(), c.expected) << c.t;
@@ -78,7 +79,7 @@ TEST(EffData, TransitionSetTypeChoosesTheOutgoingCalculator) {
     struct Case {
         int t, type, outgoing;
     } cases[] = {{20, 19, 19}, {21, 20, 20}, {22, 21, 21}, {23, 22, 22}, {24, 23, 0},
-                 {19, 18, 0},  {2, 1, 0},    {51, 1, 0},   {50, 49, 0}};
+                 {19, 18, 0},  {2, 1, 0},    {51, 1, 0},   {50, 49, 0},  {INT32_MIN, INT32_MIN, 0}};
     for (const Case& c : cases) {
         e->SetType(c.t);
         EXPECT_EQ(e->GetType(), c.type) << c.t;
