@@ -76,7 +76,8 @@ lt::ComPtr<IEffect> CloneOf(IEffect* src) {
 }
 
 QString FingerprintOfSource(IFileSource* src, const QString& baseFolder) {
-    if (!src) return {};
+    // An empty path names nothing, even where joining it gives the base.
+    if (!src || src->GetFilePath().isEmpty()) return {};
     QString full = src->GetFullPath(baseFolder);
     if (full.isEmpty()) return {};
     QFileInfo info(NativePath(full));

@@ -259,6 +259,9 @@ TEST(ItemTest, ContentFingerprintOfTheFileOnly) {
     Ptr<IFileSource> src;
     pic->GetFileSource(src.Put(), 0, 0);
     EXPECT_TRUE(pic->GetContentMD5(dir.path()).isEmpty());
+    // An empty relative path against a base that happens to be a file.
+    src->SetRelativePath(QString());
+    EXPECT_TRUE(pic->GetContentMD5(dir.filePath("media/a.jpg")).isEmpty());
     src->SetRelativePath("media\\a.jpg");
     EXPECT_EQ(pic->GetContentMD5(dir.path()), QString("98500190-D23C-B04F-D696-3F7D28E17F72"));
     src->SetRelativePath("media");
