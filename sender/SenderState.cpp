@@ -21,44 +21,56 @@ std::unique_ptr<CSendControl> SerialStartPacket() {
 
 }  // namespace
 
+void CSendQueue::Grow() {
+    std::vector<std::unique_ptr<CSendData>> bigger(std::max<size_t>(64, m_ring.size() * 2));
+    for (size_t i = 0; i < m_count; ++i) bigger[i] = std::move(At(i));
+    m_ring.swap(bigger);
+    m_head = 0;
+}
+
 void CSendQueue::Put(std::unique_ptr<CSendData> entry) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_entries.push_back(std::move(entry));
+    if (m_count == m_ring.size()) Grow();
+    At(m_count) = std::move(entry);
+    ++m_count;
     m_notEmpty.Set();
 }
 
 std::unique_ptr<CSendData> CSendQueue::Take() {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_entries.empty()) return nullptr;
-    std::unique_ptr<CSendData> entry = std::move(m_entries.front());
-    m_entries.pop_front();
-    if (m_entries.empty()) m_notEmpty.Reset();
+    if (m_count == 0) return nullptr;
+    std::unique_ptr<CSendData> entry = std::move(At(0));
+    m_head = (m_head + 1) % m_ring.size();
+    if (--m_count == 0) m_notEmpty.Reset();
     return entry;
 }
 
 size_t CSendQueue::Size() {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_entries.size();
+    return m_count;
 }
 
 size_t CSendQueue::CountPictures() {
     std::lock_guard<std::mutex> guard(m_lock);
-    return size_t(std::count_if(m_entries.begin(), m_entries.end(),
-                                [](const auto& e) { return e->m_kind == SEND_KIND_PICTURE; }));
+    size_t pictures = 0;
+    for (size_t i = 0; i < m_count; ++i)
+        if (At(i)->m_kind == SEND_KIND_PICTURE) ++pictures;
+    return pictures;
 }
 
 std::vector<std::unique_ptr<CSendData>> CSendQueue::Remove(int kind) {
     std::vector<std::unique_ptr<CSendData>> removed;
     std::lock_guard<std::mutex> guard(m_lock);
-    std::deque<std::unique_ptr<CSendData>> kept;
-    for (auto& e : m_entries) {
+    size_t kept = 0;
+    for (size_t i = 0; i < m_count; ++i) {
+        std::unique_ptr<CSendData> e = std::move(At(i));
         if (kind < 0 || e->m_kind == kind)
             removed.push_back(std::move(e));
         else
-            kept.push_back(std::move(e));
+            At(kept++) = std::move(e);
     }
-    m_entries.swap(kept);
-    if (m_entries.empty()) m_notEmpty.Reset();
+    m_count = kept;
+    if (m_count == 0) m_notEmpty.Reset();
     return removed;
 }
 

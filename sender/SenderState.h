@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -38,8 +37,15 @@ public:
     lt::CEvent& NotEmpty() { return m_notEmpty; }
 
 private:
+    // A ring that only grows: putting and taking allocate nothing once it has
+    // held as many entries as ever wait at once.
+    void Grow();
+    std::unique_ptr<CSendData>& At(size_t i) { return m_ring[(m_head + i) % m_ring.size()]; }
+
     std::mutex m_lock;
-    std::deque<std::unique_ptr<CSendData>> m_entries;
+    std::vector<std::unique_ptr<CSendData>> m_ring;
+    size_t m_head = 0;
+    size_t m_count = 0;
     lt::CEvent m_notEmpty;
 };
 

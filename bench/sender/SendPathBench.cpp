@@ -12,7 +12,9 @@
 
 #include "Nic.h"
 #include "SenderState.h"
+#include "ltplatform/Clock.h"
 #include "ltsupport/NetnsVeth.h"
+#include "zk4sender/Zk4Sender.h"
 
 namespace {
 
@@ -87,6 +89,49 @@ void BM_SendPicture(benchmark::State& st) {
     link->Close();
 }
 
+// The whole road of a picture: the export copies it into a pooled buffer and
+// queues it, the send thread writes it to the wire and gives the buffer back.
+void BM_QueuedPicture(benchmark::State& st) {
+    const int w = int(st.range(0)), h = int(st.range(1));
+    std::string failure;
+    if (!Network(failure)) {
+        st.SkipWithError(failure.c_str());
+        return;
+    }
+    Zk4DestroyAllScreen();
+    Zk4CreateScreen(1, w, h, 0, 0, 0);
+    char device[] = "lteng0";
+    if (LT_FAILED(Zk4SenderStart(1, device))) {
+        st.SkipWithError("cannot start on lteng0");
+        return;
+    }
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0x00112233);
+    SSenderState& state = SenderState();
+    auto drained = [&] {
+        while (state.queue.Size() > 0) lt::SleepMs(0);
+    };
+    // Warm the pool and the queue up before counting.
+    for (int i = 0; i < 4; ++i) Zk4SendScreenPicture(1, pixels.data());
+    drained();
+    lt::SleepMs(20);
+    const uint64_t allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : st) {
+        Zk4SendScreenPicture(1, pixels.data());
+        // One waits at most: the producer runs at the link's pace.
+        while (state.queue.Size() > 1) lt::YieldThread();
+    }
+    drained();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double allocations = double(g_allocations.load() - allocationsBefore);
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    const double pictures = double(st.iterations());
+    st.counters["pictures_per_s"] = pictures / seconds;
+    st.counters["pixels_vs_gigabit"] = pictures * w * h / seconds / kGigabitPixelsPerSecond;
+    st.counters["allocations_per_picture"] = allocations / std::max(pictures, 1.0);
+}
+
 // The per-picture copy into a pooled buffer, against memcpy of the same bytes.
 void BM_CopyPicture(benchmark::State& st) {
     const int w = int(st.range(0)), h = int(st.range(1));
@@ -109,6 +154,7 @@ void BM_CopyPicture(benchmark::State& st) {
 
 #define SIZES Args({512, 256})->Args({1280, 512})->Args({1920, 1080})
 BENCHMARK(BM_SendPicture)->SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueuedPicture)->SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyPicture)->SIZES->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <vector>
 
 namespace lt {
 
@@ -20,7 +19,9 @@ int64_t NowMs() {
 
 // poll() over the objects until one can be consumed or the time is up.
 int PollAny(CWaitable* const* objects, size_t count, uint32_t timeoutMs, bool (*consume)(CWaitable*)) {
-    std::vector<pollfd> fds(count);
+    // Waits run on every frame of the send path: no allocation here.
+    pollfd fds[kMaxWaitObjects];
+    if (count == 0 || count > kMaxWaitObjects) return kWaitFailed;
     for (size_t i = 0; i < count; ++i) {
         if (!objects[i] || !objects[i]->IsValid()) return kWaitFailed;
         fds[i] = {objects[i]->Fd(), POLLIN, 0};
@@ -32,7 +33,7 @@ int PollAny(CWaitable* const* objects, size_t count, uint32_t timeoutMs, bool (*
             int64_t left = deadline - NowMs();
             wait = left > 0 ? int(left) : 0;
         }
-        int n = poll(fds.data(), fds.size(), wait);
+        int n = poll(fds, nfds_t(count), wait);
         if (n < 0) {
             if (errno == EINTR) continue;
             return kWaitFailed;

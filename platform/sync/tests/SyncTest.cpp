@@ -46,6 +46,7 @@ TEST(Sync, WaitAnyPrefersTheFirstSignalledInOrder) {
     EXPECT_EQ(lt::WaitAny({&a, &b}, 0), 1);
     b.Reset();
     EXPECT_EQ(lt::WaitAny({&a, &b}, 30), lt::kWaitTimeout);
+    EXPECT_EQ(lt::WaitAny({}, 0), lt::kWaitFailed);
 }
 
 TEST(Sync, WaitAnyWakesWhenAnotherThreadSignals) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -71,8 +72,10 @@ private:
     uint32_t m_max;
 };
 
-// Waits until one of the objects is signalled. Returns the index of the first
-// signalled object in the given order, kWaitTimeout, or kWaitFailed.
+// Waits until one of the objects (at most kMaxWaitObjects) is signalled.
+// Returns the index of the first signalled object in the given order,
+// kWaitTimeout, or kWaitFailed.
+constexpr size_t kMaxWaitObjects = 8;
 int WaitAny(std::initializer_list<CWaitable*> objects, uint32_t timeoutMs);
 
 }  // namespace lt
