@@ -408,6 +408,33 @@ TEST_F(Engine, StopEndsEvenWhenProducersKeepSending) {
     EXPECT_EQ(Zk4IsSenderRunning(255), E_FAIL);
 }
 
+// First in, first out across the ring's wrap and growth; a purge keeps the
+// order of what stays.
+TEST(SendQueue, KeepsOrderAcrossWrapGrowthAndPurge) {
+    CSendQueue queue;
+    auto delay = [](uint32_t n) { return std::make_unique<CDelayPacket>(n); };
+    auto next = [&queue]() -> int64_t {
+        auto e = queue.Take();
+        return e ? int64_t(static_cast<CDelayPacket&>(*e).m_byteCount) : -1;
+    };
+    uint32_t put = 0;
+    int64_t expected = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 50; ++i) queue.Put(delay(put++));
+        for (int i = 0; i < 40; ++i) ASSERT_EQ(next(), expected++);
+    }
+    for (int i = 0; i < 100; ++i) queue.Put(delay(put++));  // grows while wrapped
+    EXPECT_EQ(queue.Size(), size_t(put - expected));
+    uint8_t cmd = 7;
+    queue.Put(std::make_unique<CSendControl>(&cmd, 1));
+    queue.Put(delay(put++));
+    EXPECT_TRUE(queue.NotEmpty().IsSet());
+    EXPECT_EQ(queue.Remove(SEND_KIND_CONTROL).size(), 1u);
+    while (expected < put) ASSERT_EQ(next(), expected++);
+    EXPECT_EQ(next(), -1);
+    EXPECT_FALSE(queue.NotEmpty().IsSet());
+}
+
 TEST(SendCapacity, CoversBothOrientationsOfAScreen) {
     // 1000 x 2: rows of 1000 pixels and, turned, 1000 rows of 16 (2 padded).
     const uint64_t row1000 = 2 * 1528 + 3 * 6 + 37;
