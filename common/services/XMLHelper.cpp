@@ -155,29 +155,27 @@ HRESULT Parse(const std::string& s, bool& out) {
         return E_FAIL;
     return S_OK;
 }
-HRESULT Parse(const std::string& s, double& out) {
+// A decimal number as scanf reads it: leading blanks and one optional sign.
+// from_chars takes no '+', and it reports a value outside T's range, which
+// no cast could then make fit.
+template <class T>
+HRESULT ParseNumber(const std::string& s, T& out) {
     const char* p = SkipBlanks(s.c_str());
-    if (*p == '+') ++p;
-    double v;
+    if (*p == '+' && p[1] != '-' && p[1] != '+') ++p;
+    T v;
     auto r = std::from_chars(p, s.c_str() + s.size(), v);
     if (r.ec != std::errc() || r.ptr == p) return E_FAIL;
     out = v;
     return S_OK;
+}
+HRESULT Parse(const std::string& s, double& out) {
+    return ParseNumber(s, out);
 }
 HRESULT Parse(const std::string& s, float& out) {
-    double v;
-    if (LT_FAILED(Parse(s, v))) return E_FAIL;
-    out = float(v);
-    return S_OK;
+    return ParseNumber(s, out);
 }
 HRESULT Parse(const std::string& s, int64_t& out) {
-    const char* p = SkipBlanks(s.c_str());
-    if (*p == '+' && p[1] != '-') ++p;
-    int64_t v;
-    auto r = std::from_chars(p, s.c_str() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr == p) return E_FAIL;
-    out = v;
-    return S_OK;
+    return ParseNumber(s, out);
 }
 HRESULT Parse(const std::string& s, GUID& out) {
     static const int widths[11] = {8, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2};

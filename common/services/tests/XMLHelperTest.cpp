@@ -235,6 +235,25 @@ TEST_F(XMLValues, TruthIntegerAndFloatForms) {
     EXPECT_EQ(m_xml.GetNodeValue(d, &back), S_OK);
     EXPECT_EQ(back, -40.0);
     EXPECT_EQ(m_xml.GetNodeValue(Child("d", "nope"), &back), E_FAIL);
+
+    // A doubled sign is no number, and a float out of range is not squeezed
+    // into one: the value stays as it was.
+    for (const char* text : {"+-5", "++5"}) {
+        double dd = 7.0;
+        int64_t l = 7;
+        EXPECT_EQ(m_xml.GetNodeValue(Child("n", text), &dd), E_FAIL) << text;
+        EXPECT_EQ(m_xml.GetNodeValue(Child("n", text), &l), E_FAIL) << text;
+        EXPECT_EQ(dd, 7.0) << text;
+        EXPECT_EQ(l, 7) << text;
+    }
+    for (const char* text : {"+-5", "1e300", "-1e300"}) {
+        float f = 7.0f;
+        EXPECT_EQ(m_xml.GetNodeValue(Child("n", text), &f), E_FAIL) << text;
+        EXPECT_EQ(f, 7.0f) << text;
+    }
+    float f = 0;
+    EXPECT_EQ(m_xml.GetNodeValue(Child("n", " +3.25"), &f), S_OK);
+    EXPECT_EQ(f, 3.25f);
 }
 
 TEST_F(XMLValues, SixtyFourBitsThroughElementAttributeAndNodeText) {
