@@ -57,6 +57,14 @@ public:
     }
 
 protected:
+    // The common part, then the data's own interface of the render's kind.
+    template <class Kind>
+    HRESULT InitAs(IEffData* data, ID3D* d3d, const QRect& rect, int32_t startFrame, ComPtr<Kind>& kind) {
+        HRESULT hr = CEffRender::Init(data, d3d, rect, startFrame);
+        if (LT_FAILED(hr)) return hr;
+        return data->QueryInterface(Kind::Iid(), kind.PutVoid());
+    }
+
     // Steps and clamps the counter; the progress of this frame.
     float Step(int advance) {
         if (advance) ++m_counter;
@@ -98,13 +106,26 @@ protected:
     ComPtr<IRenderTextureProvider> m_provider;
 };
 
+// The counted face of a render: its own interface, IEffRender through it, and
+// the provider of the item it draws.
+template <class Derived, class Interface>
+class CEffRenderFace : public lt::CUnknownImpl<Derived, Interface>, public CEffRender {
+public:
+    HRESULT SetTextureProvider(IRenderTextureProvider* provider) override {
+        return ReplaceProvider(m_provider, provider);
+    }
+    bool QueryExtra(REFIID iid, void** out) {
+        if (iid != IID_IEffRender) return false;
+        *out = static_cast<IEffRender*>(this);
+        return true;
+    }
+};
+
 // Entrance or exit (kind 0) and the blinking stay (kind 1).
-class CNormalEffRender : public lt::CUnknownImpl<CNormalEffRender, INormalEffRender>, public CEffRender {
+class CNormalEffRender : public CEffRenderFace<CNormalEffRender, INormalEffRender> {
 public:
     HRESULT Init(IEffData* data, ID3D* d3d, const QRect& rect, int32_t startFrame) override {
-        HRESULT hr = CEffRender::Init(data, d3d, rect, startFrame);
-        if (LT_FAILED(hr)) return hr;
-        hr = data->QueryInterface(INormalEff::Iid(), m_normal.PutVoid());
+        HRESULT hr = InitAs(data, d3d, rect, startFrame, m_normal);
         if (LT_FAILED(hr)) return hr;
         m_calc = CreateVertexCalculator(m_normal->GetType());
         return m_calc ? S_OK : lt::E_NOIMPLEMENT;
@@ -127,15 +148,6 @@ public:
         ++m_counter;
         return S_OK;
     }
-    HRESULT SetTextureProvider(IRenderTextureProvider* provider) override {
-        return ReplaceProvider(m_provider, provider);
-    }
-
-    bool QueryExtra(REFIID iid, void** out) {
-        if (iid != IID_IEffRender) return false;
-        *out = static_cast<IEffRender*>(this);
-        return true;
-    }
 
 protected:
     virtual HRESULT Draw(IGfxTexture* texture, float cu, float cv, int32_t mirror, int32_t glare,
@@ -153,9 +165,7 @@ private:
 class CFlashEffRender final : public CNormalEffRender {
 public:
     HRESULT Init(IEffData* data, ID3D* d3d, const QRect& rect, int32_t startFrame) override {
-        HRESULT hr = CEffRender::Init(data, d3d, rect, startFrame);
-        if (LT_FAILED(hr)) return hr;
-        hr = data->QueryInterface(IStayEff::Iid(), m_stay.PutVoid());
+        HRESULT hr = InitAs(data, d3d, rect, startFrame, m_stay);
         if (LT_FAILED(hr)) return hr;
         m_calc = CreateVertexCalculator(0);
         return S_OK;
@@ -172,12 +182,10 @@ private:
     ComPtr<IStayEff> m_stay;
 };
 
-class CTranEffRender final : public lt::CUnknownImpl<CTranEffRender, ITranEffRender>, public CEffRender {
+class CTranEffRender final : public CEffRenderFace<CTranEffRender, ITranEffRender> {
 public:
     HRESULT Init(IEffData* data, ID3D* d3d, const QRect& rect, int32_t startFrame) override {
-        HRESULT hr = CEffRender::Init(data, d3d, rect, startFrame);
-        if (LT_FAILED(hr)) return hr;
-        hr = data->QueryInterface(ITranEff::Iid(), m_tran.PutVoid());
+        HRESULT hr = InitAs(data, d3d, rect, startFrame, m_tran);
         if (LT_FAILED(hr)) return hr;
         m_outgoing = CreateVertexCalculator(m_tran->GetOutgoingType());
         if (!m_outgoing) return lt::E_NOIMPLEMENT;
@@ -213,17 +221,8 @@ public:
         return DrawItem(*m_incoming, in.Get(), cu, cv, mirror, glare, alpha, 1, repeatX, repeatY, p, r);
     }
     HRESULT Advance() override { return lt::E_NOIMPLEMENT; }
-    HRESULT SetTextureProvider(IRenderTextureProvider* provider) override {
-        return ReplaceProvider(m_provider, provider);
-    }
     HRESULT SetNextTextureProvider(IRenderTextureProvider* provider) override {
         return ReplaceProvider(m_next, provider);
-    }
-
-    bool QueryExtra(REFIID iid, void** out) {
-        if (iid != IID_IEffRender) return false;
-        *out = static_cast<IEffRender*>(this);
-        return true;
     }
 
 private:

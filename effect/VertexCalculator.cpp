@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,14 @@ struct P {
     float s, t;
 };
 
+// How a family's canonical shape is turned into one of its members: mirrored
+// across the cell (flipS, flipT) after transposing (s and t exchanged).
+struct Orient {
+    bool transpose = false, flipS = false, flipT = false;
+};
+constexpr Orient kAsIs{}, kFlipS{false, true, false}, kFlipT{false, false, true}, kFlipST{false, true, true},
+    kTranspose{true, false, false}, kTransposeFlipT{true, false, true};
+
 // The cell grid of one Compute call and the vertex cursor. Points are given
 // in a cell's own coordinates (s, t from 0 to 1); the transform lets one
 // canonical shape serve its mirrored and transposed relatives.
@@ -23,16 +30,23 @@ struct Cells {
     int cols = 1, rows = 1;
     float left = 0, top = 0, cw = 0, ch = 0;
     int i = 0, j = 0;
-    bool transpose = false, flipS = false, flipT = false;
+    Orient orient;
     SEffVertex* out = nullptr;
 
-    Cells(int c, int r, float l, float tp, float w, float h, SEffVertex* v)
-        : cols(c), rows(r), left(l), top(tp), cw(c ? w / float(c) : 0), ch(r ? h / float(r) : 0), out(v) {}
+    Cells(int c, int r, float l, float tp, float w, float h, SEffVertex* v, Orient o = {})
+        : cols(c),
+          rows(r),
+          left(l),
+          top(tp),
+          cw(c ? w / float(c) : 0),
+          ch(r ? h / float(r) : 0),
+          orient(o),
+          out(v) {}
 
     P Map(P p) const {
-        if (transpose) std::swap(p.s, p.t);
-        if (flipS) p.s = 1.0f - p.s;
-        if (flipT) p.t = 1.0f - p.t;
+        if (orient.transpose) std::swap(p.s, p.t);
+        if (orient.flipS) p.s = 1.0f - p.s;
+        if (orient.flipT) p.t = 1.0f - p.t;
         return p;
     }
     void Emit(P pos, P tex) {
@@ -57,16 +71,16 @@ struct Cells {
     }
     // Top-left, top-right, bottom-left, then bottom-right, bottom-left, top-right
     // on screen, also for a mirrored or transposed rectangle.
-    void Rect(float s0, float t0, float s1, float t1) {
+    // wholeTexture: the cell's whole texture stretched over it, else the
+    // texture under it.
+    void Rect(float s0, float t0, float s1, float t1, bool wholeTexture = false) {
         const P a = Map({s0, t0}), b = Map({s1, t1});
         const float l = std::min(a.s, b.s), r = std::max(a.s, b.s);
         const float tp = std::min(a.t, b.t), bt = std::max(a.t, b.t);
-        Emit({l, tp}, {l, tp});
-        Emit({r, tp}, {r, tp});
-        Emit({l, bt}, {l, bt});
-        Emit({r, bt}, {r, bt});
-        Emit({l, bt}, {l, bt});
-        Emit({r, tp}, {r, tp});
+        if (wholeTexture)
+            RectTex(l, tp, r, bt, 0, 0, 1, 1);
+        else
+            RectTex(l, tp, r, bt, l, tp, r, bt);
     }
     // A rectangle showing another part of the cell's texture (no transform).
     void RectTex(float s0, float t0, float s1, float t1, float ts0, float tt0, float ts1, float tt1) {
@@ -134,83 +148,64 @@ int Finish(int cols, int rows, int trianglesPerCell, int* type, int* count) {
 
 // ---- Family bases -------------------------------------------------------
 
-// A calculator that runs the same shape in every cell.
+// A calculator that runs the same shape in every cell, in its orientation.
 class CCellCalculator : public CVertexCalculator {
 public:
+    explicit CCellCalculator(Orient orient = {}) : m_orient(orient) {}
     int Compute(int direction, int repeatX, int repeatY, float wp, float hp, float w, float h, float left,
                 float top, float, float, int* type, int* count, SEffVertex* v) override {
         const bool entering = direction == 1;
-        Cells cells(Cols(repeatX), Rows(repeatY), left, top, w, h, v);
-        Setup(cells);
+        Cells cells(Cols(repeatX), Rows(repeatY), left, top, w, h, v, m_orient);
         const float p = ProgressOf(wp, hp, w, h);
         cells.ForEachCell([&] { Cell(cells, entering, p); });
         return Finish(cells.cols, cells.rows, TrianglesPerCell(entering), type, count);
     }
 
 protected:
-    virtual void Setup(Cells&) const {}
     virtual void Cell(Cells& c, bool entering, float p) const = 0;
+
+private:
+    Orient m_orient;
 };
 
 // 1..4: wipes from an edge, R(p) = {s <= p} in the canonical orientation.
 class CCoverBase : public CCellCalculator {
 public:
-    CCoverBase(bool transpose, bool flip) : m_transpose(transpose), m_flip(flip) {}
+    using CCellCalculator::CCellCalculator;
     int TrianglesPerCell(bool) const override { return 2; }
 
 protected:
-    void Setup(Cells& c) const override {
-        c.transpose = m_transpose;
-        if (m_transpose)
-            c.flipT = m_flip;
-        else
-            c.flipS = m_flip;
-    }
     void Cell(Cells& c, bool entering, float p) const override {
         if (entering)
             c.Rect(0, 0, p, 1);
         else
             c.Rect(p, 0, 1, 1);
     }
-
-private:
-    bool m_transpose, m_flip;
 };
 
 // 5..8: diagonal wipes from a corner, R(p) = {s + t <= 2p} canonical.
 class CObliqueBase : public CCellCalculator {
 public:
-    CObliqueBase(bool flipS, bool flipT) : m_flipS(flipS), m_flipT(flipT) {}
+    using CCellCalculator::CCellCalculator;
     int TrianglesPerCell(bool) const override { return 3; }
 
 protected:
-    void Setup(Cells& c) const override {
-        c.flipS = m_flipS;
-        c.flipT = m_flipT;
-    }
     void Cell(Cells& c, bool entering, float p) const override {
         static const P square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         P poly[8];
         const int n = entering ? Clip(square, 4, 1, 1, 2 * p, poly) : Clip(square, 4, -1, -1, -2 * p, poly);
         c.Fan(poly, n, 3);
     }
-
-private:
-    bool m_flipS, m_flipT;
 };
 
 // 9..12: a p x p rectangle growing out of a corner; leaving, the L-shaped
 // rest fanned from the opposite corner.
 class CLineCoverBase : public CCellCalculator {
 public:
-    CLineCoverBase(bool flipS, bool flipT) : m_flipS(flipS), m_flipT(flipT) {}
+    using CCellCalculator::CCellCalculator;
     int TrianglesPerCell(bool entering) const override { return entering ? 2 : 4; }
 
 protected:
-    void Setup(Cells& c) const override {
-        c.flipS = m_flipS;
-        c.flipT = m_flipT;
-    }
     void Cell(Cells& c, bool entering, float p) const override {
         if (entering) {
             c.Rect(0, 0, p, p);
@@ -222,22 +217,18 @@ protected:
         c.Tri(o, {p, p}, {0, p});
         c.Tri(o, {0, p}, {0, 1});
     }
-
-private:
-    bool m_flipS, m_flipT;
 };
 
 // 13, 14: eight blinds over the whole rectangle; leaving shows R(1 - p).
 class CGrillesBase : public CVertexCalculator {
 public:
-    explicit CGrillesBase(bool vertical) : m_vertical(vertical) {}
+    explicit CGrillesBase(Orient orient) : m_orient(orient) {}
     int TrianglesPerCell(bool) const override { return 0; }
     int Compute(int direction, int, int, float wp, float hp, float w, float h, float left, float top, float,
                 float, int* type, int* count, SEffVertex* v) override {
         const float p = ProgressOf(wp, hp, w, h);
         const float f = direction == 1 ? p : 1.0f - p;
-        Cells c(1, 1, left, top, w, h, v);
-        c.transpose = m_vertical;
+        Cells c(1, 1, left, top, w, h, v, m_orient);
         for (int k = 0; k < 8; ++k) c.Rect(0, float(k) / 8.0f, 1, (float(k) + f) / 8.0f);
         *type = kTriangleList;
         *count = 16;
@@ -245,17 +236,16 @@ public:
     }
 
 private:
-    bool m_vertical;
+    Orient m_orient;
 };
 
 // 15..18: a band opening from the middle line, or two closing in from the edges.
 class CBandBase : public CCellCalculator {
 public:
-    CBandBase(bool transpose, bool closing) : m_transpose(transpose), m_closing(closing) {}
+    CBandBase(Orient orient, bool closing) : CCellCalculator(orient), m_closing(closing) {}
     int TrianglesPerCell(bool entering) const override { return entering != m_closing ? 2 : 4; }
 
 protected:
-    void Setup(Cells& c) const override { c.transpose = m_transpose; }
     void Cell(Cells& c, bool entering, float p) const override {
         if (!m_closing) {
             if (entering) {
@@ -273,7 +263,7 @@ protected:
     }
 
 private:
-    bool m_transpose, m_closing;
+    bool m_closing;
 };
 
 // The border path in half edges clockwise from the middle of the top edge.
@@ -289,7 +279,8 @@ P BorderPoint(float q) {
 // from the centre over its share of the border.
 class CCurveBase : public CCellCalculator {
 public:
-    CCurveBase(int sweeps, bool anticlockwise) : m_sweeps(sweeps), m_anticlockwise(anticlockwise) {
+    // Anticlockwise sweeps are the clockwise ones mirrored (kFlipS).
+    CCurveBase(int sweeps, Orient orient) : CCellCalculator(orient), m_sweeps(sweeps) {
         const float span = 8.0f / float(sweeps);
         for (int k = 0; k < sweeps; ++k) {
             const float a = span * float(k), b = a + span;
@@ -305,7 +296,6 @@ public:
     int TrianglesPerCell(bool) const override { return int(m_segments.size()); }
 
 protected:
-    void Setup(Cells& c) const override { c.flipS = m_anticlockwise; }
     void Cell(Cells& c, bool entering, float p) const override {
         const float span = 8.0f / float(m_sweeps);
         for (const Segment& s : m_segments) {
@@ -325,7 +315,6 @@ private:
         float from, to;
     };
     int m_sweeps;
-    bool m_anticlockwise;
     std::vector<Segment> m_segments;
 };
 
@@ -474,23 +463,17 @@ private:
 // Canonical (38): entering (1 - p, 1 - p)..(1, 1), leaving (0, 0)..(1 - p, 1 - p).
 class CCornerZoomBase : public CCellCalculator {
 public:
-    CCornerZoomBase(bool flipS, bool flipT) : m_flipS(flipS), m_flipT(flipT) {}
+    using CCellCalculator::CCellCalculator;
     int TrianglesPerCell(bool) const override { return 2; }
 
 protected:
     void Cell(Cells& c, bool entering, float p) const override {
-        float s0 = entering ? 1 - p : 0, s1 = entering ? 1 : 1 - p;
-        float t0 = s0, t1 = s1;
-        if (m_flipS) std::tie(s0, s1) = std::pair(1 - s1, 1 - s0);
-        if (m_flipT) std::tie(t0, t1) = std::pair(1 - t1, 1 - t0);
-        c.RectTex(s0, t0, s1, t1, 0, 0, 1, 1);
+        if (entering)
+            c.Rect(1 - p, 1 - p, 1, 1, true);
+        else
+            c.Rect(0, 0, 1 - p, 1 - p, true);
     }
-
-private:
-    bool m_flipS, m_flipT;
 };
-
-// ---- The fifty calculators -----------------------------------------------
 
 class CVertexCal_NextPage : public CVertexCalculator {
 public:
@@ -508,114 +491,20 @@ public:
     }
 };
 
-class CVertexCal_LeftCover final : public CCoverBase {
+// The whole picture, its alpha scaled by the progress.
+class CVertexCal_ColorChange final : public CVertexCal_NextPage {
 public:
-    CVertexCal_LeftCover() : CCoverBase(false, false) {}
-};
-class CVertexCal_RightCover final : public CCoverBase {
-public:
-    CVertexCal_RightCover() : CCoverBase(false, true) {}
-};
-class CVertexCal_TopCover final : public CCoverBase {
-public:
-    CVertexCal_TopCover() : CCoverBase(true, false) {}
-};
-class CVertexCal_BottomCover final : public CCoverBase {
-public:
-    CVertexCal_BottomCover() : CCoverBase(true, true) {}
-};
-
-class CVertexCal_LeftTopObliqueLineCover final : public CObliqueBase {
-public:
-    CVertexCal_LeftTopObliqueLineCover() : CObliqueBase(false, false) {}
-};
-class CVertexCal_RightTopObliqueLineCover final : public CObliqueBase {
-public:
-    CVertexCal_RightTopObliqueLineCover() : CObliqueBase(true, false) {}
-};
-class CVertexCal_LeftBottomObliqueLineCover final : public CObliqueBase {
-public:
-    CVertexCal_LeftBottomObliqueLineCover() : CObliqueBase(false, true) {}
-};
-class CVertexCal_RightBottomObliqueLineCover final : public CObliqueBase {
-public:
-    CVertexCal_RightBottomObliqueLineCover() : CObliqueBase(true, true) {}
-};
-
-class CVertexCal_LeftTopLineCover final : public CLineCoverBase {
-public:
-    CVertexCal_LeftTopLineCover() : CLineCoverBase(false, false) {}
-};
-class CVertexCal_RightTopLineCover final : public CLineCoverBase {
-public:
-    CVertexCal_RightTopLineCover() : CLineCoverBase(true, false) {}
-};
-class CVertexCal_LeftBottomLineCover final : public CLineCoverBase {
-public:
-    CVertexCal_LeftBottomLineCover() : CLineCoverBase(false, true) {}
-};
-class CVertexCal_RightBottomLineCover final : public CLineCoverBase {
-public:
-    CVertexCal_RightBottomLineCover() : CLineCoverBase(true, true) {}
-};
-
-class CVertexCal_GrillesHorizontal final : public CGrillesBase {
-public:
-    CVertexCal_GrillesHorizontal() : CGrillesBase(false) {}
-};
-class CVertexCal_GrillesVertical final : public CGrillesBase {
-public:
-    CVertexCal_GrillesVertical() : CGrillesBase(true) {}
-};
-
-class CVertexCal_LeftRightOpen final : public CBandBase {
-public:
-    CVertexCal_LeftRightOpen() : CBandBase(false, false) {}
-};
-class CVertexCal_UpDownOpen final : public CBandBase {
-public:
-    CVertexCal_UpDownOpen() : CBandBase(true, false) {}
-};
-class CVertexCal_LeftRightClose final : public CBandBase {
-public:
-    CVertexCal_LeftRightClose() : CBandBase(false, true) {}
-};
-class CVertexCal_UpDownClose final : public CBandBase {
-public:
-    CVertexCal_UpDownClose() : CBandBase(true, true) {}
-};
-
-class CVertexCal_UpShift final : public CShiftBase {
-public:
-    CVertexCal_UpShift() : CShiftBase(Axis::None, Axis::High) {}
-};
-class CVertexCal_DownShift final : public CShiftBase {
-public:
-    CVertexCal_DownShift() : CShiftBase(Axis::None, Axis::Low) {}
-};
-class CVertexCal_LeftShift final : public CShiftBase {
-public:
-    CVertexCal_LeftShift() : CShiftBase(Axis::High, Axis::None) {}
-};
-class CVertexCal_RightShift final : public CShiftBase {
-public:
-    CVertexCal_RightShift() : CShiftBase(Axis::Low, Axis::None) {}
-};
-class CVertexCal_LeftUpShift final : public CShiftBase {
-public:
-    CVertexCal_LeftUpShift() : CShiftBase(Axis::High, Axis::High) {}
-};
-class CVertexCal_RightUpShift final : public CShiftBase {
-public:
-    CVertexCal_RightUpShift() : CShiftBase(Axis::Low, Axis::High) {}
-};
-class CVertexCal_LeftBottomShift final : public CShiftBase {
-public:
-    CVertexCal_LeftBottomShift() : CShiftBase(Axis::High, Axis::Low) {}
-};
-class CVertexCal_RightBottomShift final : public CShiftBase {
-public:
-    CVertexCal_RightBottomShift() : CShiftBase(Axis::Low, Axis::Low) {}
+    int Calculate(float cu, float cv, int mirror, uint8_t alpha, int direction, int repeatX, int repeatY,
+                  float p, int x, int y, int w, int h, int* type, int* count, int* vertexCount,
+                  SEffVertex* v) override {
+        CVertexCalculator::Calculate(cu, cv, mirror, alpha, direction, repeatX, repeatY, p, x, y, w, h, type,
+                                     count, vertexCount, v);
+        const float q = p >= 0.0f ? std::min(p, 1.0f) : 0.0f;
+        const float f = direction == 1 ? q : 1.0f - q;
+        const uint32_t a = uint32_t(float(alpha) * f);
+        for (int k = 0; k < *vertexCount; ++k) v[k].diffuse = a << 24 | 0xFFFFFFu;
+        return 1;
+    }
 };
 
 // Random tiles of an N x N grid over the whole rectangle. The flags live as
@@ -660,65 +549,10 @@ public:
             }
         }
     }
-    int SetCount() const { return int(std::count(m_flags.begin(), m_flags.end(), 1u)); }
 
 private:
     int m_n;
     std::vector<uint32_t> m_flags;
-};
-
-class CVertexCal_mosaicSmall final : public CVertexCal_mosaic {
-public:
-    CVertexCal_mosaicSmall() : CVertexCal_mosaic(16) {}
-};
-class CVertexCal_mosaicMiddle final : public CVertexCal_mosaic {
-public:
-    CVertexCal_mosaicMiddle() : CVertexCal_mosaic(12) {}
-};
-class CVertexCal_mosaicLarge final : public CVertexCal_mosaic {
-public:
-    CVertexCal_mosaicLarge() : CVertexCal_mosaic(8) {}
-};
-
-// The whole picture, its alpha scaled by the progress.
-class CVertexCal_ColorChange final : public CVertexCal_NextPage {
-public:
-    int Calculate(float cu, float cv, int mirror, uint8_t alpha, int direction, int repeatX, int repeatY,
-                  float p, int x, int y, int w, int h, int* type, int* count, int* vertexCount,
-                  SEffVertex* v) override {
-        CVertexCalculator::Calculate(cu, cv, mirror, alpha, direction, repeatX, repeatY, p, x, y, w, h, type,
-                                     count, vertexCount, v);
-        const float q = p >= 0.0f ? std::min(p, 1.0f) : 0.0f;
-        const float f = direction == 1 ? q : 1.0f - q;
-        const uint32_t a = uint32_t(float(alpha) * f);
-        for (int k = 0; k < *vertexCount; ++k) v[k].diffuse = a << 24 | 0xFFFFFFu;
-        return 1;
-    }
-};
-
-class CVertexCal_RightCurve360 final : public CCurveBase {
-public:
-    CVertexCal_RightCurve360() : CCurveBase(1, false) {}
-};
-class CVertexCal_LeftCurve360 final : public CCurveBase {
-public:
-    CVertexCal_LeftCurve360() : CCurveBase(1, true) {}
-};
-class CVertexCal_RightCurve180 final : public CCurveBase {
-public:
-    CVertexCal_RightCurve180() : CCurveBase(2, false) {}
-};
-class CVertexCal_LeftCurve180 final : public CCurveBase {
-public:
-    CVertexCal_LeftCurve180() : CCurveBase(2, true) {}
-};
-class CVertexCal_RightCurve90 final : public CCurveBase {
-public:
-    CVertexCal_RightCurve90() : CCurveBase(4, false) {}
-};
-class CVertexCal_LeftCurve90 final : public CCurveBase {
-public:
-    CVertexCal_LeftCurve90() : CCurveBase(4, true) {}
 };
 
 // Entering zooms the whole cell texture up from the centre; leaving is the
@@ -730,51 +564,10 @@ public:
 protected:
     void Cell(Cells& c, bool entering, float p) const override {
         if (entering)
-            c.RectTex(0.5f - p / 2, 0.5f - p / 2, 0.5f + p / 2, 0.5f + p / 2, 0, 0, 1, 1);
+            c.Rect(0.5f - p / 2, 0.5f - p / 2, 0.5f + p / 2, 0.5f + p / 2, true);
         else
             CentredFrame(c, p);
     }
-};
-class CVertexCal_SmallToLargeLeftUp final : public CCornerZoomBase {
-public:
-    CVertexCal_SmallToLargeLeftUp() : CCornerZoomBase(false, false) {}
-};
-class CVertexCal_SmallToLargeRightUp final : public CCornerZoomBase {
-public:
-    CVertexCal_SmallToLargeRightUp() : CCornerZoomBase(true, false) {}
-};
-class CVertexCal_SmallToLargeLeftBottom final : public CCornerZoomBase {
-public:
-    CVertexCal_SmallToLargeLeftBottom() : CCornerZoomBase(true, true) {}
-};
-class CVertexCal_SmallToLargeRightBottom final : public CCornerZoomBase {
-public:
-    CVertexCal_SmallToLargeRightBottom() : CCornerZoomBase(false, true) {}
-};
-
-class CVertexCal_CenterToBorderRect final : public CRectBase {
-public:
-    CVertexCal_CenterToBorderRect() : CRectBase(false) {}
-};
-class CVertexCal_BorderToCenterRect final : public CRectBase {
-public:
-    CVertexCal_BorderToCenterRect() : CRectBase(true) {}
-};
-class CVertexCal_CenterToBorderLozenge final : public CLozengeBase {
-public:
-    CVertexCal_CenterToBorderLozenge() : CLozengeBase(false) {}
-};
-class CVertexCal_BorderToCenterlozenge final : public CLozengeBase {
-public:
-    CVertexCal_BorderToCenterlozenge() : CLozengeBase(true) {}
-};
-class CVertexCal_CenterToBorderCross final : public CCrossBase {
-public:
-    CVertexCal_CenterToBorderCross() : CCrossBase(false) {}
-};
-class CVertexCal_BorderToCenterCross final : public CCrossBase {
-public:
-    CVertexCal_BorderToCenterCross() : CCrossBase(true) {}
 };
 
 // 48, 49: the cell's texture on a trapezoid hinged on the right (48) or
@@ -806,14 +599,63 @@ protected:
 private:
     bool m_transpose;
 };
-class CVertexCal_D3DLeftRightOpen final : public CSwingBase {
+
+// ---- The fifty calculators -----------------------------------------------
+
+// A member of a family: the family's base made with the member's arguments.
+template <class Base, auto... Args>
+class CFamilyMember final : public Base {
 public:
-    CVertexCal_D3DLeftRightOpen() : CSwingBase(false) {}
+    CFamilyMember() : Base(Args...) {}
 };
-class CVertexCal_D3DUpDownOpen final : public CSwingBase {
-public:
-    CVertexCal_D3DUpDownOpen() : CSwingBase(true) {}
-};
+
+using CVertexCal_LeftCover = CFamilyMember<CCoverBase, kAsIs>;
+using CVertexCal_RightCover = CFamilyMember<CCoverBase, kFlipS>;
+using CVertexCal_TopCover = CFamilyMember<CCoverBase, kTranspose>;
+using CVertexCal_BottomCover = CFamilyMember<CCoverBase, kTransposeFlipT>;
+using CVertexCal_LeftTopObliqueLineCover = CFamilyMember<CObliqueBase, kAsIs>;
+using CVertexCal_RightTopObliqueLineCover = CFamilyMember<CObliqueBase, kFlipS>;
+using CVertexCal_LeftBottomObliqueLineCover = CFamilyMember<CObliqueBase, kFlipT>;
+using CVertexCal_RightBottomObliqueLineCover = CFamilyMember<CObliqueBase, kFlipST>;
+using CVertexCal_LeftTopLineCover = CFamilyMember<CLineCoverBase, kAsIs>;
+using CVertexCal_RightTopLineCover = CFamilyMember<CLineCoverBase, kFlipS>;
+using CVertexCal_LeftBottomLineCover = CFamilyMember<CLineCoverBase, kFlipT>;
+using CVertexCal_RightBottomLineCover = CFamilyMember<CLineCoverBase, kFlipST>;
+using CVertexCal_GrillesHorizontal = CFamilyMember<CGrillesBase, kAsIs>;
+using CVertexCal_GrillesVertical = CFamilyMember<CGrillesBase, kTranspose>;
+using CVertexCal_LeftRightOpen = CFamilyMember<CBandBase, kAsIs, false>;
+using CVertexCal_UpDownOpen = CFamilyMember<CBandBase, kTranspose, false>;
+using CVertexCal_LeftRightClose = CFamilyMember<CBandBase, kAsIs, true>;
+using CVertexCal_UpDownClose = CFamilyMember<CBandBase, kTranspose, true>;
+using CVertexCal_UpShift = CFamilyMember<CShiftBase, Axis::None, Axis::High>;
+using CVertexCal_DownShift = CFamilyMember<CShiftBase, Axis::None, Axis::Low>;
+using CVertexCal_LeftShift = CFamilyMember<CShiftBase, Axis::High, Axis::None>;
+using CVertexCal_RightShift = CFamilyMember<CShiftBase, Axis::Low, Axis::None>;
+using CVertexCal_LeftUpShift = CFamilyMember<CShiftBase, Axis::High, Axis::High>;
+using CVertexCal_RightUpShift = CFamilyMember<CShiftBase, Axis::Low, Axis::High>;
+using CVertexCal_LeftBottomShift = CFamilyMember<CShiftBase, Axis::High, Axis::Low>;
+using CVertexCal_RightBottomShift = CFamilyMember<CShiftBase, Axis::Low, Axis::Low>;
+using CVertexCal_mosaicSmall = CFamilyMember<CVertexCal_mosaic, 16>;
+using CVertexCal_mosaicMiddle = CFamilyMember<CVertexCal_mosaic, 12>;
+using CVertexCal_mosaicLarge = CFamilyMember<CVertexCal_mosaic, 8>;
+using CVertexCal_RightCurve360 = CFamilyMember<CCurveBase, 1, kAsIs>;
+using CVertexCal_LeftCurve360 = CFamilyMember<CCurveBase, 1, kFlipS>;
+using CVertexCal_RightCurve180 = CFamilyMember<CCurveBase, 2, kAsIs>;
+using CVertexCal_LeftCurve180 = CFamilyMember<CCurveBase, 2, kFlipS>;
+using CVertexCal_RightCurve90 = CFamilyMember<CCurveBase, 4, kAsIs>;
+using CVertexCal_LeftCurve90 = CFamilyMember<CCurveBase, 4, kFlipS>;
+using CVertexCal_SmallToLargeLeftUp = CFamilyMember<CCornerZoomBase, kAsIs>;
+using CVertexCal_SmallToLargeRightUp = CFamilyMember<CCornerZoomBase, kFlipS>;
+using CVertexCal_SmallToLargeLeftBottom = CFamilyMember<CCornerZoomBase, kFlipST>;
+using CVertexCal_SmallToLargeRightBottom = CFamilyMember<CCornerZoomBase, kFlipT>;
+using CVertexCal_CenterToBorderRect = CFamilyMember<CRectBase, false>;
+using CVertexCal_BorderToCenterRect = CFamilyMember<CRectBase, true>;
+using CVertexCal_CenterToBorderLozenge = CFamilyMember<CLozengeBase, false>;
+using CVertexCal_BorderToCenterlozenge = CFamilyMember<CLozengeBase, true>;
+using CVertexCal_CenterToBorderCross = CFamilyMember<CCrossBase, false>;
+using CVertexCal_BorderToCenterCross = CFamilyMember<CCrossBase, true>;
+using CVertexCal_D3DLeftRightOpen = CFamilyMember<CSwingBase, false>;
+using CVertexCal_D3DUpDownOpen = CFamilyMember<CSwingBase, true>;
 
 using Maker = std::unique_ptr<CVertexCalculator> (*)();
 template <class C>

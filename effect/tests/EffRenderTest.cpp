@@ -249,6 +249,7 @@ TEST_F(EffRender, FactoryRefusesWhatItCannotDraw) {
     EXPECT_EQ(CreateEffRender(r.Put(), eff.Get(), &noDevice, &rect, 0), lt::E_NULLPOINT);
     ASSERT_EQ(CreateEffRender(r.Put(), eff.Get(), &m_d3d, &rect, 0), S_OK);
     EXPECT_TRUE(r.As<INormalEffRender>());
+    EXPECT_EQ(r.As<IEffRender>().Get(), r.Get());
     EXPECT_FALSE(r.As<ITranEffRender>());
 }
 
