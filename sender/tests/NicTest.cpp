@@ -231,6 +231,15 @@ TEST_F(Nic, WaitAnswerPassesOverOtherTypesAndTimesOut) {
     EXPECT_EQ(frame[12], 9);
     run = false;
     answers.join();
+    // A broadcast from a host that is no card is refused as such.
+    lt::SleepMs(30);
+    while (section.Link()->Receive(&frame, &length, 255) == S_OK) {
+    }
+    ASSERT_TRUE(m_card.SendRaw({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x22, 0x34, 0, 0, 1, 9, 0}));
+    HRESULT hr = lt::E_NONICDATA;
+    for (int i = 0; i < 200 && hr == lt::E_NONICDATA; ++i, lt::SleepMs(5))
+        hr = section.Link()->Receive(&frame, &length, 255);
+    EXPECT_EQ(hr, lt::E_NOTFROMRCV);
     // The receive thread left the answers to the command.
     EXPECT_TRUE(Answers(2).empty());
 }
