@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -87,6 +88,18 @@ TEST(UserThread, BeginTwiceKeepsTheRunningThreadAndEndIsSafeWhenNeverBegun) {
     EXPECT_EQ(t.Begin(0), S_OK);  // may begin again after End
     t.End();
     EXPECT_EQ(t.runs.load(), 2);
+    EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_NORMAL), 0);
+}
+
+TEST(UserThread, SetPriorityWeightsTheRunningThread) {
+    CountingThread t;
+    ASSERT_EQ(t.Begin(0), S_OK);
+    while (t.runs.load() == 0) lt::SleepMs(1);
+    EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_BELOW_NORMAL), 1);
+    if (geteuid() == 0) {
+        EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_ABOVE_NORMAL), 1);
+    }
+    t.End();
     EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_NORMAL), 0);
 }
 
