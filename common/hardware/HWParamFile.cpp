@@ -12,6 +12,7 @@
 
 #include "lt/endian.h"
 #include "zk4common/HWParamReceiver.h"
+#include "zk4common/RcvLayout.h"
 #include "zk4common/RcvParamPacks.h"
 
 namespace {
@@ -487,7 +488,7 @@ HRESULT StoreLayout(CRcvLayout& layout, const uint8_t* l, uint32_t imageVersion)
                 std::memset(r.outputOffsets, 0, 16);
             }
         }
-        layout.SetRcvRegion(k, r);
+        layout.SetRcvRegionRaw(k, r);
     }
     if (simple) layout.ReCalSimpleTopLeft();
     return S_OK;
@@ -507,6 +508,12 @@ void ConvertHighRefresh(CHWParamReceiver& set) {
 }
 
 }  // namespace
+
+int CRcvLayout::SetRcvRegionRaw(int n, const SRcvRegionData& record) {
+    if (!InRange(n)) return 0;
+    m_regions[size_t(n)] = record;
+    return 1;
+}
 
 uint32_t Zk4ParamImageCrc(const uint8_t* data, size_t length, uint32_t crc) {
     static const std::array<uint32_t, 256> table = MakeCrcTable();

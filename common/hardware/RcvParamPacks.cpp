@@ -1,6 +1,7 @@
 // The packs the receiving and sending cards take their parameters in, built
 // from a parameter set. Numbers in the packs are high byte first.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -274,12 +275,21 @@ HRESULT CHWParamReceiver::GetCardAreaPacks(SCardAreaPack* packs, int* count, int
     const int longest = lineDir == 0 || lineDir == 1   ? m_layout.GetValidRcvMaxWidth()
                         : lineDir == 2 || lineDir == 3 ? m_layout.GetValidRcvMaxHeight()
                                                        : 0;
+    // The region of each card index, as FindByCardIndex finds it (the first
+    // valid one), in one pass: the per-picture build must not be quadratic.
+    std::array<int16_t, CRcvLayout::kMaxRegions> regionOf;
+    regionOf.fill(-1);
+    for (int k = m_layout.GetTotalCount() - 1; k >= 0; --k) {
+        const SRcvRegionData* r = m_layout.GetRcvRegion(k);
+        if (r && !(r->flags & SRcvRegionData::kNoUse) && r->cardIndex >= 0 && r->cardIndex < cards)
+            regionOf[size_t(r->cardIndex)] = int16_t(k);
+    }
     for (int i = 0; i < written; ++i) {
         packs[i].head[3] = uint8_t(i);
         for (int j = 0; j < SCardAreaPack::kAreas; ++j) {
             const int card = SCardAreaPack::kAreas * i + j;
             if (card >= cards) break;
-            const int k = m_layout.FindByCardIndex(card);
+            const int k = regionOf[size_t(card)];
             SRcvShowRect rect;
             if (k < 0 || !m_layout.GetRcvShowRect(k, rect)) continue;
             int x = rect.x, y = rect.y + verticalOffset;

@@ -49,6 +49,9 @@ public:
     int GetRcvRegion(int n, SRcvRegionData& out) const;
     const SRcvRegionData* GetRcvRegion(int n) const;
     int SetRcvRegion(int n, const SRcvRegionData& record);
+    // Stores a record as it stands, without keeping the grid's rows and
+    // columns in step: the image reader restores whole layouts (HWParamFile.cpp).
+    int SetRcvRegionRaw(int n, const SRcvRegionData& record);
     int GetRcvShowRect(int n, SRcvShowRect& out) const;
     bool IsRcvRegionSelected(int n) const;
     bool IsRcvRegionOutOffset(int n) const;

@@ -1,0 +1,20 @@
+# Command packets and card detection, parameter images to and from the cards,
+# per-frame parameters and the parameter handles. They use the receiving-card
+# parameter classes and the sending-card block, compiled in hidden (a source
+# listed twice is built once).
+get_property(zk4_sender_hw_sources GLOBAL PROPERTY ZK4_HARDWARE_SOURCES)
+target_sources(Zk4Sender_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CommandPackets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParamWriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RealTimeParam.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParamHandles.cpp
+    ${zk4_sender_hw_sources}
+    ${CMAKE_SOURCE_DIR}/common/hardware/HWParamSendingCard.cpp)
+target_compile_definitions(Zk4Sender_core PUBLIC ZK4HW_HIDDEN)
+
+lt_test(Zk4SenderParams_tests LABEL unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamUnitTest.cpp
+    LIBS Zk4Sender_core zk4_threads_obj)
+lt_test(Zk4SenderParams_net_tests LABEL net TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamNetTest.cpp
+    LIBS Zk4Sender_core zk4_threads_obj lt_testsupport)

@@ -1,0 +1,354 @@
+// Detection, parameter writing and reading and the per-frame parameters on a
+// real veth pair against a fake chain of receiving cards.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "SenderState.h"
+#include "lt/endian.h"
+#include "ltplatform/Clock.h"
+#include "ltsupport/FakeCardFlash.h"
+#include "ltsupport/FakeReceivingCard.h"
+#include "ltsupport/NetnsVeth.h"
+#include "zk4common/HWParamReceiver.h"
+#include "zk4sender/Zk4Sender.h"
+
+using lt::test::CFakeCardFlash;
+using lt::test::CFakeReceivingCard;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct SEvent {
+    int code;
+    intptr_t value;
+    Bytes record;
+};
+std::mutex g_lock;
+std::vector<SEvent> g_events;
+
+void OnEvent(int code, intptr_t value, intptr_t data) {
+    if (code == 2) return;
+    SEvent e{code, value, {}};
+    if (code == 7 && data) {
+        const auto* r = reinterpret_cast<const uint8_t*>(data);
+        e.record.assign(r, r + 114);
+    }
+    std::lock_guard<std::mutex> g(g_lock);
+    g_events.push_back(std::move(e));
+}
+
+std::vector<SEvent> Events(int code) {
+    std::lock_guard<std::mutex> g(g_lock);
+    std::vector<SEvent> out;
+    for (const auto& e : g_events)
+        if (e.code == code) out.push_back(e);
+    return out;
+}
+
+// 1000 bytes of image: 3 cards of 100 x 50 in a row and a 220-pixel module.
+Bytes ThreeCardImage(int cards = 3) {
+    CHWParamReceiver set;
+    CHWParamRcvGeneral& g = *set.GetParamGeneral();
+    SModuleInfo m = g.GetModuleInfo();
+    m.width = 20;
+    m.height = 11;
+    g.SetModuleInfo(m);
+    for (int i = 0; i < 220; ++i) g.SetPixelSequence(i, SPixelSequence{uint8_t(i % 11), uint16_t(i)});
+    CRcvLayout& l = *set.GetRcvLayOut();
+    l.ChangeColRowCount(cards, 1);
+    for (int k = 0; k < cards; ++k) {
+        SRcvRegionData r;
+        l.GetRcvRegion(k, r);
+        r.width = 100;
+        r.height = 50;
+        l.SetRcvRegion(k, r);
+    }
+    l.ReCalSimpleTopLeft();
+    Bytes image(size_t(set.GetFileLength()));
+    EXPECT_EQ(set.SaveToBuffer(image.data(), uint32_t(image.size())), S_OK);
+    return image;
+}
+
+bool IsCommand(const CFakeReceivingCard::SFrame& f) {
+    static const uint8_t kCardMac[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    return f.bytes.size() > 12 && std::memcmp(f.bytes.data(), kCardMac, 6) == 0;
+}
+
+class Params : public lt::test::NetnsTest {
+protected:
+    void SetUp() override {
+        NetnsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Zk4SenderStop();
+        Zk4DestroyAllScreen();
+        Zk4SetBlockFlags(0);
+        Zk4SetIsUseRcvParam(1);
+        Zk4SetBirghtness(255, 255, 255, 255, 255, 0);
+        Zk4SetCallBackFun(&OnEvent);
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            g_events.clear();
+        }
+        std::string error;
+        ASSERT_TRUE(m_card.Open(m_netns->CardEnd(), error)) << error;
+        ASSERT_EQ(Zk4CreateScreen(1, 16, 2, 0, 0, 0), S_OK);
+        std::string device = m_netns->EngineEnd();
+        ASSERT_EQ(Zk4SenderStart(1, device.data()), S_OK);
+    }
+    void TearDown() override {
+        Zk4SenderStop();
+        Zk4DestroyAllScreen();
+        Zk4SetCallBackFun(nullptr);
+        Zk4SetIsUseRcvParam(1);
+        {
+            SSenderState& state = SenderState();
+            std::lock_guard<std::recursive_mutex> g(state.lock);
+            state.realTimeParamLength = 0;
+        }
+        m_card.Close();
+        NetnsTest::TearDown();
+    }
+    std::vector<CFakeReceivingCard::SFrame> Commands() {
+        std::vector<CFakeReceivingCard::SFrame> out;
+        for (auto& f : m_card.HostFrames())
+            if (IsCommand(f)) out.push_back(f);
+        return out;
+    }
+
+    CFakeReceivingCard m_card;
+    CFakeCardFlash m_flash{m_card};
+};
+
+}  // namespace
+
+TEST_F(Params, ARunOfCardsEndsAtTheLastCardOfTheChain) {
+    m_flash.SetKinds({4, 4, 8});
+    int count = -1;
+    ASSERT_EQ(Zk4Ctrl_DetectRcvCardEx(&count, 255), S_OK);
+    EXPECT_EQ(count, 3);
+    const auto events = Events(7);
+    ASSERT_EQ(events.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[size_t(i)].value, i);
+        ASSERT_EQ(events[size_t(i)].record.size(), 114u);
+        EXPECT_EQ(events[size_t(i)].record[0], 0);
+        EXPECT_EQ(events[size_t(i)].record[1], i == 2 ? 8 : 4);
+        EXPECT_EQ(events[size_t(i)].record[3], i);
+    }
+    EXPECT_EQ(events[3].value, 0x10003);
+    EXPECT_TRUE(events[3].record.empty());
+    EXPECT_EQ(m_flash.DetectRequests(), (std::vector<int>{0, 1, 2}));  // never card 3
+
+    int flags = -1;
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+
+    uint8_t record[114] = {};
+    ASSERT_EQ(Zk4Ctrl_DetectRcvCardEx2(1, record, 255), S_OK);
+    EXPECT_EQ(record[1], 4);
+    EXPECT_EQ(Zk4Ctrl_DetectRcvCardEx2(5, record, 255), E_FAIL);
+}
+
+TEST_F(Params, ARunWithoutAnswersEndsAtOnce) {
+    m_flash.SetKinds({});
+    int count = -1;
+    ASSERT_EQ(Zk4Ctrl_DetectRcvCardEx3(&count, 255, 0, 10), S_OK);
+    EXPECT_EQ(count, 0);
+    const auto events = Events(7);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].value, 0x10000);
+    EXPECT_EQ(m_flash.DetectRequests(), (std::vector<int>{0, 0}));  // one reading, then once more
+}
+
+TEST_F(Params, QueuedCommandsGoOutAsTheirFrames) {
+    ASSERT_EQ(Zk4Ctrl_DetectRcvCard(300, 1), S_OK);
+    ASSERT_EQ(Zk4EnableCorrect(1, 0xFFFF, 255), S_OK);
+    ASSERT_EQ(Zk4EnableChromaCorrect(0, 2, 255), S_OK);
+    ASSERT_TRUE(m_card.WaitForHostFrames(3, 3000));
+    const auto frames = Commands();
+    ASSERT_EQ(frames.size(), 3u);
+    const Bytes& detect = frames[0].bytes;
+    ASSERT_EQ(detect.size(), 284u);
+    EXPECT_EQ(Bytes(detect.begin() + 12, detect.begin() + 17), (Bytes{0x07, 0x00, 0x00, 0x01, 0x2C}));
+    EXPECT_TRUE(std::all_of(detect.begin() + 17, detect.end(), [](uint8_t b) { return b == 0; }));
+    Bytes correct(128, 0);
+    correct[0] = 0x50;
+    correct[3] = correct[4] = correct[5] = 0xFF;
+    EXPECT_EQ(Bytes(frames[1].bytes.begin() + 12, frames[1].bytes.end()), correct);
+    EXPECT_EQ(frames[2].bytes[12], 0x51);
+    EXPECT_EQ(frames[2].bytes[16], 2);
+    EXPECT_EQ(frames[2].bytes[17], 0x00);
+}
+
+TEST_F(Params, AnImageWrittenToAllCardsComesBackFromEach) {
+    m_flash.SetKinds({4, 4, 4});
+    const Bytes image = ThreeCardImage();
+    ASSERT_EQ(image.size(), 1000u);
+    ASSERT_EQ(Zk4WriteHWParamToRcvCard(image.data(), int(image.size()), 0, 0, 3, 255, 0), S_OK);
+
+    // Progress runs from 0 to 100, then success.
+    const auto progress = Events(3);
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front().value, 0);
+    for (size_t i = 1; i + 1 < progress.size(); ++i) EXPECT_GE(progress[i].value, progress[i - 1].value);
+    EXPECT_EQ(progress[progress.size() - 2].value, 100);
+    EXPECT_EQ(progress.back().value, 0x10064);
+
+    // The packets in their order: erase, image record, gamma, scan, void,
+    // pixel sequence, each card's basic block, the finishing packet.
+    const auto frames = Commands();
+    std::vector<std::pair<uint16_t, uint16_t>> pages;  // (target, page) of the writes
+    ASSERT_FALSE(frames.empty());
+    const Bytes& erase = frames[0].bytes;
+    EXPECT_EQ(erase.size(), 140u);
+    EXPECT_EQ(erase[12], 0x06);
+    EXPECT_EQ(erase[17], 0x23);
+    EXPECT_EQ(lt::ReadBE16(&erase[15]), 0xFFFF);
+    EXPECT_EQ(lt::ReadBE16(&erase[19]), 0x0700);
+    for (size_t i = 1; i + 1 < frames.size(); ++i) {
+        const Bytes& f = frames[i].bytes;
+        ASSERT_EQ(f.size(), 278u) << i;
+        EXPECT_EQ(f[17], 0x85);
+        pages.push_back({lt::ReadBE16(&f[15]), lt::ReadBE16(&f[19])});
+    }
+    std::vector<std::pair<uint16_t, uint16_t>> expected;
+    for (uint16_t p : {0x780, 0x781, 0x782, 0x783, 0x710, 0x711, 0x712, 0x760, 0x761, 0x762, 0x763, 0x701, 0x702,
+                       0x703, 0x704, 0x730, 0x731, 0x732})
+        expected.push_back({0xFFFF, p});
+    for (uint16_t card : {0, 1, 2}) expected.push_back({card, 0x700});
+    EXPECT_EQ(pages, expected);
+    const Bytes& finish = frames.back().bytes;
+    EXPECT_EQ(finish.size(), 140u);
+    EXPECT_EQ(lt::ReadBE16(&finish[15]), 0xFFFF);
+    EXPECT_EQ(finish[17], 0x77);
+
+    // The pauses the flash needs: 8 erase rounds of 200 ms, 100 + 100 ms per
+    // page, 10 ms after each basic block.
+    constexpr int64_t ms = 1000000;
+    EXPECT_GE(frames[1].timeNs - frames[0].timeNs, 8 * 200 * ms);
+    for (size_t i = 2; i <= 18; ++i) EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 200 * ms) << i;
+    for (size_t i = 19; i < frames.size(); ++i) EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 10 * ms) << i;
+    // Eight filler bursts of 64 bytes, one after each erase round.
+    int fillers = 0;
+    for (auto& f : m_card.HostFrames())
+        if (!IsCommand(f) && f.bytes.size() == 76) ++fillers;
+    EXPECT_EQ(fillers, 8);
+
+    // Each card holds the image record and its own area in its basic block.
+    for (int card = 0; card < 3; ++card) {
+        const Bytes record = m_flash.Read(card, 0x780, 1004);
+        EXPECT_EQ(lt::ReadLE32(record.data()), 1000u);
+        EXPECT_EQ(Bytes(record.begin() + 4, record.end()), image) << card;
+        const Bytes basic = m_flash.Read(card, 0x700, 256);
+        EXPECT_EQ(lt::ReadBE16(&basic[240]), 100 * card);
+        EXPECT_EQ(lt::ReadBE16(&basic[244]), 100 * card + 100);
+        EXPECT_EQ(lt::ReadBE16(&basic[246]), 50);
+        EXPECT_EQ(basic[26], 0x80);
+        EXPECT_EQ(m_flash.Erases(card), 1);
+    }
+
+    // Read back through the exports.
+    Bytes buffer(2048, 0xEE);
+    int length = int(buffer.size());
+    ASSERT_EQ(Zk4ReadHWParamToBuffer(1, 255, buffer.data(), &length), S_OK);
+    ASSERT_EQ(length, 1000);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 1000), image);
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath("RcvParam1.rcv").toLocal8Bit();
+    ASSERT_EQ(Zk4ReadHWParamToFile(path.constData(), 2, 255), S_OK);
+    QFile file(QString::fromLocal8Bit(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_EQ(Bytes(stored.begin(), stored.end()), image);
+    const auto reads = Events(4);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads.back().value, 0x1000000 + 0x040002);  // kind 4, card 2
+    CHWParamReceiver back;
+    EXPECT_EQ(back.LoadFromBuffer(buffer.data(), uint32_t(length)), S_OK);
+}
+
+TEST_F(Params, ALongImageNeedsASecondRead) {
+    m_flash.SetKinds({4});
+    Bytes image = ThreeCardImage(24);  // 1000 + 21 x 13 bytes
+    ASSERT_GT(image.size(), 1020u);
+    ASSERT_EQ(Zk4WriteHWParamToRcvCard(image.data(), int(image.size()), 0, 0, 1, 255, 0), S_OK);
+    ASSERT_EQ(Events(3).back().value, 0x10064);
+    m_card.ClearFrames();
+    Bytes buffer(4096);
+    int length = int(buffer.size());
+    ASSERT_EQ(Zk4ReadHWParamToBuffer(0, 255, buffer.data(), &length), S_OK);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), image);
+    std::vector<uint16_t> reads;
+    for (auto& f : Commands())
+        if (f.bytes[12] == 0x06 && f.bytes[17] == 0x44) reads.push_back(lt::ReadBE16(&f.bytes[19]));
+    EXPECT_EQ(reads, (std::vector<uint16_t>{0x780, 0x784}));
+    // Too small a buffer for the stored image.
+    length = 1024;
+    EXPECT_EQ(Zk4ReadHWParamToBuffer(0, 255, buffer.data(), &length), E_FAIL);
+    EXPECT_EQ(Events(4).back().value, 0x2000000);
+}
+
+TEST_F(Params, RefusedImagesNeverEraseTheCards) {
+    m_flash.SetKinds({4});
+    const Bytes huge(40000, 0);
+    // Beyond the 128 pages of the image record: refused like a missing image.
+    EXPECT_EQ(Zk4WriteHWParamToRcvCard(huge.data(), int(huge.size()), 0, 0, 1, 255, 0), lt::E_PARAM);
+    Bytes broken = ThreeCardImage();
+    broken[500] ^= 1;
+    EXPECT_EQ(Zk4WriteHWParamToRcvCard(broken.data(), int(broken.size()), 0, 0, 1, 255, 0), S_OK);
+    EXPECT_EQ(Zk4WriteHWParamToRcvCard(nullptr, 0, 0, 0, 1, 255, 0), lt::E_PARAM);
+    const auto events = Events(3);
+    ASSERT_EQ(events.size(), 3u);
+    for (const auto& e : events) EXPECT_EQ(e.value, 0x20000);
+    lt::SleepMs(50);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(m_flash.Erases(0), 0);
+}
+
+TEST_F(Params, PicturesCarryTheRealTimeParameterSet) {
+    const Bytes image = ThreeCardImage();
+    ASSERT_EQ(Zk4SetPcRealTimeParam(image.data(), int(image.size())), S_OK);
+    ASSERT_EQ(Zk4SetIsUseRcvParam(0), S_OK);
+    ASSERT_EQ(Zk4SetBirghtness(64, 255, 128, 0, 255, 0), S_OK);
+    std::vector<uint32_t> pixels(32, 0x00102030);
+    ASSERT_EQ(Zk4SendScreenPicture(1, pixels.data()), S_OK);
+    // Parameter frame, void, gamma, scan, 1 pixel pack, 3 offsets, basic, 1 area pack, 2 rows.
+    const std::vector<std::pair<uint8_t, size_t>> expected = {
+        {0x01, 112}, {0x10, 1040}, {0x04, 784}, {0x18, 1040}, {0x03, 784}, {0x11, 77}, {0x11, 77},
+        {0x11, 77},  {0x05, 272},  {0x02, 1296}, {0x55, 69},  {0x55, 69}};
+    ASSERT_TRUE(m_card.WaitForHostFrames(expected.size(), 3000));
+    auto frames = m_card.HostFrames();
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].bytes[12], expected[i].first) << i;
+        EXPECT_EQ(frames[i].bytes.size(), expected[i].second) << i;
+    }
+    EXPECT_EQ(frames[0].bytes[13], 0);
+    // The basic pack's corrections (255 each) scaled by the triple 147, 74, 0.
+    EXPECT_EQ(Bytes(frames[8].bytes.begin() + 17, frames[8].bytes.begin() + 20), (Bytes{147, 74, 0}));
+
+    // With the cards' own parameters only the brightness frame goes along.
+    m_card.ClearFrames();
+    ASSERT_EQ(Zk4SetIsUseRcvParam(1), S_OK);
+    ASSERT_EQ(Zk4SendScreenPicture(1, pixels.data()), S_OK);
+    ASSERT_TRUE(m_card.WaitForHostFrames(4, 3000));
+    frames = m_card.HostFrames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].bytes[13], 1);
+    EXPECT_EQ(Bytes(frames[1].bytes.begin() + 12, frames[1].bytes.begin() + 17), (Bytes{0x0A, 147, 74, 0, 0xFF}));
+
+    // Zk4SendParam queues the reduced set: no card has offsets.
+    m_card.ClearFrames();
+    ASSERT_EQ(Zk4SendParam(), S_OK);
+    ASSERT_TRUE(m_card.WaitForHostFrames(6, 3000));
+    lt::SleepMs(50);
+    std::vector<uint8_t> types;
+    for (auto& f : m_card.HostFrames()) types.push_back(f.bytes[12]);
+    EXPECT_EQ(types, (std::vector<uint8_t>{0x10, 0x04, 0x18, 0x03, 0x05, 0x02}));
+}

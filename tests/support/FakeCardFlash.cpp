@@ -1,0 +1,106 @@
+#include "ltsupport/FakeCardFlash.h"
+
+#include <algorithm>
+
+namespace lt::test {
+
+namespace {
+// Command bytes sit behind the 12 address bytes.
+constexpr size_t kCommand = 12;
+uint16_t Be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+}  // namespace
+
+CFakeCardFlash::CFakeCardFlash(CFakeReceivingCard& card) {
+    card.SetHandler(0x07, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnDetect(c, f); });
+    for (uint8_t code : {uint8_t(0x06), uint8_t(0x26)})
+        card.SetHandler(code, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnFlash(c, f); });
+}
+
+void CFakeCardFlash::SetKinds(const std::vector<uint8_t>& kinds) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_kinds = kinds;
+    m_cards.assign(kinds.size(), SCard{});
+}
+
+std::vector<int> CFakeCardFlash::DetectRequests() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_detectRequests;
+}
+
+int CFakeCardFlash::Erases(int card) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return card >= 0 && size_t(card) < m_cards.size() ? m_cards[size_t(card)].erases : 0;
+}
+
+CFakeCardFlash::Page& CFakeCardFlash::PageOf(SCard& card, uint16_t page) {
+    auto it = card.pages.find(page);
+    if (it == card.pages.end()) it = card.pages.emplace(page, Page(256, 0xFF)).first;
+    return it->second;
+}
+
+std::vector<uint8_t> CFakeCardFlash::Read(int card, uint16_t page, size_t n) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<uint8_t> out;
+    if (card < 0 || size_t(card) >= m_cards.size()) return out;
+    SCard& c = m_cards[size_t(card)];
+    for (uint16_t p = page; out.size() < n; ++p) {
+        const Page& bytes = PageOf(c, p);
+        out.insert(out.end(), bytes.begin(), bytes.begin() + long(std::min<size_t>(256, n - out.size())));
+    }
+    return out;
+}
+
+void CFakeCardFlash::OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
+    if (f.bytes.size() < kCommand + 5) return;
+    const int addressed = Be16(f.bytes, kCommand + 3);
+    std::vector<uint8_t> kinds;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_detectRequests.push_back(addressed);
+        kinds = m_kinds;
+    }
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (addressed != 0xFFFF && size_t(addressed) != i) continue;
+        std::vector<uint8_t> record(CFakeReceivingCard::kDetectRecordBytes, 0);
+        record[1] = kinds[i];
+        record[2] = uint8_t(i >> 8);
+        record[3] = uint8_t(i);
+        card.SendAnswer(int(i), CFakeReceivingCard::kDetectAnswer, record);
+    }
+}
+
+void CFakeCardFlash::OnFlash(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
+    const auto& b = f.bytes;
+    if (b.size() < kCommand + 10) return;
+    const int addressed = Be16(b, kCommand + 3);
+    const uint8_t sub = b[kCommand + 5];
+    const uint16_t page = Be16(b, kCommand + 7);
+    std::vector<uint8_t> answer;
+    int answering = -1;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (size_t i = 0; i < m_cards.size(); ++i) {
+            if (addressed != 0xFFFF && size_t(addressed) != i) continue;
+            SCard& c = m_cards[i];
+            if (sub == 0x23) {
+                // The whole 64 KB block of the page.
+                const uint16_t first = uint16_t(page & 0xFF00);
+                for (int p = 0; p < 256; ++p) PageOf(c, uint16_t(first + p)).assign(256, 0xFF);
+                ++c.erases;
+            } else if (sub == 0x85 && b.size() >= kCommand + 10 + 256) {
+                Page& target = PageOf(c, page);
+                for (size_t k = 0; k < 256; ++k) target[k] &= b[kCommand + 10 + k];  // bits only clear
+            } else if (sub == 0x44 && answering < 0) {
+                answering = int(i);
+                answer = {uint8_t(page >> 8), uint8_t(page)};
+                for (uint16_t p = page; p < uint16_t(page + 4); ++p) {
+                    const Page& bytes = PageOf(c, p);
+                    answer.insert(answer.end(), bytes.begin(), bytes.end());
+                }
+            }
+        }
+    }
+    if (answering >= 0) card.SendAnswer(answering, 9, answer);
+}
+
+}  // namespace lt::test
