@@ -1,5 +1,5 @@
 // The project-file reader on arbitrary bytes: a file that loads is saved and
-// loaded again.
+// loaded again; the region, notice and score readers get the same bytes.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -24,5 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     QStringList missing;
     Prj_GetNotExistFiles(project.Get(), dir.path(), missing);
+
+    lt::ComPtr<IRegion> region;
+    if (LT_SUCCEEDED(Prj_CreateRegion(region.Put()))) LoadRegionFromFile(in, region.Get());
+    lt::ComPtr<INotifyData> notice;
+    if (LT_SUCCEEDED(Prj_CreateNotifyData(notice.Put()))) LoadNotify(notice.Get(), in);
+    lt::ComPtr<IScoreData> score;
+    if (LT_SUCCEEDED(Prj_CreateScoreData(score.Put()))) LoadScoreData(score.Get(), in);
     return 0;
 }
