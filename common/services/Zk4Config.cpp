@@ -680,7 +680,7 @@ HRESULT CZk4Config::LoadScrnParam(CXMLHelper& xml, CScrnConfig* entry, XmlNode n
 }
 
 HRESULT CZk4Config::SaveScrnParam(CXMLHelper& xml, int32_t index, XmlNode node) {
-    const CScrnConfig* e = Screen(index);
+    const CScrnConfig* e = At(m_screens, index);
     if (!e) return E_INVALIDARG;
     const RECT r = e->GetScreenRect();
     HRESULT hr = xml.InsertChildNode(node, "ScreenX", nullptr, r.left);
@@ -725,59 +725,53 @@ HRESULT CZk4Config::SaveShowRcvItem(CXMLHelper& xml, XmlNode node) {
 
 // ---- saving setters -----------------------------------------------------------------------
 
-void CZk4Config::SetLanguage(const QString& language) {
-    SaveText(m_language, language);
+template <class T>
+void CZk4Config::StoreAndSave(T& member, const std::type_identity_t<T>& value) {
+    member = value;
+    Save();
 }
 
-void CZk4Config::SetIsScrnWndTopMost(BOOL v) {
-    SaveFlag(m_isScrnWndTopMost, v);
+template <class T>
+void CZk4Config::StoreChangedAndSave(T& member, const std::type_identity_t<T>& value) {
+    if (member != value) StoreAndSave(member, value);
 }
-void CZk4Config::SetIsRecordPlayLog(BOOL v) {
-    SaveFlag(m_isRecordPlayLog, v);
+
+template <class Entry, class Change>
+void CZk4Config::ChangeAndSave(Entry* entry, Change change) {
+    if (!entry) return;
+    change(*entry);
+    Save();
 }
-void CZk4Config::SetIsUsbPlay(BOOL v) {
-    SaveFlag(m_isUsbPlay, v);
-}
-void CZk4Config::SetIsTimePlay(BOOL v) {
-    SaveFlag(m_isTimePlay, v);
-}
-void CZk4Config::SetIsShowSizingFrame(BOOL v) {
-    SaveFlag(m_isShowSizingFrame, v);
-}
-void CZk4Config::SetIsShowTableCloth(BOOL v) {
-    SaveFlag(m_isShowTableCloth, v);
-}
-void CZk4Config::SetIsStartHideScrnWnd(BOOL v) {
-    SaveFlag(m_isStartHideScrnWnd, v);
-}
-void CZk4Config::SetIsStartAutoPlay(BOOL v) {
-    SaveFlag(m_isStartAutoPlay, v);
-}
+
+#define LT_SAVING_SETTER(Setter, Type, member) \
+    void CZk4Config::Setter(Type v) {          \
+        StoreAndSave(member, v);               \
+    }
+
+LT_SAVING_SETTER(SetLanguage, const QString&, m_language)
+LT_SAVING_SETTER(SetIsScrnWndTopMost, BOOL, m_isScrnWndTopMost)
+LT_SAVING_SETTER(SetIsRecordPlayLog, BOOL, m_isRecordPlayLog)
+LT_SAVING_SETTER(SetIsUsbPlay, BOOL, m_isUsbPlay)
+LT_SAVING_SETTER(SetIsTimePlay, BOOL, m_isTimePlay)
+LT_SAVING_SETTER(SetIsShowSizingFrame, BOOL, m_isShowSizingFrame)
+LT_SAVING_SETTER(SetIsShowTableCloth, BOOL, m_isShowTableCloth)
+LT_SAVING_SETTER(SetIsStartHideScrnWnd, BOOL, m_isStartHideScrnWnd)
+LT_SAVING_SETTER(SetIsStartAutoPlay, BOOL, m_isStartAutoPlay)
 void CZk4Config::SetIsUseIntelliMoudlue(BOOL) {
-    SaveFlag(m_isUseIntelliMoudlue, 0);
+    StoreAndSave(m_isUseIntelliMoudlue, 0);
 }
 void CZk4Config::SetIsShowMouse(BOOL v) {
     m_isShowSizingFrame = v;
-    SaveFlag(m_isShowMouse, v);
+    StoreAndSave(m_isShowMouse, v);
 }
-void CZk4Config::SetIsPermitMoveScrnWnd(BOOL v) {
-    SaveFlag(m_isPermitMoveScrnWnd, v);
-}
-void CZk4Config::SetIsPermitMoveOutScrn(BOOL v) {
-    SaveFlag(m_isPermitMoveOutScrn, v);
-}
-void CZk4Config::SetIsPagePreviewFillBlue(BOOL v) {
-    SaveFlag(m_isPagePreviewFillBlue, v);
-}
+LT_SAVING_SETTER(SetIsPermitMoveScrnWnd, BOOL, m_isPermitMoveScrnWnd)
+LT_SAVING_SETTER(SetIsPermitMoveOutScrn, BOOL, m_isPermitMoveOutScrn)
+LT_SAVING_SETTER(SetIsPagePreviewFillBlue, BOOL, m_isPagePreviewFillBlue)
 void CZk4Config::SetPlayMode(int32_t mode) {
-    if (!m_isUseSendCard) SaveInt(m_playMode, mode);
+    if (!m_isUseSendCard) StoreAndSave(m_playMode, mode);
 }
-void CZk4Config::SetFpsSel(int32_t sel) {
-    SaveInt(m_fpsSel, sel);
-}
-void CZk4Config::SetSendPlayAs25FPS(BOOL v) {
-    SaveFlag(m_isSendPlayAs25FPS, v);
-}
+LT_SAVING_SETTER(SetFpsSel, int32_t, m_fpsSel)
+LT_SAVING_SETTER(SetSendPlayAs25FPS, BOOL, m_isSendPlayAs25FPS)
 
 float CZk4Config::GetFps() const {
     // With a sending card the "25 fps" choice plays at 30.
@@ -786,42 +780,20 @@ float CZk4Config::GetFps() const {
     return m_fpsSel >= 1 && m_fpsSel <= 9 ? rates[m_fpsSel - 1] : 25.0f;
 }
 
-void CZk4Config::SetAllowMultiApp(BOOL v) {
-    SaveFlag(m_isAllowMultiApp, v);
-}
-void CZk4Config::SetAutoHideMouse(BOOL v) {
-    SaveFlag(m_isAutoHideMouse, v);
-}
-void CZk4Config::SetIsRebooting(BOOL v) {
-    SaveFlag(m_isRebooting, v);
-}
-void CZk4Config::SetIsDayStudy(BOOL v) {
-    SaveFlag(m_isDayStudy, v);
-}
-void CZk4Config::SetDayStudyNum(int32_t v) {
-    SaveInt(m_dayStudyNum, v);
-}
-void CZk4Config::SetIsStartMinimize(BOOL v) {
-    SaveFlag(m_isStartMinimize, v);
-}
-void CZk4Config::SetIsRebootOnException(BOOL v) {
-    SaveFlag(m_isRebootOnException, v);
-}
-void CZk4Config::SetIsExitOnException(BOOL v) {
-    SaveFlag(m_isExitOnException, v);
-}
-void CZk4Config::SetIsWait30s(BOOL v) {
-    SaveFlag(m_isWait30s, v);
-}
-void CZk4Config::SetIsAutoBackup(BOOL v) {
-    SaveFlag(m_isAutoBackup, v);
-}
-void CZk4Config::SetBackupInterval(int32_t v) {
-    SaveInt(m_backupInterval, v);
-}
+LT_SAVING_SETTER(SetAllowMultiApp, BOOL, m_isAllowMultiApp)
+LT_SAVING_SETTER(SetAutoHideMouse, BOOL, m_isAutoHideMouse)
+LT_SAVING_SETTER(SetIsRebooting, BOOL, m_isRebooting)
+LT_SAVING_SETTER(SetIsDayStudy, BOOL, m_isDayStudy)
+LT_SAVING_SETTER(SetDayStudyNum, int32_t, m_dayStudyNum)
+LT_SAVING_SETTER(SetIsStartMinimize, BOOL, m_isStartMinimize)
+LT_SAVING_SETTER(SetIsRebootOnException, BOOL, m_isRebootOnException)
+LT_SAVING_SETTER(SetIsExitOnException, BOOL, m_isExitOnException)
+LT_SAVING_SETTER(SetIsWait30s, BOOL, m_isWait30s)
+LT_SAVING_SETTER(SetIsAutoBackup, BOOL, m_isAutoBackup)
+LT_SAVING_SETTER(SetBackupInterval, int32_t, m_backupInterval)
 
 void CZk4Config::SetIsMonitorStart(BOOL v) {
-    SaveFlag(m_isMonitorStart, v);
+    StoreAndSave(m_isMonitorStart, v);
     const QString name = QStringLiteral("TideMonitor");
     const QString folder = GetProgramFolder();
     // A key that cannot be written (no rights to the system folder) is skipped.
@@ -830,63 +802,28 @@ void CZk4Config::SetIsMonitorStart(BOOL v) {
     else
         lt::registry::DeleteValue(lt::registry::Hive::LocalMachine, lt::registry::kRunKey, name);
 }
-void CZk4Config::SetIsMonitorEnd(BOOL v) {
-    SaveFlag(m_isMonitorEnd, v);
-}
-void CZk4Config::SetIsMonitorReboot(BOOL v) {
-    SaveFlag(m_isMonitorReboot, v);
-}
-void CZk4Config::SetMonitorStartTime(const SYSTEMTIME& t) {
-    m_monitorStartTime = t;
-    Save();
-}
-void CZk4Config::SetMonitorEndtTime(const SYSTEMTIME& t) {
-    m_monitorEndTime = t;
-    Save();
-}
-void CZk4Config::SetMonitorRebootTime(const SYSTEMTIME& t) {
-    m_monitorRebootTime = t;
-    Save();
-}
-void CZk4Config::SetIsLayoutHLink(BOOL v) {
-    SaveFlag(m_isLayoutHLink, v);
-}
-void CZk4Config::SetIsLayoutVLink(BOOL v) {
-    SaveFlag(m_isLayoutVLink, v);
-}
-void CZk4Config::SetNoSignalCloseTigger(BOOL v) {
-    SaveFlag(m_isNoSignalCloseTigger, v);
-}
-void CZk4Config::SetIsShowOnSecondMonitor(BOOL v) {
-    SaveFlag(m_isShowOnSecondMonitor, v);
-}
-void CZk4Config::SetCanShowHintDialog(BOOL v) {
-    SaveFlag(m_isCanShowHintDialog, v);
-}
-void CZk4Config::SetRememberPreviewPos(BOOL v) {
-    SaveFlag(m_isRememberPreviewPos, v);
-}
+LT_SAVING_SETTER(SetIsMonitorEnd, BOOL, m_isMonitorEnd)
+LT_SAVING_SETTER(SetIsMonitorReboot, BOOL, m_isMonitorReboot)
+LT_SAVING_SETTER(SetMonitorStartTime, const SYSTEMTIME&, m_monitorStartTime)
+LT_SAVING_SETTER(SetMonitorEndtTime, const SYSTEMTIME&, m_monitorEndTime)
+LT_SAVING_SETTER(SetMonitorRebootTime, const SYSTEMTIME&, m_monitorRebootTime)
+LT_SAVING_SETTER(SetIsLayoutHLink, BOOL, m_isLayoutHLink)
+LT_SAVING_SETTER(SetIsLayoutVLink, BOOL, m_isLayoutVLink)
+LT_SAVING_SETTER(SetNoSignalCloseTigger, BOOL, m_isNoSignalCloseTigger)
+LT_SAVING_SETTER(SetIsShowOnSecondMonitor, BOOL, m_isShowOnSecondMonitor)
+LT_SAVING_SETTER(SetCanShowHintDialog, BOOL, m_isCanShowHintDialog)
+LT_SAVING_SETTER(SetRememberPreviewPos, BOOL, m_isRememberPreviewPos)
 void CZk4Config::SetIsInfoRunAsAdmin(BOOL v) {
-    if (m_isInfoRunAsAdmin != v) SaveFlag(m_isInfoRunAsAdmin, v);
+    StoreChangedAndSave(m_isInfoRunAsAdmin, v);
 }
 void CZk4Config::SetIsEnableHotKey(BOOL v) {
-    if (m_isEnableHotKey != v) SaveFlag(m_isEnableHotKey, v);
+    StoreChangedAndSave(m_isEnableHotKey, v);
 }
-void CZk4Config::SetCanControlByQd(BOOL v) {
-    SaveFlag(m_isCanControlByQd, v);
-}
-void CZk4Config::SetIsRemoteConnect(BOOL v) {
-    SaveFlag(m_isRemoteConnect, v);
-}
-void CZk4Config::SetRemoteName(const QString& name) {
-    SaveText(m_remoteName, name);
-}
-void CZk4Config::SetRemotePsw(const QString& password) {
-    SaveText(m_remotePsw, password);
-}
-void CZk4Config::SetShowRefreshStyle(int32_t v) {
-    SaveInt(m_showRefreshStyle, v);
-}
+LT_SAVING_SETTER(SetCanControlByQd, BOOL, m_isCanControlByQd)
+LT_SAVING_SETTER(SetIsRemoteConnect, BOOL, m_isRemoteConnect)
+LT_SAVING_SETTER(SetRemoteName, const QString&, m_remoteName)
+LT_SAVING_SETTER(SetRemotePsw, const QString&, m_remotePsw)
+LT_SAVING_SETTER(SetShowRefreshStyle, int32_t, m_showRefreshStyle)
 
 QString CZk4Config::GetRelayName(int32_t index) const {
     return index >= 0 && index < 4 ? m_relayName[size_t(index)] : QString();
@@ -896,107 +833,49 @@ void CZk4Config::SetRelayName(int32_t index, const QString& name) {
     Save();
 }
 
-void CZk4Config::SetIsTimeCmd(BOOL v) {
-    SaveFlag(m_isTimeCmd, v);
-}
-void CZk4Config::SetBigModuleMode(int32_t v) {
-    SaveInt(m_bigModuleMode, v);
-}
-void CZk4Config::SetGlobalBrightness(int32_t v) {
-    SaveInt(m_globalBrightness, v);
-}
+LT_SAVING_SETTER(SetIsTimeCmd, BOOL, m_isTimeCmd)
+LT_SAVING_SETTER(SetBigModuleMode, int32_t, m_bigModuleMode)
+LT_SAVING_SETTER(SetGlobalBrightness, int32_t, m_globalBrightness)
 void CZk4Config::SetColorTempture(uint16_t v) {
-    if (m_colorTempture == v) return;
-    m_colorTempture = v;
-    Save();
+    StoreChangedAndSave(m_colorTempture, v);
 }
 void CZk4Config::SetUseColorTempture(BOOL v) {
-    if (m_isUseColorTempture != v) SaveFlag(m_isUseColorTempture, v);
+    StoreChangedAndSave(m_isUseColorTempture, v);
 }
-void CZk4Config::Set5036Brightness(int32_t v) {
-    SaveInt(m_5036Brightness, v);
-}
-void CZk4Config::SetBrightType(int32_t v) {
-    SaveInt(m_brightType, v);
-}
-void CZk4Config::SetAutoBright(BOOL v) {
-    SaveFlag(m_isAutoBright, v);
-}
+LT_SAVING_SETTER(Set5036Brightness, int32_t, m_5036Brightness)
+LT_SAVING_SETTER(SetBrightType, int32_t, m_brightType)
+LT_SAVING_SETTER(SetAutoBright, BOOL, m_isAutoBright)
 int32_t CZk4Config::GetBrightVal(int32_t index) const {
     return index >= 0 && index < 5 ? m_brightVal[size_t(index)] : 0;
 }
 void CZk4Config::SetBrightVal(int32_t index, int32_t v) {
-    if (index >= 0 && index < 5) SaveInt(m_brightVal[size_t(index)], v);
+    if (index >= 0 && index < 5) StoreAndSave(m_brightVal[size_t(index)], v);
 }
-void CZk4Config::Set5036R(int32_t v) {
-    SaveInt(m_5036R, v);
-}
-void CZk4Config::Set5036G(int32_t v) {
-    SaveInt(m_5036G, v);
-}
-void CZk4Config::Set5036B(int32_t v) {
-    SaveInt(m_5036B, v);
-}
-void CZk4Config::Set5036VR(int32_t v) {
-    SaveInt(m_5036VR, v);
-}
-void CZk4Config::SetIsAirCondition(BOOL v) {
-    SaveFlag(m_isAirCondition, v);
-}
-void CZk4Config::SetAirConditonVal(int32_t v) {
-    SaveInt(m_airConditionVal, v);
-}
-void CZk4Config::SetIsFunc(BOOL v) {
-    SaveFlag(m_isFunc, v);
-}
-void CZk4Config::SetFuncVal(int32_t v) {
-    SaveInt(m_funcVal, v);
-}
-void CZk4Config::SetGpioJ16Name(const QString& v) {
-    SaveText(m_gpioJ16Name, v);
-}
-void CZk4Config::SetLineSpace(int32_t v) {
-    SaveInt(m_lineSpace, v);
-}
-void CZk4Config::SetIsUseSendCard(BOOL v) {
-    SaveFlag(m_isUseSendCard, v);
-}
-void CZk4Config::SetUseRcvParam(BOOL v) {
-    SaveFlag(m_isUseRcvParam, v);
-}
-void CZk4Config::SetUseNetCard(BOOL v) {
-    SaveFlag(m_isUseNetCard, v);
-}
-void CZk4Config::SetNicNum(int32_t v) {
-    SaveInt(m_nicNum, v);
-}
-void CZk4Config::SetNicName(const QString& v) {
-    SaveText(m_nicName, v);
-}
-void CZk4Config::SetNicDesp(const QString& v) {
-    SaveText(m_nicDesp, v);
-}
-void CZk4Config::SetFpgVers(BOOL v) {
-    SaveFlag(m_isFpgVers, v);
-}
-void CZk4Config::SetTmperature(BOOL v) {
-    SaveFlag(m_isTmperature, v);
-}
-void CZk4Config::SetFlashInfo(BOOL v) {
-    SaveFlag(m_isFlashInfo, v);
-}
-void CZk4Config::SetCardRegion(BOOL v) {
-    SaveFlag(m_isCardRegion, v);
-}
-void CZk4Config::SetUpdateParamTime(int32_t v) {
-    SaveInt(m_updateParamTime, v);
-}
-void CZk4Config::SetTurnPageTime(int32_t v) {
-    SaveInt(m_turnPageTime, v);
-}
-void CZk4Config::SetShowHead(BOOL v) {
-    SaveFlag(m_isShowHead, v);
-}
+LT_SAVING_SETTER(Set5036R, int32_t, m_5036R)
+LT_SAVING_SETTER(Set5036G, int32_t, m_5036G)
+LT_SAVING_SETTER(Set5036B, int32_t, m_5036B)
+LT_SAVING_SETTER(Set5036VR, int32_t, m_5036VR)
+LT_SAVING_SETTER(SetIsAirCondition, BOOL, m_isAirCondition)
+LT_SAVING_SETTER(SetAirConditonVal, int32_t, m_airConditionVal)
+LT_SAVING_SETTER(SetIsFunc, BOOL, m_isFunc)
+LT_SAVING_SETTER(SetFuncVal, int32_t, m_funcVal)
+LT_SAVING_SETTER(SetGpioJ16Name, const QString&, m_gpioJ16Name)
+LT_SAVING_SETTER(SetLineSpace, int32_t, m_lineSpace)
+LT_SAVING_SETTER(SetIsUseSendCard, BOOL, m_isUseSendCard)
+LT_SAVING_SETTER(SetUseRcvParam, BOOL, m_isUseRcvParam)
+LT_SAVING_SETTER(SetUseNetCard, BOOL, m_isUseNetCard)
+LT_SAVING_SETTER(SetNicNum, int32_t, m_nicNum)
+LT_SAVING_SETTER(SetNicName, const QString&, m_nicName)
+LT_SAVING_SETTER(SetNicDesp, const QString&, m_nicDesp)
+LT_SAVING_SETTER(SetFpgVers, BOOL, m_isFpgVers)
+LT_SAVING_SETTER(SetTmperature, BOOL, m_isTmperature)
+LT_SAVING_SETTER(SetFlashInfo, BOOL, m_isFlashInfo)
+LT_SAVING_SETTER(SetCardRegion, BOOL, m_isCardRegion)
+LT_SAVING_SETTER(SetUpdateParamTime, int32_t, m_updateParamTime)
+LT_SAVING_SETTER(SetTurnPageTime, int32_t, m_turnPageTime)
+LT_SAVING_SETTER(SetShowHead, BOOL, m_isShowHead)
+
+#undef LT_SAVING_SETTER
 
 // Camera calibration: store in the object (when there is one), then save.
 #define LT_HUETUNE_SETTER(Setter, Type)      \
@@ -1029,28 +908,35 @@ LT_HUETUNE_SETTER(SetISOB, const QString&)
 
 // ---- lists ------------------------------------------------------------------------------
 
-CScrnConfig* CZk4Config::Screen(int32_t index) const {
-    return index >= 0 && index < GetScreenCount() ? m_screens[size_t(index)].get() : nullptr;
-}
-
-CRemoteConfig* CZk4Config::Entry(const RemoteList& list, int32_t index) {
+template <class List>
+auto CZk4Config::At(const List& list, int32_t index) -> decltype(list[0].get()) {
     return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
 }
 
+template <class List, class Entry>
+void CZk4Config::AppendAndSave(List& list, Entry* entry) {
+    if (!entry) return;
+    list.emplace_back(entry);
+    Save();
+}
+
+template <class List>
+void CZk4Config::EraseAndSave(List& list, int32_t index) {
+    if (!At(list, index)) return;
+    list.erase(list.begin() + index);
+    Save();
+}
+
 CScrnConfig* CZk4Config::GetScrnConfig(int32_t index) const {
-    return Screen(index);
+    return At(m_screens, index);
 }
 
 void CZk4Config::AddScrnConfig(CScrnConfig* entry) {
-    if (!entry) return;
-    m_screens.emplace_back(entry);
-    Save();
+    AppendAndSave(m_screens, entry);
 }
 
 void CZk4Config::DeleteScrnConfig(int32_t index) {
-    if (!Screen(index)) return;
-    m_screens.erase(m_screens.begin() + index);
-    Save();
+    EraseAndSave(m_screens, index);
 }
 
 void CZk4Config::DeleteAllScrnConfig() {
@@ -1069,56 +955,40 @@ void CZk4Config::SetScreenCount(int32_t count) {
 }
 
 RECT CZk4Config::GetScreenRect(int32_t index) const {
-    const CScrnConfig* e = Screen(index);
+    const CScrnConfig* e = At(m_screens, index);
     return e ? e->GetScreenRect() : RECT{};
 }
 void CZk4Config::SetScreenRect(int32_t index, RECT rect) {
-    if (CScrnConfig* e = Screen(index)) {
-        e->SetScreenRect(rect);
-        Save();
-    }
+    ChangeAndSave(At(m_screens, index), [&](CScrnConfig& e) { e.SetScreenRect(rect); });
 }
 QString CZk4Config::GetScreenConfigFile(int32_t index) const {
-    const CScrnConfig* e = Screen(index);
+    const CScrnConfig* e = At(m_screens, index);
     return e ? e->GetScreenConfigFile() : QString();
 }
 void CZk4Config::SetScreenConfigFile(int32_t index, const QString& path) {
-    if (CScrnConfig* e = Screen(index)) {
-        e->SetScreenConfigFile(path);
-        Save();
-    }
+    ChangeAndSave(At(m_screens, index), [&](CScrnConfig& e) { e.SetScreenConfigFile(path); });
 }
 BOOL CZk4Config::IsEnableHollow(int32_t index) const {
-    const CScrnConfig* e = Screen(index);
+    const CScrnConfig* e = At(m_screens, index);
     return e ? e->IsEnableHollow() : 0;
 }
 void CZk4Config::SetEnableHollow(int32_t index, BOOL enable) {
-    if (CScrnConfig* e = Screen(index)) {
-        e->SetEnableHollow(enable);
-        Save();
-    }
+    ChangeAndSave(At(m_screens, index), [&](CScrnConfig& e) { e.SetEnableHollow(enable); });
 }
 void CZk4Config::SetScreenLineDir(int32_t index, int32_t dir) {
-    if (CScrnConfig* e = Screen(index)) {
-        e->SetScreenLineDir(dir);
-        Save();
-    }
+    ChangeAndSave(At(m_screens, index), [&](CScrnConfig& e) { e.SetScreenLineDir(dir); });
 }
 
 CRemoteConfig* CZk4Config::GetRemoteConfig(int32_t index) const {
-    return Entry(m_remotes, index);
+    return At(m_remotes, index);
 }
 
 void CZk4Config::AddRemoteConfig(CRemoteConfig* entry) {
-    if (!entry) return;
-    m_remotes.emplace_back(entry);
-    Save();
+    AppendAndSave(m_remotes, entry);
 }
 
 void CZk4Config::DeleteRemoteConfig(int32_t index) {
-    if (!Entry(m_remotes, index)) return;
-    m_remotes.erase(m_remotes.begin() + index);
-    Save();
+    EraseAndSave(m_remotes, index);
 }
 
 void CZk4Config::DeleteAllRemoteConfig() {
@@ -1126,19 +996,15 @@ void CZk4Config::DeleteAllRemoteConfig() {
 }
 
 CRemoteConfig* CZk4Config::GetFtpTransRemoteConfig(int32_t index) const {
-    return Entry(m_ftpRemotes, index);
+    return At(m_ftpRemotes, index);
 }
 
 void CZk4Config::AddFtpTransRemoteConfig(CRemoteConfig* entry) {
-    if (!entry) return;
-    m_ftpRemotes.emplace_back(entry);
-    Save();
+    AppendAndSave(m_ftpRemotes, entry);
 }
 
 void CZk4Config::DeleteFtpTransRemoteConfig(int32_t index) {
-    if (!Entry(m_ftpRemotes, index)) return;
-    m_ftpRemotes.erase(m_ftpRemotes.begin() + index);
-    Save();
+    EraseAndSave(m_ftpRemotes, index);
 }
 
 void CZk4Config::DeleteAllFtpTransRemoteConfig() {
@@ -1148,15 +1014,12 @@ void CZk4Config::DeleteAllFtpTransRemoteConfig() {
 // Per-index getters and saving setters of both player lists.
 #define LT_PLAYER_GET(Getter, Type, List, EntryGetter) \
     Type CZk4Config::Getter(int32_t index) const {     \
-        const CRemoteConfig* e = Entry(List, index);   \
+        const CRemoteConfig* e = At(List, index);      \
         return e ? e->EntryGetter() : Type();          \
     }
-#define LT_PLAYER_SET(Setter, List, EntrySetter)               \
-    void CZk4Config::Setter(int32_t index, const QString& v) { \
-        if (CRemoteConfig* e = Entry(List, index)) {           \
-            e->EntrySetter(v);                                 \
-            Save();                                            \
-        }                                                      \
+#define LT_PLAYER_SET(Setter, List, EntrySetter)                                     \
+    void CZk4Config::Setter(int32_t index, const QString& v) {                       \
+        ChangeAndSave(At(List, index), [&](CRemoteConfig& e) { e.EntrySetter(v); }); \
     }
 LT_PLAYER_GET(GetLedName, QString, m_remotes, GetLedName)
 LT_PLAYER_GET(GetIP, QString, m_remotes, GetIP)

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "lt/compat.h"
@@ -495,24 +496,26 @@ private:
     friend struct Zk4ConfigFile;  // the element tables of the file's sections
     using EntryList = std::vector<std::unique_ptr<CScrnConfig>>;
     using RemoteList = std::vector<std::unique_ptr<CRemoteConfig>>;
-    CScrnConfig* Screen(int32_t index) const;
-    static CRemoteConfig* Entry(const RemoteList& list, int32_t index);
+    // Entry i of a list, or null outside it.
+    template <class List>
+    static auto At(const List& list, int32_t index) -> decltype(list[0].get());
+    template <class List, class Entry>
+    void AppendAndSave(List& list, Entry* entry);
+    template <class List>
+    void EraseAndSave(List& list, int32_t index);
     HRESULT SaveRemoteList(CXMLHelper& xml, XmlNode node, const RemoteList& list, bool remote);
     void LoadRemoteList(CXMLHelper& xml, const std::vector<XmlNode>& nodes, RemoteList& list, bool remote);
     HRESULT LoadNetWorkSettings(CXMLHelper& xml, XmlNode node);
     HRESULT SaveNetWorkSettings(CXMLHelper& xml, XmlNode node);
-    void SaveFlag(BOOL& member, BOOL v) {
-        member = v;
-        Save();
-    }
-    void SaveInt(int32_t& member, int32_t v) {
-        member = v;
-        Save();
-    }
-    void SaveText(QString& member, const QString& v) {
-        member = v;
-        Save();
-    }
+    // The shapes of the saving setters: store, then rewrite the file; the
+    // compare-first ones leave an unchanged value and the file alone; the
+    // per-index ones change an existing entry only.
+    template <class T>
+    void StoreAndSave(T& member, const std::type_identity_t<T>& value);
+    template <class T>
+    void StoreChangedAndSave(T& member, const std::type_identity_t<T>& value);
+    template <class Entry, class Change>
+    void ChangeAndSave(Entry* entry, Change change);
 
     QString m_path;
     QString m_language = QStringLiteral("Auto");
