@@ -454,43 +454,9 @@ HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char
                                     XmlNode* child) {
     return InsertChildNodeImpl(parent, name, ns, value ? value : "", child);
 }
-HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, int32_t value,
-                                    XmlNode* child) {
-    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
-}
 HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, uint32_t value,
                                     int form, XmlNode* child) {
     return InsertChildNodeImpl(parent, name, ns, FormatWord(value, form).c_str(), child);
-}
-HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, bool value,
-                                    XmlNode* child) {
-    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
-}
-HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, double value,
-                                    XmlNode* child) {
-    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
-}
-HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, float value,
-                                    XmlNode* child) {
-    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
-}
-HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, int64_t value,
-                                    XmlNode* child) {
-    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
-}
-HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, const GUID& value,
-                                    XmlNode* child) {
-    return InsertChildNodeImpl(parent, name, ns, Format(value).c_str(), child);
-}
-HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, const FILETIME& value,
-                                    XmlNode* child) {
-    std::string text;
-    if (!Format(value, text)) {
-        if (!m_doc) return E_FAIL;
-        if (!parent || !name) return E_POINTER;
-        return E_INVALIDARG;
-    }
-    return InsertChildNodeImpl(parent, name, ns, text.c_str(), child);
 }
 
 // ---- raw values ----------------------------------------------------------------
@@ -577,6 +543,23 @@ bool FormatAny(const T& v, std::string& out) {
 }
 
 }  // namespace
+
+// One child-inserting overload per value form.
+#define ZK4_XML_INSERT_IMPL(Param)                                                                        \
+    HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char* ns, Param value,    \
+                                        XmlNode* child) {                                                 \
+        std::string text;                                                                                 \
+        if (!FormatAny(value, text)) return m_doc ? (parent && name ? E_INVALIDARG : E_POINTER) : E_FAIL; \
+        return InsertChildNodeImpl(parent, name, ns, text.c_str(), child);                                \
+    }
+ZK4_XML_INSERT_IMPL(int32_t)
+ZK4_XML_INSERT_IMPL(bool)
+ZK4_XML_INSERT_IMPL(double)
+ZK4_XML_INSERT_IMPL(float)
+ZK4_XML_INSERT_IMPL(int64_t)
+ZK4_XML_INSERT_IMPL(const GUID&)
+ZK4_XML_INSERT_IMPL(const FILETIME&)
+#undef ZK4_XML_INSERT_IMPL
 
 #define ZK4_XML_VALUE_IMPL(Type)                                                                          \
     HRESULT CXMLHelper::GetChildValue(XmlNode node, const char* childName, Type* value) const {           \
