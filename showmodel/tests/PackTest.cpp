@@ -132,6 +132,11 @@ TEST(Pack, CopiesEveryFileOnceAndRewritesReferences) {
     QStringList missing;
     EXPECT_EQ(Prj_GetNotExistFiles(back.Get(), moved, missing), S_OK);
     EXPECT_TRUE(missing.isEmpty()) << missing.join(",").toStdString();
+    // Saved again it is an ordinary project with absolute paths.
+    ASSERT_EQ(SaveProject(back.Get(), moved + "/again.tdn", 0), S_OK);
+    const QByteArray again = ReadAll(moved + "/again.tdn");
+    EXPECT_TRUE(again.contains("<BePacked>0</BePacked>"));
+    EXPECT_TRUE(again.contains(("<FilePath>" + moved + "/show.files/a2.jpg</FilePath>").toUtf8()));
 
     // Packing again onto the same copies reuses them.
     EXPECT_EQ(Prj_DoPack(project.Get(), "show.tdn", QString(), out.path(), nullptr, nullptr), S_OK);
