@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
-#include <atomic>
 #include <thread>
 
 #include "zk4common/ProgressDlg.h"
@@ -98,52 +97,27 @@ TEST_F(ProgressDlgTest, CentresOverTheOwner) {
     EXPECT_NEAR(frame.center().y(), ownerCentre.y(), 2);
 }
 
-// A watcher of the worker's own, as an operation on a worker thread uses.
-class CountingWatcher final : public IProgressWatcher {
-public:
-    HRESULT Begin() override {
-        thread = std::this_thread::get_id();
-        return S_OK;
-    }
-    HRESULT Progress(float f, int32_t) override {
-        last = f;
-        ++reports;
-        return S_OK;
-    }
-    HRESULT End(HRESULT r) override {
-        result = r;
-        return S_OK;
-    }
-    std::thread::id thread;
-    std::atomic<float> last{0};
-    std::atomic<int> reports{0};
-    std::atomic<HRESULT> result{1};
-};
-
-void LongOperation(IProgressWatcher* watcher) {
-    watcher->Begin();
-    for (int i = 1; i <= 4; ++i) watcher->Progress(i / 4.0f, 1);
-    watcher->End(S_OK);
-}
-
-TEST_F(ProgressDlgTest, WorkerThreadsReportToTheirOwnWatcher) {
-    CountingWatcher own;
-    std::thread worker(LongOperation, &own);
-    const std::thread::id workerId = worker.get_id();
-    worker.join();
-    EXPECT_EQ(own.thread, workerId);
-    EXPECT_EQ(own.reports, 4);
-    EXPECT_EQ(own.last, 1.0f);
-    EXPECT_EQ(own.result, S_OK);
-
-    // A report that reaches the dialog from a worker anyway is carried out on
-    // the dialog's thread when its events run, never on the worker.
+// Workers report to a watcher of their own; a report that reaches the dialog
+// from a worker anyway is carried out on the dialog's thread when its events
+// run, never on the worker, and never after the dialog is gone.
+TEST_F(ProgressDlgTest, ReportsFromAWorkerRunOnTheDialogThread) {
     m_dlg->Begin();
-    std::thread stray([this] { m_dlg->Progress(0.25f, 1); });
+    std::thread stray([this] {
+        m_dlg->Progress(0.25f, 1);
+        m_dlg->SetInfoText("from a worker");
+    });
     stray.join();
     EXPECT_EQ(m_bar->value(), 0);
+    EXPECT_TRUE(m_text->text().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_bar->value(), 25);
+    EXPECT_EQ(m_text->text(), "from a worker");
+
+    IProgressDlg* doomed = nullptr;
+    ASSERT_EQ(CreateProcessDlg(&doomed, nullptr), S_OK);
+    std::thread([doomed] { doomed->End(S_OK); }).join();
+    EXPECT_EQ(DestroyProcessDlg(doomed), S_OK);
+    QCoreApplication::processEvents();  // the queued report must not reach the freed dialog
 }
 
 TEST(ProgressDlg, FactoryArguments) {
