@@ -71,6 +71,8 @@ std::vector<LoadCase> Cases() {
          [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
         {"NotWellFormed", "<Programs><Program>", E_POINTER, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
         {"EmptyFile", "", E_POINTER, nullptr},
+        {"ByteOrderMarkIsAccepted", "\xEF\xBB\xBF" + ProjectXml(ProgramXml("")), S_OK,
+         [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 1); }},
         {"FrameTimeAndFirstOfRepeatedHeads",
          ProjectXml(ProgramXml(""), "<BePacked>0</BePacked><FrameTime>25.500000</FrameTime><FrameTime>10.0</FrameTime>"),
          S_OK, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetFrameTime(), 25.5f); }},
