@@ -257,7 +257,10 @@ TEST(VertexCalculator, FadeScalesAlphaWithProgress) {
                  {0, 0.5f, 0x7FFFFFFF},
                  {1, 1, 0xFFFFFFFF},
                  {0, 1, 0x00FFFFFF},
-                 {1, 0, 0x00FFFFFF}};
+                 {1, 0, 0x00FFFFFF},
+                 // A progress outside 0..1 (a negative start frame) never wraps the alpha byte.
+                 {1, -0.5f, 0x00FFFFFF},
+                 {0, 1.5f, 0x00FFFFFF}};
     for (const Case& c : cases) {
         const Out o = Calc(30, c.direction, 1, 1, c.p, R200);
         ASSERT_EQ(o.vertices, 4);
