@@ -236,8 +236,10 @@ void CHWParamReceiver::CalMultiRefreshScanTalbe(SScanTable& table, int extraBits
                        uint32_t(std::min(double(unit) * std::ldexp(1.0, i), double(0xFFFFFF))));
     table.SetFieldRange(0, 0, c - 2);
     table.SetFieldRange(1, c - 1, c - 1);
+    // 2^(g - c + 1) to the nearest integer: 1 at an exponent of -1, 0 below.
+    const int exponent = g - c + 1;
     table.fieldCount =
-        uint8_t(std::clamp(int(std::lround(std::ldexp(1.0, std::clamp(g - c + 1, -1, 6)))), 0, 32));
+        uint8_t(exponent < -1 ? 0 : std::min(std::lround(std::ldexp(1.0, std::min(exponent, 6))), 32L));
     if (c < 1) return;
     const uint32_t top = table.EntryDuration(std::min(c - 1, SScanTable::kMaxEntries - 1));
     int index = c;

@@ -241,6 +241,18 @@ TEST(ScanCalculator, MultiRefreshTable) {
         EXPECT_EQ(scan.EntryBit(8 + f), bits[f - 2]);
         EXPECT_EQ(scan.EntryDuration(8 + f), scan.EntryDuration(9));
     }
+
+    // One extra bit (n = 6): the field count is 2^(g - c + 1) to the nearest
+    // integer, where c = 6 whenever g is 7 or less.
+    struct Case {
+        int grey;
+        int fields;
+    } cases[] = {{12, 4}, {7, 4}, {6, 2}, {5, 1}, {4, 1}, {3, 0}, {2, 0}};
+    for (const Case& c : cases) {
+        set.GetParamGeneral()->SetGrayLevel(uint8_t(c.grey));
+        set.CalScanTalbeStyle5(scan);
+        EXPECT_EQ(scan.fieldCount, c.fields) << "grey " << c.grey;
+    }
 }
 
 TEST(ScanCalculator, RearrangedMultiRefreshTablePairsDimAndBrightPieces) {
