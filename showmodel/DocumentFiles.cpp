@@ -58,8 +58,9 @@ lt::ComPtr<IRegion> RegionOf(D* doc) {
 
 HRESULT SaveNotifyFile(INotifyData* notice, const QString& path) {
     lt::ComPtr<IRegion> region = RegionOf(notice);
-    return SaveDocument("Notify", region.Get(), path,
-                        [&](CXMLHelper& x, XmlNode root) { PutInt(x, root, "ScreenNum", notice->GetScreenNum()); });
+    return SaveDocument("Notify", region.Get(), path, [&](CXMLHelper& x, XmlNode root) {
+        PutInt(x, root, "ScreenNum", notice->GetScreenNum());
+    });
 }
 
 HRESULT SaveScoreFile(IScoreData* score, const QString& path) {

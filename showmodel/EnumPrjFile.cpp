@@ -98,44 +98,49 @@ private:
     size_t m_next = 0;
 };
 
-bool IsSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+bool IsSep(QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
 
 }  // namespace
 
 bool CollectFileSources(IPrjNode* root, std::vector<lt::ComPtr<IFileSource>>& out) {
     if (!root) return false;
     switch (root->GetType()) {
-    case PRJ_NODE_PROJECT:
-        if (auto project = As<IProject>(root)) {
-            for (int32_t i = 0; i < project->GetProgramCount(); ++i) {
-                lt::ComPtr<IProgram> program;
-                if (LT_SUCCEEDED(project->GetProgram(program.Put(), i)) && program) FromProgram(program.Get(), out);
+        case PRJ_NODE_PROJECT:
+            if (auto project = As<IProject>(root)) {
+                for (int32_t i = 0; i < project->GetProgramCount(); ++i) {
+                    lt::ComPtr<IProgram> program;
+                    if (LT_SUCCEEDED(project->GetProgram(program.Put(), i)) && program)
+                        FromProgram(program.Get(), out);
+                }
             }
-        }
-        return true;
-    case PRJ_NODE_PROGRAM:
-        if (auto p = As<IProgram>(root)) FromProgram(p.Get(), out);
-        return true;
-    case PRJ_NODE_PAGE:
-        if (auto p = As<IPage>(root)) FromPage(p.Get(), out);
-        return true;
-    case PRJ_NODE_REGION:
-        if (auto r = As<IRegion>(root)) FromRegion(r.Get(), out);
-        return true;
-    case PRJ_NODE_ITEM:
-        if (auto i = As<IItem>(root)) FromItem(i.Get(), out);
-        return true;
-    default:
-        return false;
+            return true;
+        case PRJ_NODE_PROGRAM:
+            if (auto p = As<IProgram>(root)) FromProgram(p.Get(), out);
+            return true;
+        case PRJ_NODE_PAGE:
+            if (auto p = As<IPage>(root)) FromPage(p.Get(), out);
+            return true;
+        case PRJ_NODE_REGION:
+            if (auto r = As<IRegion>(root)) FromRegion(r.Get(), out);
+            return true;
+        case PRJ_NODE_ITEM:
+            if (auto i = As<IItem>(root)) FromItem(i.Get(), out);
+            return true;
+        default:
+            return false;
     }
 }
 
-IEnumPrjFile* NewEnumPrjFile(IPrjNode* root) { return new (std::nothrow) CEnumPrjFile(root); }
+IEnumPrjFile* NewEnumPrjFile(IPrjNode* root) {
+    return new (std::nothrow) CEnumPrjFile(root);
+}
 
 bool LeavesFolder(const QString& relativePath) {
     const QString& p = relativePath;
-    if (!p.isEmpty() && IsSep(p[0])) return true;                                          // rooted
-    if (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter()) return true;        // a drive
+    if (!p.isEmpty() && IsSep(p[0])) return true;                                   // rooted
+    if (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter()) return true;  // a drive
     int depth = 0;
     QString part;
     for (int i = 0; i <= p.size(); ++i) {

@@ -24,8 +24,8 @@ void GetOwnSource(CXMLHelper& x, XmlNode el, const char* name, IFileItem* f) {
     if (auto src = OwnSource(f)) GetFileSource(x, el, name, src.Get());
 }
 
-#define LT_KIND_FACE(K)              \
-    auto k = Face<K>(item);          \
+#define LT_KIND_FACE(K)     \
+    auto k = Face<K>(item); \
     if (!k) return LT_KIND_FAILURE
 
 // Writers return nothing; readers fail only when the item lacks its face.

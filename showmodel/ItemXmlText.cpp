@@ -36,17 +36,17 @@ LOGFONTW FontOf(K* k, LOGFONTW* (K::*get)(LOGFONTW*)) {
 #define TEXT(name, setter) ReadText(x, el, name, [&](const QString& v) { k->setter(v); })
 // Fonts are read over the item's current font, so fields the file leaves out
 // (the clip precision always) keep their values.
-#define FONT(name, getter, setter)             \
-    do {                                       \
+#define FONT(name, getter, setter)                                                    \
+    do {                                                                              \
         LOGFONTW f = FontOf(k.Get(), &std::remove_reference_t<decltype(*k)>::getter); \
-        GetFont(x, el, name, f);               \
-        k->setter(f);                          \
+        GetFont(x, el, name, f);                                                      \
+        k->setter(f);                                                                 \
     } while (0)
-#define FACE(K)               \
-    auto k = Face<K>(item);   \
+#define FACE(K)             \
+    auto k = Face<K>(item); \
     if (!k) return E_NOINTERFACE
-#define WFACE(K)              \
-    auto k = Face<K>(item);   \
+#define WFACE(K)            \
+    auto k = Face<K>(item); \
     if (!k) return
 
 // "SpeedByFrame" is read back as an integer: only its whole part returns.
@@ -158,7 +158,8 @@ void WriteClock(CXMLHelper& x, XmlNode el, IItem* item) {
     PutInt(x, el, "Offset", k->GetOffset());
     PutText(x, el, "Text", k->GetText());
     XmlNode d;
-    if (const SDigitalClockParam* p = k->GetDigitalClock(); p && LT_SUCCEEDED(AddElement(x, el, "DigtalClock", &d))) {
+    if (const SDigitalClockParam* p = k->GetDigitalClock();
+        p && LT_SUCCEEDED(AddElement(x, el, "DigtalClock", &d))) {
         PutUInt(x, d, "Flags", p->Flags);
         PutText(x, d, "Name", FromName32(p->Name));
         PutInt(x, d, "IsStrikeOut", p->IsStrikeOut);

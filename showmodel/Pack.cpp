@@ -30,7 +30,9 @@ bool Cancelled(int32_t* flag) {
     return flag && std::atomic_ref<int32_t>(*flag).load(std::memory_order_relaxed) != 0;
 }
 
-float Fraction(qint64 done, qint64 total) { return total > 0 ? float(double(done) / double(total)) : 1.0f; }
+float Fraction(qint64 done, qint64 total) {
+    return total > 0 ? float(double(done) / double(total)) : 1.0f;
+}
 
 // A path as the file system takes it, "." and ".." resolved, for comparing
 // two references to one file.
@@ -194,7 +196,8 @@ struct ProjectPacker {
         if (hr == S_OK && out.error() != QFileDevice::NoError) hr = lt::E_WRITEFILE;
         // link() refuses an existing name: no file that appeared meanwhile is
         // overwritten.
-        if (hr == S_OK && ::link(QFile::encodeName(temp).constData(), QFile::encodeName(dest).constData()) != 0)
+        if (hr == S_OK &&
+            ::link(QFile::encodeName(temp).constData(), QFile::encodeName(dest).constData()) != 0)
             hr = lt::E_CREATEFILE;
         QFile::remove(temp);
         if (hr == S_OK) copied += d.FileSize;
@@ -304,7 +307,9 @@ HRESULT DoPack(IProject* project, const QString& name, const QString& baseFolder
     HRESULT hr = packer.Begin(project, name, baseFolder, destFolder, watcher, cancel);
     if (LT_FAILED(hr)) return hr;
     hr = packer.Run(true);
-    if (LT_SUCCEEDED(hr)) hr = SaveProjectFile(packer.clone.Get(), NativePath(packer.destFolder) + QLatin1Char('/') + name, false);
+    if (LT_SUCCEEDED(hr))
+        hr = SaveProjectFile(packer.clone.Get(), NativePath(packer.destFolder) + QLatin1Char('/') + name,
+                             false);
     return packer.Finish(hr);
 }
 

@@ -67,8 +67,8 @@ HRESULT Prj_GetNotExistFiles(IProject* project, const QString& baseFolder, QStri
     return Guarded([&] { return GetNotExistFiles(project, baseFolder, out); });
 }
 
-HRESULT Prj_DoPack(IProject* project, const QString& name, const QString& baseFolder, const QString& destFolder,
-                   IProgressWatcher* watcher, int32_t* cancel) {
+HRESULT Prj_DoPack(IProject* project, const QString& name, const QString& baseFolder,
+                   const QString& destFolder, IProgressWatcher* watcher, int32_t* cancel) {
     return Guarded([&] { return DoPack(project, name, baseFolder, destFolder, watcher, cancel); });
 }
 

@@ -10,14 +10,18 @@ HRESULT AddElement(CXMLHelper& x, XmlNode parent, const char* name, XmlNode* out
     return x.InsertChildNode(parent, name, nullptr, "", out);
 }
 
-void PutInt(CXMLHelper& x, XmlNode parent, const char* name, int32_t v) { x.InsertChildNode(parent, name, nullptr, v); }
+void PutInt(CXMLHelper& x, XmlNode parent, const char* name, int32_t v) {
+    x.InsertChildNode(parent, name, nullptr, v);
+}
 void PutUInt(CXMLHelper& x, XmlNode parent, const char* name, uint32_t v) {
     x.InsertChildNode(parent, name, nullptr, v, CXMLHelper::kDecimal);
 }
 void PutWord(CXMLHelper& x, XmlNode parent, const char* name, uint32_t v) {
     x.InsertChildNode(parent, name, nullptr, v, CXMLHelper::kHex);
 }
-void PutFloat(CXMLHelper& x, XmlNode parent, const char* name, float v) { x.InsertChildNode(parent, name, nullptr, v); }
+void PutFloat(CXMLHelper& x, XmlNode parent, const char* name, float v) {
+    x.InsertChildNode(parent, name, nullptr, v);
+}
 void PutText(CXMLHelper& x, XmlNode parent, const char* name, const QString& v) {
     x.InsertChildNode(parent, name, nullptr, v);
 }
@@ -26,8 +30,8 @@ void PutText(CXMLHelper& x, XmlNode parent, const char* name, const QString& v) 
 // record that is no valid date is still written as its fields.
 void PutTime(CXMLHelper& x, XmlNode parent, const char* name, const SYSTEMTIME& t) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                  t.wSecond);
+    std::snprintf(buf, sizeof buf, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond);
     x.InsertChildNode(parent, name, nullptr, buf);
 }
 
@@ -98,9 +102,12 @@ void GetFont(CXMLHelper& x, XmlNode parent, const char* name, LOGFONTW& f) {
     const struct {
         const char* name;
         uint8_t* field;
-    } bytes[] = {{"lfItalic", &f.lfItalic},           {"lfUnderline", &f.lfUnderline},
-                 {"lfStrikeOut", &f.lfStrikeOut},     {"lfCharSet", &f.lfCharSet},
-                 {"lfOutPrecision", &f.lfOutPrecision}, {"lfQuality", &f.lfQuality},
+    } bytes[] = {{"lfItalic", &f.lfItalic},
+                 {"lfUnderline", &f.lfUnderline},
+                 {"lfStrikeOut", &f.lfStrikeOut},
+                 {"lfCharSet", &f.lfCharSet},
+                 {"lfOutPrecision", &f.lfOutPrecision},
+                 {"lfQuality", &f.lfQuality},
                  {"lfPitchAndFamily", &f.lfPitchAndFamily}};
     for (const auto& b : bytes) {
         int32_t v;

@@ -111,7 +111,8 @@ HRESULT ReadCommon(CXMLHelper& x, XmlNode el, IItem* item) {
 
     lt::ComPtr<IMultiPic> mp;
     XmlNode info;
-    if (LT_SUCCEEDED(item->GetMultiPic(mp.Put())) && mp && x.GetChildNode(el, "MultiPicInfo", &info) == S_OK) {
+    if (LT_SUCCEEDED(item->GetMultiPic(mp.Put())) && mp &&
+        x.GetChildNode(el, "MultiPicInfo", &info) == S_OK) {
         ReadInt(x, info, "Source", [&](int32_t v) { mp->SetSource(v); });
         ReadInt(x, info, "PicCount", [&](int32_t v) { mp->SetPicCount(v); });
         int32_t one;

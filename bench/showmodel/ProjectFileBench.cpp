@@ -104,7 +104,8 @@ void BM_SaveVsPugixmlWrite(benchmark::State& st) {
         ours += Seconds([&] {
             if (LT_FAILED(SaveProject(f.project.Get(), ourPath, 0))) st.SkipWithError("save failed");
         });
-        peer += Seconds([&] { benchmark::DoNotOptimize(doc.save_file(peerPath.constData(), "", pugi::format_raw)); });
+        peer += Seconds(
+            [&] { benchmark::DoNotOptimize(doc.save_file(peerPath.constData(), "", pugi::format_raw)); });
     }
     st.counters["ratio_to_pugixml_write"] = peer > 0 ? ours / peer : 0;
 }

@@ -33,12 +33,12 @@ struct IEnumPrjFile : IUnknown {
 
 // One file of a pack.
 struct SPackFileInfo {
-    QString MD5;       // content fingerprint
-    QString SrcPath;   // full path as the project refers to it
-    QString DestPath;  // path of the copy; empty when the file already lies there
-    QString FileName;  // name of the copy in the media folder
-    QString FileTitle; // the file's own name without its extension
-    QString FileExt;   // the rest of the name: the extension with its dot, or empty
+    QString MD5;        // content fingerprint
+    QString SrcPath;    // full path as the project refers to it
+    QString DestPath;   // path of the copy; empty when the file already lies there
+    QString FileName;   // name of the copy in the media folder
+    QString FileTitle;  // the file's own name without its extension
+    QString FileExt;    // the rest of the name: the extension with its dot, or empty
     int64_t FileSize = 0;
 };
 

@@ -111,7 +111,8 @@ TEST(ScoreDocument, AppendsItemsAndCarriesPlayLength) {
     score->GetFileSourceM(m.Put());
     m->SetFilePath("/srv/home.png");
     ASSERT_EQ(SaveScoreData(source.Get(), path), S_OK);
-    EXPECT_TRUE(ReadAll(path).contains("<ScreenNum>2</ScreenNum>\r\n\t<PlayLenth>90000</PlayLenth>\r\n\t<Region>"));
+    EXPECT_TRUE(
+        ReadAll(path).contains("<ScreenNum>2</ScreenNum>\r\n\t<PlayLenth>90000</PlayLenth>\r\n\t<Region>"));
 
     Ptr<IScoreData> target;
     ASSERT_EQ(Prj_CreateScoreData(target.Put()), S_OK);

@@ -69,8 +69,8 @@ struct Media {
     }
     Ptr<IProject> Project() {
         Ptr<IPage> page;
-        Ptr<IProject> p = ProjectWith({Picture(a), Picture(a), Picture(subA), Picture(same), Picture(upperA)}, nullptr,
-                                      &page);
+        Ptr<IProject> p = ProjectWith({Picture(a), Picture(a), Picture(subA), Picture(same), Picture(upperA)},
+                                      nullptr, &page);
         Ptr<IAudio> audio;
         page->GetBgAudio(audio.Put());
         Ptr<IFileSource> src;
@@ -158,7 +158,8 @@ TEST(Pack, CancelBeforeTheStart) {
     QTemporaryDir out;
     RecordingWatcher w;
     int32_t cancel = 1;
-    EXPECT_EQ(Prj_DoPack(media.Project().Get(), "show.tdn", QString(), out.path(), &w, &cancel), lt::E_CANCELLED);
+    EXPECT_EQ(Prj_DoPack(media.Project().Get(), "show.tdn", QString(), out.path(), &w, &cancel),
+              lt::E_CANCELLED);
     EXPECT_EQ(w.begins, 1);
     EXPECT_EQ(w.endStatus, lt::E_CANCELLED);
     EXPECT_TRUE(Names(out.path()).isEmpty());
@@ -232,8 +233,9 @@ TEST(MissingFiles, EveryReferenceOnceAndReferencesLeavingTheFolder) {
     ASSERT_TRUE(WriteAll(base + "/here.jpg", "x"));
     ASSERT_TRUE(QDir().mkpath(base + "/folder"));
     ASSERT_TRUE(WriteAll(dir.filePath("outside.jpg"), "y"));
-    Ptr<IProject> project = ProjectWith({Picture("gone.jpg", true), Picture("gone.jpg", true), Picture("here.jpg", true),
-                                         Picture("folder", true), Picture("..\\outside.jpg", true)});
+    Ptr<IProject> project =
+        ProjectWith({Picture("gone.jpg", true), Picture("gone.jpg", true), Picture("here.jpg", true),
+                     Picture("folder", true), Picture("..\\outside.jpg", true)});
     QStringList missing{"kept"};
     ASSERT_EQ(Prj_GetNotExistFiles(project.Get(), base, missing), S_OK);
     EXPECT_EQ(missing, (QStringList{"kept", base + "/gone.jpg", base + "/gone.jpg", base + "/folder",

@@ -192,7 +192,8 @@ std::vector<Ptr<IItem>> EveryKind() {
         item->SetName(QString("kind %1").arg(kind));
         item->SetBackColor(0xFF000000u | uint32_t(kind));
         item->SetUpdateInterval(1000 + kind);
-        if (Ptr<IFileSource> src = SourceOf(item)) src->SetRelativePath(QString(".\\media\\file%1.bin").arg(kind));
+        if (Ptr<IFileSource> src = SourceOf(item))
+            src->SetRelativePath(QString(".\\media\\file%1.bin").arg(kind));
         items.push_back(item);
         return item;
     };

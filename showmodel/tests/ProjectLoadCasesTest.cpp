@@ -27,7 +27,9 @@ std::string ProjectXml(const std::string& programs, const std::string& head = ""
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Programs>" + head + programs + "</Programs>";
 }
 // A project of one region with these items.
-std::string OneRegion(const std::string& items) { return ProjectXml(ProgramXml(PageXml(RegionXml(items)))); }
+std::string OneRegion(const std::string& items) {
+    return ProjectXml(ProgramXml(PageXml(RegionXml(items))));
+}
 
 Ptr<IRegion> FirstRegion(const Ptr<IProject>& project, int32_t index = 0) {
     Ptr<IProgram> program;
@@ -45,7 +47,8 @@ int32_t PageCount(const Ptr<IProject>& project) {
 int32_t RegionCount(const Ptr<IProject>& project) {
     Ptr<IProgram> program;
     Ptr<IPage> page;
-    if (LT_FAILED(project->GetProgram(program.Put(), 0)) || LT_FAILED(program->GetPage(page.Put(), 0))) return -1;
+    if (LT_FAILED(project->GetProgram(program.Put(), 0)) || LT_FAILED(program->GetPage(page.Put(), 0)))
+        return -1;
     return page->GetRegionCount();
 }
 
@@ -61,7 +64,9 @@ struct LoadCase {
     std::function<void(const Ptr<IProject>&, const QString& folder)> check;
 };
 
-std::ostream& operator<<(std::ostream& os, const LoadCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const LoadCase& c) {
+    return os << c.name;
+}
 
 const std::string k40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
 
@@ -69,14 +74,17 @@ std::vector<LoadCase> Cases() {
     return {
         {"AnotherRootLoadsNoProgram", "<Region>" + kId + "<type>0</type></Region>", S_OK,
          [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
-        {"NotWellFormed", "<Programs><Program>", E_POINTER, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
+        {"NotWellFormed", "<Programs><Program>", E_POINTER,
+         [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
         {"EmptyFile", "", E_POINTER, nullptr},
         {"ByteOrderMarkIsAccepted", "\xEF\xBB\xBF" + ProjectXml(ProgramXml("")), S_OK,
          [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 1); }},
         {"FrameTimeAndFirstOfRepeatedHeads",
-         ProjectXml(ProgramXml(""), "<BePacked>0</BePacked><FrameTime>25.500000</FrameTime><FrameTime>10.0</FrameTime>"),
+         ProjectXml(ProgramXml(""),
+                    "<BePacked>0</BePacked><FrameTime>25.500000</FrameTime><FrameTime>10.0</FrameTime>"),
          S_OK, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetFrameTime(), 25.5f); }},
-        {"BracedIdGivesNullId", ProjectXml(ProgramXml("", "<Id>{1BBB7009-C80D-4022-B10F-010B76EB2C3D}</Id>")), S_OK,
+        {"BracedIdGivesNullId", ProjectXml(ProgramXml("", "<Id>{1BBB7009-C80D-4022-B10F-010B76EB2C3D}</Id>")),
+         S_OK,
          [](const Ptr<IProject>& p, const QString&) {
              Ptr<IProgram> program;
              ASSERT_EQ(p->GetProgram(program.Put(), 0), S_OK);
@@ -100,34 +108,41 @@ std::vector<LoadCase> Cases() {
          ProjectXml(ProgramXml(PageXml(
              RegionXml("<Item>" + kId + "<Type>2</Type><outEffect><Type>0</Type></outEffect></Item>") +
              RegionXml(ItemXml(ITEM_PICTURE, ""))))),
-         S_OK, [](const Ptr<IProject>& p, const QString&) {
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
              EXPECT_EQ(RegionCount(p), 1);
              EXPECT_EQ(FirstRegion(p)->GetItemCount(), 1);
          }},
-        {"UnknownKindsAreSkipped", OneRegion(ItemXml(10, "") + ItemXml(100, "") + ItemXml(ITEM_PICTURE, "")), S_OK,
-         [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(FirstRegion(p)->GetItemCount(), 1); }},
-        {"UnparsableItemTypeFailsTheRegion", OneRegion(ItemXml(ITEM_PICTURE, "") + "<Item>" + kId + "<Type>x</Type></Item>"),
-         S_OK, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(RegionCount(p), 0); }},
+        {"UnknownKindsAreSkipped", OneRegion(ItemXml(10, "") + ItemXml(100, "") + ItemXml(ITEM_PICTURE, "")),
+         S_OK, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(FirstRegion(p)->GetItemCount(), 1); }},
+        {"UnparsableItemTypeFailsTheRegion",
+         OneRegion(ItemXml(ITEM_PICTURE, "") + "<Item>" + kId + "<Type>x</Type></Item>"), S_OK,
+         [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(RegionCount(p), 0); }},
         {"FirstOfTwoLayers",
          ProjectXml(ProgramXml(PageXml(RegionXml("", "<Layer>3</Layer><Layer>7</Layer>")))), S_OK,
          [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(FirstRegion(p)->GetLayer(), 3); }},
         {"RectWithoutHeightKeepsRegionRect",
-         ProjectXml(ProgramXml(PageXml(RegionXml("", "<Rect><X>5</X><Y>6</Y><Width>7</Width><BorderWidth>4</BorderWidth></Rect>")))),
-         S_OK, [](const Ptr<IProject>& p, const QString&) {
+         ProjectXml(ProgramXml(PageXml(
+             RegionXml("", "<Rect><X>5</X><Y>6</Y><Width>7</Width><BorderWidth>4</BorderWidth></Rect>")))),
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
              EXPECT_EQ(FirstRegion(p)->GetRect(), SRegionRect{});
              EXPECT_EQ(FirstRegion(p)->GetBorderWidth(), 4);
          }},
         {"WordVersion1GetsWhitePaper",
          OneRegion(ItemXml(ITEM_WORD, "", "<Version>0x00000001</Version><BackColor>0xFF000000</BackColor>") +
                    ItemXml(ITEM_WORD, "", "<Version>0x00000002</Version><BackColor>0xFF000000</BackColor>")),
-         S_OK, [](const Ptr<IProject>& p, const QString&) {
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
              EXPECT_EQ(FirstItem(p, 0)->GetBackColor(), 0xFFFFFFFFu);
              EXPECT_EQ(FirstItem(p, 1)->GetBackColor(), 0xFF000000u);
          }},
         {"VideoDurationFollowsPlayLength",
-         OneRegion(ItemXml(ITEM_VIDEO, "<Length>60000</Length><PlayLength>20000</PlayLength><IsSetPlayLen>1</IsSetPlayLen>",
-                           "<Duration>5</Duration>")),
-         S_OK, [](const Ptr<IProject>& p, const QString&) {
+         OneRegion(ItemXml(
+             ITEM_VIDEO, "<Length>60000</Length><PlayLength>20000</PlayLength><IsSetPlayLen>1</IsSetPlayLen>",
+             "<Duration>5</Duration>")),
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
              EXPECT_EQ(FirstItem(p)->GetDuration(), 20000);
              EXPECT_EQ(FirstItem(p).As<IVideo>()->GetLoop(), 1);
          }},
@@ -145,9 +160,11 @@ std::vector<LoadCase> Cases() {
              EXPECT_EQ(exe->GetSelWndTitle(), MakeItem(ITEM_EXE).As<IExeItem>()->GetSelWndTitle());
          }},
         {"SpeedByFrameWholePartAndMissingWordType",
-         OneRegion(ItemXml(ITEM_SINGLELINETEXT, "<SpeedByFrame>2.500000</SpeedByFrame>") +
-                   ItemXml(ITEM_SINGLELINETEXT, "<SpeedByFrame>0.500000</SpeedByFrame><WordType>x</WordType>")),
-         S_OK, [](const Ptr<IProject>& p, const QString&) {
+         OneRegion(
+             ItemXml(ITEM_SINGLELINETEXT, "<SpeedByFrame>2.500000</SpeedByFrame>") +
+             ItemXml(ITEM_SINGLELINETEXT, "<SpeedByFrame>0.500000</SpeedByFrame><WordType>x</WordType>")),
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
              auto a = FirstItem(p, 0).As<ISingleLineText>();
              auto b = FirstItem(p, 1).As<ISingleLineText>();
              EXPECT_EQ(a->GetSpeedByFrame(), 2.0f);
@@ -158,7 +175,8 @@ std::vector<LoadCase> Cases() {
         {"TimerDerivesBeToEndTime",
          OneRegion(Timer("2999-01-01 00:00:00", false) + Timer("2001-01-01 00:00:00", false) +
                    Timer("2001-01-01 00:00:00", true) + Timer("2001-13-01 00:00:00", false)),
-         S_OK, [](const Ptr<IProject>& p, const QString&) {
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
              EXPECT_EQ(FirstItem(p, 0).As<ICalcTime>()->GetBeToEndTime(), 1);
              EXPECT_EQ(FirstItem(p, 1).As<ICalcTime>()->GetBeToEndTime(), 0);
              EXPECT_EQ(FirstItem(p, 2).As<ICalcTime>()->GetBeToEndTime(), 0);
@@ -167,23 +185,26 @@ std::vector<LoadCase> Cases() {
              EXPECT_GT(bad->GetEndDateTime().wYear, 2001);
              EXPECT_EQ(bad->GetBeToEndTime(), 1);
          }},
-        {"TimerWithoutStyleFailsTheRegion", OneRegion(ItemXml(ITEM_CALCTIME, "<IsMultiLine>1</IsMultiLine>")), S_OK,
-         [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(RegionCount(p), 0); }},
+        {"TimerWithoutStyleFailsTheRegion", OneRegion(ItemXml(ITEM_CALCTIME, "<IsMultiLine>1</IsMultiLine>")),
+         S_OK, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(RegionCount(p), 0); }},
         {"ClockNameCutAndAnalogShapeRequired",
-         OneRegion(ItemXml(ITEM_CLOCK, "<IsAnolog>0</IsAnolog><DigtalClock><Name>" + k40 +
-                                           "</Name></DigtalClock><AnologClock><Shape>1</Shape></AnologClock>")),
-         S_OK, [](const Ptr<IProject>& p, const QString&) {
+         OneRegion(
+             ItemXml(ITEM_CLOCK, "<IsAnolog>0</IsAnolog><DigtalClock><Name>" + k40 +
+                                     "</Name></DigtalClock><AnologClock><Shape>1</Shape></AnologClock>")),
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
              auto clock = FirstItem(p).As<IClock>();
              EXPECT_EQ(QString::fromUtf16(clock->GetDigitalClock()->Name).toStdString(), k40.substr(0, 31));
              EXPECT_EQ(clock->GetAnalogClock()->Shape, 1);
          }},
         {"ClockWithoutAnalogShapeFailsTheRegion",
-         OneRegion(ItemXml(ITEM_CLOCK, "<IsAnolog>1</IsAnolog><AnologClock><Flags>1</Flags></AnologClock>")), S_OK,
-         [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(RegionCount(p), 0); }},
+         OneRegion(ItemXml(ITEM_CLOCK, "<IsAnolog>1</IsAnolog><AnologClock><Flags>1</Flags></AnologClock>")),
+         S_OK, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(RegionCount(p), 0); }},
         {"FontFaceCutAndByteFieldsMasked",
          OneRegion(ItemXml(ITEM_HUMIDITY, "<Font><lfItalic>300</lfItalic><lfFaceName>" + k40 +
                                               "</lfFaceName></Font><Alignment>2</Alignment>")),
-         S_OK, [](const Ptr<IProject>& p, const QString&) {
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
              auto h = FirstItem(p).As<IHumidity>();
              LOGFONTW f;
              h->GetFont(&f);
@@ -197,13 +218,21 @@ std::vector<LoadCase> Cases() {
          OneRegion("<Item>" + kId +
                    "<Type>16</Type><inEffect><Type>0</Type></inEffect><outEffect><Type>0</Type></outEffect>"
                    "<FilePath><IsRelative>0</IsRelative><FilePath>/srv/t.tbs</FilePath></FilePath></Item>"),
-         S_OK, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(SourceOf(FirstItem(p))->GetFilePath(), "/srv/t.tbs"); }},
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
+             EXPECT_EQ(SourceOf(FirstItem(p))->GetFilePath(), "/srv/t.tbs");
+         }},
         {"PackedProjectIsRebasedUnderItsFolder",
          ProjectXml(ProgramXml(PageXml(RegionXml(
-                        ItemXml(ITEM_PICTURE, "<FileSource><IsRelative>1</IsRelative><FilePath>.\\show.files\\a.jpg</FilePath></FileSource>") +
-                        ItemXml(ITEM_PICTURE, "<FileSource><IsRelative>1</IsRelative><FilePath>..\\..\\x.jpg</FilePath></FileSource>")))),
+                        ItemXml(ITEM_PICTURE,
+                                "<FileSource><IsRelative>1</IsRelative><FilePath>.\\show.files\\a.jpg</"
+                                "FilePath></FileSource>") +
+                        ItemXml(ITEM_PICTURE,
+                                "<FileSource><IsRelative>1</IsRelative><FilePath>..\\..\\x.jpg</FilePath></"
+                                "FileSource>")))),
                     "<BePacked>1</BePacked>"),
-         S_OK, [](const Ptr<IProject>& p, const QString& folder) {
+         S_OK,
+         [](const Ptr<IProject>& p, const QString& folder) {
              EXPECT_EQ(p->GetBePacked(), 0);
              Ptr<IFileSource> a = SourceOf(FirstItem(p, 0));
              EXPECT_EQ(a->GetFilePath(), folder + "/show.files/a.jpg");
