@@ -182,8 +182,11 @@ TEST(Pack, FullFileSystemFailsTheCopy) {
     Media media;
     ASSERT_TRUE(WriteAll(media.dir.filePath("big.bin"), QByteArray(1 << 20, 'x')));
     QTemporaryDir mountPoint;
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=256k"), 0)
-        << std::strerror(errno);
+    if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=256k") != 0) {
+        // Root inside a container without CAP_SYS_ADMIN cannot mount either.
+        if (errno == EPERM) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        FAIL() << std::strerror(errno);
+    }
     struct Unmount {
         QString path;
         ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
