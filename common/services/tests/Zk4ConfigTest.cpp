@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "lt/profile.h"
@@ -170,6 +171,223 @@ TEST_F(Zk4ConfigTest, LoadClampsAndDefaults) {
         CZk4Config config;
         config.Init(m_cfg);
         c.check(config);
+    }
+}
+
+// Each element of a hand-written file holds a value of its own, so an element
+// read into the wrong setting (or two swapped) shows; then the same values
+// must come back out in the same elements.
+TEST_F(Zk4ConfigTest, EveryElementIsItsOwnSetting) {
+    using Get = std::function<QString(CZk4Config&)>;
+    struct Row {
+        const char* section;  // "SoftWareParam/NetWorkSettings" for the nested one
+        const char* element;
+        const char* text;
+        Get get;
+    };
+#define INT(section, element, text, getter)                                             \
+    Row {                                                                               \
+        section, element, text, [](CZk4Config& c) { return QString::number(c.getter); } \
+    }
+#define TXT(section, element, getter)                                          \
+    Row {                                                                      \
+        section, element, "t-" element, [](CZk4Config& c) { return c.getter; } \
+    }
+#define FLT(section, element, text, getter)                                                             \
+    Row {                                                                                               \
+        section, element, text, [](CZk4Config& c) { return QString::number(double(c.getter), 'f', 6); } \
+    }
+    const Row rows[] = {
+        INT("PlayParam", "IsWndTopMost", "101", IsScrnWndTopMost()),
+        INT("PlayParam", "IsRecordPlayLog", "102", IsRecordPlayLog()),
+        INT("PlayParam", "IsUsbPay", "103", IsUsbPlay()),
+        INT("PlayParam", "IsTimePlay", "104", IsTimePlay()),
+        INT("PlayParam", "IsShowSizeFrame", "105", IsShowSizingFrame()),
+        INT("PlayParam", "IsShowTableCloth", "106", IsShowTableCloth()),
+        INT("PlayParam", "IsHideWnd", "107", IsStartHideScrnWnd()),
+        INT("PlayParam", "IsAutoPlay", "108", IsStartAutoPlay()),
+        INT("PlayParam", "IsShowMouse", "109", IsShowMouse()),
+        INT("PlayParam", "IsPermitMoveScrn", "110", IsPermitMoveScrnWnd()),
+        INT("PlayParam", "IsPermitMoveOutScrn", "111", IsPermitMoveOutScrn()),
+        INT("PlayParam", "PagePreviewFillBlue", "112", IsPagePreviewFillBlue()),
+        INT("PlayParam", "IsPlayMode", "113", GetPlayMode(0)),  // no sending card in this file
+        INT("PlayParam", "FpsSel", "114", GetFpsSel()),
+        INT("PlayParam", "SendPlayAs25FPS", "115", IsSendPlayAs25FPS()),
+        INT("SoftWareParam", "IsAllowMultiApp", "201", IsAllowMultiApp()),
+        INT("SoftWareParam", "IsAutoHideCursor", "202", IsAutoHideMouse()),
+        INT("SoftWareParam", "IsRebooting", "203", IsRebooting()),
+        INT("SoftWareParam", "IsDayStudy", "204", IsDayStudy()),
+        INT("SoftWareParam", "DayStudyNum", "205", GetDayStudyNum()),
+        INT("SoftWareParam", "IsStartMin", "206", IsStartMinimize()),
+        INT("SoftWareParam", "IsRebootOnException", "207", IsRebootOnException()),
+        INT("SoftWareParam", "IsExitOnException", "208", IsExitOnException()),
+        INT("SoftWareParam", "IsWait30s", "209", IsWait30s()),
+        INT("SoftWareParam", "IsAutoBackup", "210", IsAutoBackup()),
+        INT("SoftWareParam", "BackupInterval", "211", GetBackupInterval()),
+        INT("SoftWareParam", "IsMonitorStart", "212", IsMonitorStart()),
+        INT("SoftWareParam", "IsMonitorEnd", "213", IsMonitorEnd()),
+        INT("SoftWareParam", "IsMonitorReboot", "214", IsMonitorReboot()),
+        INT("SoftWareParam", "IsLayoutHLink", "215", IsLayoutHLink()),
+        INT("SoftWareParam", "IsLayoutVLink", "216", IsLayoutVLink()),
+        INT("SoftWareParam", "bNoSignalCloseTigger", "217", IsNoSignalCloseTigger()),
+        INT("SoftWareParam", "IsShowOnSndMonitor", "218", IsShowOnSecondMonitor()),
+        INT("SoftWareParam", "IsCanShowHintDlg", "219", IsCanShowHintDialog()),
+        INT("SoftWareParam", "RememPrevPos", "220", IsRememberPreviewPos()),
+        INT("SoftWareParam", "EnableHotKey", "221", IsEnableHotKey()),
+        INT("SoftWareParam", "IsCanControlByQd", "222", IsCanControlByQd()),
+        INT("SoftWareParam", "IsRemoteConnect", "223", IsRemoteConnect()),
+        TXT("SoftWareParam", "RemoteName", GetRemoteName()),
+        TXT("SoftWareParam", "RemotePassWord", GetRemotePsw()),  // a plain value reads as it stands
+        INT("SoftWareParam", "RefreshShowStyle", "224", GetShowRefreshStyle()),
+        INT("SoftWareParam", "PosLeft", "225", GetPosLeftTop().x),
+        INT("SoftWareParam", "PosTop", "226", GetPosLeftTop().y),
+        TXT("SoftWareParam", "RelayName1", GetRelayName(0)),
+        TXT("SoftWareParam", "RelayName2", GetRelayName(1)),
+        TXT("SoftWareParam", "RelayName3", GetRelayName(2)),
+        TXT("SoftWareParam", "RelayName4", GetRelayName(3)),
+        INT("SoftWareParam/NetWorkSettings", "LivePort", "301", GetLivePort()),
+        INT("SoftWareParam/NetWorkSettings", "EnLive", "302", GetEnableLive()),
+        TXT("SoftWareParam/NetWorkSettings", "FtpLedName", GetFtpLedName()),
+        INT("SoftWareParam/NetWorkSettings", "EnFtpManager", "303", GetEnalbleFtpManager()),
+        TXT("SoftWareParam/NetWorkSettings", "FtpServer", GetFtpServer()),
+        INT("SoftWareParam/NetWorkSettings", "FtpPort", "304", GetFtpPort()),
+        TXT("SoftWareParam/NetWorkSettings", "FtpUserName", GetFtpUserName()),
+        TXT("SoftWareParam/NetWorkSettings", "FtpPsw", GetFtpPsw()),
+        INT("SoftWareParam/NetWorkSettings", "FtpAnnoymous", "305", GetEnableFtpAnnoymous()),
+        TXT("SoftWareParam/NetWorkSettings", "PrgUpdateTime", GetPrgUpdateTime()),
+        TXT("SoftWareParam/NetWorkSettings", "CmdUpdateTime", GetCmdUpdateTime()),
+        INT("SoftWareParam/NetWorkSettings", "EnQuitService", "306", GetAllowQuitService()),
+        TXT("SoftWareParam/NetWorkSettings", "NetStoragePath", GetNetStoragePath()),
+        INT("HardWareParam", "IsTimeCmd", "401", IsTimeCmd()),
+        INT("HardWareParam", "BigModuleMode", "402", GetBigModuleMode()),
+        INT("HardWareParam", "GolbalBrightness", "43", GetGlobalBrightness()),
+        INT("HardWareParam", "ColorTempture", "5400", GetColorTempture()),
+        INT("HardWareParam", "UseColorTemp", "404", IsUseColorTempture()),
+        INT("HardWareParam", "Brightness5036", "405", Get5036Brightness()),
+        INT("HardWareParam", "BrightType", "406", GetBrightType()),
+        INT("HardWareParam", "AutoBright", "407", IsAutoBright()),
+        INT("HardWareParam", "BrightVal1", "408", GetBrightVal(0)),
+        INT("HardWareParam", "BrightVal2", "409", GetBrightVal(1)),
+        INT("HardWareParam", "BrightVal3", "410", GetBrightVal(2)),
+        INT("HardWareParam", "BrightVal4", "411", GetBrightVal(3)),
+        INT("HardWareParam", "BrightVal5", "412", GetBrightVal(4)),
+        INT("HardWareParam", "Detect5036R", "413", Get5036R()),
+        INT("HardWareParam", "Detect5036G", "414", Get5036G()),
+        INT("HardWareParam", "Detect5036B", "415", Get5036B()),
+        INT("HardWareParam", "Detect5036VR", "416", Get5036VR()),
+        INT("HardWareParam", "IsAirCondition", "417", IsAirCondition()),
+        INT("HardWareParam", "AirConditionVal", "418", GetAirConditonVal()),
+        INT("HardWareParam", "IsFunc", "419", IsFunc()),
+        INT("HardWareParam", "FuncVal", "420", GetFuncVal()),
+        TXT("HardWareParam", "GPIOJ16Name", GetGpioJ16Name()),
+        INT("HardWareParam", "LineSpace", "421", GetLineSpace()),
+        INT("HardWareParam", "IsUseSendCard", "0", IsUseSendCard()),
+        INT("HardWareParam", "IsUseRcvParam", "423", IsUseRcvParam()),
+        INT("HardWareParam", "IsUserNetCard", "424", IsUseNetCard()),
+        INT("HardWareParam", "NicNum", "425", GetNicNum()),
+        TXT("HardWareParam", "NicName", GetNicName()),
+        TXT("HardWareParam", "NicDesp", GetNicDesp()),
+        INT("HardWareParam", "IsFpgVers", "426", IsFpgVers()),
+        INT("HardWareParam", "IsTmperature", "427", IsTmperature()),
+        INT("HardWareParam", "IsFlashInfo", "428", IsFlashInfo()),
+        INT("HardWareParam", "IsCardRegion", "429", IsCardRegion()),
+        INT("HardWareParam", "UpdateParamTime", "430", GetUpdateParamTime()),
+        INT("HardWareParam", "turnPageTime", "431", GetTurnPageTime()),
+        INT("HardWareParam", "IsShowHead", "432", IsShowHead()),
+        INT("HueTuneWareParam", "GridWidth", "501", GetCaptureGridWidth()),
+        INT("HueTuneWareParam", "GridHeight", "502", GetCaptureGridHeight()),
+        INT("HueTuneWareParam", "EdgeTop", "503", GetCaptureGridTopEdge()),
+        INT("HueTuneWareParam", "EdgeBottom", "504", GetCaptureGridBottomEdge()),
+        INT("HueTuneWareParam", "EdgeLeft", "505", GetCaptureGridLeftEdge()),
+        INT("HueTuneWareParam", "EdgeRight", "506", GetCaptureGridRightEdge()),
+        INT("HueTuneWareParam", "RedPersent", "507", GetPercentAfterCorrectR()),
+        INT("HueTuneWareParam", "GreenPersent", "508", GetPercentAfterCorrectG()),
+        INT("HueTuneWareParam", "BluePersent", "509", GetPercentAfterCorrectB()),
+        TXT("HueTuneWareParam", "PhotoPath", GetPhotoPath()),
+        INT("HueTuneWareParam", "NoDark", "510", IsNoBlack()),
+        INT("HueTuneWareParam", "LinkCompose", "511", IsIsLinkCompose()),
+        TXT("HueTuneWareParam", "rTimeOfExposure", GetTimeOfExposureR()),
+        TXT("HueTuneWareParam", "gTimeOfExposure", GetTimeOfExposureG()),
+        TXT("HueTuneWareParam", "bTimeOfExposure", GetTimeOfExposureB()),
+        TXT("HueTuneWareParam", "rApertureSize", GetApertureSizeR()),
+        TXT("HueTuneWareParam", "gApertureSize", GetApertureSizeG()),
+        TXT("HueTuneWareParam", "bApertureSize", GetApertureSizeB()),
+        TXT("HueTuneWareParam", "rISO", GetISOR()),
+        TXT("HueTuneWareParam", "gISO", GetISOG()),
+        TXT("HueTuneWareParam", "bISO", GetISOB()),
+        INT("Rename", "delayTime", "601", GetDelayTime()),
+        TXT("Rename", "air-conditionName", GetAirName()),
+        TXT("Rename", "fan-name", GetFanName()),
+        TXT("Rename", "voice-boxname", GetVoiceName()),
+        FLT("ledParamRange", "rcvTempLeftBar", "-41.500000", GetRcvTempLeftBar()),
+        FLT("ledParamRange", "rcvTempRightBar", "51.500000", GetRcvTempRightBar()),
+        FLT("ledParamRange", "humidityLeftBar", "1.500000", GetHumidityLeftBar()),
+        FLT("ledParamRange", "humidityRightBar", "91.500000", GetHumidityRightBar()),
+        FLT("ledParamRange", "CPUBar", "2.500000", GetCPUBar()),
+        FLT("ledParamRange", "rcvVoltageLeftBar", "3.250000", GetRcvVoltageLeftBar()),
+        FLT("ledParamRange", "rcvVoltageRightBar", "6.250000", GetRcvVoltageRightBar()),
+        FLT("ledParamRange", "firstVoltageLeftBar", "3.500000", GetfirstVoltageLeftBar()),
+        FLT("ledParamRange", "firstVoltageRightBar", "6.500000", GetfirstVoltageRightBar()),
+        FLT("ledParamRange", "secVoltageLeftBar", "3.750000", GetsecVoltageLeftBar()),
+        FLT("ledParamRange", "secVoltageRightBar", "6.750000", GetsecVoltageRightBar()),
+        FLT("ledParamRange", "batteryVoltageLeftBar", "1.125000", GetBatteryVoltageLeftBar()),
+        FLT("ledParamRange", "batteryVoltageRightBar", "3.875000", GetBatteryVoltageRighttBar()),
+        INT("ShowRcvItem", "RcvIndex", "701", GetShowRcvIndex()),
+        INT("ShowRcvItem", "RcvTemp", "702", GetShowRcvTemp()),
+        INT("ShowRcvItem", "Humidity", "703", GetShowHumidity()),
+        INT("ShowRcvItem", "CardRuntime", "704", GetShowCardRuntime()),
+        INT("ShowRcvItem", "RcvVoltage", "705", GetShowRcvVoltage()),
+        INT("ShowRcvItem", "FirstExVoltage", "706", GetShowFirstExVoltage()),
+        INT("ShowRcvItem", "SecondExVoltage", "707", GetShowSecondExVoltage()),
+        INT("ShowRcvItem", "SmokeDec", "708", GetShowSmokeDec()),
+        INT("ShowRcvItem", "RelayState", "709", GetShowRelayState()),
+        INT("ShowRcvItem", "BatteryVoltage", "710", GetShowBatteryVoltage()),
+        INT("ShowRcvItem", "NetLine", "711", GetShowNetLine()),
+        INT("ShowRcvItem", "ErrorInfo", "712", GetShowErrorInfo()),
+        TXT("emailParam", "recvAddr", GetEmailRecvAdder()),
+        TXT("emailParam", "recvAddr2", GetEmailRecvAdder2()),
+        TXT("emailParam", "recvAddr3", GetEmailRecvAdder3()),
+        TXT("emailParam", "sendAddr", GetEmailSendAdder()),
+        TXT("emailParam", "sendPassword", GetEmailSendPass()),
+        TXT("emailParam", "SendName", GetEMailSendName()),
+        TXT("emailParam", "SMTP", GetEmailSMTP()),
+        INT("emailParam", "bUseReportStyleReal", "801", GetReportStyleReal()),
+        INT("emailParam", "bUseReportStyleTime", "802", GetReportStyleTime()),
+        INT("emailParam", "ReportTimeSpace", "803", GetReportTimeSpace()),
+    };
+#undef INT
+#undef TXT
+#undef FLT
+    // The file: one element per row, grouped under its section.
+    QByteArray body;
+    std::map<QString, QByteArray> sections;
+    for (const Row& r : rows)
+        sections[r.section] += QByteArray("<") + r.element + ">" + r.text + "</" + r.element + ">";
+    sections["SoftWareParam"] +=
+        "<NetWorkSettings>" + sections["SoftWareParam/NetWorkSettings"] + "</NetWorkSettings>";
+    sections.erase("SoftWareParam/NetWorkSettings");
+    for (const auto& [name, children] : sections)
+        body += "<" + name.toUtf8() + ">" + children + "</" + name.toUtf8() + ">";
+    WriteAll(m_cfg, File(body));
+
+    CZk4Config config;
+    config.Init(m_cfg);
+    for (const Row& r : rows) EXPECT_EQ(r.get(config), r.text) << r.section << "/" << r.element;
+
+    ASSERT_EQ(config.Save(), S_OK);
+    CXMLHelper xml;
+    XmlNode root;
+    ASSERT_EQ(xml.Load(m_cfg, &root), S_OK);
+    for (const Row& r : rows) {
+        XmlNode node = root;
+        for (const QString& part : QString(r.section).split('/'))
+            node = node.child(part.toUtf8().constData());
+        const QByteArray element(r.element);
+        if (element == "RemotePassWord" || element == "FtpPsw" || element == "sendPassword")
+            continue;  // stored protected: PasswordsAreStoredProtected
+        QString text;
+        EXPECT_EQ(xml.GetChildValue(node, r.element, &text), S_OK) << r.element;
+        EXPECT_EQ(text, r.text) << r.section << "/" << r.element;
     }
 }
 
