@@ -234,7 +234,7 @@ void CHWParamRcvGeneral::ResetSeqAndGama() {
     const int pixels = m_moduleInfo.width * m_moduleInfo.height;
     int perLine = m_scanMode ? pixels / m_scanMode : 0;
     if (perLine == 0) perLine = 1;
-    for (SPixelSequence& p : m_pixelSequence) p = SPixelSequence{};
+    // Entries past the module keep what they hold.
     const int n = std::min(pixels, kPixelSequenceCount);
     for (int i = 0; i < n; ++i) m_pixelSequence[i] = {uint8_t(i / perLine), uint16_t(i % perLine)};
     CalGamaTable();

@@ -148,6 +148,14 @@ TEST(HWParamRcvGeneral, PixelSequenceAndOneScanLength) {
     g.SetPixelSequence(4096, {1, 1});  // ignored, no write past the table
     g.SetPixelSequence(3, {7, 9});
     EXPECT_EQ(*g.GetPixelSequence(3), (SPixelSequence{7, 9}));
+
+    // A smaller module renumbers only its own pixels: the pixel-sequence pack
+    // still carries the rest of its 256-entry group as it stood.
+    SetModule(g, 8, 8);
+    g.ResetSeqAndGama();
+    EXPECT_EQ(*g.GetPixelSequence(3), (SPixelSequence{0, 3}));
+    EXPECT_EQ(*g.GetPixelSequence(37), (SPixelSequence{9, 1}));
+    EXPECT_EQ(*g.GetPixelSequence(200), (SPixelSequence{12, 8}));
 }
 
 TEST(HWParamRcvGeneral, VoidPointMapping) {
