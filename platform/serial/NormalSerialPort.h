@@ -24,7 +24,13 @@ public:
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     uint32_t AddRef() override;
-    uint32_t Release() override { return 1; }
+    // The object lives as long as the process: never freed through Release.
+    uint32_t Release() override {
+        uint32_t n = m_refs.load();
+        while (n > 0 && !m_refs.compare_exchange_weak(n, n - 1)) {
+        }
+        return 1;
+    }
 
     // Opens ComDevicePath(port) exclusively, without becoming its controlling
     // terminal, raw, with the given line settings.

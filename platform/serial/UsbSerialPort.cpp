@@ -7,7 +7,8 @@
 
 namespace lt::serial {
 
-CUSBSerialPort::CUSBSerialPort(std::unique_ptr<IUsbReportChannel> channel) : m_channel(std::move(channel)) {}
+CUSBSerialPort::CUSBSerialPort(std::unique_ptr<IUsbReportChannel> channel, int settleMs)
+    : m_channel(std::move(channel)), m_settleMs(settleMs) {}
 
 CUSBSerialPort::~CUSBSerialPort() {
     Close();
@@ -93,7 +94,7 @@ bool CUSBSerialPort::WriteReports(const uint8_t* data, int& length) {
         int n = m_channel->WriteReport(m_writeReport, chunk + 2, kTransferTimeoutMs);
         if (n < 0) {
             ResetChannel();
-            std::this_thread::sleep_for(std::chrono::milliseconds(kTransferTimeoutMs));
+            if (m_settleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_settleMs));
             break;
         }
         sent += std::clamp(n - 2, 0, chunk);
@@ -114,7 +115,7 @@ bool CUSBSerialPort::ReadReports(uint8_t* buffer, int& length) {
         int n = m_channel->ReadReport(m_readReport, kReportSize, kTransferTimeoutMs);
         if (n < 0) {
             ResetChannel();
-            std::this_thread::sleep_for(std::chrono::milliseconds(kTransferTimeoutMs));
+            if (m_settleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_settleMs));
             break;
         }
         n = std::min(n, kReportSize);

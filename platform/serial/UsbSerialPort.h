@@ -39,14 +39,22 @@ std::unique_ptr<IUsbReportChannel> CreateLibusbReportChannel();
 
 class CUSBSerialPort final : public ISerialPort {
 public:
-    explicit CUSBSerialPort(std::unique_ptr<IUsbReportChannel> channel);
+    // settleMs: the pause after a transfer timed out and the channel was reset
+    // (the device needs 10 ms; only the fuzz target, with no device, skips it).
+    explicit CUSBSerialPort(std::unique_ptr<IUsbReportChannel> channel, int settleMs = kTransferTimeoutMs);
     ~CUSBSerialPort();
     CUSBSerialPort(const CUSBSerialPort&) = delete;
     CUSBSerialPort& operator=(const CUSBSerialPort&) = delete;
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     uint32_t AddRef() override;
-    uint32_t Release() override { return 1; }
+    // The object lives as long as the process: never freed through Release.
+    uint32_t Release() override {
+        uint32_t n = m_refs.load();
+        while (n > 0 && !m_refs.compare_exchange_weak(n, n - 1)) {
+        }
+        return 1;
+    }
 
     int Open(int port, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow) override;
     void Close() override;
@@ -70,6 +78,7 @@ private:
 
     std::recursive_mutex m_lock;
     std::unique_ptr<IUsbReportChannel> m_channel;
+    int m_settleMs;
     uint8_t m_writeReport[kReportSize] = {};
     uint8_t m_readReport[kReportSize] = {};
     std::atomic<uint32_t> m_refs{0};

@@ -16,15 +16,16 @@ std::atomic<int> g_waitPercent{100};
 }
 
 void SetWaitPercent(int percent) {
-    g_waitPercent = std::clamp(percent, 1, 100);
+    g_waitPercent = std::clamp(percent, 0, 100);
 }
 int WaitPercent() {
     return g_waitPercent;
 }
 
 void Wait(uint32_t ms) {
-    if (ms == 0) return;
-    uint32_t scaled = std::max<uint32_t>(1, uint32_t(uint64_t(ms) * uint32_t(g_waitPercent.load()) / 100));
+    const int percent = g_waitPercent.load();
+    if (ms == 0 || percent == 0) return;
+    uint32_t scaled = std::max<uint32_t>(1, uint32_t(uint64_t(ms) * uint32_t(percent) / 100));
     std::this_thread::sleep_for(std::chrono::milliseconds(scaled));
 }
 
@@ -81,6 +82,13 @@ HRESULT CCOM::Open(const void* target) {
     if (!m_port->Open(number, 115200, lt::serial::kParityNone, 8, lt::serial::kStopOne,
                       lt::serial::kFlowNone))
         return lt::E_SERIALOPEN;
+    return S_OK;
+}
+
+HRESULT CCOM::OpenOn(ISerialPort* port, bool usb) {
+    if (!port) return lt::E_PARAM;
+    m_port = lt::ComPtr<ISerialPort>(port);
+    m_usb = usb;
     return S_OK;
 }
 

@@ -28,6 +28,9 @@ public:
     ~CCOM() override;
 
     HRESULT Open(const void* target) override;
+    // Takes a port the caller hands over instead of a process-wide one (the
+    // fuzz target's byte source); the port must outlive the link's use of it.
+    HRESULT OpenOn(ISerialPort* port, bool usb);
     HRESULT Close() override;
     HRESULT SendPicture(CSendBuf&, int) override { return lt::E_NOIMPLEMENT; }
     HRESULT SendCorrectCoef(CSendBuf&) override { return lt::E_NOIMPLEMENT; }

@@ -17,3 +17,8 @@ lt_test(Zk4Sender_serial_tests LABEL unit TIMEOUT 600
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/SerialLinkTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/SendingCardCommandsTest.cpp
     LIBS Zk4Sender_core zk4_threads_obj lt_sendingcard_sim)
+
+lt_fuzz(Zk4Sender_serial_reply_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ReplyStreamFuzz.cpp
+    LIBS Zk4Sender_core zk4_threads_obj
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus)
