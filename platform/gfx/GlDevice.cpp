@@ -717,43 +717,17 @@ public:
 
     HRESULT SetRenderState(RenderState state, uint32_t value) override {
         std::lock_guard lock(m_core->mutex);
-        switch (state) {
-            case RenderState::AlphaBlendEnable:
-                m_blend = value != 0;
-                break;
-            case RenderState::SrcBlend:
-                m_srcBlend = value;
-                break;
-            case RenderState::DestBlend:
-                m_destBlend = value;
-                break;
-            case RenderState::CullMode:
-                m_cull = value;
-                break;
-            default:
-                return E_INVALIDCALL;
-        }
+        uint32_t* slot = RenderStateSlot(state);
+        if (!slot) return E_INVALIDCALL;
+        *slot = state == RenderState::AlphaBlendEnable ? uint32_t(value != 0) : value;
         return S_OK;
     }
     HRESULT GetRenderState(RenderState state, uint32_t* value) override {
         if (!value) return E_INVALIDCALL;
         std::lock_guard lock(m_core->mutex);
-        switch (state) {
-            case RenderState::AlphaBlendEnable:
-                *value = m_blend;
-                break;
-            case RenderState::SrcBlend:
-                *value = m_srcBlend;
-                break;
-            case RenderState::DestBlend:
-                *value = m_destBlend;
-                break;
-            case RenderState::CullMode:
-                *value = m_cull;
-                break;
-            default:
-                return E_INVALIDCALL;
-        }
+        const uint32_t* slot = RenderStateSlot(state);
+        if (!slot) return E_INVALIDCALL;
+        *value = *slot;
         return S_OK;
     }
     HRESULT SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override {
@@ -781,29 +755,11 @@ public:
     }
     HRESULT SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) override {
         if (stage != 0) return E_INVALIDCALL;
+        // ColorOp, ColorArg1, ColorArg2, AlphaOp, AlphaArg1, AlphaArg2 are 1..6.
+        const uint32_t k = uint32_t(state) - 1;
+        if (k >= 6) return E_INVALIDCALL;
         std::lock_guard lock(m_core->mutex);
-        switch (state) {
-            case TextureStageState::ColorOp:
-                m_colorOp[0] = int(value);
-                break;
-            case TextureStageState::ColorArg1:
-                m_colorOp[1] = int(value);
-                break;
-            case TextureStageState::ColorArg2:
-                m_colorOp[2] = int(value);
-                break;
-            case TextureStageState::AlphaOp:
-                m_alphaOp[0] = int(value);
-                break;
-            case TextureStageState::AlphaArg1:
-                m_alphaOp[1] = int(value);
-                break;
-            case TextureStageState::AlphaArg2:
-                m_alphaOp[2] = int(value);
-                break;
-            default:
-                return E_INVALIDCALL;
-        }
+        (k < 3 ? m_colorOp : m_alphaOp)[k % 3] = int(value);
         return S_OK;
     }
     HRESULT SetTexture(uint32_t stage, IGfxTexture* texture) override {
@@ -849,6 +805,20 @@ public:
     }
 
 private:
+    uint32_t* RenderStateSlot(RenderState state) {
+        switch (state) {
+            case RenderState::AlphaBlendEnable:
+                return &m_blend;
+            case RenderState::SrcBlend:
+                return &m_srcBlend;
+            case RenderState::DestBlend:
+                return &m_destBlend;
+            case RenderState::CullMode:
+                return &m_cull;
+        }
+        return nullptr;
+    }
+
     HRESULT Draw(PrimitiveType type, const uint8_t* vertices, uint32_t count) {
         GlTarget* t = m_renderTarget->Target();
         CTexture* tex = m_texture.Get();
@@ -915,7 +885,7 @@ private:
     uint32_t m_fvf = 0;
     bool m_inScene = false;
     // The states a fresh Direct3D 9 device starts with.
-    bool m_blend = false;
+    uint32_t m_blend = 0;
     uint32_t m_srcBlend = BlendOne, m_destBlend = BlendZero, m_cull = CullCounterClockwise;
     uint32_t m_addressU = AddressWrap, m_addressV = AddressWrap;
     uint32_t m_magFilter = FilterPoint, m_minFilter = FilterPoint;

@@ -293,6 +293,12 @@ TEST_F(GfxDevice, RefusesBadResources) {
     EXPECT_EQ(small->LockRect(&lr, &outside, 0), E_INVALIDCALL);
     EXPECT_EQ(small->UnlockRect(), E_INVALIDCALL);
     EXPECT_EQ(m_device->SetFVF(0x142), E_INVALIDCALL);
+    uint32_t value = 0;
+    EXPECT_EQ(m_device->SetRenderState(RenderState(7), 1), E_INVALIDCALL);
+    EXPECT_EQ(m_device->GetRenderState(RenderState(7), &value), E_INVALIDCALL);
+    EXPECT_EQ(m_device->SetTextureStageState(0, TextureStageState(7), OpAdd), E_INVALIDCALL);
+    ASSERT_EQ(m_device->GetRenderState(RenderState::DestBlend, &value), S_OK);
+    EXPECT_EQ(value, uint32_t(BlendInvSrcAlpha));  // as SetUp left it
 }
 
 }  // namespace
