@@ -191,9 +191,12 @@ void CHWParamReceiver::CalScanTalbeDefault(SScanTable& table) {
             break;
         case 1: {
             table.lineCount = uint8_t(n);
+            // Each line keeps its place in the order; the 32 bytes hold only
+            // places and lines below 32.
             int p = 0;
-            for (int line = 0; line < n && p < 32; line += 2) table.lineOrder[p++] = uint8_t(line);
-            for (int line = 1; line < n && p < 32; line += 2) table.lineOrder[p++] = uint8_t(line);
+            for (int first : {0, 1})
+                for (int line = first; line < n; line += 2, ++p)
+                    if (p < 32 && line < 32) table.lineOrder[p] = uint8_t(line);
             break;
         }
         default:

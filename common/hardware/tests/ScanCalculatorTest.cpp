@@ -218,6 +218,16 @@ TEST(ScanCalculator, NormalTableAndScanStyles) {
     EXPECT_EQ(scan.lineCount, 6);
     const uint8_t interlaced[6] = {0, 2, 4, 1, 3, 5};
     EXPECT_EQ(0, memcmp(scan.lineOrder, interlaced, 6));
+
+    // 1/40: the even lines take places 0-19, the odd ones 20-39; no line or
+    // place above 31 is written, so places 16-19 (lines 32-38) keep their bytes.
+    g.SetScanMode(40);
+    memset(scan.lineOrder, 0xEE, sizeof scan.lineOrder);
+    set.CalScanTalbeDefault(scan);
+    EXPECT_EQ(scan.lineCount, 40);
+    for (int p = 0; p < 16; ++p) EXPECT_EQ(scan.lineOrder[p], 2 * p) << p;
+    for (int p = 16; p < 20; ++p) EXPECT_EQ(scan.lineOrder[p], 0xEE) << p;
+    for (int p = 20; p < 32; ++p) EXPECT_EQ(scan.lineOrder[p], 2 * (p - 20) + 1) << p;
 }
 
 TEST(ScanCalculator, MultiRefreshTable) {
