@@ -273,4 +273,16 @@ TEST(EnumPrjFile, OrderAndBadRequests) {
     EXPECT_EQ(empty->Reset(), lt::E_NOMOREFILES);
 }
 
+TEST(Pack, FolderNamesKeepEveryCharacter) {
+    Media media;
+    QTemporaryDir out;
+    const QString dest = out.filePath(QString::fromUtf8("Ausgänge/展示"));
+    ASSERT_TRUE(QDir().mkpath(dest));
+    const QString name = QString::fromUtf8("节目.tdn");
+    ASSERT_EQ(Prj_DoPack(ProjectWith({Picture(media.a)}).Get(), name, QString(), dest, nullptr, nullptr),
+              S_OK);
+    EXPECT_TRUE(QFileInfo::exists(dest + QString::fromUtf8("/节目.files/a.jpg")));
+    EXPECT_TRUE(ReadAll(dest + "/" + name).contains(QString::fromUtf8(".\\节目.files\\a.jpg").toUtf8()));
+}
+
 }  // namespace
