@@ -232,7 +232,9 @@ int CHWParamReceiver::CalRefreshFreqForAccurate(float* duty) {
         const float source = m_general.GetSourceFreq();
         if (LT_FAILED(CalDeltaEx(source, total, count, delta, rest, d))) return 0;
         if (duty) *duty = d;
-        return RoundHalfAway(double(source) * count * multiplier);
+        // The locked rate is a whole number of refreshes per source frame
+        // first; high refresh then multiplies that rate.
+        return ClampInt(double(RoundHalfAway(double(source) * count)) * multiplier);
     };
     if (low == 0) {
         if (sync) return locked(1);

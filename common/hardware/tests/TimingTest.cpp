@@ -90,6 +90,15 @@ TEST(RcvTiming, LockingToTheSourceRate) {
     float d = 0;
     // Synchronised: source rate x refreshes per frame (the refresh now carries one line time more).
     EXPECT_EQ(set.CalRefreshFreqForAccurate(&d), 180);
+
+    // High refresh with the 2 top grey bits in 2 and 4 copies (m = 4):
+    // R = 16 x (10 x 512 + 2 x 512 + 4 x 512) + 512 = 131584, and 18 refreshes
+    // fit a 50.02 Hz frame. The rate is 50.02 x 18 = 900.36 -> 900, then x 4.
+    g.SetScanMethod(0x21);
+    g.SetSourceFreq(50.02f);
+    EXPECT_EQ(set.CalRefreshFreqForAccurate(&d), 3600);
+    g.SetScanMethod(0);
+    g.SetSourceFreq(60);
     g.SetScanMethod_Low(2);
     EXPECT_EQ(set.CalDeltaEx(60, total, count, delta, rest, duty), E_FAIL);
     g.SetChipType(40);  // no refresh-time form for this chip
