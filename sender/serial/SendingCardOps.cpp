@@ -20,7 +20,6 @@ constexpr uint8_t kFlashFrame = 0xAA;
 constexpr uint8_t kCommand99 = 0x99;
 constexpr uint8_t kAck = 3;
 constexpr int kPage = 256;
-constexpr int kSector = 65536;
 constexpr int kBlock4k = 4096;
 constexpr int kReadReplyBytes = 259;
 
@@ -43,6 +42,15 @@ constexpr intptr_t kWaitStep = 0;
 
 int Count(int length, int unit) {
     return (length + unit - 1) / unit;
+}
+
+// The erase units (64 KB sectors, 4 KB blocks) the bytes [address, address +
+// length) touch: a write that does not start on a unit boundary reaches one
+// unit further than length / unit, and writing into an unerased unit would
+// leave its old bits in the data.
+int UnitsTouched(uint32_t address, int length, int unitShift) {
+    if (length <= 0) return 0;
+    return int(((address + uint32_t(length) - 1) >> unitShift) - (address >> unitShift)) + 1;
 }
 
 IProgressWatcher* Watcher(void* p) {
@@ -141,7 +149,7 @@ HRESULT CCOM::WriteSendingFlash(uint32_t address, const uint8_t* data, int lengt
     RaiseFlashEvent(kWriteBegins);
     if (LT_FAILED(hr = Purge())) return hr;
     RaiseFlashEvent(kEraseBegins);
-    const int sectors = Count(length, kSector);
+    const int sectors = UnitsTouched(address, length, 16);
     for (int s = 0; s < sectors; ++s)
         if (LT_FAILED(hr = EraseSector((address >> 16) + uint32_t(s), bank, extended, 1000, true))) return hr;
     RaiseFlashEvent(kWritingBegins);
@@ -167,7 +175,7 @@ HRESULT CCOM::WriteSendingFlash1(void* progressWatcher, uint32_t address, const 
     if (LT_FAILED(hr = Purge())) return hr;
     RaiseFlashEvent(kWriteBegins);
     RaiseFlashEvent(kEraseBegins);
-    const int sectors = Count(length, kSector);
+    const int sectors = UnitsTouched(address, length, 16);
     const int pages = Count(length, kPage);
     const float steps = float(std::max(1, sectors + pages));
     for (int s = 0; s < sectors; ++s) {
@@ -196,7 +204,7 @@ HRESULT CCOM::WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address,
     RaiseFlashEvent(kWriteBegins);
     if (LT_FAILED(hr = Purge())) return hr;
     RaiseFlashEvent(kEraseBegins);
-    const int blocks = Count(length, kBlock4k);
+    const int blocks = UnitsTouched(address, length, 12);
     const int pages = Count(length, kPage);
     const float total = float(std::max(1, 3 * blocks + pages));
     int done = 0;
@@ -206,8 +214,8 @@ HRESULT CCOM::WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address,
     };
     for (int b = 0; b < blocks; ++b) {
         uint8_t frame[kFlashFrameBytes];
-        BuildFlashFrame(frame, kErase4k.Of(extended), address + uint32_t(b * kBlock4k), bank, extended, false,
-                        nullptr, 0);
+        BuildFlashFrame(frame, kErase4k.Of(extended), (address & ~0xFFFu) + uint32_t(b * kBlock4k), bank,
+                        extended, false, nullptr, 0);
         // Polled at 100 ms; a block counts as erased only when the card
         // acknowledged within the first 10 polls.
         if (!WriteFrame(frame, kFlashFrameBytes) ||

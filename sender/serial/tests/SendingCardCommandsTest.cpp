@@ -123,6 +123,24 @@ INSTANTIATE_TEST_SUITE_P(
             "ExtendedBank1", 1, 1, 0x67, 0x77, {0x10, 0x01, 0}, {0x10, 0x01, 0x00}, {0x10, 0x01, 0x01}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SendingCardTest, AWriteAcrossAnEraseBoundaryErasesEveryUnitItTouches) {
+    // Old contents in the units the write reaches past its first one.
+    m_sim.ProgramFlash(0, 0x20000, std::vector<uint8_t>(512, 0x00));
+    m_sim.ProgramFlash(0, 0x61000, std::vector<uint8_t>(512, 0x00));
+    std::vector<uint8_t> data(384);
+    std::iota(data.begin(), data.end(), 0x40);
+
+    ASSERT_EQ(Zk4WriteSendingFlash(0x1FF00, data.data(), 384, 0, 0), S_OK);
+    EXPECT_EQ(m_sim.ReadFlash(0, 0x1FF00, 384), data);
+    std::vector<SimFrame> frames = m_sim.Frames(SimFrame::kFlash);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(Slice(frames[0].bytes, 1, 2), (std::vector<uint8_t>{0x23, 0x01}));
+    EXPECT_EQ(Slice(frames[1].bytes, 1, 2), (std::vector<uint8_t>{0x23, 0x02}));
+
+    ASSERT_EQ(Zk4WriteSendingFlash4kBStyle(nullptr, 0x60F00, data.data(), 384, 0, 0), S_OK);
+    EXPECT_EQ(m_sim.ReadFlash(0, 0x60F00, 384), data);
+}
+
 TEST_F(SendingCardTest, UnacknowledgedEraseOrPageFailsTheWrite) {
     std::vector<uint8_t> data(600, 0x5A);
     m_sim.AddFault([](const SimFrame& f) { return SubCommand(f, 0x23); }, SimFault::kWithhold);
