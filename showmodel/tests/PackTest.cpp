@@ -167,6 +167,29 @@ TEST(Pack, CancelBeforeTheStart) {
     EXPECT_EQ(Prj_DoPack(media.Project().Get(), "show.tdn", QString(), "", nullptr, nullptr), lt::E_PARAM);
 }
 
+// A cancel raised while a file is being copied stops that copy and leaves
+// no partial file under either name.
+TEST(Pack, CancelDuringACopyLeavesNoPartialFile) {
+    Media media;
+    const QString big = media.dir.filePath("big.bin");
+    ASSERT_TRUE(WriteAll(big, QByteArray(3 << 20, 'z')));
+    QTemporaryDir out;
+    int32_t cancel = 0;
+    struct CancelOnCopy : RecordingWatcher {
+        int32_t* flag = nullptr;
+        HRESULT Progress(float f, int32_t kind) override {
+            if (kind == 2) *flag = 1;
+            return RecordingWatcher::Progress(f, kind);
+        }
+    } w;
+    w.flag = &cancel;
+    EXPECT_EQ(Prj_DoPack(ProjectWith({Picture(big)}).Get(), "show.tdn", QString(), out.path(), &w, &cancel),
+              lt::E_CANCELLED);
+    EXPECT_EQ(w.endStatus, lt::E_CANCELLED);
+    EXPECT_TRUE(Names(out.filePath("show.files")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("show.tdn")));
+}
+
 TEST(Pack, ExistingCopyWithOtherContentIsAnError) {
     Media media;
     QTemporaryDir out;
