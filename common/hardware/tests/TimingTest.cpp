@@ -122,6 +122,11 @@ TEST(RcvTiming, AddedCloseTime) {
     g.SetScanMethod(0x31);
     g.HR_SetBaseRefresh(60);
     EXPECT_EQ(set.GetAddCloseTime(), 0);
+    // 4 fields, fixed placement: 36 pieces of at least the line time 4096:
+    // w = 2080 + 4 x 16 x 32 + 16 x (4 x 72 + 8 x 36 x 13 + 36 x 4096 + 48 x 36)
+    // = 2455584; at 240 Hz P = 1e9 / 240 - 88, and (P - w) / 64 / 8 = 3341.8.
+    g.HR_SetBaseRefresh(240);
+    EXPECT_EQ(set.GetAddCloseTime(), 3342);
     g.SetScanMethod(0x30);  // not high refresh
     g.HR_SetBaseRefresh(240);
     EXPECT_EQ(set.GetAddCloseTime(), 0);
