@@ -204,6 +204,19 @@ TEST(ScanCalculator, NormalTableAndScanStyles) {
     std::vector<int> seen(12);
     for (int k = 0; k <= scan.FieldLast(1); ++k) seen[scan.EntryBit(k)]++;
     for (int b = 0; b < 12; ++b) EXPECT_GE(seen[size_t(b)], 1) << b;
+    // By hand: m = 8, t = 64 x 8 x 8 = 4096, threshold 10 (8 x 1024 > 1.1 t),
+    // e = min(11, 10) = 10: bits 0-9 alternate fields 0 and 1, bits 10 and 11
+    // are halved over both; rows are written from bit 11 down, durations / 8.
+    const int want[14][2] = {{11, 1024}, {10, 512}, {8, 256}, {6, 64},  {4, 16}, {2, 4}, {0, 1},
+                             {11, 1024}, {10, 512}, {9, 512}, {7, 128}, {5, 32}, {3, 8}, {1, 2}};
+    EXPECT_EQ(scan.FieldLast(0), 6);
+    EXPECT_EQ(scan.FieldLast(1), 13);
+    for (int k = 0; k < 14; ++k) {
+        EXPECT_EQ(scan.EntryBit(k), want[k][0]) << k;
+        EXPECT_EQ(scan.EntryDuration(k), uint32_t(want[k][1])) << k;
+    }
+    EXPECT_EQ(scan.entries[4 * 7 + 2], 0x04);  // 1024 high byte first
+    EXPECT_TRUE(AllZero(scan.entries + 4 * 14, sizeof scan.entries - 4 * 14));
 
     g.HR_SetScanStyle(2);
     set.CalScanTalbeDefault(scan);
