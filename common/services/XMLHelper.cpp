@@ -252,6 +252,11 @@ HRESULT ParseWord(const std::string& s, int form, uint32_t& out) {
     return S_OK;
 }
 
+// Everything a document holds comes in, so that a document loaded and saved
+// again loses nothing: comments, processing instructions and the doctype too.
+constexpr unsigned kParseWhole = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                 pugi::parse_pi | pugi::parse_doctype;
+
 // pugixml writer collecting into one buffer.
 struct StringWriter : pugi::xml_writer {
     std::string text;
@@ -292,8 +297,7 @@ HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
     m_doc = std::make_shared<pugi::xml_document>();
     // Line ends stay as read (no end-of-line folding), so CR LF indentation
     // is written back unchanged.
-    const unsigned flags =
-        (pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+    const unsigned flags = (kParseWhole | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
     const pugi::xml_parse_result r = m_doc->load_file(QFile::encodeName(path).constData(), flags);
     if (!r || !m_doc->document_element()) {
         m_doc->reset();
@@ -308,8 +312,7 @@ HRESULT CXMLHelper::LoadXMLString(const QString& xml, XmlNode* root) {
     auto doc = std::make_shared<pugi::xml_document>();
     const QByteArray utf8 = xml.toUtf8();
     const pugi::xml_parse_result r =
-        doc->load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default | pugi::parse_declaration,
-                         pugi::encoding_utf8);
+        doc->load_buffer(utf8.constData(), size_t(utf8.size()), kParseWhole, pugi::encoding_utf8);
     if (!r || !doc->document_element()) return S_FALSE;
     m_doc = std::move(doc);
     if (root) *root = m_doc->document_element();

@@ -63,6 +63,24 @@ TEST(XMLHelper, LoadKeepsIndentationAndSaveIsAtomicAndStable) {
     EXPECT_TRUE(ReadAll(first).contains("\r\n\t\t<Name>"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file may stay behind";
 
+    // Comments and processing instructions are part of the document: a load
+    // and a save keep them where they stood.
+    const QString annotated = dir.filePath("annotated.xml");
+    {
+        QFile f(annotated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- kept -->\r\n<r>\r\n\t<?app hint?>\r\n"
+            "\t<a>1<!-- inside -->2</a>\r\n</r>\r\n");
+    }
+    CXMLHelper commented;
+    ASSERT_EQ(commented.Load(annotated, &root), S_OK);
+    int32_t twelve = 0;
+    EXPECT_EQ(commented.GetChildValue(root, "a", &twelve), S_OK);
+    EXPECT_EQ(twelve, 12) << "a comment is no part of an element's text";
+    ASSERT_EQ(commented.Save(second), S_OK);
+    EXPECT_EQ(ReadAll(second).toStdString(), ReadAll(annotated).toStdString());
+
     // The string form drops whitespace-only text.
     CXMLHelper fromText;
     QString text;
