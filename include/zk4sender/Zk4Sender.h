@@ -155,3 +155,6 @@ ZK4SENDER_EXPORT int32_t Zk4SCParam_Release(void* handle);
 #ifdef __cplusplus
 }
 #endif
+
+// The sending card's own commands over the serial or USB link.
+#include "zk4sender/Zk4SendingCard.h"
