@@ -208,6 +208,7 @@ int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGai
             serial = state.communicator && state.kind == ZK4_LINK_SERIAL;
         }
         if (serial) {
+            // As Zk4SendSendingCmd sends it: at once, in an exclusive section.
             const uint16_t kelvin = uint16_t(colourTemperature);
             const uint8_t command[14] = {0x80, 0x11, 0x22, 0x33, 0x44, level, gains[0], gains[1], gains[2],
                                          0xFF, uint8_t(kelvin >> 8), uint8_t(kelvin), 0x00, 0x00};

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -52,7 +54,7 @@ std::vector<SEvent> Events(int code) {
 }
 
 // 1000 bytes of image: 3 cards of 100 x 50 in a row and a 220-pixel module.
-Bytes ThreeCardImage(int cards = 3) {
+Bytes ThreeCardImage(int cards = 3, uint32_t markedCards = 0) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
     SModuleInfo m = g.GetModuleInfo();
@@ -67,6 +69,7 @@ Bytes ThreeCardImage(int cards = 3) {
         l.GetRcvRegion(k, r);
         r.width = 100;
         r.height = 50;
+        if (markedCards & (1u << k)) r.flags |= SRcvRegionData::kMarked;
         l.SetRcvRegion(k, r);
     }
     l.ReCalSimpleTopLeft();
@@ -119,6 +122,12 @@ protected:
         for (auto& f : m_card.HostFrames())
             if (IsCommand(f)) out.push_back(f);
         return out;
+    }
+
+    // The last packet of a command may still be on its way when it returns.
+    std::vector<CFakeReceivingCard::SFrame> CommandsAtLeast(size_t n) {
+        for (int i = 0; i < 100 && Commands().size() < n; ++i) lt::SleepMs(10);
+        return Commands();
     }
 
     CFakeReceivingCard m_card;
@@ -229,11 +238,16 @@ TEST_F(Params, AnImageWrittenToAllCardsComesBackFromEach) {
     EXPECT_EQ(finish[17], 0x77);
 
     // The pauses the flash needs: 8 erase rounds of 200 ms, 100 + 100 ms per
-    // page, 10 ms after each basic block.
-    constexpr int64_t ms = 1000000;
-    EXPECT_GE(frames[1].timeNs - frames[0].timeNs, 8 * 200 * ms);
-    for (size_t i = 2; i <= 18; ++i) EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 200 * ms) << i;
-    for (size_t i = 19; i < frames.size(); ++i) EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 10 * ms) << i;
+    // page, 10 ms after each basic block. Times are taken where the frames
+    // arrive, so a single gap may look shorter by the receiver's delay in
+    // taking the earlier frame; the span of many gaps may not.
+    constexpr int64_t ms = 1000000, jitter = 15 * ms;
+    EXPECT_GE(frames[1].timeNs - frames[0].timeNs, 8 * 200 * ms - jitter);
+    for (size_t i = 2; i <= 18; ++i) EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 200 * ms - jitter) << i;
+    EXPECT_GE(frames[18].timeNs - frames[1].timeNs, 17 * 200 * ms - jitter);
+    for (size_t i = 19; i < frames.size(); ++i)
+        EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 10 * ms - jitter / 2) << i;
+    EXPECT_GE(frames.back().timeNs - frames[18].timeNs, 3 * 10 * ms - jitter);
     // Eight filler bursts of 64 bytes, one after each erase round.
     int fillers = 0;
     for (auto& f : m_card.HostFrames())
@@ -351,4 +365,104 @@ TEST_F(Params, PicturesCarryTheRealTimeParameterSet) {
     std::vector<uint8_t> types;
     for (auto& f : m_card.HostFrames()) types.push_back(f.bytes[12]);
     EXPECT_EQ(types, (std::vector<uint8_t>{0x10, 0x04, 0x18, 0x03, 0x05, 0x02}));
+}
+
+TEST_F(Params, PerCardWritesGoOnlyToTheMarkedCards) {
+    m_flash.SetKinds({4, 4, 4});
+    const Bytes image = ThreeCardImage(3, 0b101);
+    ASSERT_EQ(Zk4WriteHWParamToRcvCard(image.data(), int(image.size()), 0, 0, 3, 255, 1), S_OK);
+    EXPECT_EQ(Events(3).back().value, 0x10064);
+    EXPECT_EQ(m_flash.Erases(0), 1);
+    EXPECT_EQ(m_flash.Erases(1), 0);
+    EXPECT_EQ(m_flash.Erases(2), 1);
+    std::vector<uint16_t> targets;
+    for (auto& f : Commands())
+        if (f.bytes[17] == 0x85 && lt::ReadBE16(&f.bytes[19]) == 0x780) targets.push_back(lt::ReadBE16(&f.bytes[15]));
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0, 2}));
+    EXPECT_EQ(lt::ReadBE16(&m_flash.Read(2, 0x700, 256)[240]), 200);
+    const Bytes untouched = m_flash.Read(1, 0x700, 256);
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t b) { return b == 0xFF; }));
+}
+
+TEST_F(Params, ModuleWritesGoToTheSixBanks) {
+    m_flash.SetKinds({4});
+    const Bytes image = ThreeCardImage();
+    ASSERT_EQ(Zk4WriteHWParamToModule(image.data(), int(image.size()), 255), S_OK);
+    const auto progress = Events(3);
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.back().value, 0x10064);
+    for (size_t i = 0; i + 1 < progress.size(); ++i) EXPECT_LE(progress[i].value, 100);
+
+    const auto frames = CommandsAtLeast(6 + 14 * 6 + 1);
+    ASSERT_GE(frames.size(), 6u);
+    for (int bank = 0; bank < 6; ++bank) {
+        const Bytes& f = frames[size_t(bank)].bytes;
+        EXPECT_EQ(f[12], bank == 0 ? 0x06 : 0x26);
+        EXPECT_EQ(f[17], 0x23);
+        EXPECT_EQ(lt::ReadBE16(&f[19]), 0x1000 * bank);
+    }
+    std::vector<uint16_t> pages;
+    for (size_t i = 6; i + 1 < frames.size(); ++i) pages.push_back(lt::ReadBE16(&frames[i].bytes[19]));
+    std::vector<uint16_t> expected;
+    for (int page : {0x80, 0x81, 0x82, 0x83, 0x10, 0x11, 0x01, 0x02, 0x03, 0x04, 0x30, 0x31, 0x32, 0x00})
+        for (int bank = 0; bank < 6; ++bank) expected.push_back(uint16_t(0x1000 * bank + page));
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(frames.back().bytes[17], 0x77);
+    const Bytes record = m_flash.Read(0, 0x5080, 1004);
+    EXPECT_EQ(Bytes(record.begin() + 4, record.end()), image);
+    const Bytes basic = m_flash.Read(0, 0x3000, 256);
+    EXPECT_TRUE(std::all_of(basic.begin() + 240, basic.begin() + 250, [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(Params, FunctionCardWritesItsEightPages) {
+    Bytes data(2048);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i / 256 + 1);
+    EXPECT_EQ(Zk4WriteHWParamToFunCard(data.data(), 2047, 0), lt::E_PARAM);
+    EXPECT_EQ(Zk4WriteHWParamToFunCard(data.data(), 2048, 255), lt::E_PARAM);
+    ASSERT_EQ(Zk4WriteHWParamToFunCard(data.data(), 2048, 0), S_OK);
+    const auto events = Events(3);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].value, 0x20000);
+    EXPECT_EQ(events[2].value, 0x10064);
+    const auto frames = CommandsAtLeast(10);
+    ASSERT_EQ(frames.size(), 10u);
+    for (const auto& f : frames) {
+        ASSERT_EQ(f.bytes.size(), 524u);
+        EXPECT_EQ(f.bytes[12], 0xF4);
+    }
+    EXPECT_EQ(Bytes(frames[0].bytes.begin() + 12, frames[0].bytes.begin() + 18), (Bytes{0xF4, 0, 0xFF, 0x23, 7, 0}));
+    for (int b = 0; b < 8; ++b) {
+        const Bytes& f = frames[size_t(b + 1)].bytes;
+        EXPECT_EQ(f[15], 0x85);
+        EXPECT_EQ(f[17], b);
+        EXPECT_EQ(f[19], b + 1);
+        EXPECT_EQ(f[19 + 255], b + 1);
+    }
+    EXPECT_EQ(Bytes(frames[9].bytes.begin() + 12, frames[9].bytes.begin() + 18), (Bytes{0xF4, 0, 0xFF, 0x44, 7, 0}));
+    EXPECT_GE(frames[1].timeNs - frames[0].timeNs, 10 * 200 * int64_t(1000000) - 15 * int64_t(1000000));
+}
+
+TEST_F(Params, PinDetectionAddressesTheLowByteOfTheCard) {
+    std::atomic<int> answerFirstByte{5};
+    m_card.SetHandler(0x16, [&](CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
+        Bytes record(523, 0x42);
+        record[0] = uint8_t(answerFirstByte.load());
+        card.SendAnswer(f.bytes[16], 20, record);
+    });
+    Bytes buffer(523, 0);
+    ASSERT_EQ(Zk4Ctrl_DetectRcvCardPin(255, 0x1234, buffer.data()), S_OK);
+    EXPECT_EQ(buffer[0], 5);
+    EXPECT_EQ(buffer[522], 0x42);
+    auto frames = Commands();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].bytes.size(), 284u);
+    EXPECT_EQ(lt::ReadBE16(&frames[0].bytes[15]), 0x34);
+
+    // A record beginning with 0 counts as no answer: tried twice, then cleared.
+    answerFirstByte = 0;
+    m_card.ClearFrames();
+    EXPECT_EQ(Zk4Ctrl_DetectRcvCardPin(255, 1, buffer.data()), E_FAIL);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(CommandsAtLeast(2).size(), 2u);
+    EXPECT_EQ(Zk4Ctrl_DetectRcvCardPin(255, 1, nullptr), lt::E_PARAM);
 }
