@@ -22,3 +22,6 @@ lt_fuzz(Zk4Sender_serial_reply_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ReplyStreamFuzz.cpp
     LIBS Zk4Sender_core zk4_threads_obj
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus)
+lt_test(Zk4Sender_serial_exports_tests LABEL unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/SendingCardExportsLibraryTest.cpp
+    LIBS Zk4Sender ${CMAKE_DL_LIBS})
