@@ -38,9 +38,15 @@ void Put(Packet& out, size_t at, const uint8_t* data, size_t n) {
 
 }  // namespace
 
-HRESULT BuildDetectPacket(uint16_t card, Packet& out) { return MakeForCard(0x07, 272, card, out); }
-HRESULT BuildPinDetectPacket(uint16_t card, Packet& out) { return MakeForCard(0x16, 272, card, out); }
-HRESULT BuildClearPacketCountPacket(uint16_t card, Packet& out) { return MakeForCard(0x09, 272, card, out); }
+HRESULT BuildDetectPacket(uint16_t card, Packet& out) {
+    return MakeForCard(0x07, 272, card, out);
+}
+HRESULT BuildPinDetectPacket(uint16_t card, Packet& out) {
+    return MakeForCard(0x16, 272, card, out);
+}
+HRESULT BuildClearPacketCountPacket(uint16_t card, Packet& out) {
+    return MakeForCard(0x09, 272, card, out);
+}
 
 HRESULT BuildReqParamAndVerPacket(uint8_t request, Packet& out) {
     HRESULT hr = Make(0x09, 128, out);
@@ -162,7 +168,14 @@ uint8_t EffectiveCardKind(const uint8_t* record) {
 
 bool IsReceivingCardKind(uint8_t kind) {
     switch (kind) {
-        case 4: case 0x84: case 5: case 6: case 8: case 0x88: case 0x10: case 0x90:
+        case 4:
+        case 0x84:
+        case 5:
+        case 6:
+        case 8:
+        case 0x88:
+        case 0x10:
+        case 0x90:
             return true;
         default:
             return false;
@@ -187,7 +200,8 @@ HRESULT ReadDetectRecord(ICommunicator* link, int kind, uint16_t card, int port,
     const uint8_t* frame = nullptr;
     int length = 0;
     const uint32_t timeoutMs = kind == ZK4_LINK_SERIAL ? 2000 : 1000;
-    if (LT_FAILED(link->WaitAnswer(&frame, &length, kDetectAnswerType, timeoutMs, port)) || !frame) return E_FAIL;
+    if (LT_FAILED(link->WaitAnswer(&frame, &length, kDetectAnswerType, timeoutMs, port)) || !frame)
+        return E_FAIL;
     // Answers shorter than a record are read as far as they go.
     auto at = [&](int i) -> uint8_t { return i < length ? frame[i] : 0; };
     for (size_t i = 0; i < kDetectRecordBytes; ++i) record[i] = at(int(13 + i));
@@ -228,7 +242,8 @@ int32_t Guarded(F&& body) {
 
 int32_t QueuePacket(const zk4::Packet& packet, int port) {
     if (packet.empty()) return lt::E_PARAM;
-    return QueueControl(SenderState(), std::make_unique<CSendControl>(packet.data(), packet.size(), uint8_t(port)));
+    return QueueControl(SenderState(),
+                        std::make_unique<CSendControl>(packet.data(), packet.size(), uint8_t(port)));
 }
 
 // One reading with the attempts and pauses of a single-card detection.
@@ -244,7 +259,12 @@ HRESULT ReadCard(const CExclusiveSection& section, uint16_t card, int port, uint
 
 bool EndsTheChain(uint8_t kind) {
     switch (kind) {
-        case 1: case 2: case 8: case 0x88: case 0x10: case 0x90:
+        case 1:
+        case 2:
+        case 8:
+        case 0x88:
+        case 0x10:
+        case 0x90:
             return true;
         default:
             return false;
@@ -307,7 +327,8 @@ int32_t Zk4Ctrl_5036PixelCheck(const void* data, int length, int index) {
     if (!data || length <= 0 || index < 0 || index >= 2048) return lt::E_PARAM;
     return Guarded([&] {
         zk4::Packet p;
-        HRESULT hr = zk4::BuildPixelCheckPacket(uint8_t(index), static_cast<const uint8_t*>(data), size_t(length), p);
+        HRESULT hr =
+            zk4::BuildPixelCheckPacket(uint8_t(index), static_cast<const uint8_t*>(data), size_t(length), p);
         return LT_FAILED(hr) ? hr : QueuePacket(p, CSendControl::kAllPorts);
     });
 }

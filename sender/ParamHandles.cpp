@@ -21,8 +21,12 @@ int32_t Guarded(F&& body) {
     }
 }
 
-CHWParamReceiver* Rcv(void* handle) { return static_cast<CHWParamReceiver*>(handle); }
-CHWParamSendingCard* SC(void* handle) { return static_cast<CHWParamSendingCard*>(handle); }
+CHWParamReceiver* Rcv(void* handle) {
+    return static_cast<CHWParamReceiver*>(handle);
+}
+CHWParamSendingCard* SC(void* handle) {
+    return static_cast<CHWParamSendingCard*>(handle);
+}
 
 }  // namespace
 
@@ -59,7 +63,8 @@ int32_t Zk4RcvParam_Clone(void* handle, void** copy) {
 
 int32_t Zk4RcvParam_SaveToBuffer(void* handle, void* buffer, int length) {
     if (!handle || !buffer || length <= 0) return lt::E_PARAM;
-    return Guarded([&] { return Rcv(handle)->SaveToBuffer(static_cast<uint8_t*>(buffer), uint32_t(length)); });
+    return Guarded(
+        [&] { return Rcv(handle)->SaveToBuffer(static_cast<uint8_t*>(buffer), uint32_t(length)); });
 }
 
 int32_t Zk4RcvParam_LoadFromBuffer(void* handle, const void* buffer, int length) {

@@ -40,7 +40,9 @@ constexpr intptr_t kWriteFailed = 0x20000;
 constexpr intptr_t kReadDone = 0x1000000;
 constexpr intptr_t kReadFailed = 0x2000000;
 
-uint16_t Page(int high, int low) { return uint16_t((high & 0xFF) << 8 | (low & 0xFF)); }
+uint16_t Page(int high, int low) {
+    return uint16_t((high & 0xFF) << 8 | (low & 0xFF));
+}
 
 template <class F>
 int32_t Guarded(F&& body) {
@@ -98,7 +100,9 @@ HRESULT Prepare(const uint8_t* image, int length, SWriteJob& job) {
 class CProgress {
 public:
     CProgress(SSenderState& state, int total) : m_state(state), m_total(std::max(total, 1)) {}
-    void Report() { m_state.RaiseEvent(kEventWrite, std::min<intptr_t>(100, intptr_t(m_steps) * 100 / m_total), 0); }
+    void Report() {
+        m_state.RaiseEvent(kEventWrite, std::min<intptr_t>(100, intptr_t(m_steps) * 100 / m_total), 0);
+    }
     void Step() {
         ++m_steps;
         Report();
@@ -185,8 +189,8 @@ void CardBlock(const SWriteJob& job, int region, uint32_t rowBase, uint8_t* bloc
     lt::WriteBE16(block + 248, uint16_t(d));
 }
 
-HRESULT WriteToCards(SSenderState& state, const CExclusiveSection& section, const SWriteJob& job, int screenIndex,
-                     int firstCard, int cardCount, int port, bool perCard) {
+HRESULT WriteToCards(SSenderState& state, const CExclusiveSection& section, const SWriteJob& job,
+                     int screenIndex, int firstCard, int cardCount, int port, bool perCard) {
     const CRcvLayout& layout = *job.set.GetRcvLayOut();
     const std::vector<int> cards = CardsOf(layout, std::max(cardCount, 0), perCard);
     std::vector<uint16_t> targets;
@@ -254,7 +258,8 @@ HRESULT WriteToCards(SSenderState& state, const CExclusiveSection& section, cons
     return hr;
 }
 
-HRESULT WriteToModules(SSenderState& state, const CExclusiveSection& section, const SWriteJob& job, int port) {
+HRESULT WriteToModules(SSenderState& state, const CExclusiveSection& section, const SWriteJob& job,
+                       int port) {
     static constexpr int kBanks[6] = {0x00, 0x10, 0x20, 0x30, 0x40, 0x50};
     CProgress progress(state, 3 * job.sequencePacks + job.pages + 28);
     progress.Report();
@@ -273,7 +278,8 @@ HRESULT WriteToModules(SSenderState& state, const CExclusiveSection& section, co
     auto pagesToBanks = [&](int firstPage, const uint8_t* data, int count) -> HRESULT {
         for (int i = 0; i < count; ++i) {
             for (int bank : kBanks) {
-                HRESULT r = flash.WritePage(zk4::kAllCards, Page(bank, firstPage + i), data + 256 * size_t(i));
+                HRESULT r =
+                    flash.WritePage(zk4::kAllCards, Page(bank, firstPage + i), data + 256 * size_t(i));
                 if (LT_FAILED(r)) return r;
                 lt::SleepMs(5);
             }
@@ -347,8 +353,8 @@ int32_t RunWrite(Body&& body) {
 }
 
 // Reads length bytes of a card's flash from page on, 1024 bytes a request.
-HRESULT ReadFlash(SSenderState& state, ICommunicator* link, int kind, uint16_t card, uint16_t page, int length,
-                  uint8_t* buffer, int port, bool progress) {
+HRESULT ReadFlash(SSenderState& state, ICommunicator* link, int kind, uint16_t card, uint16_t page,
+                  int length, uint8_t* buffer, int port, bool progress) {
     uint32_t status = 0;
     if (progress) {
         uint8_t record[zk4::kDetectRecordBytes] = {};
@@ -463,7 +469,8 @@ int32_t Zk4ReadHWParamToFile(const char* path, int card, int port) {
         }
         std::vector<uint8_t> buffer(size_t(zk4::kImageRecordPages) * 256);
         int length = 0;
-        HRESULT hr = ReadStoredImage(state, section, uint16_t(card), port, 3, buffer.data(), int(buffer.size()), length);
+        HRESULT hr = ReadStoredImage(state, section, uint16_t(card), port, 3, buffer.data(),
+                                     int(buffer.size()), length);
         if (LT_SUCCEEDED(hr)) {
             const qint64 n = length;
             if (file.write(reinterpret_cast<const char*>(buffer.data() + 4), n) != n || !file.commit())

@@ -84,7 +84,8 @@ HRESULT BuildParamPacketSet(const uint8_t* image, size_t length, const uint8_t t
 
     CFrameWriter out(context, sink);
     std::memset(&s.voids, 0, sizeof s.voids);
-    if (s.set.GetParamGeneral()->GetVoidPointInfo()->mode != 0 && LT_FAILED(hr = s.set.GetVoidTablePack(&s.voids)))
+    if (s.set.GetParamGeneral()->GetVoidPointInfo()->mode != 0 &&
+        LT_FAILED(hr = s.set.GetVoidTablePack(&s.voids)))
         return hr;
 
     int areaPacks = kMaxCardAreaPacks;
@@ -115,7 +116,8 @@ HRESULT BuildParamPacketSet(const uint8_t* image, size_t length, const uint8_t t
     }
     if (LT_FAILED(hr = out.EmitRaw(reinterpret_cast<const uint8_t*>(&s.basic), sizeof s.basic))) return hr;
     for (int i = 0; i < areaPacks; ++i)
-        if (LT_FAILED(hr = out.Emit(0x02, uint8_t(i), s.areas[i].data, sizeof s.areas[i].data, sizeof(SCardAreaPack))))
+        if (LT_FAILED(hr = out.Emit(0x02, uint8_t(i), s.areas[i].data, sizeof s.areas[i].data,
+                                    sizeof(SCardAreaPack))))
             return hr;
     return S_OK;
 }
@@ -130,8 +132,8 @@ namespace {
 
 // The send step's builder: under the state lock, from the stored image.
 HRESULT BuildFullSet(SSenderState& state, void* context, ParamFrameSink sink) {
-    return BuildParamPacketSet(state.realTimeParam.data(), size_t(state.realTimeParamLength), state.brightness,
-                               state.useRcvParam != 0, true, context, sink);
+    return BuildParamPacketSet(state.realTimeParam.data(), size_t(state.realTimeParamLength),
+                               state.brightness, state.useRcvParam != 0, true, context, sink);
 }
 
 // The engine's state exists before any export can run; the link finds the
@@ -197,7 +199,8 @@ int32_t Zk4SetSendParamScreenNumber(int number) {
     return S_OK;
 }
 
-int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGain, int, int colourTemperature) {
+int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGain, int,
+                         int colourTemperature) {
     return zk4::Guarded([&]() -> int32_t {
         SSenderState& state = SenderState();
         const uint8_t level = zk4::BrightnessLevel(brightness);
@@ -210,15 +213,28 @@ int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGai
         if (serial) {
             // As Zk4SendSendingCmd sends it: at once, in an exclusive section.
             const uint16_t kelvin = uint16_t(colourTemperature);
-            const uint8_t command[14] = {0x80, 0x11, 0x22, 0x33, 0x44, level, gains[0], gains[1], gains[2],
-                                         0xFF, uint8_t(kelvin >> 8), uint8_t(kelvin), 0x00, 0x00};
+            const uint8_t command[14] = {0x80,
+                                         0x11,
+                                         0x22,
+                                         0x33,
+                                         0x44,
+                                         level,
+                                         gains[0],
+                                         gains[1],
+                                         gains[2],
+                                         0xFF,
+                                         uint8_t(kelvin >> 8),
+                                         uint8_t(kelvin),
+                                         0x00,
+                                         0x00};
             CExclusiveSection section(state);
             if (LT_SUCCEEDED(section.Status())) section.Link()->SendSendingCmd(command, sizeof command);
             return S_OK;
         }
         // Under the state lock, so the send step never sees half a triple.
         zk4::Lock guard(state.lock);
-        for (int i = 0; i < 3; ++i) state.brightness[i] = uint8_t(std::lround(float(gains[i]) * level / 255.0f));
+        for (int i = 0; i < 3; ++i)
+            state.brightness[i] = uint8_t(std::lround(float(gains[i]) * level / 255.0f));
         return S_OK;
     });
 }
@@ -237,8 +253,9 @@ int32_t Zk4SendParam(void) {
                                                            length - CSendControl::kHeaderBytes));
             return S_OK;
         };
-        HRESULT hr = zk4::BuildParamPacketSet(state.realTimeParam.data(), size_t(state.realTimeParamLength),
-                                              state.brightness, state.useRcvParam != 0, false, &entries, collect);
+        HRESULT hr =
+            zk4::BuildParamPacketSet(state.realTimeParam.data(), size_t(state.realTimeParamLength),
+                                     state.brightness, state.useRcvParam != 0, false, &entries, collect);
         if (LT_FAILED(hr)) return hr;
         for (auto& e : entries) state.queue.Put(std::move(e));
         return S_OK;

@@ -51,8 +51,12 @@ const uint8_t* SignatureFor(uint32_t partFlags) {
     return kSignatureBoth;
 }
 
-bool HasGeneral(uint32_t partFlags) { return partFlags & 1; }
-bool HasLayout(uint32_t partFlags) { return partFlags & 2; }
+bool HasGeneral(uint32_t partFlags) {
+    return partFlags & 1;
+}
+bool HasLayout(uint32_t partFlags) {
+    return partFlags & 2;
+}
 
 std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> table{};
@@ -99,22 +103,13 @@ void BasicDefaults(uint8_t* b) {
 }
 
 uint32_t FlagWord(const CHWParamRcvGeneral& g) {
-    const bool bits[16] = {g.IsOeHighValid() != 0,
-                           g.IsDataReverse() != 0,
-                           false,
-                           g.IsEnableHueTune() != 0,
-                           g.IsEnableChromaCorrect() != 0,
-                           g.IsEnableTemptureProtect() != 0,
-                           g.IsSpecialMoudle() != 0,
-                           g.IsVerticalRoutine() != 0,
-                           false,
-                           g.IsSyncToSource() != 0,
-                           g.IsCaliFromMoudule() != 0,
-                           g.IsByChipCurrent() != 0,
-                           g.IsUseCustomScanTable() != 0,
-                           g.IsUseSeparateGamma() != 0,
-                           g.Is4051LowValid() != 0,
-                           g.IsBrightFrom1() != 0};
+    const bool bits[16] = {
+        g.IsOeHighValid() != 0,        g.IsDataReverse() != 0,         false,
+        g.IsEnableHueTune() != 0,      g.IsEnableChromaCorrect() != 0, g.IsEnableTemptureProtect() != 0,
+        g.IsSpecialMoudle() != 0,      g.IsVerticalRoutine() != 0,     false,
+        g.IsSyncToSource() != 0,       g.IsCaliFromMoudule() != 0,     g.IsByChipCurrent() != 0,
+        g.IsUseCustomScanTable() != 0, g.IsUseSeparateGamma() != 0,    g.Is4051LowValid() != 0,
+        g.IsBrightFrom1() != 0};
     uint32_t w = 0;
     for (int i = 0; i < 16; ++i)
         if (bits[i]) w |= 1u << i;
@@ -231,8 +226,8 @@ struct SImageChunks {
 };
 
 template <size_t N>
-void CopyOver(std::optional<std::array<uint8_t, N>>& slot, const std::array<uint8_t, N>& base, const uint8_t* chunk,
-              size_t length) {
+void CopyOver(std::optional<std::array<uint8_t, N>>& slot, const std::array<uint8_t, N>& base,
+              const uint8_t* chunk, size_t length) {
     slot = base;
     std::memcpy(slot->data(), chunk, std::min(length, N));
 }

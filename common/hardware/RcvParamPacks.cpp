@@ -11,7 +11,9 @@
 
 namespace {
 
-int Clamp(int s, int low, int high) { return std::clamp(s, low, high); }
+int Clamp(int s, int low, int high) {
+    return std::clamp(s, low, high);
+}
 
 // The chip's register image with the scan mode folded into the fields each
 // chip keeps it in.
@@ -128,7 +130,8 @@ HRESULT CHWParamReceiver::GetBasicParam(SBasicParamPack* pack) {
     d[18] = g.IsDataReverse() ? 1 : 0;
     d[19] = g.IsOeHighValid() ? 1 : 0;
     const bool highRefresh = g.IsHighRefreshValid();
-    const int oeWidth = highRefresh ? std::max(1, int(std::lround(g.HR_GetMinOE() / 8.0f))) : g.GetLuminanceLevelInc();
+    const int oeWidth =
+        highRefresh ? std::max(1, int(std::lround(g.HR_GetMinOE() / 8.0f))) : g.GetLuminanceLevelInc();
     lt::WriteBE16(d + 20, uint16_t(oeWidth));
     const int closing = uint16_t(g.GetLuminanceLevelDec() + GetAddCloseTime());
     lt::WriteBE16(d + 22, uint16_t(closing));
@@ -211,7 +214,15 @@ HRESULT CHWParamReceiver::GetGamaTable(SGamaTablePack* pack) const {
     const CHWParamRcvGeneral& g = m_general;
     std::memcpy(pack->data, g.IsUseModifiedGama() ? g.GetGamaTableModified() : g.GetGamaTable(), 768);
     switch (g.GetChipType()) {
-        case 17: case 18: case 19: case 20: case 24: case 25: case 27: case 28: case 30:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 24:
+        case 25:
+        case 27:
+        case 28:
+        case 30:
             // These chips take no grey value of 1 in their lowest steps.
             for (int i = 0; i < 32; ++i)
                 if (pack->data[2 * i + 1] == 1) pack->data[2 * i + 1] = 2;

@@ -43,9 +43,10 @@ struct SCardAreaPack {
 struct SOutputOffset {
     uint8_t bytes[65];
 };
-static_assert(sizeof(SBasicParamPack) == 260 && sizeof(SScanTablePack) == 1028 && sizeof(SGamaTablePack) == 772 &&
-              sizeof(SVoidPointPack) == 1028 && sizeof(SPixelSequencePack) == 772 &&
-              sizeof(SCardAreaPack) == 1284 && sizeof(SOutputOffset) == 65);
+static_assert(sizeof(SBasicParamPack) == 260 && sizeof(SScanTablePack) == 1028 &&
+              sizeof(SGamaTablePack) == 772 && sizeof(SVoidPointPack) == 1028 &&
+              sizeof(SPixelSequencePack) == 772 && sizeof(SCardAreaPack) == 1284 &&
+              sizeof(SOutputOffset) == 65);
 
 // The sending card's flash image of the packs.
 constexpr size_t kSendingCardImageBytes = 32 * 1024;

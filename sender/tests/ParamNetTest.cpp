@@ -227,8 +227,8 @@ TEST_F(Params, AnImageWrittenToAllCardsComesBackFromEach) {
         pages.push_back({lt::ReadBE16(&f[15]), lt::ReadBE16(&f[19])});
     }
     std::vector<std::pair<uint16_t, uint16_t>> expected;
-    for (uint16_t p : {0x780, 0x781, 0x782, 0x783, 0x710, 0x711, 0x712, 0x760, 0x761, 0x762, 0x763, 0x701, 0x702,
-                       0x703, 0x704, 0x730, 0x731, 0x732})
+    for (uint16_t p : {0x780, 0x781, 0x782, 0x783, 0x710, 0x711, 0x712, 0x760, 0x761, 0x762, 0x763, 0x701,
+                       0x702, 0x703, 0x704, 0x730, 0x731, 0x732})
         expected.push_back({0xFFFF, p});
     for (uint16_t card : {0, 1, 2}) expected.push_back({card, 0x700});
     EXPECT_EQ(pages, expected);
@@ -243,7 +243,8 @@ TEST_F(Params, AnImageWrittenToAllCardsComesBackFromEach) {
     // taking the earlier frame; the span of many gaps may not.
     constexpr int64_t ms = 1000000, jitter = 15 * ms;
     EXPECT_GE(frames[1].timeNs - frames[0].timeNs, 8 * 200 * ms - jitter);
-    for (size_t i = 2; i <= 18; ++i) EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 200 * ms - jitter) << i;
+    for (size_t i = 2; i <= 18; ++i)
+        EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 200 * ms - jitter) << i;
     EXPECT_GE(frames[18].timeNs - frames[1].timeNs, 17 * 200 * ms - jitter);
     for (size_t i = 19; i < frames.size(); ++i)
         EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, 10 * ms - jitter / 2) << i;
@@ -334,8 +335,8 @@ TEST_F(Params, PicturesCarryTheRealTimeParameterSet) {
     ASSERT_EQ(Zk4SendScreenPicture(1, pixels.data()), S_OK);
     // Parameter frame, void, gamma, scan, 1 pixel pack, 3 offsets, basic, 1 area pack, 2 rows.
     const std::vector<std::pair<uint8_t, size_t>> expected = {
-        {0x01, 112}, {0x10, 1040}, {0x04, 784}, {0x18, 1040}, {0x03, 784}, {0x11, 77}, {0x11, 77},
-        {0x11, 77},  {0x05, 272},  {0x02, 1296}, {0x55, 69},  {0x55, 69}};
+        {0x01, 112}, {0x10, 1040}, {0x04, 784}, {0x18, 1040}, {0x03, 784}, {0x11, 77},
+        {0x11, 77},  {0x11, 77},   {0x05, 272}, {0x02, 1296}, {0x55, 69},  {0x55, 69}};
     ASSERT_TRUE(m_card.WaitForHostFrames(expected.size(), 3000));
     auto frames = m_card.HostFrames();
     ASSERT_EQ(frames.size(), expected.size());
@@ -355,7 +356,8 @@ TEST_F(Params, PicturesCarryTheRealTimeParameterSet) {
     frames = m_card.HostFrames();
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0].bytes[13], 1);
-    EXPECT_EQ(Bytes(frames[1].bytes.begin() + 12, frames[1].bytes.begin() + 17), (Bytes{0x0A, 147, 74, 0, 0xFF}));
+    EXPECT_EQ(Bytes(frames[1].bytes.begin() + 12, frames[1].bytes.begin() + 17),
+              (Bytes{0x0A, 147, 74, 0, 0xFF}));
 
     // Zk4SendParam queues the reduced set: no card has offsets.
     m_card.ClearFrames();
@@ -377,7 +379,8 @@ TEST_F(Params, PerCardWritesGoOnlyToTheMarkedCards) {
     EXPECT_EQ(m_flash.Erases(2), 1);
     std::vector<uint16_t> targets;
     for (auto& f : Commands())
-        if (f.bytes[17] == 0x85 && lt::ReadBE16(&f.bytes[19]) == 0x780) targets.push_back(lt::ReadBE16(&f.bytes[15]));
+        if (f.bytes[17] == 0x85 && lt::ReadBE16(&f.bytes[19]) == 0x780)
+            targets.push_back(lt::ReadBE16(&f.bytes[15]));
     EXPECT_EQ(targets, (std::vector<uint16_t>{0, 2}));
     EXPECT_EQ(lt::ReadBE16(&m_flash.Read(2, 0x700, 256)[240]), 200);
     const Bytes untouched = m_flash.Read(1, 0x700, 256);
@@ -430,7 +433,8 @@ TEST_F(Params, FunctionCardWritesItsEightPages) {
         ASSERT_EQ(f.bytes.size(), 524u);
         EXPECT_EQ(f.bytes[12], 0xF4);
     }
-    EXPECT_EQ(Bytes(frames[0].bytes.begin() + 12, frames[0].bytes.begin() + 18), (Bytes{0xF4, 0, 0xFF, 0x23, 7, 0}));
+    EXPECT_EQ(Bytes(frames[0].bytes.begin() + 12, frames[0].bytes.begin() + 18),
+              (Bytes{0xF4, 0, 0xFF, 0x23, 7, 0}));
     for (int b = 0; b < 8; ++b) {
         const Bytes& f = frames[size_t(b + 1)].bytes;
         EXPECT_EQ(f[15], 0x85);
@@ -438,7 +442,8 @@ TEST_F(Params, FunctionCardWritesItsEightPages) {
         EXPECT_EQ(f[19], b + 1);
         EXPECT_EQ(f[19 + 255], b + 1);
     }
-    EXPECT_EQ(Bytes(frames[9].bytes.begin() + 12, frames[9].bytes.begin() + 18), (Bytes{0xF4, 0, 0xFF, 0x44, 7, 0}));
+    EXPECT_EQ(Bytes(frames[9].bytes.begin() + 12, frames[9].bytes.begin() + 18),
+              (Bytes{0xF4, 0, 0xFF, 0x44, 7, 0}));
     EXPECT_GE(frames[1].timeNs - frames[0].timeNs, 10 * 200 * int64_t(1000000) - 15 * int64_t(1000000));
 }
 

@@ -62,16 +62,22 @@ TEST(CommandPackets, SizesCodesAndCardFields) {
         {"clear count", [](zk4::Packet& p) { return zk4::BuildClearPacketCountPacket(300, p); }, 272, 0x09},
         {"correction", [](zk4::Packet& p) { return zk4::BuildSwitchPacket(0x50, 300, 0xFF, p); }, 128, 0x50},
         {"module state", [](zk4::Packet& p) { return zk4::BuildModuleStatePacket(300, data, p); }, 128, 0x13},
-        {"flash write", [](zk4::Packet& p) { return zk4::BuildFlashPacket(300, 0x85, false, 0x0780, data, 256, p); },
-         266, 0x06},
-        {"flash erase high", [](zk4::Packet& p) { return zk4::BuildFlashPacket(300, 0x23, false, 0x1000, data, 256, p); },
-         128, 0x26},
-        {"module flash", [](zk4::Packet& p) { return zk4::BuildModuleFlashPacket(300, 0x85, false, 1, 2, 0x0102, data, 300, p); },
+        {"flash write",
+         [](zk4::Packet& p) { return zk4::BuildFlashPacket(300, 0x85, false, 0x0780, data, 256, p); }, 266,
+         0x06},
+        {"flash erase high",
+         [](zk4::Packet& p) { return zk4::BuildFlashPacket(300, 0x23, false, 0x1000, data, 256, p); }, 128,
+         0x26},
+        {"module flash",
+         [](zk4::Packet& p) {
+             return zk4::BuildModuleFlashPacket(300, 0x85, false, 1, 2, 0x0102, data, 300, p);
+         },
          312, 0x0E},
-        {"storage page", [](zk4::Packet& p) { return zk4::BuildStorageWritePacket(300, 1, 0x01020304, data, p); },
-         1034, 0x30},
-        {"pixel detect", [](zk4::Packet& p) { return zk4::BuildPixelDetectReadPacket(300, 1, 2, 3, 1, true, p); },
-         128, 0x0C},
+        {"storage page",
+         [](zk4::Packet& p) { return zk4::BuildStorageWritePacket(300, 1, 0x01020304, data, p); }, 1034,
+         0x30},
+        {"pixel detect",
+         [](zk4::Packet& p) { return zk4::BuildPixelDetectReadPacket(300, 1, 2, 3, 1, true, p); }, 128, 0x0C},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +143,8 @@ TEST(ParamPacketSet, FullSetOrderSizesAndBrightness) {
 
     const uint8_t triple[3] = {128, 255, 0};
     std::vector<Bytes> frames;
-    ASSERT_EQ(zk4::BuildParamPacketSet(image.data(), image.size(), triple, false, true, &frames, &Collect), S_OK);
+    ASSERT_EQ(zk4::BuildParamPacketSet(image.data(), image.size(), triple, false, true, &frames, &Collect),
+              S_OK);
     std::vector<std::pair<uint8_t, size_t>> shape;
     for (const Bytes& f : frames) {
         ASSERT_GE(f.size(), 13u);
@@ -164,7 +171,8 @@ TEST(ParamPacketSet, FullSetOrderSizesAndBrightness) {
 
     // The reduced set: only the cards with offsets; the triple replaces the corrections.
     frames.clear();
-    ASSERT_EQ(zk4::BuildParamPacketSet(image.data(), image.size(), triple, true, false, &frames, &Collect), S_OK);
+    ASSERT_EQ(zk4::BuildParamPacketSet(image.data(), image.size(), triple, true, false, &frames, &Collect),
+              S_OK);
     EXPECT_EQ(frames.size(), 1u + 1 + 1 + 4 + 100 + 1 + 3);
     EXPECT_EQ(frames[7 + 100][12 + 5], 128);
 
@@ -189,7 +197,8 @@ TEST(ParamPacketSet, EmptyAndBadImages) {
     v.mode = 3;
     set.GetParamGeneral()->SetVoidPointInfo(v);
     image = ImageOf(set);
-    EXPECT_EQ(zk4::BuildParamPacketSet(image.data(), image.size(), triple, false, true, &frames, &Collect), E_FAIL);
+    EXPECT_EQ(zk4::BuildParamPacketSet(image.data(), image.size(), triple, false, true, &frames, &Collect),
+              E_FAIL);
     EXPECT_TRUE(frames.empty());
 }
 
@@ -236,7 +245,8 @@ TEST(ParamHandles, ReceivingCardSetsRoundTripThroughHandles) {
     EXPECT_EQ(Zk4RcvParam_Load(reinterpret_cast<const char16_t*>(both.utf16()), &loaded), S_OK);
     EXPECT_NE(loaded, nullptr);
     void* refused = nullptr;
-    EXPECT_EQ(Zk4RcvParam_Load(reinterpret_cast<const char16_t*>(general.utf16()), &refused), lt::E_INVALIDFILE);
+    EXPECT_EQ(Zk4RcvParam_Load(reinterpret_cast<const char16_t*>(general.utf16()), &refused),
+              lt::E_INVALIDFILE);
     EXPECT_EQ(refused, nullptr);
 
     EXPECT_EQ(Zk4RcvParam_Release(loaded), S_OK);

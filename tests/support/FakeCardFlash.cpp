@@ -7,13 +7,17 @@ namespace lt::test {
 namespace {
 // Command bytes sit behind the 12 address bytes.
 constexpr size_t kCommand = 12;
-uint16_t Be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+uint16_t Be16(const std::vector<uint8_t>& b, size_t at) {
+    return uint16_t(b[at] << 8 | b[at + 1]);
+}
 }  // namespace
 
 CFakeCardFlash::CFakeCardFlash(CFakeReceivingCard& card) {
-    card.SetHandler(0x07, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnDetect(c, f); });
+    card.SetHandler(0x07,
+                    [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnDetect(c, f); });
     for (uint8_t code : {uint8_t(0x06), uint8_t(0x26)})
-        card.SetHandler(code, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnFlash(c, f); });
+        card.SetHandler(
+            code, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnFlash(c, f); });
 }
 
 void CFakeCardFlash::SetKinds(const std::vector<uint8_t>& kinds) {

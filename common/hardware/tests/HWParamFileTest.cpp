@@ -169,7 +169,8 @@ TEST(ParamImage, RefusedImagesLeaveTheSetAsItWas) {
     std::vector<Case> cases;
     cases.push_back({"general file as both parts", generalOnly, 255, lt::E_INVALIDFILE});
     cases.push_back({"both parts as general", good, 1, lt::E_INVALIDFILE});
-    cases.push_back({"shorter than an envelope", Bytes(good.begin(), good.begin() + 23), 255, lt::E_INVALIDFILE});
+    cases.push_back(
+        {"shorter than an envelope", Bytes(good.begin(), good.begin() + 23), 255, lt::E_INVALIDFILE});
     {
         Bytes b = good;
         b[5] ^= 0x01;

@@ -127,7 +127,7 @@ TEST(ParamPacks, CardAreasOf300CardsAndTheFillByLineDirection) {
     EXPECT_EQ(lt::ReadBE16(last + 2), 5);
     EXPECT_EQ(lt::ReadBE16(last + 4), 3054);
     EXPECT_EQ(lt::ReadBE16(last + 6), 37);
-    EXPECT_EQ(lt::ReadBE16(last + 8), 16);  // 80 - 64
+    EXPECT_EQ(lt::ReadBE16(last + 8), 16);    // 80 - 64
     EXPECT_EQ(packs[2].data[10 * 44], 0xEE);  // beyond the 44 areas of the last pack
 
     set.GetParamGeneral()->SetLineDir(2);  // vertical: the fill goes to the bottom
