@@ -16,6 +16,7 @@ include(${CMAKE_SOURCE_DIR}/tests/support/SendingCardSim.cmake)
 lt_test(Zk4Sender_serial_tests LABEL unit TIMEOUT 600
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/SerialLinkTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/SendingCardCommandsTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/UsbLinkTest.cpp
     LIBS Zk4Sender_core zk4_threads_obj lt_sendingcard_sim)
 
 lt_fuzz(Zk4Sender_serial_reply_fuzz
