@@ -267,6 +267,27 @@ TEST(ParamImage, ReaderAcceptsWhatOlderAndOtherWritersProduce) {
         EXPECT_FLOAT_EQ(t.GetParamGeneral()->GetCloseStartTo4051EnablePercent(), 0.25f);
         EXPECT_FLOAT_EQ(t.GetParamGeneral()->Get4051EnableToLineSwitchPercent(), 0.5f);
     }
+    {  // chip 16: old images kept the currents outside the register image,
+       // which decides from version 6 on; its own grey clock is marked in it
+        CHWParamReceiver plain;
+        for (uint8_t version : {uint8_t(5), uint8_t(6)}) {
+            Bytes b = Save(plain, 255);
+            b[20 + 2] = version;
+            b[20 + 58] = 16;
+            b[20 + 54] = 10;
+            b[20 + 55] = 20;
+            b[20 + 56] = 30;
+            std::memset(&b[20 + 110], 0, 16);
+            Reseal(b);
+            CHWParamReceiver t;
+            ASSERT_EQ(t.LoadFromBuffer(b.data(), uint32_t(b.size()), 255), S_OK);
+            const CHWParamRcvGeneral& g = *t.GetParamGeneral();
+            EXPECT_EQ(g.GetRedCurrent(), version == 5 ? 10 : 0);
+            EXPECT_EQ(g.GetBlueCurrent(), version == 5 ? 30 : 0);
+            EXPECT_EQ(g.GetChipCustom().bytes[0], 0x80);
+            EXPECT_EQ(g.GetChipCustom().bytes[1], 8);  // the serial clock of the image
+        }
+    }
     {  // a short modified-gamma chunk repeats its first 128 bytes
         CHWParamReceiver plain;
         plain.GetParamGeneral()->SetUseModifiedGama(1);
