@@ -18,3 +18,7 @@ lt_test(Zk4SenderParams_tests LABEL unit
 lt_test(Zk4SenderParams_net_tests LABEL net TIMEOUT 600
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamNetTest.cpp
     LIBS Zk4Sender_core zk4_threads_obj lt_testsupport)
+lt_fuzz(Zk4SenderParams_answer_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ParamAnswerFuzz.cpp
+    LIBS Zk4Sender_core zk4_threads_obj
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/params_corpus)
