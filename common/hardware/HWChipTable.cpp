@@ -4,8 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "HWRounding.h"
 #include "lt/endian.h"
 #include "zk4common/HWParamRcvGeneral.h"
+
+using zk4hw::RoundHalfAwayF;
 
 namespace {
 
@@ -53,10 +56,6 @@ QString RowName(const SChipTypeName& row) {
     size_t n = 0;
     while (n < 32 && row.name[n]) ++n;
     return QString::fromUtf16(row.name, qsizetype(n));
-}
-
-int32_t RoundHalfAway(float v) {
-    return int32_t(v >= 0 ? v + 0.5f : v - 0.5f);
 }
 
 }  // namespace
@@ -266,10 +265,10 @@ int Mbi5041Gain(float p) {
     int g;
     if (p <= 0.488f) {
         p = std::max(p, 0.125f);
-        g = RoundHalfAway((256.0f * p - 32.0f) / 3.0f);
+        g = RoundHalfAwayF((256.0f * p - 32.0f) / 3.0f);
     } else {
         p = std::clamp(p, 0.508f, 1.938f);
-        g = RoundHalfAway((65.0f * p - 33.0f) / 3.0f) | 0x20;
+        g = RoundHalfAwayF((65.0f * p - 33.0f) / 3.0f) | 0x20;
     }
     return std::clamp(g, 0, 63);
 }
@@ -355,30 +354,30 @@ void CHWParamRcvGeneral::SetCurrentByPercent(int channel, float p) {
             int g;
             if (p <= 0.25f) {
                 p = std::max(p, 11.0f / 168.0f);
-                g = std::clamp(RoundHalfAway(168.0f * p - 11.0f), 0, 63);
+                g = std::clamp(RoundHalfAwayF(168.0f * p - 11.0f), 0, 63);
             } else {
                 p = std::clamp(p, 0.262f, 1.0f);
-                g = std::clamp(RoundHalfAway(42.0f * p - 11.0f), 0, 31) | 0x20;
+                g = std::clamp(RoundHalfAwayF(42.0f * p - 11.0f), 0, 31) | 0x20;
             }
             c[ByteAt(channel)] = uint8_t((c[ByteAt(channel)] & 0xC0) | g);
             break;
         }
         case GainLayout::My9268:
             p = std::clamp(p, 0.004f, 1.0f);
-            c[ByteAt(channel)] = uint8_t(std::clamp(RoundHalfAway(256.0f * p - 1.0f), 0, 255));
+            c[ByteAt(channel)] = uint8_t(std::clamp(RoundHalfAwayF(256.0f * p - 1.0f), 0, 255));
             break;
         case GainLayout::Scl8060:
             p = std::clamp(p, 0.0078125f, 2.0f);
-            c[ByteAt(channel)] = uint8_t(std::clamp(RoundHalfAway(128.0f * p - 1.0f), 0, 255));
+            c[ByteAt(channel)] = uint8_t(std::clamp(RoundHalfAwayF(128.0f * p - 1.0f), 0, 255));
             break;
         case GainLayout::Sum2030: {
             int g;
             if (p <= 0.305f) {
                 p = std::max(p, 0.077f);
-                g = std::clamp(RoundHalfAway((4.0f * p - 0.31f) / 0.0294f), 0, 63);
+                g = std::clamp(RoundHalfAwayF((4.0f * p - 0.31f) / 0.0294f), 0, 63);
             } else {
                 p = std::clamp(p, 0.31f, 1.22f);
-                g = std::clamp(RoundHalfAway((p - 0.31f) / 0.0294f), 0, 31) | 0x20;
+                g = std::clamp(RoundHalfAwayF((p - 0.31f) / 0.0294f), 0, 31) | 0x20;
             }
             const uint16_t w = lt::ReadLE16(c + WordAt(channel));
             lt::WriteLE16(c + WordAt(channel), uint16_t((w & ~0x3F) | g));

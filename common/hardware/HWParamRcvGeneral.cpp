@@ -6,16 +6,10 @@
 #include <map>
 #include <new>
 
+#include "HWRounding.h"
 #include "zk4common/HWParamReceiver.h"
 
-namespace {
-
-// Adds 0.5 away from zero and truncates, as the cards' tables were made.
-int32_t RoundHalfAway(double v) {
-    return int32_t(v >= 0 ? v + 0.5 : v - 0.5);
-}
-
-}  // namespace
+using zk4hw::RoundHalfAway;
 
 CHWParamRcvGeneral::CHWParamRcvGeneral(CHWParamReceiver* owner) : m_owner(owner) {
     Reset();

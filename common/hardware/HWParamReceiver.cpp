@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HWRounding.h"
 #include "zk4common/ScanCalculator.h"
 
 namespace {
@@ -10,10 +11,7 @@ namespace {
 // Division rounded up, where a quotient within 1e-30 of an integer is that integer.
 uint8_t CeilDiv(int value, int unit) {
     if (unit <= 0) return 0;
-    const double q = double(value) / unit;
-    const double n = std::round(q);
-    const double r = std::fabs(q - n) < 1e-30 ? n : std::ceil(q);
-    return uint8_t(std::clamp(r, 0.0, 255.0));
+    return uint8_t(std::clamp(zk4hw::CeilExact(double(value) / unit), 0, 255));
 }
 
 }  // namespace

@@ -1,30 +1,19 @@
 // Timing and refresh figures of a parameter set. Clock cycles of the serial
 // clock; 1.25e8 is the card's base clock in those units per second.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
+#include "HWRounding.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/ScanCalculator.h"
+
+using zk4hw::ClampToInt;
+using zk4hw::FloorExact;
+using zk4hw::RoundHalfAway;
 
 namespace {
 
 constexpr double kBaseClock = 1.25e8;
-
-int ClampInt(double v) {
-    if (!(v == v)) return 0;
-    return int(std::clamp(v, double(INT_MIN), double(INT_MAX)));
-}
-
-int RoundHalfAway(double v) {
-    return ClampInt(v >= 0 ? v + 0.5 : v - 0.5);
-}
-
-// The largest integer not above v, where v within 1e-30 of an integer is that integer.
-int FloorExact(double v) {
-    const double n = std::round(v);
-    return ClampInt(std::fabs(v - n) < 1e-30 ? n : std::floor(v));
-}
 
 }  // namespace
 
@@ -60,11 +49,11 @@ int CHWParamReceiver::GetTranTime() const {
     switch (m_general.GetSplitMethod()) {
         case 1:
         case 3:
-            return ClampInt(double(clock * (c / 2)));
+            return ClampToInt(double(clock * (c / 2)));
         case 5:
-            return ClampInt(double(clock * (c / 4)));
+            return ClampToInt(double(clock * (c / 4)));
         default:
-            return ClampInt(double(clock * c));
+            return ClampToInt(double(clock * c));
     }
 }
 
@@ -178,13 +167,13 @@ int CHWParamReceiver::GetOneFrameTime(int increment, int withoutDecrement) const
     if (m_general.Is8nsOeEnable()) {
         const double d = double(GetOwnClock()) * double(len);
         for (int k = 0; k < grey; ++k) sum += std::max(double(increment) * std::ldexp(1.0, k), d);
-        return ClampInt((sum + double(dec)) * double(lines) * 8);
+        return ClampToInt((sum + double(dec)) * double(lines) * 8);
     }
     for (int k = 0; k < grey; ++k) {
         const float piece = float(increment) * std::ldexp(1.0f, k);
         sum += float(len) >= piece ? double(len) : std::floor(double(piece));
     }
-    return ClampInt((sum + double(dec)) * double(lines) * GetOwnClock() * 8);
+    return ClampToInt((sum + double(dec)) * double(lines) * GetOwnClock() * 8);
 }
 
 int CHWParamReceiver::CalRefreshFreq(float* duty) {
@@ -200,7 +189,7 @@ int CHWParamReceiver::CalRefreshFreq(float* duty) {
                     sum += table.EntryDuration(k);
             *duty = float(std::min(1.0, sum * 8 * m_general.HR_GetBaseRefresh() * lines / 1e9));
         }
-        return ClampInt(T * double(m_general.HR_GetBaseRefresh()));
+        return ClampToInt(T * double(m_general.HR_GetBaseRefresh()));
     }
     const uint8_t code = m_general.GetChipType();
     if (m_general.Is5042Series() || m_general.Is9268SeriesChip() || code == 21 || code == 23 || code == 30 ||
@@ -209,7 +198,7 @@ int CHWParamReceiver::CalRefreshFreq(float* duty) {
     if (m_general.IsPWMChip()) {
         if (duty) *duty = 1.0f;
         const double d = double(lines) * GetOwnClock() * 1024;
-        return d > 0 ? ClampInt(kBaseClock / d) : 0;
+        return d > 0 ? ClampToInt(kBaseClock / d) : 0;
     }
     const int f = GetOneFrameTime(m_general.GetLuminanceLevelInc(), 0);
     if (f <= 0) return 0;
@@ -218,7 +207,7 @@ int CHWParamReceiver::CalRefreshFreq(float* duty) {
     if (low == 1) rate = std::floor(rate * std::ldexp(1.0, m_general.GetScanMethod_High()));
     if (low == 2) rate *= m_general.GetGrayLevel();
     if (duty) *duty = float(double(f) / (double(f) + 8.0 * m_general.GetLuminanceLevelDec()));
-    return ClampInt(rate);
+    return ClampToInt(rate);
 }
 
 int CHWParamReceiver::CalRefreshFreqForAccurate(float* duty) {
@@ -234,7 +223,7 @@ int CHWParamReceiver::CalRefreshFreqForAccurate(float* duty) {
         if (duty) *duty = d;
         // The locked rate is a whole number of refreshes per source frame
         // first; high refresh then multiplies that rate.
-        return ClampInt(double(RoundHalfAway(double(source) * count)) * multiplier);
+        return ClampToInt(double(RoundHalfAway(double(source) * count)) * multiplier);
     };
     if (low == 0) {
         if (sync) return locked(1);
@@ -316,16 +305,16 @@ HRESULT CHWParamReceiver::CalDeltaExForm(bool highRefresh, float sourceRate, int
                                  : double(lines);
     if (!(V > 0)) return E_FAIL;
     const double D = m_general.GetLuminanceLevelDec() + m_general.GetElseLuminanceLevelDec();
-    int c = ClampInt(F / R);
+    int c = ClampToInt(F / R);
     double spare = F / c - R;
     while (c >= 2 && (spare - 0.006 * F / c) / V < D) {
         --c;
         spare = F / c - R;
     }
     count = c;
-    total = ClampInt(F);
-    delta = ClampInt((spare - 0.006 * F / c) / V - D);
-    rest = ClampInt((spare - delta - D) * c);
+    total = ClampToInt(F);
+    delta = ClampToInt((spare - 0.006 * F / c) / V - D);
+    rest = ClampToInt((spare - delta - D) * c);
     duty = float((R - B) * c / F);
     return S_OK;
 }

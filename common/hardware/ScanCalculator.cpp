@@ -1,16 +1,15 @@
 #include "zk4common/ScanCalculator.h"
 
+#include "HWRounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
 
-namespace {
+using zk4hw::RoundHalfAway;
 
-int32_t RoundHalfAway(double v) {
-    v = std::clamp(v, -2.0e9, 2.0e9);
-    return int32_t(v >= 0 ? v + 0.5 : v - 0.5);
-}
+namespace {
 
 constexpr std::initializer_list<int> kEven16 = {0, 2, 4, 6, 8, 10, 12, 14};
 constexpr std::initializer_list<int> kOdd16 = {1, 3, 5, 7, 9, 11, 13, 15};
@@ -696,7 +695,7 @@ float CScanCalculator::CalFrameTimeByFieldTable(int T, int g, float m, int scanL
     float sum = 0;
     auto place = [&](SFieldRow& row, int s, float& carry, float x) {
         x += carry;
-        const float L = 8.0f * float(RoundHalfAway(x / 8.0f));
+        const float L = 8.0f * float(RoundHalfAway(double(x / 8.0f)));
         row.lengths[s] = L;
         carry = x - L;
         ++pieces;
@@ -789,7 +788,5 @@ double CScanCalculator::CalSegmentsTime(int g, double t, double m) const {
 int CScanCalculator::CalMaxBaseRefresh(int g, double t) const {
     const double sum = CalSegmentsTime(g, t, 0);
     if (!(sum > 0)) return 0;
-    const double r = 1e9 / sum;
-    const double n = std::round(r);
-    return int(std::fabs(r - n) < 1e-30 ? n : std::floor(r));
+    return zk4hw::FloorExact(1e9 / sum);
 }
