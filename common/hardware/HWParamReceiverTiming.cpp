@@ -388,19 +388,14 @@ void CHWParamReceiver::ChangeBrightTo(int goal) {
     m_general.SetLuminanceLevelInc(uint16_t(found));
 }
 
+// The goal is the largest valid card extent along the data lines (0 for no
+// line direction).
 void CHWParamReceiver::ChangeBrightToMax() {
-    const int dir = m_general.GetLineDir();
-    const int M = (dir == 0 || dir == 1)   ? m_layout.GetValidRcvMaxWidth()
-                  : (dir == 2 || dir == 3) ? m_layout.GetValidRcvMaxHeight()
-                                           : 0;
-    ChangeBrightTo(M);
+    ChangeBrightTo(GetMaxInLineDir());
 }
 
 void CHWParamReceiver::ChangeBrightToHalf() {
-    const int dir = m_general.GetLineDir();
-    const int M = (dir == 0 || dir == 1)   ? m_layout.GetValidRcvMaxWidth()
-                  : (dir == 2 || dir == 3) ? m_layout.GetValidRcvMaxHeight()
-                                           : 0;
+    const int M = GetMaxInLineDir();
     ChangeBrightTo(M / 2);
     m_general.SetLuminanceLevelInc(uint16_t(M / 2));
 }
