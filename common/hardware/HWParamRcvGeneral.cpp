@@ -15,112 +15,19 @@ CHWParamRcvGeneral::CHWParamRcvGeneral(CHWParamReceiver* owner) : m_owner(owner)
     Reset();
 }
 
-CHWParamRcvGeneral::CHWParamRcvGeneral(const CHWParamRcvGeneral& other) : IZk4Lock(), m_owner(nullptr) {
-    Reset();
-    *this = other;
-}
-
-CHWParamRcvGeneral& CHWParamRcvGeneral::operator=(const CHWParamRcvGeneral& other) {
-    if (this == &other) return *this;
-    CHWParamReceiver* owner = m_owner;
-    // Every member is a plain value; copy them all, then put the owner back.
-    m_screenInfo = other.m_screenInfo;
-    m_moduleInfo = other.m_moduleInfo;
-    m_realModuleWidth = other.m_realModuleWidth;
-    m_realModuleHeight = other.m_realModuleHeight;
-    m_caliFromModule = other.m_caliFromModule;
-    m_serialClock = other.m_serialClock;
-    m_dutyHighStart = other.m_dutyHighStart;
-    m_dutyHighEnd = other.m_dutyHighEnd;
-    m_grayLevel = other.m_grayLevel;
-    m_luminanceInc = other.m_luminanceInc;
-    m_luminanceDec = other.m_luminanceDec;
-    m_4051LowValid = other.m_4051LowValid;
-    m_closeStartTo4051EnablePercent = other.m_closeStartTo4051EnablePercent;
-    m_4051DisableToCloseEndPercent = other.m_4051DisableToCloseEndPercent;
-    m_4051EnableToLineSwitchPercent = other.m_4051EnableToLineSwitchPercent;
-    m_lineBlanking = other.m_lineBlanking;
-    m_redCorrection = other.m_redCorrection;
-    m_greenCorrection = other.m_greenCorrection;
-    m_blueCorrection = other.m_blueCorrection;
-    m_gamma = other.m_gamma;
-    m_brightFrom1 = other.m_brightFrom1;
-    m_scanMethod = other.m_scanMethod;
-    m_splitMethod = other.m_splitMethod;
-    m_syncStyle = other.m_syncStyle;
-    m_123Check = other.m_123Check;
-    m_bcdAsClock = other.m_bcdAsClock;
-    m_brightSlowly = other.m_brightSlowly;
-    m_outputExtend = other.m_outputExtend;
-    m_j15Led1Same = other.m_j15Led1Same;
-    m_8nsOeEnable = other.m_8nsOeEnable;
-    m_oeHighValid = other.m_oeHighValid;
-    m_dataReverse = other.m_dataReverse;
-    m_scanMode = other.m_scanMode;
-    m_redSource = other.m_redSource;
-    m_greenSource = other.m_greenSource;
-    m_blueSource = other.m_blueSource;
-    m_virtualRedSource = other.m_virtualRedSource;
-    m_noSignalAction = other.m_noSignalAction;
-    m_specialModule = other.m_specialModule;
-    m_spmLinesPerOutput = other.m_spmLinesPerOutput;
-    std::copy(std::begin(other.m_pixelSequence), std::end(other.m_pixelSequence), m_pixelSequence);
-    std::copy(std::begin(other.m_gammaTable), std::end(other.m_gammaTable), m_gammaTable);
-    std::copy(std::begin(other.m_grayCompensation), std::end(other.m_grayCompensation), m_grayCompensation);
-    m_voidPointInfo = other.m_voidPointInfo;
-    m_gClock = other.m_gClock;
-    m_currentR = other.m_currentR;
-    m_currentG = other.m_currentG;
-    m_currentB = other.m_currentB;
-    m_virtualRedCurrent = other.m_virtualRedCurrent;
-    m_enableHueTune = other.m_enableHueTune;
-    m_enableChromaCorrect = other.m_enableChromaCorrect;
-    m_enableTemptureProtect = other.m_enableTemptureProtect;
-    m_byChipCurrent = other.m_byChipCurrent;
-    m_temptureThreshold = other.m_temptureThreshold;
-    m_verticalRoutine = other.m_verticalRoutine;
-    m_chipType = other.m_chipType;
-    m_serialChip = other.m_serialChip;
-    m_clipReg = other.m_clipReg;
-    m_clipRegEx = other.m_clipRegEx;
-    std::copy(std::begin(other.m_dataSwap), std::end(other.m_dataSwap), m_dataSwap);
-    std::copy(std::begin(other.m_dataSwapEx32), std::end(other.m_dataSwapEx32), m_dataSwapEx32);
-    std::copy(std::begin(other.m_dataSwapEx64), std::end(other.m_dataSwapEx64), m_dataSwapEx64);
-    std::copy(std::begin(other.m_outputOffset), std::end(other.m_outputOffset), m_outputOffset);
-    m_doVSync = other.m_doVSync;
-    m_ledFrameRate = other.m_ledFrameRate;
-    m_lineDir = other.m_lineDir;
-    m_hubType = other.m_hubType;
-    m_useModifiedGamma = other.m_useModifiedGamma;
-    std::copy(std::begin(other.m_gammaTableModified), std::end(other.m_gammaTableModified),
-              m_gammaTableModified);
-    m_chipCustom = other.m_chipCustom;
-    m_useSeparateGamma = other.m_useSeparateGamma;
-    m_useCustomScanTable = other.m_useCustomScanTable;
-    m_customScanTable = other.m_customScanTable;
-    m_syncToSource = other.m_syncToSource;
-    m_sourceFreq = other.m_sourceFreq;
-    m_hrBaseRefresh = other.m_hrBaseRefresh;
-    m_hrMinOE = other.m_hrMinOE;
-    m_hrScanStyle = other.m_hrScanStyle;
-    m_hrStyle = other.m_hrStyle;
-    m_owner = owner;
-    return *this;
-}
-
 CHWParamRcvGeneral::~CHWParamRcvGeneral() = default;
 
 int CHWParamRcvGeneral::Lock() {
-    return m_owner ? m_owner->Lock() : 0;
+    return m_owner.Lock();
 }
 void CHWParamRcvGeneral::Unlock() {
-    if (m_owner) m_owner->Unlock();
+    m_owner.Unlock();
 }
 int CHWParamRcvGeneral::IsModified() const {
-    return m_owner ? m_owner->IsModified() : 0;
+    return m_owner.IsModified();
 }
 void CHWParamRcvGeneral::SetModified(int modified) {
-    if (m_owner) m_owner->SetModified(modified);
+    m_owner.SetModified(modified);
 }
 
 void CHWParamRcvGeneral::ResetFields() {
@@ -402,7 +309,7 @@ bool CHWParamRcvGeneral::CountOutputUse(const uint8_t* table, int n, int* seen) 
 }
 
 bool CHWParamRcvGeneral::IsSwapOneOneCorresponding() const {
-    if (m_owner) return m_owner->IsValidSwapOneOneCorresponding() != 0;
+    if (m_owner.Get()) return m_owner.Get()->IsValidSwapOneOneCorresponding() != 0;
     int seen[64] = {};
     if (!CountOutputUse(m_dataSwap, 16, seen)) return false;
     if (((m_outputExtend & 0x0F) || m_bcdAsClock == 1) && !CountOutputUse(m_dataSwapEx32, 16, seen))

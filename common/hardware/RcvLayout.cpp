@@ -9,38 +9,19 @@ CRcvLayout::CRcvLayout(CHWParamReceiver* owner) : m_owner(owner) {
     ChangeColRowCount(1, 1);
 }
 
-CRcvLayout::CRcvLayout(const CRcvLayout& other) : IZk4Lock(), m_owner(nullptr) {
-    *this = other;
-}
-
-CRcvLayout& CRcvLayout::operator=(const CRcvLayout& other) {
-    if (this == &other) return *this;
-    m_needCheckWidthHeight = other.m_needCheckWidthHeight;
-    m_simpleStyle = other.m_simpleStyle;
-    m_cols = other.m_cols;
-    m_rows = other.m_rows;
-    m_regions = other.m_regions;
-    m_xOffset = other.m_xOffset;
-    m_yOffset = other.m_yOffset;
-    m_lastSelCol = other.m_lastSelCol;
-    m_lastSelRow = other.m_lastSelRow;
-    m_lastSelIndex = other.m_lastSelIndex;
-    return *this;
-}
-
 CRcvLayout::~CRcvLayout() = default;
 
 int CRcvLayout::Lock() {
-    return m_owner ? m_owner->Lock() : 0;
+    return m_owner.Lock();
 }
 void CRcvLayout::Unlock() {
-    if (m_owner) m_owner->Unlock();
+    m_owner.Unlock();
 }
 int CRcvLayout::IsModified() const {
-    return m_owner ? m_owner->IsModified() : 0;
+    return m_owner.IsModified();
 }
 void CRcvLayout::SetModified(int modified) {
-    if (m_owner) m_owner->SetModified(modified);
+    m_owner.SetModified(modified);
 }
 
 void CRcvLayout::Reset() {

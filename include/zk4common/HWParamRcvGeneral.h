@@ -31,18 +31,18 @@ public:
     static constexpr int kMaxCardChipRecords = 8192;  // 256 MB of chip records
 
     explicit CHWParamRcvGeneral(CHWParamReceiver* owner);
-    // A copy has no owner until SetHWParamRcv gives it one.
-    CHWParamRcvGeneral(const CHWParamRcvGeneral& other);
-    // Copies every field but the owner.
-    CHWParamRcvGeneral& operator=(const CHWParamRcvGeneral& other);
+    // Copies every field but the owner: a copy has none until SetHWParamRcv
+    // gives it one, and an assigned object keeps its own.
+    CHWParamRcvGeneral(const CHWParamRcvGeneral& other) = default;
+    CHWParamRcvGeneral& operator=(const CHWParamRcvGeneral& other) = default;
     ~CHWParamRcvGeneral() override;
 
     int Lock() override;
     void Unlock() override;
     int IsModified() const;
     void SetModified(int modified);
-    CHWParamReceiver* GetHWParamReceiver() const { return m_owner; }
-    void SetHWParamRcv(CHWParamReceiver* owner) { m_owner = owner; }
+    CHWParamReceiver* GetHWParamReceiver() const { return m_owner.Get(); }
+    void SetHWParamRcv(CHWParamReceiver* owner) { m_owner.Set(owner); }
 
     void Reset();
     void ResetIS();
@@ -350,7 +350,7 @@ private:
     int NonVoidCountUpTo(int n) const;
     bool IsVoidPoint(int j) const;
 
-    CHWParamReceiver* m_owner = nullptr;
+    CZk4OwnerLink<CHWParamReceiver> m_owner;
     SScreenInfo m_screenInfo;
     SModuleInfo m_moduleInfo;
     uint8_t m_realModuleWidth = 16;

@@ -26,17 +26,18 @@ public:
     static constexpr uint16_t kNone = 0xFFFF;
 
     explicit CRcvLayout(CHWParamReceiver* owner);
-    // A copy has no owner until SetHWParamRcv gives it one.
-    CRcvLayout(const CRcvLayout& other);
-    CRcvLayout& operator=(const CRcvLayout& other);
+    // Copies everything but the owner: a copy has none until SetHWParamRcv
+    // gives it one, and an assigned layout keeps its own.
+    CRcvLayout(const CRcvLayout& other) = default;
+    CRcvLayout& operator=(const CRcvLayout& other) = default;
     ~CRcvLayout() override;
 
     int Lock() override;
     void Unlock() override;
     int IsModified() const;
     void SetModified(int modified);
-    CHWParamReceiver* GetHWParamReceiver() const { return m_owner; }
-    void SetHWParamRcv(CHWParamReceiver* owner) { m_owner = owner; }
+    CHWParamReceiver* GetHWParamReceiver() const { return m_owner.Get(); }
+    void SetHWParamRcv(CHWParamReceiver* owner) { m_owner.Set(owner); }
 
     BOOL IsNeedCheckWidthHeight() const { return m_needCheckWidthHeight; }
     void SetIsNeedCheckWidthHeight(BOOL on) { m_needCheckWidthHeight = on; }
@@ -157,7 +158,7 @@ private:
     int CellIndex(int col, int row) const;
     SRcvRegionData& At(int col, int row) { return m_regions[size_t(row) * m_cols + size_t(col)]; }
 
-    CHWParamReceiver* m_owner = nullptr;
+    CZk4OwnerLink<CHWParamReceiver> m_owner;
     BOOL m_needCheckWidthHeight = 0;
     uint8_t m_simpleStyle = 1;
     uint16_t m_cols = 0;

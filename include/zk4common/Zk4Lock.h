@@ -30,3 +30,30 @@ private:
     IZk4Lock* m_lock;
     bool m_taken;
 };
+
+// A part's pointer to the set that owns it. Copying a part copies its
+// parameters, never its owner: a copy has none until it is given one.
+template <class Owner>
+class CZk4OwnerLink {
+public:
+    CZk4OwnerLink() = default;
+    explicit CZk4OwnerLink(Owner* owner) : m_owner(owner) {}
+    CZk4OwnerLink(const CZk4OwnerLink&) {}
+    CZk4OwnerLink& operator=(const CZk4OwnerLink&) { return *this; }
+    Owner* Get() const { return m_owner; }
+    void Set(Owner* owner) { m_owner = owner; }
+
+    // The parts lock and mark through their owner; without one nothing is
+    // taken (Lock answers 0) and nothing is modified.
+    int Lock() const { return m_owner ? m_owner->Lock() : 0; }
+    void Unlock() const {
+        if (m_owner) m_owner->Unlock();
+    }
+    int IsModified() const { return m_owner ? m_owner->IsModified() : 0; }
+    void SetModified(int modified) const {
+        if (m_owner) m_owner->SetModified(modified);
+    }
+
+private:
+    Owner* m_owner = nullptr;
+};
