@@ -122,6 +122,34 @@ TEST(ScanCalculator, BalancedPlacementInvariants) {
                 }
 }
 
+TEST(ScanCalculator, BalancedPlacementDealsFieldsByReversedBits) {
+    CScanCalculator calc;
+    // Transfers far longer than any bit: the top five rows take their style-0
+    // bases (T, T/2, T/4, T/8, T/16, at least 1), lower rows 1. A row of T
+    // pieces shows everywhere; then shares of T/2, T/4, ... go to the fields
+    // f with f mod step = the counter N mod step, bits reversed; N counts the
+    // shares dealt and doubles at each later step.
+    struct Case {
+        int T;
+        int g;
+        std::vector<std::vector<int>> rows;  // fields of rows 0.. (slots 0..T-1)
+    } cases[] = {
+        // T = 4: row 4 at N = 0 -> {0, 2}; rows 3, 2, 1, 0 at N = 2, 3, 4, 5 -> 1, 3, 0, 2.
+        {4, 6, {{2}, {0}, {3}, {1}, {0, 2}, {}}},
+        // T = 8: row 5 at N = 0 -> evens; row 4 at N = 2 -> {1, 5}; rows 3-0 at N = 6-9 -> 3, 7, 0, 4.
+        {8, 7, {{4}, {0}, {7}, {3}, {1, 5}, {0, 2, 4, 6}, {}}},
+    };
+    for (const Case& c : cases) {
+        SFieldTable t;
+        ASSERT_TRUE(calc.CalFieldTable(0x10, c.T, c.g, 1e9f, 1.0f, t));
+        for (int r = 0; r < c.g; ++r)
+            EXPECT_EQ(Fields(t, r), c.rows[size_t(r)]) << "T " << c.T << " row " << r;
+        const int top = c.g - 1;
+        EXPECT_EQ(t.rows[top].n, c.T);
+        for (int s = c.T; s < 2 * c.T; ++s) EXPECT_EQ(t.rows[top].flags[s], 1);
+    }
+}
+
 TEST(ScanCalculator, BalancedSixteenFieldsTakesFromTheTopRows) {
     CScanCalculator calc;
     SFieldTable t;
