@@ -22,3 +22,6 @@ lt_fuzz(Zk4SenderParams_answer_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ParamAnswerFuzz.cpp
     LIBS Zk4Sender_core zk4_threads_obj
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/params_corpus)
+lt_test(Zk4SenderParams_serial_tests LABEL unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamSerialTest.cpp
+    LIBS Zk4Sender_core zk4_threads_obj lt_sendingcard_sim)

@@ -12,6 +12,7 @@
 #include "ParamWriter.h"
 #include "SenderState.h"
 #include "zk4sender/Zk4Sender.h"
+#include "zk4sender/Zk4SendingCard.h"
 
 namespace zk4 {
 
@@ -211,7 +212,7 @@ int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGai
             serial = state.communicator && state.kind == ZK4_LINK_SERIAL;
         }
         if (serial) {
-            // As Zk4SendSendingCmd sends it: at once, in an exclusive section.
+            // The sending card applies it at once; its result is not ours to report.
             const uint16_t kelvin = uint16_t(colourTemperature);
             const uint8_t command[14] = {0x80,
                                          0x11,
@@ -227,8 +228,7 @@ int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGai
                                          uint8_t(kelvin),
                                          0x00,
                                          0x00};
-            CExclusiveSection section(state);
-            if (LT_SUCCEEDED(section.Status())) section.Link()->SendSendingCmd(command, sizeof command);
+            Zk4SendSendingCmd(command, int(sizeof command));
             return S_OK;
         }
         // Under the state lock, so the send step never sees half a triple.
