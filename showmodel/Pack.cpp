@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <atomic>
+#include <cerrno>
 
 #include "FileSource.h"
 #include "PrjFiles.h"
@@ -148,6 +149,24 @@ struct ProjectPacker {
         }
     }
 
+    // A new scratch file beside dest. The scratch name may be taken by a
+    // medium of the pack itself ("a.jpg.part"), so the first free one is used.
+    static bool OpenScratch(const QString& dest, QString& temp, QFile& out) {
+        for (int n = 1; n <= 1000; ++n) {
+            temp = dest + QStringLiteral(".part") + (n > 1 ? QString::number(n) : QString());
+            const int fd =
+                ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                if (out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return true;
+                ::close(fd);
+                QFile::remove(temp);
+                return false;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
     // One copy without overwriting: written beside the destination under a
     // temporary name, synced, then linked into place, so a full disk or a
     // cancel never leaves a partial file under the copy's name.
@@ -167,9 +186,9 @@ struct ProjectPacker {
         }
         QFile in(NativePath(d.SrcPath));
         if (!in.open(QIODevice::ReadOnly)) return lt::E_OPENFILE;
-        const QString temp = dest + QStringLiteral(".part");
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return lt::E_CREATEFILE;
+        QString temp;
+        QFile out;
+        if (!OpenScratch(dest, temp, out)) return lt::E_CREATEFILE;
         HRESULT hr = S_OK;
         QByteArray block;
         qint64 done = 0;

@@ -200,6 +200,22 @@ TEST(Pack, ExistingCopyWithOtherContentIsAnError) {
     EXPECT_FALSE(QFileInfo::exists(out.filePath("show.tdn")));
 }
 
+// A medium whose name is another's name with the copy's scratch suffix, met
+// first, must not block the other's copy.
+TEST(Pack, MediaNamedLikeAScratchCopy) {
+    Media media;
+    const QString part = media.dir.filePath("a.jpg.part");
+    ASSERT_TRUE(WriteAll(part, "scratch-like"));
+    QTemporaryDir out;
+    ASSERT_EQ(Prj_DoPack(ProjectWith({Picture(part), Picture(media.a)}).Get(), "show.tdn", QString(),
+                         out.path(), nullptr, nullptr),
+              S_OK);
+    const QString files = out.filePath("show.files");
+    EXPECT_EQ(Names(files), (QStringList{"a.jpg", "a.jpg.part"}));
+    EXPECT_EQ(Md5Of(files + "/a.jpg"), Md5Of(media.a));
+    EXPECT_EQ(Md5Of(files + "/a.jpg.part"), Md5Of(part));
+}
+
 TEST(Pack, FullFileSystemFailsTheCopy) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     Media media;
