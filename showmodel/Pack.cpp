@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <atomic>
 #include <cerrno>
 
@@ -52,9 +52,11 @@ struct ProjectPacker {
     QString mediaFolder;  // on disk
     QString mediaRef;     // as references name it: ".\<title>.files\"
     QString title;
-    std::vector<SPackFileInfo> files;  // one per distinct source path
+    std::vector<SPackFileInfo> files;   // one per distinct source path
+    QHash<QString, size_t> fileByPath;  // canonical source path -> files
     qint64 totalSize = 0;
-    std::vector<SPackFileInfo> distinct;  // one per distinct content
+    std::vector<SPackFileInfo> distinct;   // one per distinct content
+    QHash<QString, size_t> distinctByMd5;  // upper-case fingerprint -> distinct
     qint64 distinctSize = 0;
     qint64 copied = 0;
     lt::ComPtr<IProject> clone;
@@ -67,17 +69,16 @@ struct ProjectPacker {
         if (Cancelled(cancel)) return lt::E_CANCELLED;
         std::vector<lt::ComPtr<IFileSource>> refs;
         CollectFileSources(project.Get(), refs);
-        QSet<QString> seen;
         for (auto& src : refs) {
             if (!src) return lt::E_BADENUMREQUEST;
             const QString full = src->GetFullPath(baseFolder);
             // Exact comparison: on this file system a.jpg and A.JPG are two files.
             const QString key = Canonical(full);
-            if (seen.contains(key)) continue;
+            if (fileByPath.contains(key)) continue;
             if (Cancelled(cancel)) return lt::E_CANCELLED;
             const QFileInfo info(key);
             if (full.isEmpty() || !info.exists() || info.isDir()) return lt::E_FILENOTEXIST;
-            seen.insert(key);
+            fileByPath.insert(key, files.size());
             SPackFileInfo rec;
             rec.SrcPath = full;
             rec.FileName = info.fileName();
@@ -103,37 +104,53 @@ struct ProjectPacker {
         return S_OK;
     }
 
+    // Fingerprints are hexadecimal texts that compare without case.
     const SPackFileInfo* DistinctOf(const QString& md5) const {
-        for (const SPackFileInfo& d : distinct)
-            if (d.MD5.compare(md5, Qt::CaseInsensitive) == 0) return &d;
-        return nullptr;
+        const auto at = distinctByMd5.constFind(md5.toUpper());
+        return at == distinctByMd5.constEnd() ? nullptr : &distinct[*at];
     }
 
     void FindDistinct() {
         for (const SPackFileInfo& rec : files) {
-            if (DistinctOf(rec.MD5)) continue;
+            const QString key = rec.MD5.toUpper();
+            if (distinctByMd5.contains(key)) continue;
+            distinctByMd5.insert(key, distinct.size());
             distinct.push_back(rec);
             distinctSize += rec.FileSize;
         }
     }
 
+    QString MediaPath(const QString& fileName) const { return mediaFolder + QLatin1Char('/') + fileName; }
+
     // Copies of different files get different names. Names compare without
-    // case: the pack travels to file systems that fold case. The first of
-    // two a.jpg becomes a2.jpg; a counter never lands on a name in use.
-    void ChooseNames() {
-        const auto taken = [&](const QString& n, size_t self) {
-            for (size_t j = 0; j < distinct.size(); ++j)
-                if (j != self && distinct[j].FileName.compare(n, Qt::CaseInsensitive) == 0) return true;
-            return false;
-        };
+    // case: the pack travels to file systems that fold case. A file that
+    // already lies in the media folder under its own name keeps it, so a
+    // pack can be packed again into its folder; otherwise the first of two
+    // a.jpg becomes a2.jpg. A counter never lands on a name in use.
+    void ChooseNames(bool onDisk) {
+        QHash<QString, int> uses;     // folded name -> records holding it
+        QHash<QString, int> inPlace;  // folded name -> records already lying under it
+        std::vector<bool> placed(distinct.size(), false);
         for (size_t i = 0; i < distinct.size(); ++i) {
-            if (!taken(distinct[i].FileName, i)) continue;
+            const QString key = distinct[i].FileName.toCaseFolded();
+            ++uses[key];
+            if (onDisk && Canonical(distinct[i].SrcPath) == Canonical(MediaPath(distinct[i].FileName))) {
+                placed[i] = true;
+                ++inPlace[key];
+            }
+        }
+        for (size_t i = 0; i < distinct.size(); ++i) {
+            SPackFileInfo& d = distinct[i];
+            const QString key = d.FileName.toCaseFolded();
+            if (uses.value(key) < 2 || (placed[i] && inPlace.value(key) == 1)) continue;
             for (int counter = 2;; ++counter) {
-                const QString n = distinct[i].FileTitle + QString::number(counter) + distinct[i].FileExt;
-                if (!taken(n, i)) {
-                    distinct[i].FileName = n;
-                    break;
-                }
+                const QString n = d.FileTitle + QString::number(counter) + d.FileExt;
+                if (uses.value(n.toCaseFolded()) > 0) continue;
+                --uses[key];
+                if (placed[i]) --inPlace[key];
+                ++uses[n.toCaseFolded()];
+                d.FileName = n;
+                break;
             }
         }
     }
@@ -144,7 +161,7 @@ struct ProjectPacker {
                 d.DestPath = mediaRef + d.FileName;
                 continue;
             }
-            const QString dest = mediaFolder + QLatin1Char('/') + d.FileName;
+            const QString dest = MediaPath(d.FileName);
             d.DestPath = Canonical(d.SrcPath) == Canonical(dest) ? QString() : dest;
         }
     }
@@ -243,14 +260,11 @@ struct ProjectPacker {
         std::vector<lt::ComPtr<IFileSource>> refs;
         CollectFileSources(clone.Get(), refs);
         for (auto& src : refs) {
-            const QString key = Canonical(src->GetFullPath(baseFolder));
-            for (const SPackFileInfo& rec : files) {
-                if (Canonical(rec.SrcPath) != key) continue;
-                if (const SPackFileInfo* d = DistinctOf(rec.MD5)) {
-                    src->SetRelativePath(mediaRef + d->FileName);
-                    src->SetMD5(d->MD5);
-                }
-                break;
+            const auto at = fileByPath.constFind(Canonical(src->GetFullPath(baseFolder)));
+            if (at == fileByPath.constEnd()) continue;
+            if (const SPackFileInfo* d = DistinctOf(files[*at].MD5)) {
+                src->SetRelativePath(mediaRef + d->FileName);
+                src->SetMD5(d->MD5);
             }
         }
         clone->SetBePacked(1);
@@ -264,7 +278,7 @@ struct ProjectPacker {
         if (LT_SUCCEEDED(hr)) hr = Fingerprint();
         if (LT_FAILED(hr)) return hr;
         FindDistinct();
-        ChooseNames();
+        ChooseNames(onDisk);
         if (Cancelled(cancel)) return lt::E_CANCELLED;
         if (onDisk && !QDir().mkpath(mediaFolder)) return lt::E_CREATEFILE;
         SetDestinations(onDisk);

@@ -200,6 +200,33 @@ TEST(Pack, ExistingCopyWithOtherContentIsAnError) {
     EXPECT_FALSE(QFileInfo::exists(out.filePath("show.tdn")));
 }
 
+// A pack loaded where it lies, given a new medium of an old medium's name,
+// packs again into the same folder: the copy already in place keeps its
+// name and the newcomer gets another.
+TEST(Pack, RepackKeepsCopiesInPlace) {
+    Media media;
+    QTemporaryDir out;
+    ASSERT_EQ(Prj_DoPack(ProjectWith({Picture(media.a)}).Get(), "show.tdn", QString(), out.path(), nullptr,
+                         nullptr),
+              S_OK);
+    Ptr<IProject> loaded = LoadFrom(out.filePath("show.tdn"));
+    Ptr<IRegion> region;
+    Ptr<IProgram> program;
+    Ptr<IPage> page;
+    ASSERT_EQ(loaded->GetProgram(program.Put(), 0), S_OK);
+    ASSERT_EQ(program->GetPage(page.Put(), 0), S_OK);
+    ASSERT_EQ(page->GetRegion(region.Put(), 0), S_OK);
+    region->AddItem(Picture(media.subA).Get());
+    ASSERT_EQ(Prj_DoPack(loaded.Get(), "show.tdn", QString(), out.path(), nullptr, nullptr), S_OK);
+    const QString files = out.filePath("show.files");
+    EXPECT_EQ(Names(files), (QStringList{"a.jpg", "a2.jpg"}));
+    EXPECT_EQ(Md5Of(files + "/a.jpg"), Md5Of(media.a));
+    EXPECT_EQ(Md5Of(files + "/a2.jpg"), Md5Of(media.subA));
+    const QByteArray text = ReadAll(out.filePath("show.tdn"));
+    EXPECT_TRUE(text.contains("<FilePath>.\\show.files\\a.jpg</FilePath>"));
+    EXPECT_TRUE(text.contains("<FilePath>.\\show.files\\a2.jpg</FilePath>"));
+}
+
 // A medium whose name is another's name with the copy's scratch suffix, met
 // first, must not block the other's copy.
 TEST(Pack, MediaNamedLikeAScratchCopy) {
