@@ -471,3 +471,27 @@ TEST_F(Params, PinDetectionAddressesTheLowByteOfTheCard) {
     EXPECT_EQ(CommandsAtLeast(2).size(), 2u);
     EXPECT_EQ(Zk4Ctrl_DetectRcvCardPin(255, 1, nullptr), lt::E_PARAM);
 }
+
+TEST_F(Params, FlashReadsGoFourPagesARequest) {
+    m_flash.SetKinds({4, 4});
+    Bytes buffer(3000, 0xEE);
+    ASSERT_EQ(Zk4ReadFlashToBuffer(1, 7, 0x80, 3000, buffer.data(), 255, 1), S_OK);
+    EXPECT_TRUE(
+        std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0xFF; }));  // erased flash
+    std::vector<uint16_t> pages;
+    for (auto& f : Commands())
+        if (f.bytes[12] == 0x06 && f.bytes[17] == 0x44) {
+            EXPECT_EQ(lt::ReadBE16(&f.bytes[15]), 1);
+            pages.push_back(lt::ReadBE16(&f.bytes[19]));
+        }
+    EXPECT_EQ(pages, (std::vector<uint16_t>{0x780, 0x784, 0x788}));
+    const auto progress = Events(4);
+    ASSERT_EQ(progress.size(), 1u);  // blocks 0, 4, 8 ...: only the first of three
+    EXPECT_EQ(progress[0].value, 0x040001);
+
+    // A file that cannot be created fails before anything is read.
+    m_card.ClearFrames();
+    EXPECT_EQ(Zk4ReadHWParamToFile("/nonexistent-folder/RcvParam1.rcv", 0, 255), lt::E_CREATEFILE);
+    EXPECT_EQ(Events(4).back().value, 0x2000000);
+    EXPECT_TRUE(Commands().empty());
+}
