@@ -47,6 +47,24 @@ HRESULT SaveDocument(const char* rootName, IRegion* region, const QString& path,
     return x.Save(path);
 }
 
+// The head values the caller reads, then the "Region" element into the
+// document's region. Without "Region" the head and the item removal stay
+// applied.
+template <class Head>
+HRESULT LoadDocument(const QString& path, IRegion* region, bool replaceItems, Head head) {
+    if (!region) return lt::E_PARAM;
+    CXMLHelper x;
+    XmlNode root;
+    if (x.Load(path, &root) != S_OK) return E_POINTER;
+    head(x, root);
+    XmlNode el;
+    HRESULT hr = x.GetChildNode(root, "Region", &el);
+    if (LT_FAILED(hr)) return hr;
+    if (replaceItems) region->RemoveAllItems();
+    if (hr != S_OK) return E_POINTER;
+    return ReadRegionFrom(x, el, region);
+}
+
 template <class D>
 lt::ComPtr<IRegion> RegionOf(D* doc) {
     lt::ComPtr<IRegion> region;
@@ -72,34 +90,17 @@ HRESULT SaveScoreFile(IScoreData* score, const QString& path) {
 }
 
 HRESULT LoadNotifyFile(INotifyData* notice, const QString& path) {
-    lt::ComPtr<IRegion> region = RegionOf(notice);
-    if (!region) return lt::E_PARAM;
-    CXMLHelper x;
-    XmlNode root;
-    if (x.Load(path, &root) != S_OK) return E_POINTER;
-    ReadInt(x, root, "ScreenNum", [&](int32_t v) { notice->SetScreenNum(v); });
-    XmlNode el;
-    HRESULT hr = x.GetChildNode(root, "Region", &el);
-    if (LT_FAILED(hr)) return hr;
     // The notice shows the file's items only.
-    region->RemoveAllItems();
-    if (hr != S_OK) return E_POINTER;
-    return ReadRegionFrom(x, el, region.Get());
+    return LoadDocument(path, RegionOf(notice).Get(), true, [&](CXMLHelper& x, XmlNode root) {
+        ReadInt(x, root, "ScreenNum", [&](int32_t v) { notice->SetScreenNum(v); });
+    });
 }
 
 HRESULT LoadScoreFile(IScoreData* score, const QString& path) {
-    lt::ComPtr<IRegion> region = RegionOf(score);
-    if (!region) return lt::E_PARAM;
-    CXMLHelper x;
-    XmlNode root;
-    if (x.Load(path, &root) != S_OK) return E_POINTER;
-    ReadInt(x, root, "ScreenNum", [&](int32_t v) { score->SetScreenNum(v); });
-    ReadInt(x, root, "PlayLenth", [&](int32_t v) { score->SetPlayLength(v); });
-    XmlNode el;
-    HRESULT hr = x.GetChildNode(root, "Region", &el);
-    if (LT_FAILED(hr)) return hr;
-    if (hr != S_OK) return E_POINTER;
-    return ReadRegionFrom(x, el, region.Get());
+    return LoadDocument(path, RegionOf(score).Get(), false, [&](CXMLHelper& x, XmlNode root) {
+        ReadInt(x, root, "ScreenNum", [&](int32_t v) { score->SetScreenNum(v); });
+        ReadInt(x, root, "PlayLenth", [&](int32_t v) { score->SetPlayLength(v); });
+    });
 }
 
 }  // namespace showmodel

@@ -4,19 +4,6 @@
 namespace showmodel::xml {
 namespace {
 
-template <class K>
-lt::ComPtr<K> Face(IItem* item) {
-    lt::ComPtr<K> k;
-    item->QueryInterface(K::Iid(), k.PutVoid());
-    return k;
-}
-
-lt::ComPtr<IFileSource> OwnSource(IFileItem* f) {
-    lt::ComPtr<IFileSource> src;
-    if (f) f->GetFileSource(src.Put());
-    return src;
-}
-
 void PutOwnSource(CXMLHelper& x, XmlNode el, const char* name, IFileItem* f) {
     PutFileSource(x, el, name, OwnSource(f).Get());
 }
@@ -132,10 +119,7 @@ void WriteCapture(CXMLHelper& x, XmlNode el, IItem* item) {
 void PutRect(CXMLHelper& x, XmlNode el, const SRegionRect& r) {
     XmlNode rect;
     if (LT_FAILED(AddElement(x, el, "Rect", &rect))) return;
-    PutInt(x, rect, "X", r.X);
-    PutInt(x, rect, "Y", r.Y);
-    PutInt(x, rect, "Width", r.Width);
-    PutInt(x, rect, "Height", r.Height);
+    PutRectFields(x, rect, r);
     x.EndAddChild(rect);
 }
 void WriteDesktop(CXMLHelper& x, XmlNode el, IItem* item) {
@@ -297,10 +281,7 @@ void GetRect(CXMLHelper& x, XmlNode el, K* k) {
     XmlNode rect;
     if (x.GetChildNode(el, "Rect", &rect) != S_OK) return;
     SRegionRect r;
-    GetInt(x, rect, "X", r.X);
-    GetInt(x, rect, "Y", r.Y);
-    GetInt(x, rect, "Width", r.Width);
-    if (GetInt(x, rect, "Height", r.Height)) k->SetRect(r.X, r.Y, r.Width, r.Height);
+    if (GetRectFields(x, rect, r)) k->SetRect(r.X, r.Y, r.Width, r.Height);
 }
 HRESULT ReadDesktop(CXMLHelper& x, XmlNode el, IItem* item) {
     LT_KIND_FACE(IDesktopArea);
@@ -332,11 +313,7 @@ HRESULT ReadExe(CXMLHelper& x, XmlNode el, IItem* item) {
 #undef LT_KIND_FAILURE
 #undef LT_KIND_FACE
 
-struct SEntry {
-    int32_t kind;
-    SKindPart part;
-};
-const SEntry kParts[] = {
+const SKindEntry kParts[] = {
     {ITEM_PICTURE, {WritePic, ReadPic}},
     {ITEM_VIDEO, {WriteVideo, ReadVideo}},
     {ITEM_GIF, {WriteGif, ReadGif}},
@@ -355,10 +332,8 @@ const SEntry kParts[] = {
 
 }  // namespace
 
-const SKindPart* MediaKindPart(int32_t kind) {
-    for (const SEntry& e : kParts)
-        if (e.kind == kind) return &e.part;
-    return nullptr;
+std::span<const SKindEntry> MediaKindParts() {
+    return kParts;
 }
 
 }  // namespace showmodel::xml

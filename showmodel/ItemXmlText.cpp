@@ -11,19 +11,6 @@ namespace showmodel::xml {
 namespace {
 
 template <class K>
-lt::ComPtr<K> Face(IItem* item) {
-    lt::ComPtr<K> k;
-    item->QueryInterface(K::Iid(), k.PutVoid());
-    return k;
-}
-
-lt::ComPtr<IFileSource> OwnSource(IFileItem* f) {
-    lt::ComPtr<IFileSource> src;
-    if (f) f->GetFileSource(src.Put());
-    return src;
-}
-
-template <class K>
 LOGFONTW FontOf(K* k, LOGFONTW* (K::*get)(LOGFONTW*)) {
     LOGFONTW f;
     (k->*get)(&f);
@@ -152,6 +139,36 @@ void GetScale(CXMLHelper& x, XmlNode el, const char* name, SClockScale& s) {
     GetInt(x, e, "Height", s.Height);
 }
 
+// The font fields the digital and the analog record share, in the order
+// both elements hold them.
+template <class R>
+void PutClockFont(CXMLHelper& x, XmlNode el, const R& p) {
+    PutUInt(x, el, "Flags", p.Flags);
+    PutText(x, el, "Name", FromName32(p.Name));
+    PutInt(x, el, "IsStrikeOut", p.IsStrikeOut);
+    PutInt(x, el, "Weight", p.Weight);
+    PutInt(x, el, "ftSize", p.ftSize);
+    PutUInt(x, el, "ftColor", p.ftColor);
+    PutInt(x, el, "bItalic", p.bItalic);
+    PutInt(x, el, "bUnderline", p.bUnderline);
+    PutInt(x, el, "bBold", p.bBold);
+    PutInt(x, el, "CharSet", p.CharSet);
+}
+template <class R>
+void GetClockFont(CXMLHelper& x, XmlNode el, R& p) {
+    GetUInt(x, el, "Flags", p.Flags);
+    QString name;
+    if (GetText(x, el, "Name", name)) ToName32(name, p.Name);
+    GetInt(x, el, "IsStrikeOut", p.IsStrikeOut);
+    GetInt(x, el, "Weight", p.Weight);
+    GetInt(x, el, "ftSize", p.ftSize);
+    GetUInt(x, el, "ftColor", p.ftColor);
+    GetInt(x, el, "bItalic", p.bItalic);
+    GetInt(x, el, "bUnderline", p.bUnderline);
+    GetInt(x, el, "bBold", p.bBold);
+    GetInt(x, el, "CharSet", p.CharSet);
+}
+
 void WriteClock(CXMLHelper& x, XmlNode el, IItem* item) {
     WFACE(IClock);
     PutInt(x, el, "IsAnolog", k->GetIsAnolog());
@@ -160,16 +177,7 @@ void WriteClock(CXMLHelper& x, XmlNode el, IItem* item) {
     XmlNode d;
     if (const SDigitalClockParam* p = k->GetDigitalClock();
         p && LT_SUCCEEDED(AddElement(x, el, "DigtalClock", &d))) {
-        PutUInt(x, d, "Flags", p->Flags);
-        PutText(x, d, "Name", FromName32(p->Name));
-        PutInt(x, d, "IsStrikeOut", p->IsStrikeOut);
-        PutInt(x, d, "Weight", p->Weight);
-        PutInt(x, d, "ftSize", p->ftSize);
-        PutUInt(x, d, "ftColor", p->ftColor);
-        PutInt(x, d, "bItalic", p->bItalic);
-        PutInt(x, d, "bUnderline", p->bUnderline);
-        PutInt(x, d, "bBold", p->bBold);
-        PutInt(x, d, "CharSet", p->CharSet);
+        PutClockFont(x, d, *p);
         x.EndAddChild(d);
     }
     const SAnalogClockParam* a = k->GetAnalogClock();
@@ -177,16 +185,7 @@ void WriteClock(CXMLHelper& x, XmlNode el, IItem* item) {
     XmlNode e;
     if (LT_SUCCEEDED(AddElement(x, el, "AnologClock", &e))) {
         PutInt(x, e, "Shape", a->Shape);
-        PutUInt(x, e, "Flags", a->Flags);
-        PutText(x, e, "Name", FromName32(a->Name));
-        PutInt(x, e, "IsStrikeOut", a->IsStrikeOut);
-        PutInt(x, e, "Weight", a->Weight);
-        PutInt(x, e, "ftSize", a->ftSize);
-        PutUInt(x, e, "ftColor", a->ftColor);
-        PutInt(x, e, "bItalic", a->bItalic);
-        PutInt(x, e, "bUnderline", a->bUnderline);
-        PutInt(x, e, "bBold", a->bBold);
-        PutInt(x, e, "CharSet", a->CharSet);
+        PutClockFont(x, e, *a);
         PutWord(x, e, "HourPinClr", a->HourPinClr);
         PutWord(x, e, "MinutePinClr", a->MinutePinClr);
         PutWord(x, e, "SecondPinClr", a->SecondPinClr);
@@ -210,32 +209,10 @@ HRESULT ReadClock(CXMLHelper& x, XmlNode el, IItem* item) {
     SAnalogClockParam* a = k->GetAnalogClock();
     if (!d || !a) return E_FAIL;
     XmlNode de;
-    if (x.GetChildNode(el, "DigtalClock", &de) == S_OK) {
-        GetUInt(x, de, "Flags", d->Flags);
-        QString name;
-        if (GetText(x, de, "Name", name)) ToName32(name, d->Name);
-        GetInt(x, de, "IsStrikeOut", d->IsStrikeOut);
-        GetInt(x, de, "Weight", d->Weight);
-        GetInt(x, de, "ftSize", d->ftSize);
-        GetUInt(x, de, "ftColor", d->ftColor);
-        GetInt(x, de, "bItalic", d->bItalic);
-        GetInt(x, de, "bUnderline", d->bUnderline);
-        GetInt(x, de, "bBold", d->bBold);
-        GetInt(x, de, "CharSet", d->CharSet);
-    }
+    if (x.GetChildNode(el, "DigtalClock", &de) == S_OK) GetClockFont(x, de, *d);
     XmlNode ae;
     if (x.GetChildNode(el, "AnologClock", &ae) != S_OK || !GetInt(x, ae, "Shape", a->Shape)) return E_FAIL;
-    GetUInt(x, ae, "Flags", a->Flags);
-    QString name;
-    if (GetText(x, ae, "Name", name)) ToName32(name, a->Name);
-    GetInt(x, ae, "IsStrikeOut", a->IsStrikeOut);
-    GetInt(x, ae, "Weight", a->Weight);
-    GetInt(x, ae, "ftSize", a->ftSize);
-    GetUInt(x, ae, "ftColor", a->ftColor);
-    GetInt(x, ae, "bItalic", a->bItalic);
-    GetInt(x, ae, "bUnderline", a->bUnderline);
-    GetInt(x, ae, "bBold", a->bBold);
-    GetInt(x, ae, "CharSet", a->CharSet);
+    GetClockFont(x, ae, *a);
     GetScale(x, el, "HhourScale", a->HhourScale);
     GetScale(x, el, "MinuteScale", a->MinuteScale);
     GetWord(x, ae, "HourPinClr", a->HourPinClr);
@@ -565,11 +542,7 @@ HRESULT ReadScore(CXMLHelper& x, XmlNode el, IItem* item) {
 #undef FACE
 #undef WFACE
 
-struct SEntry {
-    int32_t kind;
-    SKindPart part;
-};
-const SEntry kParts[] = {
+const SKindEntry kParts[] = {
     {ITEM_SINGLELINETEXT, {WriteSingleLine, ReadSingleLine, true}},
     {ITEM_MULTILINETEXT, {WriteMultiLine, ReadMultiLine, true}},
     {ITEM_CLOCK, {WriteClock, ReadClock}},
@@ -585,10 +558,8 @@ const SEntry kParts[] = {
 
 }  // namespace
 
-const SKindPart* TextKindPart(int32_t kind) {
-    for (const SEntry& e : kParts)
-        if (e.kind == kind) return &e.part;
-    return nullptr;
+std::span<const SKindEntry> TextKindParts() {
+    return kParts;
 }
 
 }  // namespace showmodel::xml

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <span>
 
 #include "showmodel/ItemKinds.h"
 #include "zk4common/XMLHelper.h"
@@ -65,6 +66,26 @@ void ReadText(CXMLHelper& x, XmlNode parent, const char* name, Set set) {
     if (GetText(x, parent, name, v)) set(v);
 }
 
+// "X", "Y", "Width", "Height" of a rectangle element. Reading starts from
+// an all-zero rectangle and is true only when "Height" was read: only then
+// is the rectangle applied.
+void PutRectFields(CXMLHelper& x, XmlNode rect, const SRegionRect& r);
+bool GetRectFields(CXMLHelper& x, XmlNode rect, SRegionRect& r);
+
+// The item's face of kind K, or null.
+template <class K>
+lt::ComPtr<K> Face(IItem* item) {
+    lt::ComPtr<K> k;
+    item->QueryInterface(K::Iid(), k.PutVoid());
+    return k;
+}
+// The item's own file source, or null.
+inline lt::ComPtr<IFileSource> OwnSource(IFileItem* f) {
+    lt::ComPtr<IFileSource> src;
+    if (f) f->GetFileSource(src.Put());
+    return src;
+}
+
 // A name held in a char16_t[32] record field: at most 31 characters.
 QString FromName32(const char16_t* name);
 void ToName32(const QString& text, char16_t* name);
@@ -90,11 +111,16 @@ struct SKindPart {
     bool readBeforeCommon = false;  // text kinds: their setters derive the duration first
 };
 
+struct SKindEntry {
+    int32_t kind;
+    SKindPart part;
+};
+
 // The kind part of a kind from 2 to 99; null for a kind that has none.
 const SKindPart* KindPartOf(int32_t kind);
 
 // Registered by the media and text kind-part files.
-const SKindPart* MediaKindPart(int32_t kind);
-const SKindPart* TextKindPart(int32_t kind);
+std::span<const SKindEntry> MediaKindParts();
+std::span<const SKindEntry> TextKindParts();
 
 }  // namespace showmodel::xml

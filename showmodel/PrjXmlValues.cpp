@@ -66,6 +66,21 @@ void PutFileSource(CXMLHelper& x, XmlNode parent, const char* name, IFileSource*
     x.EndAddChild(el);
 }
 
+void PutRectFields(CXMLHelper& x, XmlNode rect, const SRegionRect& r) {
+    PutInt(x, rect, "X", r.X);
+    PutInt(x, rect, "Y", r.Y);
+    PutInt(x, rect, "Width", r.Width);
+    PutInt(x, rect, "Height", r.Height);
+}
+
+bool GetRectFields(CXMLHelper& x, XmlNode rect, SRegionRect& r) {
+    r = SRegionRect{};
+    GetInt(x, rect, "X", r.X);
+    GetInt(x, rect, "Y", r.Y);
+    GetInt(x, rect, "Width", r.Width);
+    return GetInt(x, rect, "Height", r.Height);
+}
+
 bool GetInt(CXMLHelper& x, XmlNode parent, const char* name, int32_t& v) {
     return x.GetChildValue(parent, name, &v) == S_OK;
 }

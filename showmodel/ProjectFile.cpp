@@ -325,10 +325,9 @@ const SKindPart* KindPartOf(int32_t kind) {
     // files.
     static const std::array<const SKindPart*, 98> table = [] {
         std::array<const SKindPart*, 98> t{};
-        for (int32_t k = 2; k <= 99; ++k) {
-            const SKindPart* p = MediaKindPart(k);
-            t[size_t(k - 2)] = p ? p : TextKindPart(k);
-        }
+        for (auto parts : {MediaKindParts(), TextKindParts()})
+            for (const SKindEntry& e : parts)
+                if (e.kind >= 2 && e.kind <= 99) t[size_t(e.kind - 2)] = &e.part;
         return t;
     }();
     if (kind < 2 || kind > 99) return nullptr;
@@ -345,11 +344,7 @@ HRESULT WriteRegionInto(CXMLHelper& x, XmlNode el, IRegion* region, bool without
     PutUInt(x, el, "Locked", uint32_t(region->GetLocked()));
     XmlNode rect;
     if (LT_SUCCEEDED(AddElement(x, el, "Rect", &rect))) {
-        const SRegionRect r = region->GetRect();
-        PutInt(x, rect, "X", r.X);
-        PutInt(x, rect, "Y", r.Y);
-        PutInt(x, rect, "Width", r.Width);
-        PutInt(x, rect, "Height", r.Height);
+        PutRectFields(x, rect, region->GetRect());
         PutInt(x, rect, "BorderWidth", region->GetBorderWidth());
         PutWord(x, rect, "BorderColor", region->GetBorderColor());
         Close(x, rect);
@@ -387,10 +382,7 @@ HRESULT ReadRegionFrom(CXMLHelper& x, XmlNode el, IRegion* region) {
     XmlNode rect;
     if (x.GetChildNode(el, "Rect", &rect) == S_OK) {
         SRegionRect r;
-        GetInt(x, rect, "X", r.X);
-        GetInt(x, rect, "Y", r.Y);
-        GetInt(x, rect, "Width", r.Width);
-        if (GetInt(x, rect, "Height", r.Height)) region->SetRect(r.X, r.Y, r.Width, r.Height);
+        if (GetRectFields(x, rect, r)) region->SetRect(r.X, r.Y, r.Width, r.Height);
         ReadInt(x, rect, "BorderWidth", [&](int32_t w) { region->SetBorderWidth(w); });
         ReadWord(x, rect, "BorderColor", [&](uint32_t c) { region->SetBorderColor(c); });
     }

@@ -42,15 +42,22 @@ inline Ptr<IProject> LoadFrom(const QString& path, HRESULT expect = S_OK) {
     return p;
 }
 
-// The first item of the first region of the first page of the first program.
-inline Ptr<IItem> FirstItem(const Ptr<IProject>& project, int32_t index = 0) {
+// A region of the first page of the first program.
+inline Ptr<IRegion> FirstRegion(const Ptr<IProject>& project, int32_t index = 0) {
     Ptr<IProgram> program;
     Ptr<IPage> page;
     Ptr<IRegion> region;
-    Ptr<IItem> item;
     if (LT_FAILED(project->GetProgram(program.Put(), 0)) || LT_FAILED(program->GetPage(page.Put(), 0)) ||
-        LT_FAILED(page->GetRegion(region.Put(), 0)) || LT_FAILED(region->GetItem(item.Put(), index)))
+        LT_FAILED(page->GetRegion(region.Put(), index)))
         return {};
+    return region;
+}
+
+// An item of the first region of the first page of the first program.
+inline Ptr<IItem> FirstItem(const Ptr<IProject>& project, int32_t index = 0) {
+    Ptr<IRegion> region = FirstRegion(project);
+    Ptr<IItem> item;
+    if (!region || LT_FAILED(region->GetItem(item.Put(), index))) return {};
     return item;
 }
 

@@ -210,12 +210,8 @@ TEST(Pack, RepackKeepsCopiesInPlace) {
                          nullptr),
               S_OK);
     Ptr<IProject> loaded = LoadFrom(out.filePath("show.tdn"));
-    Ptr<IRegion> region;
-    Ptr<IProgram> program;
-    Ptr<IPage> page;
-    ASSERT_EQ(loaded->GetProgram(program.Put(), 0), S_OK);
-    ASSERT_EQ(program->GetPage(page.Put(), 0), S_OK);
-    ASSERT_EQ(page->GetRegion(region.Put(), 0), S_OK);
+    Ptr<IRegion> region = FirstRegion(loaded);
+    ASSERT_TRUE(region);
     region->AddItem(Picture(media.subA).Get());
     ASSERT_EQ(Prj_DoPack(loaded.Get(), "show.tdn", QString(), out.path(), nullptr, nullptr), S_OK);
     const QString files = out.filePath("show.files");

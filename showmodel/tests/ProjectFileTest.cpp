@@ -162,13 +162,8 @@ TEST(ProjectFile, TemplateHasNoItemsAndLoadsRegionsWithoutItems) {
     const QByteArray text = ReadAll(path);
     EXPECT_FALSE(text.contains("<Items"));
     EXPECT_TRUE(text.contains("<Region>"));
-    Ptr<IProject> back = LoadFrom(path);
-    Ptr<IProgram> program;
-    Ptr<IPage> page;
-    Ptr<IRegion> region;
-    ASSERT_EQ(back->GetProgram(program.Put(), 0), S_OK);
-    ASSERT_EQ(program->GetPage(page.Put(), 0), S_OK);
-    ASSERT_EQ(page->GetRegion(region.Put(), 0), S_OK);
+    Ptr<IRegion> region = FirstRegion(LoadFrom(path));
+    ASSERT_TRUE(region);
     EXPECT_EQ(region->GetItemCount(), 0);
     EXPECT_EQ(region->GetRect(), (SRegionRect{0, 0, 128, 64}));
 }

@@ -31,15 +31,6 @@ std::string OneRegion(const std::string& items) {
     return ProjectXml(ProgramXml(PageXml(RegionXml(items))));
 }
 
-Ptr<IRegion> FirstRegion(const Ptr<IProject>& project, int32_t index = 0) {
-    Ptr<IProgram> program;
-    Ptr<IPage> page;
-    Ptr<IRegion> region;
-    if (LT_FAILED(project->GetProgram(program.Put(), 0)) || LT_FAILED(program->GetPage(page.Put(), 0)) ||
-        LT_FAILED(page->GetRegion(region.Put(), index)))
-        return {};
-    return region;
-}
 int32_t PageCount(const Ptr<IProject>& project) {
     Ptr<IProgram> program;
     return LT_SUCCEEDED(project->GetProgram(program.Put(), 0)) ? program->GetPageCount() : -1;
