@@ -235,6 +235,9 @@ int32_t Zk4SendDelayPacket(int byteCount, int queued) {
         Lock guard(state.lock);
         if (!state.communicator) return lt::E_NICNOTINIT;
         if (queued) {
+            // Without a send thread (stopping) nothing would take it, and a
+            // stop drains the queue: nothing may join it then.
+            if (!state.sendThread) return lt::E_SENDTHREADNOTSTART;
             state.queue.Put(std::make_unique<CDelayPacket>(uint32_t(byteCount)));
             return S_OK;
         }

@@ -408,6 +408,24 @@ TEST_F(Engine, StopEndsEvenWhenProducersKeepSending) {
     EXPECT_EQ(Zk4IsSenderRunning(255), E_FAIL);
 }
 
+// A stop takes the send thread first and closes the link only after the drain:
+// in between, no producer may add to the queue, or the drain need not end.
+TEST_F(Engine, OnceStopHasBegunNoEntryJoinsTheQueue) {
+    ASSERT_EQ(Zk4CreateScreen(1, 4, 1, 0, 0, 0), S_OK);
+    SSenderState& state = SenderState();
+    state.communicator = lt::ComPtr<ICommunicator>(m_link.Get());
+    const uint32_t px[4] = {};
+    const uint8_t command[4] = {0x07, 0, 0, 0};
+    EXPECT_EQ(Zk4SendScreenPicture(1, px), S_OK);  // given back, as when over the limit
+    EXPECT_EQ(Zk4SendScreenCorrectCoef(1, px), S_OK);
+    EXPECT_EQ(Zk4SendScreenBlackPicture(1), S_OK);
+    EXPECT_EQ(Zk4SendControlPack(command, 4, 255), lt::E_SENDTHREADNOTSTART);
+    EXPECT_EQ(Zk4SendDelayPacket(100, 1), lt::E_SENDTHREADNOTSTART);
+    EXPECT_EQ(state.queue.Size(), 0u);
+    EXPECT_EQ(state.FindScreen(1)->m_pool->FreeCount(), 1u);
+    state.communicator = nullptr;
+}
+
 // First in, first out across the ring's wrap and growth; a purge keeps the
 // order of what stays.
 TEST(SendQueue, KeepsOrderAcrossWrapGrowthAndPurge) {
