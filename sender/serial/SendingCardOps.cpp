@@ -214,8 +214,10 @@ HRESULT CCOM::WriteSendingFlash4kBStyle(void* progressWatcher, uint32_t address,
     };
     for (int b = 0; b < blocks; ++b) {
         uint8_t frame[kFlashFrameBytes];
-        BuildFlashFrame(frame, kErase4k.Of(extended), (address & ~0xFFFu) + uint32_t(b * kBlock4k), bank,
-                        extended, false, nullptr, 0);
+        // The card erases the block that holds the address, so A + 4096 * b
+        // reaches block b of those the data touches.
+        BuildFlashFrame(frame, kErase4k.Of(extended), address + uint32_t(b * kBlock4k), bank, extended, false,
+                        nullptr, 0);
         // Polled at 100 ms; a block counts as erased only when the card
         // acknowledged within the first 10 polls.
         if (!WriteFrame(frame, kFlashFrameBytes) ||

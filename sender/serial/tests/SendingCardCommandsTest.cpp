@@ -137,8 +137,14 @@ TEST_F(SendingCardTest, AWriteAcrossAnEraseBoundaryErasesEveryUnitItTouches) {
     EXPECT_EQ(Slice(frames[0].bytes, 1, 2), (std::vector<uint8_t>{0x23, 0x01}));
     EXPECT_EQ(Slice(frames[1].bytes, 1, 2), (std::vector<uint8_t>{0x23, 0x02}));
 
+    m_sim.ClearFrames();
     ASSERT_EQ(Zk4WriteSendingFlash4kBStyle(nullptr, 0x60F00, data.data(), 384, 0, 0), S_OK);
     EXPECT_EQ(m_sim.ReadFlash(0, 0x60F00, 384), data);
+    // The blocks go out at the write's own address and 4 KB on, page form.
+    frames = m_sim.Frames(SimFrame::kFlash);
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(Slice(frames[0].bytes, 1, 4), (std::vector<uint8_t>{0xED, 0x06, 0x0F, 0}));
+    EXPECT_EQ(Slice(frames[1].bytes, 1, 4), (std::vector<uint8_t>{0xED, 0x06, 0x1F, 0}));
 }
 
 TEST_F(SendingCardTest, UnacknowledgedEraseOrPageFailsTheWrite) {
