@@ -313,7 +313,7 @@ HRESULT ReadExe(CXMLHelper& x, XmlNode el, IItem* item) {
 #undef LT_KIND_FAILURE
 #undef LT_KIND_FACE
 
-const SKindEntry kParts[] = {
+const SKindPartEntry kParts[] = {
     {ITEM_PICTURE, {WritePic, ReadPic}},
     {ITEM_VIDEO, {WriteVideo, ReadVideo}},
     {ITEM_GIF, {WriteGif, ReadGif}},
@@ -332,7 +332,7 @@ const SKindEntry kParts[] = {
 
 }  // namespace
 
-std::span<const SKindEntry> MediaKindParts() {
+std::span<const SKindPartEntry> MediaKindParts() {
     return kParts;
 }
 

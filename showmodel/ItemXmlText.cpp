@@ -542,7 +542,7 @@ HRESULT ReadScore(CXMLHelper& x, XmlNode el, IItem* item) {
 #undef FACE
 #undef WFACE
 
-const SKindEntry kParts[] = {
+const SKindPartEntry kParts[] = {
     {ITEM_SINGLELINETEXT, {WriteSingleLine, ReadSingleLine, true}},
     {ITEM_MULTILINETEXT, {WriteMultiLine, ReadMultiLine, true}},
     {ITEM_CLOCK, {WriteClock, ReadClock}},
@@ -558,7 +558,7 @@ const SKindEntry kParts[] = {
 
 }  // namespace
 
-std::span<const SKindEntry> TextKindParts() {
+std::span<const SKindPartEntry> TextKindParts() {
     return kParts;
 }
 

@@ -111,7 +111,7 @@ struct SKindPart {
     bool readBeforeCommon = false;  // text kinds: their setters derive the duration first
 };
 
-struct SKindEntry {
+struct SKindPartEntry {
     int32_t kind;
     SKindPart part;
 };
@@ -120,7 +120,7 @@ struct SKindEntry {
 const SKindPart* KindPartOf(int32_t kind);
 
 // Registered by the media and text kind-part files.
-std::span<const SKindEntry> MediaKindParts();
-std::span<const SKindEntry> TextKindParts();
+std::span<const SKindPartEntry> MediaKindParts();
+std::span<const SKindPartEntry> TextKindParts();
 
 }  // namespace showmodel::xml

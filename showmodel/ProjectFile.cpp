@@ -326,7 +326,7 @@ const SKindPart* KindPartOf(int32_t kind) {
     static const std::array<const SKindPart*, 98> table = [] {
         std::array<const SKindPart*, 98> t{};
         for (auto parts : {MediaKindParts(), TextKindParts()})
-            for (const SKindEntry& e : parts)
+            for (const SKindPartEntry& e : parts)
                 if (e.kind >= 2 && e.kind <= 99) t[size_t(e.kind - 2)] = &e.part;
         return t;
     }();
