@@ -28,6 +28,9 @@ HRESULT CUserThread::Begin(int comFlag) {
         m_stopEvent.reset();
         return lt::E_NULLPOINT;
     }
+    // Owners raise the priority right after Begin (a thread created suspended
+    // has its handle at once): SetPriority needs the thread's id by then.
+    while (m_tid.load() == 0) std::this_thread::yield();
     return S_OK;
 }
 

@@ -94,7 +94,7 @@ TEST(UserThread, BeginTwiceKeepsTheRunningThreadAndEndIsSafeWhenNeverBegun) {
 TEST(UserThread, SetPriorityWeightsTheRunningThread) {
     CountingThread t;
     ASSERT_EQ(t.Begin(0), S_OK);
-    while (t.runs.load() == 0) lt::SleepMs(1);
+    // At once, as the engine raises its send thread's priority.
     EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_BELOW_NORMAL), 1);
     if (geteuid() == 0) {
         EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_ABOVE_NORMAL), 1);
