@@ -288,6 +288,7 @@ struct ParamFaultCase {
     int step;  // frame index withheld
     HRESULT result;
     std::vector<float> fractions;
+    bool closesPort = false;
 };
 
 class ParamFaultTest : public SendingCardTest, public ::testing::WithParamInterface<ParamFaultCase> {};
@@ -309,12 +310,16 @@ TEST_P(ParamFaultTest, AMissingAcknowledgementEndsTheWatcherWithTheStepsCode) {
     ASSERT_FALSE(watcher.reports.empty());
     EXPECT_EQ(watcher.reports.back().what, 'E');
     EXPECT_EQ(watcher.reports.back().result, c.result);
+    ISerialPort* com = lt::serial::GetNormalSerialPort();
+    EXPECT_EQ(com->IsOpen() == 0, c.closesPort);
+    com->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ParamFaultTest,
     ::testing::Values(ParamFaultCase{"Erase", 0, lt::E_SENDINGSTEP1, {0.2f}},
                       ParamFaultCase{"FirstWrite", 1, lt::E_SENDINGSTEP2, {0.2f}},
+                      ParamFaultCase{"ThirdWrite", 3, lt::E_SENDINGSTEP2, {0.2f, 0.4f, 0.6f}, true},
                       ParamFaultCase{"Finish", 5, lt::E_SENDINGSTEP6, {0.2f, 0.4f, 0.6f, 0.76f, 0.92f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
