@@ -223,6 +223,45 @@ TEST(Pack, RepackKeepsCopiesInPlace) {
     EXPECT_TRUE(text.contains("<FilePath>.\\show.files\\a2.jpg</FilePath>"));
 }
 
+// A project file from elsewhere whose references climb out of its folder,
+// in either separator: packing reads those files but writes only inside its
+// destination folder.
+TEST(Pack, ClimbingReferencesWriteOnlyIntoTheDestination) {
+    QTemporaryDir root;
+    const QString project = root.filePath("in/deep/show");
+    ASSERT_TRUE(WriteAll(root.filePath("victim.jpg"), "outside"));
+    ASSERT_TRUE(WriteAll(root.filePath("in/other.jpg"), "beside"));
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><Programs><BePacked>1</BePacked><Program>"
+        "<Id>0EE9A761-15E9-4185-AFAF-3B7647123849</Id><Pages><Page>"
+        "<Id>0EE9A761-15E9-4185-AFAF-3B7647123849</Id><BgAudio/><Regions><Region>"
+        "<Id>0EE9A761-15E9-4185-AFAF-3B7647123849</Id><type>0</type><Items>" +
+        [] {
+            std::string items;
+            for (const char* path :
+                 {"..\\..\\..\\victim.jpg", "../../other.jpg", "show.files\\..\\..\\..\\..\\victim.jpg"})
+                items += std::string(
+                             "<Item><Id>0EE9A761-15E9-4185-AFAF-3B7647123849</Id><Type>2</Type>"
+                             "<inEffect><Type>0</Type></inEffect><outEffect><Type>0</Type></outEffect>"
+                             "<FileSource><IsRelative>1</IsRelative><FilePath>") +
+                         path + "</FilePath></FileSource></Item>";
+            return items;
+        }() +
+        "</Items></Region></Regions></Page></Pages></Program></Programs>";
+    ASSERT_TRUE(WriteAll(project + "/show.tdn", QByteArray::fromStdString(xml)));
+    Ptr<IProject> loaded = LoadFrom(project + "/show.tdn");
+    ASSERT_EQ(FirstRegion(loaded)->GetItemCount(), 3);
+
+    const QString out = root.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_EQ(Prj_DoPack(loaded.Get(), "show.tdn", project, out, nullptr, nullptr), S_OK);
+    EXPECT_EQ(Names(out + "/show.files"), (QStringList{"other.jpg", "victim.jpg"}));
+    EXPECT_EQ(Names(root.path()), (QStringList{"victim.jpg"}));
+    EXPECT_EQ(Names(root.filePath("in")), (QStringList{"other.jpg"}));
+    EXPECT_EQ(Names(project), (QStringList{"show.tdn"}));
+    EXPECT_EQ(ReadAll(root.filePath("victim.jpg")), "outside");
+}
+
 // A medium whose name is another's name with the copy's scratch suffix, met
 // first, must not block the other's copy.
 TEST(Pack, MediaNamedLikeAScratchCopy) {
