@@ -151,19 +151,6 @@ CNormalSerialPort::~CNormalSerialPort() {
     CloseLocked();
 }
 
-HRESULT CNormalSerialPort::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ISerialPort) return E_NOINTERFACE;
-    *out = static_cast<ISerialPort*>(this);
-    AddRef();
-    return S_OK;
-}
-
-uint32_t CNormalSerialPort::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
-
 int CNormalSerialPort::Open(int port, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow) {
     std::string path = ComDevicePath(port);
     if (path.empty()) {

@@ -1,7 +1,6 @@
 // A COM port over termios, behind ISerialPort.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 
 #include "SerialPort.h"
@@ -15,22 +14,12 @@ namespace lt::serial {
 void ApplyLineSettings(termios& t, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow);
 SerialState LineSettingsOf(const termios& t);
 
-class CNormalSerialPort final : public ISerialPort {
+class CNormalSerialPort final : public CProcessWidePort {
 public:
     CNormalSerialPort() = default;
     ~CNormalSerialPort();
     CNormalSerialPort(const CNormalSerialPort&) = delete;
     CNormalSerialPort& operator=(const CNormalSerialPort&) = delete;
-
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    uint32_t AddRef() override;
-    // The object lives as long as the process: never freed through Release.
-    uint32_t Release() override {
-        uint32_t n = m_refs.load();
-        while (n > 0 && !m_refs.compare_exchange_weak(n, n - 1)) {
-        }
-        return 1;
-    }
 
     // Opens ComDevicePath(port) exclusively, without becoming its controlling
     // terminal, raw, with the given line settings.
@@ -58,7 +47,6 @@ private:
     std::mutex m_lock;  // guards the descriptor and serialises reads and writes
     int m_fd = -1;
     int m_port = 0;
-    std::atomic<uint32_t> m_refs{0};
 };
 
 }  // namespace lt::serial

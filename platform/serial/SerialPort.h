@@ -7,6 +7,7 @@
 // serialised by the port's own lock. No operation throws.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -82,6 +83,34 @@ protected:
 };
 
 namespace lt::serial {
+
+// IUnknown of the process-wide ports: both interfaces answer, and the object
+// lives as long as the process, so Release never frees it and answers 1.
+class CProcessWidePort : public ISerialPort {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_ISerialPort) return E_NOINTERFACE;
+        *out = static_cast<ISerialPort*>(this);
+        AddRef();
+        return S_OK;
+    }
+    uint32_t AddRef() override { return m_refs.fetch_add(1) + 1; }
+    uint32_t Release() override {
+        uint32_t n = m_refs.load();
+        while (n > 0 && !m_refs.compare_exchange_weak(n, n - 1)) {
+        }
+        return 1;
+    }
+
+protected:
+    CProcessWidePort() = default;
+    ~CProcessWidePort() = default;
+
+private:
+    std::atomic<uint32_t> m_refs{0};
+};
 
 // The process-wide objects, each handed out with one reference added (which
 // the caller may drop freely: Release always answers 1 and frees nothing).

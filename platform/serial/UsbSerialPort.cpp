@@ -14,19 +14,6 @@ CUSBSerialPort::~CUSBSerialPort() {
     Close();
 }
 
-HRESULT CUSBSerialPort::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_ISerialPort) return E_NOINTERFACE;
-    *out = static_cast<ISerialPort*>(this);
-    AddRef();
-    return S_OK;
-}
-
-uint32_t CUSBSerialPort::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
-
 int CUSBSerialPort::Open(int, uint32_t, int, int, int, int) {
     std::lock_guard lock(m_lock);
     if (!m_channel) return 0;

@@ -3,7 +3,6 @@
 // data bytes).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,7 +36,7 @@ public:
 // The channel over libusb-1.0 (needs the device: hardware only).
 std::unique_ptr<IUsbReportChannel> CreateLibusbReportChannel();
 
-class CUSBSerialPort final : public ISerialPort {
+class CUSBSerialPort final : public CProcessWidePort {
 public:
     // settleMs: the pause after a transfer timed out and the channel was reset
     // (the device needs 10 ms; only the fuzz target, with no device, skips it).
@@ -45,16 +44,6 @@ public:
     ~CUSBSerialPort();
     CUSBSerialPort(const CUSBSerialPort&) = delete;
     CUSBSerialPort& operator=(const CUSBSerialPort&) = delete;
-
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    uint32_t AddRef() override;
-    // The object lives as long as the process: never freed through Release.
-    uint32_t Release() override {
-        uint32_t n = m_refs.load();
-        while (n > 0 && !m_refs.compare_exchange_weak(n, n - 1)) {
-        }
-        return 1;
-    }
 
     int Open(int port, uint32_t baudRate, int parity, int dataBits, int stopBits, int flow) override;
     void Close() override;
@@ -81,7 +70,6 @@ private:
     int m_settleMs;
     uint8_t m_writeReport[kReportSize] = {};
     uint8_t m_readReport[kReportSize] = {};
-    std::atomic<uint32_t> m_refs{0};
 };
 
 }  // namespace lt::serial
