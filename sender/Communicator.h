@@ -78,3 +78,35 @@ struct ICommunicator : public IUnknown {
 protected:
     ~ICommunicator() = default;
 };
+
+// A link that reaches no sending card (the Ethernet link): each of the sending
+// card's operations answers 0xE0830005.
+struct CLinkWithoutSendingCard : public ICommunicator {
+    HRESULT EraseSendingFlash(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT WriteSendingFlash(uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
+    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT SendSendingCmd(const uint8_t*, int) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT SetSendingCardGama(int, int, float) override { return lt::E_UNSUPPORT; }
+    HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override {
+        return lt::E_UNSUPPORT;
+    }
+    HRESULT SetSendingCardTestingMode(int, uint8_t) override { return lt::E_UNSUPPORT; }
+    HRESULT SetSendingCardParam(void*, int, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
+
+protected:
+    ~CLinkWithoutSendingCard() = default;
+};

@@ -66,7 +66,7 @@ private:
 
 }  // namespace zk4
 
-class CNIC final : public lt::CUnknownImpl<CNIC, ICommunicator> {
+class CNIC final : public lt::CUnknownImpl<CNIC, CLinkWithoutSendingCard> {
 public:
     explicit CNIC(SSenderState& state);
     ~CNIC() override;
@@ -81,31 +81,6 @@ public:
     HRESULT WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType, uint32_t timeoutMs,
                        int port) override;
     HRESULT SendAndWait(const CSendControl& entry, const uint8_t** frame, int* length) override;
-
-    HRESULT EraseSendingFlash(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT WriteSendingFlash(uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SendSendingCmd(const uint8_t*, int) override { return lt::E_UNSUPPORT; }
-    HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SetSendingCardGama(int, int, float) override { return lt::E_UNSUPPORT; }
-    HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SetSendingCardTestingMode(int, uint8_t) override { return lt::E_UNSUPPORT; }
-    HRESULT SetSendingCardParam(void*, int, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
 
     // Frames that failed to go out since Open (a dead or refusing link).
     uint64_t FailedFrames() const { return m_failedFrames; }

@@ -16,7 +16,7 @@
 namespace {
 
 // A link that records what it is given.
-class CRecordingLink final : public lt::CUnknownImpl<CRecordingLink, ICommunicator> {
+class CRecordingLink final : public lt::CUnknownImpl<CRecordingLink, CLinkWithoutSendingCard> {
 public:
     std::mutex lock;
     std::vector<uint32_t> pictureFirstPixels;
@@ -43,30 +43,6 @@ public:
         return lt::E_NICREADTIMEOUT;
     }
     HRESULT SendAndWait(const CSendControl&, const uint8_t**, int*) override { return lt::E_NICREADTIMEOUT; }
-    HRESULT EraseSendingFlash(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT WriteSendingFlash(uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SendSendingCmd(const uint8_t*, int) override { return lt::E_UNSUPPORT; }
-    HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SetSendingCardGama(int, int, float) override { return lt::E_UNSUPPORT; }
-    HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SetSendingCardTestingMode(int, uint8_t) override { return lt::E_UNSUPPORT; }
-    HRESULT SetSendingCardParam(void*, int, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
 };
 
 CRecordingLink* g_link = nullptr;
@@ -424,6 +400,26 @@ TEST_F(Engine, OnceStopHasBegunNoEntryJoinsTheQueue) {
     EXPECT_EQ(state.queue.Size(), 0u);
     EXPECT_EQ(state.FindScreen(1)->m_pool->FreeCount(), 1u);
     state.communicator = nullptr;
+}
+
+// The Ethernet link answers for its two interfaces only and refuses the
+// sending card's operations.
+TEST(EthernetLink, AnswersForItsInterfacesAndRefusesSendingCardOperations) {
+    lt::ComPtr<ICommunicator> link;
+    ASSERT_EQ(CreateNicLink(SenderState(), link), S_OK);
+    void* out = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_ICommunicator, &out), S_OK);
+    EXPECT_EQ(out, link.Get());
+    link->Release();
+    ASSERT_EQ(link->QueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(out, static_cast<IUnknown*>(link.Get()));
+    link->Release();
+    EXPECT_EQ(link->QueryInterface(IID_IRenderInnerCall, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    uint8_t data[4] = {};
+    EXPECT_EQ(link->EraseSendingFlash(0, 0, 0), lt::E_UNSUPPORT);
+    EXPECT_EQ(link->ReadSendingFlash(0, data, 4, 0, 0), lt::E_UNSUPPORT);
+    EXPECT_EQ(link->SetSendingCardParam(nullptr, 0, data, 4), lt::E_UNSUPPORT);
 }
 
 // First in, first out across the ring's wrap and growth; a purge keeps the
