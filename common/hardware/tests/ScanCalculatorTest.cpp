@@ -323,6 +323,21 @@ TEST(ScanCalculator, RearrangedMultiRefreshTablePairsDimAndBrightPieces) {
     set.CalMultiRefreshScanTalbe(a, 2);
     set.RearraneScanTalbe(a, b);
     EXPECT_EQ(Bits(a, 16), (std::vector<int>{0, 11, 7, 10, 2, 11, 5, 10, 4, 11, 3, 9, 6, 11, 1, 8}));
+
+    // Three extra bits: c = 9, 23 entries (odd): the 12 longest take the even
+    // places from 0, the even entries 0-10 places 1, 5, ..., the odd ones 9-1
+    // places 3, 7, ...; every bit of 7 or more closes a field; then reversed.
+    set.CalScanTalbeStyle2(scan);
+    EXPECT_EQ(scan.fieldCount, 16);
+    EXPECT_EQ(Bits(scan, 23), (std::vector<int>{10, 9, 11, 1, 10, 8, 11, 3, 10, 6, 11, 5,
+                                                10, 4, 11, 7, 11, 2, 11, 9, 11, 0, 11}));
+    const int ranges[16][2] = {{0, 0},   {1, 1},   {2, 3},   {4, 4},   {5, 5},   {6, 7},
+                               {8, 9},   {10, 11}, {12, 13}, {14, 14}, {15, 15}, {16, 17},
+                               {18, 18}, {19, 19}, {20, 21}, {22, 22}};
+    for (int f = 0; f < 16; ++f) {
+        EXPECT_EQ(scan.FieldFirst(f), ranges[f][0]) << f;
+        EXPECT_EQ(scan.FieldLast(f), ranges[f][1]) << f;
+    }
 }
 
 TEST(ScanCalculator, MultiTableAt240HzNeedsRoomForTheMinimumOE) {
