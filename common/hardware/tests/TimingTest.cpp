@@ -53,6 +53,32 @@ TEST(RcvTiming, RefreshPathsByChip) {
     g.SetChipCustom(c);
     EXPECT_EQ(set.CalRefreshFreq(nullptr), 1860);  // 1.25e8 / 65664 = 1904
 
+    // The other accurate forms, rates lowered to multiples of 60; the SCL8060
+    // runs on the serial clock (5), the others on their own clock (8).
+    g.SetSerialClockFrequency(5);
+    struct Accurate {
+        uint8_t chip;
+        uint8_t byte2;
+        uint8_t byte3;
+        int rate;
+    } accurate[] = {
+        {21, 0, 0, 1500},     // SCL8060: 16 x 5 x 1025 = 82000 -> 1524
+        {30, 0, 0x10, 3780},  // SUM2030: 16 x 8 x 1025 / 2^2 = 32800 -> 3811
+        {20, 1, 0, 7620},     // MY9268, short cycle: 8 x 16 x 128 = 16384 -> 7629
+        {20, 0, 0, 1860},     // long cycle: x 512 = 65536 -> 1907
+    };
+    for (const Accurate& a : accurate) {
+        g.SetChipType(a.chip);
+        c = SChipCustom{};
+        c.bytes[0] = 0x80;
+        c.bytes[1] = 8;
+        c.bytes[2] = a.byte2;
+        c.bytes[3] = a.byte3;
+        g.SetChipCustom(c);
+        EXPECT_EQ(set.CalRefreshFreq(&duty), a.rate) << int(a.chip);
+        EXPECT_FLOAT_EQ(duty, 1.0f);
+    }
+
     // A lamp chip takes the frame-time path: grey 8, clock at least 32.
     g.SetChipType(32);
     g.SetChipCustom(SChipCustom{});
