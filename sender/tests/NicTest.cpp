@@ -159,6 +159,42 @@ TEST_F(Nic, NarrowRowsArePaddedAndRowAddressesFollowTheScreenNumber) {
     EXPECT_EQ(lt::ReadBE16(&frames[200].bytes[13]), 72);  // wrapped past 65535
 }
 
+// A row of a multiple of 497 pixels ends in a frame without pixels; a screen
+// without width still sends each row as 16 zero pixels; one without height
+// sends nothing.
+TEST_F(Nic, RowEdgesGiveAnEmptyLastFrameAndPaddedOrNoRows) {
+    ASSERT_EQ(Zk4CreateScreen(2, 994, 1, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4CreateScreen(3, 0, 2, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4CreateScreen(4, 16, 0, 0, 0, 0), S_OK);
+    Start();
+    std::vector<uint32_t> row(994, 0x00ABCDEF);
+    const uint32_t none[1] = {};
+    ASSERT_EQ(Zk4SendScreenPicture(4, none), S_OK);
+    ASSERT_EQ(Zk4SendScreenPicture(3, none), S_OK);
+    ASSERT_EQ(Zk4SendScreenPicture(2, row.data()), S_OK);
+    ASSERT_TRUE(m_card.WaitForHostFrames(5, 3000));
+    lt::SleepMs(50);
+    auto frames = m_card.HostFrames();
+    ASSERT_EQ(frames.size(), 5u);
+    for (int r = 0; r < 2; ++r) {
+        const auto& f = frames[size_t(r)].bytes;
+        ASSERT_EQ(f.size(), 69u);
+        EXPECT_EQ(lt::ReadBE16(&f[13]), 2 * 4096 + r);
+        EXPECT_EQ(lt::ReadBE16(&f[17]), 16);
+        EXPECT_EQ(std::vector<uint8_t>(f.begin() + 21, f.end()), std::vector<uint8_t>(48, 0));
+    }
+    const size_t lengths[] = {1512, 1512, 21};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& f = frames[2 + i].bytes;
+        ASSERT_EQ(f.size(), lengths[i]);
+        EXPECT_EQ(lt::ReadBE16(&f[13]), 4096);
+        EXPECT_EQ(lt::ReadBE16(&f[15]), 497 * i);
+        EXPECT_EQ(lt::ReadBE16(&f[17]), i < 2 ? 497 : 0);
+        EXPECT_EQ(f[19], 0x08);
+        EXPECT_EQ(f[20], 0x88);
+    }
+}
+
 TEST_F(Nic, AnswersToAQueuedControlPacketReachTheCallbackAndStrangersAreRefused) {
     ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
     m_card.SetChain(3);
@@ -311,11 +347,14 @@ TEST_F(Nic, DelayPacketsAreFillerFramesOfTheByteCount) {
     ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
     Start();
     ASSERT_EQ(Zk4SendDelayPacket(3000, 0), S_OK);
-    ASSERT_TRUE(m_card.WaitForHostFrames(2, 3000));
+    // A queued one goes out in its turn behind it.
+    ASSERT_EQ(Zk4SendDelayPacket(100, 1), S_OK);
+    ASSERT_TRUE(m_card.WaitForHostFrames(3, 3000));
     auto frames = m_card.HostFrames();
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].bytes.size(), 1514u);
     EXPECT_EQ(frames[1].bytes.size(), 1510u);
+    EXPECT_EQ(frames[2].bytes.size(), 112u);
     for (const auto& f : frames) {
         EXPECT_EQ(
             std::vector<uint8_t>(f.bytes.begin(), f.bytes.begin() + 12),
