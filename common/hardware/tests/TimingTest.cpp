@@ -123,6 +123,11 @@ TEST(RcvTiming, LockingToTheSourceRate) {
     g.SetScanMethod(0x21);
     g.SetSourceFreq(50.02f);
     EXPECT_EQ(set.CalRefreshFreqForAccurate(&d), 3600);
+    // Not locked: R = 131072 and the raised bits 0-9 idle 16 x (5120 - 1023);
+    // the rate is 1.25e8 / R x 4 = 3814.7.
+    g.SetIsSyncToSource(0);
+    EXPECT_EQ(set.CalRefreshFreqForAccurate(&d), 3815);
+    EXPECT_NEAR(d, (131072.0 - 16 * 4097) / 131072.0, 1e-6);
     g.SetScanMethod(0);
     g.SetSourceFreq(60);
     g.SetScanMethod_Low(2);
