@@ -1,6 +1,7 @@
 // The walk over every file reference of a subtree, its enumerator, and the
 // rebasing of packed projects that rides on it.
 #include <QStringList>
+#include <new>
 
 #include "FileSource.h"
 #include "Node.h"
@@ -73,7 +74,12 @@ public:
     HRESULT Reset() override {
         m_files.clear();
         m_next = 0;
-        if (!CollectFileSources(m_root.Get(), m_files)) return lt::E_BADENUMREQUEST;
+        try {
+            if (!CollectFileSources(m_root.Get(), m_files)) return lt::E_BADENUMREQUEST;
+        } catch (const std::bad_alloc&) {  // called from outside the library
+            m_files.clear();
+            return lt::E_OUTOFMEMORY;
+        }
         return m_files.empty() ? lt::E_NOMOREFILES : S_OK;
     }
     HRESULT Skip(int32_t) override { return lt::E_NOIMPLEMENT; }
