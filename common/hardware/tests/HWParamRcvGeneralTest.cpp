@@ -89,6 +89,36 @@ TEST(HWParamRcvGeneral, SourceFrequencyAndFrameRefreshCount) {
     EXPECT_FALSE(g.IsHighRefreshValid());
 }
 
+TEST(HWParamRcvGeneral, MinimumOEAndScanningPWMLimits) {
+    CHWParamReceiver set;
+    CHWParamRcvGeneral& g = *set.GetParamGeneral();
+    EXPECT_EQ(g.GetMinOE(), 8 * 1 * 8);  // clock x increment x 8
+    g.SetLuminanceLevelInc(3);
+    g.Set8nsOeEnable(1);
+    EXPECT_EQ(g.GetMinOE(), 3 * 8);
+    g.Set8nsOeEnable(0);
+    g.SetChipType(32);  // a lamp chip reads clock 8 as 32
+    EXPECT_EQ(g.GetMinOE(), 32 * 3 * 8);
+    g.SetChipType(0);
+    g.SetScanMethod_Low(1);
+    g.HR_SetMinOE(8.9f);
+    EXPECT_EQ(g.GetMinOE(), 8);  // high refresh: its own minimum, truncated
+
+    // MBI5050 at 1/16, clock 8: 1e9 / 60 / ((16 x 256 + 16) x 8 x 8 x 1.09) = 58.1 chips.
+    g.SetScanMethod(0);
+    EXPECT_EQ(g.GetScanPWMMaxChipCount(60), -1);  // not a scanning PWM chip
+    g.SetChipType(17);
+    EXPECT_EQ(g.GetScanPWMMaxChipCount(60), 58);
+    EXPECT_EQ(g.GetScanPWMMaxChipCount(0), -1);
+    // A 32 x 16 module: 32 pixels per scan line, one module wide, two high.
+    SetModule(g, 32, 16);
+    EXPECT_EQ(g.GetScanPWMMaxLen(60), 58 * 16 / 1);
+    g.SetLineDir(2);
+    EXPECT_EQ(g.GetScanPWMMaxLen(60), 58 * 16 / 2);
+    g.SetChipType(16);
+    EXPECT_EQ(g.GetScanPWMMaxLen(60), -1);
+}
+
 TEST(HWParamRcvGeneral, DerivedFiguresSurviveZeroSizes) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
