@@ -188,6 +188,17 @@ std::vector<LoadCase> Cases() {
              EXPECT_EQ(QString::fromUtf16(clock->GetDigitalClock()->Name).toStdString(), k40.substr(0, 31));
              EXPECT_EQ(clock->GetAnalogClock()->Shape, 1);
          }},
+        {"ClockWithoutDigitalRecordKeepsItsDefault",
+         OneRegion(ItemXml(ITEM_CLOCK, "<IsAnolog>1</IsAnolog><AnologClock><Shape>2</Shape></AnologClock>")),
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
+             auto clock = FirstItem(p).As<IClock>();
+             auto fresh = MakeItem(ITEM_CLOCK).As<IClock>();
+             EXPECT_EQ(clock->GetDigitalClock()->Flags, fresh->GetDigitalClock()->Flags);
+             EXPECT_EQ(QString::fromUtf16(clock->GetDigitalClock()->Name),
+                       QString::fromUtf16(fresh->GetDigitalClock()->Name));
+             EXPECT_EQ(clock->GetAnalogClock()->Shape, 2);
+         }},
         {"ClockWithoutAnalogShapeFailsTheRegion",
          OneRegion(ItemXml(ITEM_CLOCK, "<IsAnolog>1</IsAnolog><AnologClock><Flags>1</Flags></AnologClock>")),
          S_OK, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(RegionCount(p), 0); }},
