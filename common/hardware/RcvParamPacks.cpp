@@ -146,7 +146,9 @@ HRESULT CHWParamReceiver::GetBasicParam(SBasicParamPack* pack) {
     d[35] = g.GetSplitMethod();
     d[36] = g.GetSyncStyle();
     d[38] = g.Get123Check();
-    d[39] = (g.GetOutputExtendEx() & 0x0F) ? 1 : g.IsBCDAsClock();
+    // Only a clear flag is lifted: 2 (64 outputs) must reach the card as 2.
+    d[39] = g.IsBCDAsClock();
+    if (d[39] == 0 && (g.GetOutputExtendEx() & 0x0F)) d[39] = 1;
     d[40] = g.GetGrayCompensation()[0];
     d[41] = g.GetGrayCompensation()[1];
     lt::WriteBE16(d + 42, g.GetLineBlanking());

@@ -49,6 +49,19 @@ TEST(ParamPacks, BasicBlockFieldsAndUntouchedBytes) {
     g.SetEnableChromaCorrect(1);
     set.GetBasicParam(&pack);
     EXPECT_EQ(pack.data[17], 0x99);
+
+    // Byte 39: an extended output lifts a clear BCD flag to 1 and leaves a set one.
+    struct Bcd {
+        uint8_t flag, extend, expected;
+    };
+    for (const Bcd c : {Bcd{0, 0x00, 0}, Bcd{0, 0x01, 1}, Bcd{0, 0x10, 0}, Bcd{1, 0x00, 1}, Bcd{2, 0x00, 2},
+                        Bcd{2, 0x03, 2}}) {
+        g.SetBCDAsClock(c.flag);
+        g.SetOutputExtendEx(c.extend);
+        set.GetBasicParam(&pack);
+        EXPECT_EQ(pack.data[39], c.expected) << int(c.flag) << "/" << int(c.extend);
+        EXPECT_EQ(pack.data[53], c.extend);
+    }
 }
 
 TEST(ParamPacks, VoidPointModes) {
