@@ -9,6 +9,8 @@
 
 namespace {
 
+using Bytes = std::vector<uint8_t>;
+
 TEST(ParamPacks, GammaByteIsWorkedFromTheStoredSingle) {
     struct Case {
         float gamma;
@@ -61,6 +63,47 @@ TEST(ParamPacks, BasicBlockFieldsAndUntouchedBytes) {
         set.GetBasicParam(&pack);
         EXPECT_EQ(pack.data[39], c.expected) << int(c.flag) << "/" << int(c.extend);
         EXPECT_EQ(pack.data[53], c.extend);
+    }
+}
+
+// Bytes 112-127: the scan mode folded into each chip's registers, worked by
+// hand from register images of all ones (fields cleared and set) or all zeros.
+TEST(ParamPacks, RegisterImageTakesTheScanModeByChip) {
+    struct Case {
+        uint8_t chip, scan, fill;
+        uint8_t r2, r3, r4, r5, r6, r7;
+    };
+    const Case cases[] = {
+        {17, 4, 0xFF, 0xFB, 0xFF, 0xFB, 0xFF, 0xFB, 0xFF},   // bits 0-2 = 3
+        {18, 20, 0xFF, 0xE7, 0xFF, 0xE7, 0xFF, 0xE7, 0xFF},  // bits 0-4 = 8 - 1
+        {20, 4, 0xFF, 0x0B, 0xFF, 0x0B, 0xFF, 0x0B, 0xFF},   // bits 2-3 = 2, high nibble cleared, copied
+        {20, 1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {21, 0, 0xFF, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},   // r2 only
+        {23, 12, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00},  // min(s, 8) - 1
+        {24, 6, 0xFF, 0xD7, 0xFF, 0xD7, 0xFF, 0xD7, 0xFF},   // bits 2-5 = 5
+        {25, 16, 0x00, 0x3C, 0x80, 0x3C, 0x80, 0x3C, 0x80},  // bits 2-5 = 15, bit 7 of the odd bytes
+        {27, 40, 0x00, 0x0F, 0x00, 0x0F, 0x00, 0x0F, 0x00},  // clamp to 16
+        {28, 40, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x1F, 0x00},  // clamp to 32
+        {30, 3, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00},   // 0x0100, high byte first
+        {30, 3, 0xFF, 0xF9, 0x7F, 0xF9, 0x7F, 0xF9, 0x7F},   // 0xFFFF -> 0xF97F
+        {1, 16, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A},   // other chips unchanged
+    };
+    for (const Case& c : cases) {
+        CHWParamReceiver set;
+        CHWParamRcvGeneral& g = *set.GetParamGeneral();
+        g.SetChipType(c.chip);
+        g.SetScanMode(c.scan);
+        SChipCustom regs;
+        std::memset(regs.bytes, c.fill, sizeof regs.bytes);
+        g.SetChipCustom(regs);
+        SBasicParamPack pack{};
+        ASSERT_EQ(set.GetBasicParam(&pack), S_OK);
+        const uint8_t* r = pack.data + 112;
+        EXPECT_EQ(Bytes(r + 2, r + 8), (Bytes{c.r2, c.r3, c.r4, c.r5, c.r6, c.r7}))
+            << "chip " << int(c.chip) << " scan " << int(c.scan);
+        EXPECT_EQ(r[0], c.fill);
+        EXPECT_EQ(r[15], c.fill);
+        EXPECT_EQ(0, std::memcmp(g.GetChipCustom().bytes, regs.bytes, 16));  // the set keeps its own
     }
 }
 
