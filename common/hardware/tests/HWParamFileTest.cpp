@@ -131,6 +131,68 @@ TEST(ParamImage, DefaultSetHasTheKnownEnvelopeChunksAndCrc) {
     EXPECT_EQ(Save(set, 3), image);
 }
 
+// Basic-chunk fields written by hand at their offsets: the reader takes each
+// from its place, and the writer puts it back there (a round trip alone would
+// pass two mirrored mistakes).
+TEST(ParamImage, BasicChunkFieldsSitAtTheirOffsets) {
+    CHWParamReceiver plain;
+    Bytes b = Save(plain, 255);
+    uint8_t* basic = &b[20];
+    lt::WriteLE32(basic + 28, (1u << 0) | (1u << 7) | (1u << 15) | (1u << 2) | (1u << 20));
+    lt::WriteLEFloat(basic + 32, 2.5f);
+    basic[44] = 201;  // red correction
+    basic[52] = 77;   // temperature threshold
+    basic[53] = 33;   // grey clock
+    basic[57] = 19;   // virtual-red current
+    lt::WriteLE16(basic + 60, 0x1357);
+    lt::WriteLE16(basic + 62, 0x2468);
+    lt::WriteLE16(basic + 69, 0x0321);  // LED frame rate
+    basic[75] = 0x12;                   // line blanking, high byte first
+    basic[76] = 0x34;
+    lt::WriteLE16(basic + 79, 0x0155);  // duty ratio high end
+    basic[91] = 48;                     // real module width
+    lt::WriteLEFloat(basic + 87, 50.0f);
+    basic[142 + 31] = 0x63;  // last byte of the 64-output swap table
+    basic[182] = 2;          // high-refresh scan style
+    basic[183] = 3;          // hub type
+    lt::WriteLEFloat(basic + 192, 0.75f);
+    Reseal(b);
+
+    CHWParamReceiver t;
+    ASSERT_EQ(t.LoadFromBuffer(b.data(), uint32_t(b.size()), 255), S_OK);
+    const CHWParamRcvGeneral& g = *t.GetParamGeneral();
+    EXPECT_TRUE(g.IsOeHighValid());
+    EXPECT_TRUE(g.IsVerticalRoutine());
+    EXPECT_TRUE(g.IsBrightFrom1());
+    EXPECT_FALSE(g.IsDataReverse());
+    EXPECT_FLOAT_EQ(g.GetGamma(), 2.5f);
+    EXPECT_EQ(g.GetRedCorrection(), 201);
+    EXPECT_EQ(g.GetTemptureThreshold(), 77);
+    EXPECT_EQ(g.GetGClock(), 33);
+    EXPECT_EQ(g.GetVirtualRedCurrent(), 19);
+    EXPECT_EQ(g.GetClipReg(), 0x1357);
+    EXPECT_EQ(g.GetClipRegEx(), 0x2468);
+    EXPECT_EQ(g.GetLedFrameRate(), 0x0321);
+    EXPECT_EQ(g.GetLineBlanking(), 0x1234);
+    EXPECT_EQ(g.GetDutyRatioHighEnd(), 0x0155);
+    EXPECT_EQ(g.GetRealMoudleWidth(), 48);
+    EXPECT_FLOAT_EQ(g.GetSourceFreq(), 50.0f);
+    EXPECT_EQ(g.GetDataSwapEx64()[31], 0x63);
+    EXPECT_EQ(g.HR_GetScanStyle(), 2);
+    EXPECT_EQ(g.GetHubType(), 3);
+    EXPECT_FLOAT_EQ(g.Get4051EnableToLineSwitchPercent(), 0.75f);
+
+    // Written back in place; the reserved flag bits come back clear.
+    const Bytes again = Save(t, 255);
+    const Bytes expected = [&] {
+        Bytes e = b;
+        lt::WriteLE32(&e[20 + 28], (1u << 0) | (1u << 7) | (1u << 15));
+        Reseal(e);
+        return e;
+    }();
+    EXPECT_EQ(again, expected);
+}
+
 TEST(ParamImage, EveryChunkSurvivesARoundTrip) {
     CHWParamReceiver set;
     FillRich(set);
@@ -266,6 +328,14 @@ TEST(ParamImage, ReaderAcceptsWhatOlderAndOtherWritersProduce) {
         EXPECT_EQ(t.GetParamGeneral()->GetScanMethod(), 0x31);
         EXPECT_FLOAT_EQ(t.GetParamGeneral()->GetCloseStartTo4051EnablePercent(), 0.25f);
         EXPECT_FLOAT_EQ(t.GetParamGeneral()->Get4051EnableToLineSwitchPercent(), 0.5f);
+        // The minimum OE is worked out again: 8 x increment, times the serial
+        // clock unless the 8 ns OE flag is set.
+        const CHWParamRcvGeneral& g = *t.GetParamGeneral();
+        EXPECT_FLOAT_EQ(g.HR_GetMinOE(), 8.0f * 300 * float(g.GetSerialClockFrequency()));
+        b[20 + 84] = 1;
+        Reseal(b);
+        ASSERT_EQ(t.LoadFromBuffer(b.data(), uint32_t(b.size()), 255), S_OK);
+        EXPECT_FLOAT_EQ(t.GetParamGeneral()->HR_GetMinOE(), 8.0f * 300);
     }
     {  // chip 16: old images kept the currents outside the register image,
        // which decides from version 6 on; its own grey clock is marked in it
