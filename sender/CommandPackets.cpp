@@ -283,8 +283,10 @@ int32_t DetectRun(int* count, int port, int first, int number) {
         return lt::E_PARAM;
     }
     *count = 0;
+    // Indexes below first + number in 16 bits: a run that ends before it
+    // starts asks no card.
     const uint16_t end = uint16_t(first + number);
-    for (uint16_t index = uint16_t(first); index != end; ++index) {
+    for (uint16_t index = uint16_t(first); index < end; ++index) {
         uint8_t record[zk4::kDetectRecordBytes] = {};
         if (LT_FAILED(ReadCard(section, index, port, record, 2))) break;
         state.RaiseEvent(7, index, reinterpret_cast<intptr_t>(record));

@@ -173,6 +173,13 @@ TEST_F(Params, ARunWithoutAnswersEndsAtOnce) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].value, 0x10000);
     EXPECT_EQ(m_flash.DetectRequests(), (std::vector<int>{0, 0}));  // one reading, then once more
+
+    // A run whose end lies before its first card asks none.
+    m_flash.SetKinds({4, 4, 8});
+    ASSERT_EQ(Zk4Ctrl_DetectRcvCardEx3(&count, 255, 2, -1), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(m_flash.DetectRequests().size(), 2u);
+    EXPECT_EQ(Events(7).back().value, 0x10000);
 }
 
 TEST_F(Params, QueuedCommandsGoOutAsTheirFrames) {
