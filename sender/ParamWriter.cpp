@@ -373,10 +373,10 @@ HRESULT ReadFlash(SSenderState& state, ICommunicator* link, int kind, uint16_t c
         hr = link->SendAndWait(entry, &frame, &frameLength);
         if (LT_FAILED(hr)) return hr;
         const int n = std::min(1024, length - 1024 * b);
-        // A short answer gives what it holds; the rest stays zero.
-        const int got = std::clamp(frameLength - 15, 0, n);
-        if (got > 0) std::memcpy(buffer + 1024 * size_t(b), frame + 15, size_t(got));
-        if (got < n) std::memset(buffer + 1024 * size_t(b) + got, 0, size_t(n - got));
+        // An answer too short for its bytes would hand back flash that was
+        // never read.
+        if (!frame || frameLength < 15 + n) return E_FAIL;
+        std::memcpy(buffer + 1024 * size_t(b), frame + 15, size_t(n));
         if (progress && b % 4 == 0) state.RaiseEvent(kEventRead, intptr_t(status), 0);
         page = uint16_t(page + 4);
     }

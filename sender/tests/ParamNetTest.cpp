@@ -496,6 +496,14 @@ TEST_F(Params, FlashReadsGoFourPagesARequest) {
     ASSERT_EQ(progress.size(), 1u);  // blocks 0, 4, 8 ...: only the first of three
     EXPECT_EQ(progress[0].value, 0x040001);
 
+    // An answer shorter than the bytes asked for is a failed read.
+    m_card.SetHandler(0x06, [](CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
+        card.SendAnswer(f.bytes[16], 9, Bytes(2 + 600, 0x11));
+    });
+    EXPECT_EQ(Zk4ReadFlashToBuffer(1, 7, 0x80, 1024, buffer.data(), 255, 0), E_FAIL);
+    EXPECT_EQ(Zk4ReadFlashToBuffer(1, 7, 0x80, 600, buffer.data(), 255, 0), S_OK);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 600, [](uint8_t b) { return b == 0x11; }));
+
     // A file that cannot be created fails before anything is read.
     m_card.ClearFrames();
     EXPECT_EQ(Zk4ReadHWParamToFile("/nonexistent-folder/RcvParam1.rcv", 0, 255), lt::E_CREATEFILE);
