@@ -27,20 +27,41 @@ bool ValidStyle(int v) {
     return v >= 0 && v <= 3;
 }
 
+// What every picture export checks before it takes a buffer of the screen's
+// pool (state lock held): S_OK with screen and buffer, or the status to return.
+int32_t TakeBuffer(SSenderState& state, int number, int blockFlag, CScreen*& screen,
+                   std::unique_ptr<CSendBuf>& buffer) {
+    if (!state.communicator) return lt::E_NICNOTINIT;
+    screen = state.FindScreen(number);
+    if (!screen) return lt::E_INVALIDSCREEN;
+    if (state.blockFlags.load() & blockFlag) return S_FALSE;
+    if (!screen->m_pool) return lt::E_NOSCREENBUFPOOL;
+    buffer = screen->m_pool->Take();
+    return buffer ? S_OK : lt::E_OUTOFMEMORY;
+}
+
 int32_t SendPictureOf(int number, const void* pixels, int kind) {
     if (!pixels) return lt::E_PARAM;
     SSenderState& state = SenderState();
     Lock guard(state.lock);
-    if (!state.communicator) return lt::E_NICNOTINIT;
-    CScreen* screen = state.FindScreen(number);
-    if (!screen) return lt::E_INVALIDSCREEN;
+    CScreen* screen = nullptr;
+    std::unique_ptr<CSendBuf> buffer;
     const int block = kind == SEND_KIND_PICTURE ? ZK4_BLOCK_PICTURES : ZK4_BLOCK_COEF;
-    if (state.blockFlags.load() & block) return S_FALSE;
-    if (!screen->m_pool) return lt::E_NOSCREENBUFPOOL;
-    std::unique_ptr<CSendBuf> buffer = screen->m_pool->Take();
-    if (!buffer) return lt::E_OUTOFMEMORY;
+    const int32_t hr = TakeBuffer(state, number, block, screen, buffer);
+    if (hr != S_OK) return hr;
     screen->FillBuffer(*buffer, static_cast<const uint32_t*>(pixels));
     QueuePicture(state, std::move(buffer), kind);
+    return S_OK;
+}
+
+// Virtual type and connection style: the same checks, one field each.
+int32_t SetScreenValue(int number, int value, int CScreen::*field) {
+    SSenderState& state = SenderState();
+    Lock guard(state.lock);
+    CScreen* screen = state.FindScreen(number);
+    if (!screen) return lt::E_INVALIDSCREEN;
+    if (!ValidStyle(value)) return lt::E_PARAM;
+    screen->*field = value;
     return S_OK;
 }
 
@@ -166,23 +187,11 @@ int32_t Zk4GetScreenNumber(int index, int* number) {
 }
 
 int32_t Zk4SetScreenVirtualType(int number, int type) {
-    SSenderState& state = SenderState();
-    Lock guard(state.lock);
-    CScreen* screen = state.FindScreen(number);
-    if (!screen) return lt::E_INVALIDSCREEN;
-    if (!ValidStyle(type)) return lt::E_PARAM;
-    screen->m_virtualType = type;
-    return S_OK;
+    return SetScreenValue(number, type, &CScreen::m_virtualType);
 }
 
 int32_t Zk4SetScreenConnectionStyle(int number, int style) {
-    SSenderState& state = SenderState();
-    Lock guard(state.lock);
-    CScreen* screen = state.FindScreen(number);
-    if (!screen) return lt::E_INVALIDSCREEN;
-    if (!ValidStyle(style)) return lt::E_PARAM;
-    screen->m_connectionStyle = style;
-    return S_OK;
+    return SetScreenValue(number, style, &CScreen::m_connectionStyle);
 }
 
 int32_t Zk4SendScreenPicture(int number, const void* pixels) {
@@ -197,13 +206,10 @@ int32_t Zk4SendScreenBlackPicture(int number) {
     return Guarded([&]() -> int32_t {
         SSenderState& state = SenderState();
         Lock guard(state.lock);
-        if (!state.communicator) return lt::E_NICNOTINIT;
-        CScreen* screen = state.FindScreen(number);
-        if (!screen) return lt::E_INVALIDSCREEN;
-        if (state.blockFlags.load() & ZK4_BLOCK_PICTURES) return S_FALSE;
-        if (!screen->m_pool) return lt::E_NOSCREENBUFPOOL;
-        std::unique_ptr<CSendBuf> buffer = screen->m_pool->Take();
-        if (!buffer) return lt::E_OUTOFMEMORY;
+        CScreen* screen = nullptr;
+        std::unique_ptr<CSendBuf> buffer;
+        const int32_t hr = TakeBuffer(state, number, ZK4_BLOCK_PICTURES, screen, buffer);
+        if (hr != S_OK) return hr;
         std::memset(buffer->m_pixels.get(), 0, size_t(screen->m_width) * size_t(screen->m_height) * 4);
         QueuePicture(state, std::move(buffer), SEND_KIND_PICTURE);
         return S_OK;

@@ -137,6 +137,11 @@ TEST_F(Engine, CreateScreenChecksItsArgumentsInOrder) {
     EXPECT_EQ(Zk4GetScreenInfo(7, &w, &h, &r), lt::E_INVALIDSCREEN);
     EXPECT_EQ(Zk4SetScreenConnectionStyle(5, 4), lt::E_PARAM);
     EXPECT_EQ(Zk4SetScreenVirtualType(9, 1), lt::E_INVALIDSCREEN);
+    EXPECT_EQ(Zk4SetScreenConnectionStyle(5, 2), S_OK);
+    EXPECT_EQ(Zk4SetScreenVirtualType(5, 3), S_OK);
+    EXPECT_EQ(SenderState().FindScreen(5)->m_connectionStyle, 2);
+    EXPECT_EQ(SenderState().FindScreen(5)->m_virtualType, 3);
+    EXPECT_EQ(Zk4SendScreenBlackPicture(5), lt::E_NICNOTINIT);
     EXPECT_EQ(Zk4DestroyScreen(5), S_OK);
     EXPECT_EQ(Zk4DestroyScreen(5), lt::E_INVALIDSCREEN);
 }
@@ -328,12 +333,14 @@ TEST_F(Engine, BlockedPicturesAreRefusedAndPoolsGrowInsteadOfFailing) {
     ASSERT_EQ(Zk4CreateScreen(1, 8, 8, 0, 0, 0), S_OK);
     ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
     EXPECT_EQ(Zk4SetRectSignal(1, 2, 3, 4), S_OK);
+    EXPECT_EQ(Zk4SendScreenBlackPicture(9), lt::E_INVALIDSCREEN);
     CBufPool& pool = *SenderState().FindScreen(1)->m_pool;
     {
         std::unique_lock<std::recursive_mutex> stalled(SenderState().lock);
         std::vector<uint32_t> px(64, 5);
         for (int i = 0; i < 20; ++i) ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
         ASSERT_EQ(Zk4SendScreenBlackPicture(1), S_OK);
+        EXPECT_EQ(Zk4SendScreenPicture(9, px.data()), lt::E_INVALIDSCREEN);
         EXPECT_EQ(SenderState().queue.Size(), 21u);
         EXPECT_EQ(pool.FreeCount(), 0u);
         Zk4SetBlockFlags(ZK4_BLOCK_PICTURES);  // purges the queued pictures
