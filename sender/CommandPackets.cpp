@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "ExportGuard.h"
 #include "SenderState.h"
 #include "lt/endian.h"
 #include "ltplatform/Clock.h"
@@ -158,12 +159,20 @@ HRESULT BuildPixelDetectReadPacket(uint16_t card, uint8_t output, uint8_t scanLi
     return S_OK;
 }
 
-uint8_t EffectiveCardKind(const uint8_t* record) {
-    const uint8_t kind = record[1];
-    if (kind != 4) return kind;
+namespace {
+
+// Record bytes 10-14 neither all 0x00 nor all 0xFF: the mark of the 0x84 cards.
+bool HasModelBytes(const uint8_t* record) {
     const bool zeros = std::all_of(record + 10, record + 15, [](uint8_t b) { return b == 0x00; });
     const bool ones = std::all_of(record + 10, record + 15, [](uint8_t b) { return b == 0xFF; });
-    return zeros || ones ? kind : uint8_t(0x84);
+    return !zeros && !ones;
+}
+
+}  // namespace
+
+uint8_t EffectiveCardKind(const uint8_t* record) {
+    const uint8_t kind = record[1];
+    return kind == 4 && HasModelBytes(record) ? uint8_t(0x84) : kind;
 }
 
 bool IsReceivingCardKind(uint8_t kind) {
@@ -183,9 +192,7 @@ bool IsReceivingCardKind(uint8_t kind) {
 }
 
 uint32_t DetectStatusWord(const uint8_t* record) {
-    const bool zeros = std::all_of(record + 10, record + 15, [](uint8_t b) { return b == 0x00; });
-    const bool ones = std::all_of(record + 10, record + 15, [](uint8_t b) { return b == 0xFF; });
-    const uint8_t first = (zeros || ones) ? record[1] : uint8_t(record[1] | 0x80);
+    const uint8_t first = HasModelBytes(record) ? uint8_t(record[1] | 0x80) : record[1];
     return uint32_t(first) << 16 | uint32_t(record[2]) << 8 | record[3];
 }
 
@@ -229,16 +236,7 @@ HRESULT ReadDetectRecord(ICommunicator* link, int kind, uint16_t card, int port,
 
 namespace {
 
-template <class F>
-int32_t Guarded(F&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return lt::E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
+using zk4::Guarded;
 
 int32_t QueuePacket(const zk4::Packet& packet, int port) {
     if (packet.empty()) return lt::E_PARAM;

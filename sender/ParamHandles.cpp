@@ -4,22 +4,14 @@
 #include <memory>
 #include <new>
 
+#include "ExportGuard.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/HWParamSendingCard.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
 
-template <class F>
-int32_t Guarded(F&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return lt::E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
+using zk4::Guarded;
 
 CHWParamReceiver* Rcv(void* handle) {
     return static_cast<CHWParamReceiver*>(handle);

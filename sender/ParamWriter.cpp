@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CommandPackets.h"
+#include "ExportGuard.h"
 #include "SenderState.h"
 #include "lt/endian.h"
 #include "ltplatform/Clock.h"
@@ -31,6 +33,7 @@ void PrepareBasicPack(SBasicParamPack& pack) {
 
 namespace {
 
+using zk4::Guarded;
 using zk4::Packet;
 
 constexpr int kEventWrite = 3;
@@ -42,17 +45,6 @@ constexpr intptr_t kReadFailed = 0x2000000;
 
 uint16_t Page(int high, int low) {
     return uint16_t((high & 0xFF) << 8 | (low & 0xFF));
-}
-
-template <class F>
-int32_t Guarded(F&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return lt::E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
 }
 
 // Everything a write sends, built before the first packet: an image that
@@ -189,6 +181,36 @@ void CardBlock(const SWriteJob& job, int region, uint32_t rowBase, uint8_t* bloc
     lt::WriteBE16(block + 248, uint16_t(d));
 }
 
+// Where the table pages of a write go: (target card, page-high byte) pairs.
+using Destinations = std::vector<std::pair<uint16_t, int>>;
+
+// The image record, the gamma table (its first gammaPages pages), the scan
+// table when asked, the void-point table and the pixel sequence: each page to
+// every destination with pauseMs after each packet, then 100 ms and one step.
+HRESULT WriteTablePages(CFlashSender& flash, CProgress& progress, const Destinations& to,
+                        const SWriteJob& job, int gammaPages, bool scanTable, uint32_t pauseMs) {
+    auto pages = [&](int firstPage, const uint8_t* data, int count) -> HRESULT {
+        for (int i = 0; i < count; ++i) {
+            for (const auto& [target, high] : to) {
+                HRESULT hr = flash.WritePage(target, Page(high, firstPage + i), data + 256 * size_t(i));
+                if (LT_FAILED(hr)) return hr;
+                lt::SleepMs(pauseMs);
+            }
+            lt::SleepMs(100);
+            progress.Step();
+        }
+        return S_OK;
+    };
+    HRESULT hr = S_OK;
+    if (LT_FAILED(hr = pages(zk4::kImageRecordFirstPage, job.record.data(), job.pages))) return hr;
+    if (LT_FAILED(hr = pages(0x10, job.gamma, gammaPages))) return hr;
+    if (scanTable && LT_FAILED(hr = pages(0x60, job.scan, 4))) return hr;
+    if (LT_FAILED(hr = pages(0x01, job.voids, 4))) return hr;
+    for (int o = 0; o < 3 * job.sequencePacks; ++o)
+        if (LT_FAILED(hr = pages(0x30 + o, job.sequence[o / 3].data + 256 * (o % 3), 1))) return hr;
+    return S_OK;
+}
+
 HRESULT WriteToCards(SSenderState& state, const CExclusiveSection& section, const SWriteJob& job,
                      int screenIndex, int firstCard, int cardCount, int port, bool perCard) {
     const CRcvLayout& layout = *job.set.GetRcvLayOut();
@@ -219,24 +241,9 @@ HRESULT WriteToCards(SSenderState& state, const CExclusiveSection& section, cons
         if (LT_FAILED(hr = flash.Filler(64))) return hr;
     }
 
-    auto pagesToAll = [&](int firstPage, const uint8_t* data, int count) -> HRESULT {
-        for (int i = 0; i < count; ++i) {
-            for (uint16_t t : targets) {
-                HRESULT r = flash.WritePage(t, Page(zk4::kParamBlock, firstPage + i), data + 256 * size_t(i));
-                if (LT_FAILED(r)) return r;
-                lt::SleepMs(100);
-            }
-            lt::SleepMs(100);
-            progress.Step();
-        }
-        return S_OK;
-    };
-    if (LT_FAILED(hr = pagesToAll(zk4::kImageRecordFirstPage, job.record.data(), job.pages))) return hr;
-    if (LT_FAILED(hr = pagesToAll(0x10, job.gamma, 3))) return hr;
-    if (LT_FAILED(hr = pagesToAll(0x60, job.scan, 4))) return hr;
-    if (LT_FAILED(hr = pagesToAll(0x01, job.voids, 4))) return hr;
-    for (int o = 0; o < 3 * job.sequencePacks; ++o)
-        if (LT_FAILED(hr = pagesToAll(0x30 + o, job.sequence[o / 3].data + 256 * (o % 3), 1))) return hr;
+    Destinations to;
+    for (uint16_t t : targets) to.push_back({t, zk4::kParamBlock});
+    if (LT_FAILED(hr = WriteTablePages(flash, progress, to, job, 3, true, 100))) return hr;
 
     // The rows of screen n start at its row base on Ethernet; the serial
     // link's sending card places them itself.
@@ -275,24 +282,9 @@ HRESULT WriteToModules(SSenderState& state, const CExclusiveSection& section, co
         if (LT_FAILED(hr = flash.Filler(64))) return hr;
         lt::SleepMs(200);
     }
-    auto pagesToBanks = [&](int firstPage, const uint8_t* data, int count) -> HRESULT {
-        for (int i = 0; i < count; ++i) {
-            for (int bank : kBanks) {
-                HRESULT r =
-                    flash.WritePage(zk4::kAllCards, Page(bank, firstPage + i), data + 256 * size_t(i));
-                if (LT_FAILED(r)) return r;
-                lt::SleepMs(5);
-            }
-            lt::SleepMs(100);
-            progress.Step();
-        }
-        return S_OK;
-    };
-    if (LT_FAILED(hr = pagesToBanks(zk4::kImageRecordFirstPage, job.record.data(), job.pages))) return hr;
-    if (LT_FAILED(hr = pagesToBanks(0x10, job.gamma, 2))) return hr;
-    if (LT_FAILED(hr = pagesToBanks(0x01, job.voids, 4))) return hr;
-    for (int o = 0; o < 3 * job.sequencePacks; ++o)
-        if (LT_FAILED(hr = pagesToBanks(0x30 + o, job.sequence[o / 3].data + 256 * (o % 3), 1))) return hr;
+    Destinations to;
+    for (int bank : kBanks) to.push_back({zk4::kAllCards, bank});
+    if (LT_FAILED(hr = WriteTablePages(flash, progress, to, job, 2, false, 5))) return hr;
     uint8_t block[256];
     std::memcpy(block, job.basic.data, 256);
     std::memset(block + 240, 0, 10);
@@ -338,13 +330,7 @@ int32_t RunWrite(Body&& body) {
             state.RaiseEvent(kEventWrite, kWriteFailed, 0);
             return section.Status();
         }
-        try {
-            hr = body(state, section);
-        } catch (const std::bad_alloc&) {
-            hr = lt::E_OUTOFMEMORY;
-        } catch (...) {
-            hr = E_FAIL;
-        }
+        hr = Guarded([&] { return body(state, section); });
         state.RaiseEvent(kEventWrite, LT_SUCCEEDED(hr) ? kWriteDone : kWriteFailed, 0);
     }
     // A write refused for its arguments (no image, or one beyond the image

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandPackets.h"
+#include "ExportGuard.h"
 #include "ParamWriter.h"
 #include "SenderState.h"
 #include "zk4sender/Zk4Sender.h"
@@ -22,30 +23,33 @@ constexpr size_t kMaxRealTimeImage = 65536;
 constexpr int kMaxCardAreaPacks = 8;
 
 // Frames are assembled in one buffer reused for the whole set: the only
-// allocations of a build are the parameter object's own.
+// allocations of a build are the parameter object's own. The address bytes
+// stay as written here; each pack is laid behind them.
 class CFrameWriter {
 public:
-    CFrameWriter(void* context, ParamFrameSink sink) : m_context(context), m_sink(sink) {}
+    CFrameWriter(void* context, ParamFrameSink sink) : m_context(context), m_sink(sink) {
+        std::memcpy(m_frame, kCardMac, 6);
+        std::memcpy(m_frame + 6, kHostMac, 6);
+    }
     HRESULT Emit(uint8_t code, uint8_t index, const uint8_t* payload, size_t payloadBytes, size_t packBytes) {
-        uint8_t* f = m_frame;
-        std::memcpy(f, kCardMac, 6);
-        std::memcpy(f + 6, kHostMac, 6);
-        uint8_t* pack = f + CSendControl::kHeaderBytes;
+        uint8_t* pack = m_frame + CSendControl::kHeaderBytes;
         std::memset(pack, 0, packBytes);
         pack[0] = code;
         pack[3] = index;
         if (payload) std::memcpy(pack + 4, payload, payloadBytes);
-        return m_sink(m_context, f, CSendControl::kHeaderBytes + packBytes);
+        return Send(packBytes);
     }
     // A pack that is already laid out (head included).
     HRESULT EmitRaw(const uint8_t* pack, size_t packBytes) {
-        std::memcpy(m_frame, kCardMac, 6);
-        std::memcpy(m_frame + 6, kHostMac, 6);
         std::memcpy(m_frame + CSendControl::kHeaderBytes, pack, packBytes);
-        return m_sink(m_context, m_frame, CSendControl::kHeaderBytes + packBytes);
+        return Send(packBytes);
     }
 
 private:
+    HRESULT Send(size_t packBytes) {
+        return m_sink(m_context, m_frame, CSendControl::kHeaderBytes + packBytes);
+    }
+
     void* m_context;
     ParamFrameSink m_sink;
     uint8_t m_frame[CSendControl::kHeaderBytes + sizeof(SCardAreaPack)];
@@ -145,17 +149,6 @@ const bool kBuilderRegistered = [] {
     state.buildFullParamSet = &BuildFullSet;
     return true;
 }();
-
-template <class F>
-int32_t Guarded(F&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return lt::E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
