@@ -72,6 +72,8 @@ SHOWMODEL_EXPORT HRESULT Prj_GetNotExistFiles(IProject* project, const QString& 
 
 // Copies every referenced file into destFolder/<title>.files/ and writes
 // destFolder/<name> with references ".\<title>.files\<file>" and BePacked 1.
+// Copies of different files get names distinct without case; a file that
+// already lies in the media folder keeps its name.
 // watcher may be null; cancel (may be null) is read between steps and
 // between blocks of a copy: E_CANCELLED. E_FILENOTEXIST when a referenced
 // file is missing (nothing copied), E_FINGERPRINT, and a failure status when
