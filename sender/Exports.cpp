@@ -4,23 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "ExportGuard.h"
 #include "NetAdapters.h"
 #include "SenderState.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
 
-template <class F>
-int32_t Guarded(F&& body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return lt::E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
+using zk4::Guarded;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 bool ValidStyle(int v) {
