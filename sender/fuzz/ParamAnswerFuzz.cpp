@@ -12,7 +12,7 @@
 
 namespace {
 
-class CAnswerLink final : public lt::CUnknownImpl<CAnswerLink, ICommunicator> {
+class CAnswerLink final : public lt::CUnknownImpl<CAnswerLink, CLinkWithoutSendingCard> {
 public:
     std::vector<uint8_t> answer;
 
@@ -29,30 +29,6 @@ public:
     HRESULT SendAndWait(const CSendControl&, const uint8_t** frame, int* length) override {
         return Give(frame, length);
     }
-    HRESULT EraseSendingFlash(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT WriteSendingFlash(uint32_t, const uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT WriteSendingFlash1(void*, uint32_t, const uint8_t*, int, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT WriteSendingFlash4kBStyle(void*, uint32_t, const uint8_t*, int, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT ReadSendingFlash(uint32_t, uint8_t*, int, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT ClearSendingFlash4kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT ClearSendingFlash64kB(uint32_t, int, int) override { return lt::E_UNSUPPORT; }
-    HRESULT AtomicWriteSending256Bytes(uint32_t, const uint8_t*, int, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SendSendingCmd(const uint8_t*, int) override { return lt::E_UNSUPPORT; }
-    HRESULT SendSendingCmdEx(const uint8_t*, int, uint8_t*, int*, uint32_t, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SetSendingCardGama(int, int, float) override { return lt::E_UNSUPPORT; }
-    HRESULT SendSending0x99Cmd(int, int, uint8_t, uint8_t, const uint8_t*, int) override {
-        return lt::E_UNSUPPORT;
-    }
-    HRESULT SetSendingCardTestingMode(int, uint8_t) override { return lt::E_UNSUPPORT; }
-    HRESULT SetSendingCardParam(void*, int, const uint8_t*, int) override { return lt::E_UNSUPPORT; }
 
 private:
     HRESULT Give(const uint8_t** frame, int* length) {
