@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ltplatform/Clock.h"
@@ -10,6 +13,16 @@
 #include "zk4common/UserThread.h"
 
 namespace {
+
+// Whether a thread of this process may take the given nice value: a value
+// below the process's own needs CAP_SYS_NICE, which a niced or unprivileged
+// run lacks even as root in some sandboxes.
+bool ThreadMayTakeNice(int nice) {
+    bool ok = false;
+    std::thread probe([&] { ok = setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), nice) == 0; });
+    probe.join();
+    return ok;
+}
 
 class CountingThread : public CUserThread {
 public:
@@ -95,10 +108,8 @@ TEST(UserThread, SetPriorityWeightsTheRunningThread) {
     CountingThread t;
     ASSERT_EQ(t.Begin(0), S_OK);
     // At once, as the engine raises its send thread's priority.
-    EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_BELOW_NORMAL), 1);
-    if (geteuid() == 0) {
-        EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_ABOVE_NORMAL), 1);
-    }
+    EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_BELOW_NORMAL), ThreadMayTakeNice(5) ? 1 : 0);
+    EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_ABOVE_NORMAL), ThreadMayTakeNice(-5) ? 1 : 0);
     t.End();
     EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_NORMAL), 0);
 }
