@@ -510,8 +510,9 @@ HRESULT CZk4Config::Save() {
         {"HardWareParam", &CZk4Config::SaveHardParam}, {"HueTuneWareParam", &CZk4Config::SaveHueTuneParam},
         {"Rename", &CZk4Config::SaveRemoteParam},
     };
-    for (const auto& [name, writer] : before) {
-        hr = WriteSection(xml, root, name, [&](XmlNode s) { return (this->*writer)(xml, s); });
+    for (const auto& section : before) {
+        const Writer writer = section.second;  // a structured binding cannot be captured in C++20
+        hr = WriteSection(xml, root, section.first, [&](XmlNode s) { return (this->*writer)(xml, s); });
         if (LT_FAILED(hr)) return hr;
     }
     hr = WriteSection(xml, root, "ScrnParams", [&](XmlNode s) {
@@ -528,8 +529,9 @@ HRESULT CZk4Config::Save() {
         {"ShowRcvItem", &CZk4Config::SaveShowRcvItem},
         {"emailParam", &CZk4Config::SaveEmailParam},
     };
-    for (const auto& [name, writer] : after) {
-        hr = WriteSection(xml, root, name, [&](XmlNode s) { return (this->*writer)(xml, s); });
+    for (const auto& section : after) {
+        const Writer writer = section.second;  // a structured binding cannot be captured in C++20
+        hr = WriteSection(xml, root, section.first, [&](XmlNode s) { return (this->*writer)(xml, s); });
         if (LT_FAILED(hr)) return hr;
     }
     hr = xml.EndAddChild(root);

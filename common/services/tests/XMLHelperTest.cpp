@@ -169,7 +169,8 @@ TEST(XMLHelper, CopiesShareOneDocument) {
     auto* original = new CXMLHelper;
     ASSERT_EQ(original->CreateXmlDom(nullptr, "r", &root), S_OK);
     CXMLHelper copy(*original);
-    copy = copy;
+    CXMLHelper& alias = copy;
+    copy = alias;  // self-assignment keeps the shared document
     ASSERT_EQ(copy.InsertChildNode(root, "fromCopy", nullptr, int32_t(7)), S_OK);
     int32_t v = 0;
     EXPECT_EQ(original->GetChildValue(root, "fromCopy", &v), S_OK);
