@@ -215,17 +215,20 @@ TEST(ThrdRender, ASlowDrawIsFollowedBySkipsUntilTheBacklogIsTwoOrLess) {
     r.End();
     auto calls = rec.Calls();
     ASSERT_GT(calls.size(), 10u);
-    int skips = 0, draws = 0;
+    int skips = 0, draws = 0, drawsAtThree = 0;
     for (size_t i = 1; i < calls.size(); ++i) {
-        // The backlog was sampled by the step itself just before the call.
-        if (calls[i].backlog > 2) {
-            EXPECT_FALSE(calls[i].draw) << "call " << i;
-        }
-        if (calls[i].draw)
+        // The backlog is sampled inside the callback, a moment after the step
+        // decided: a pulse landing in that gap can add one, never more.
+        if (calls[i].draw) {
+            EXPECT_LE(calls[i].backlog, 3u) << "call " << i;
+            if (calls[i].backlog == 3) ++drawsAtThree;
             ++draws;
-        else
+        } else {
             ++skips;
+        }
     }
+    // Only that race may show a draw at 3, and not twice in one run.
+    EXPECT_LE(drawsAtThree, 1);
     EXPECT_GT(skips, draws);
     EXPECT_GE(draws, 5);
 }
