@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "Nic.h"
 #include "SenderState.h"
 #include "ltplatform/Clock.h"
@@ -17,8 +17,6 @@
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
-
-std::atomic<uint64_t> g_allocations{0};
 
 // A full 1512-byte frame takes 1536 bytes of wire time (preamble, checksum, gap).
 constexpr double kGigabitFramesPerSecond = 1e9 / 8 / 1536;                 // 81,380
@@ -71,11 +69,11 @@ void BM_SendPicture(benchmark::State& st) {
     auto buffer = screen.m_pool->Take();
     screen.FillBuffer(*buffer, pixels.data());
 
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = lt::bench::AllocCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : st) link->SendPicture(*buffer, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double allocations = double(g_allocations.load() - allocationsBefore);
+    const double allocations = double(lt::bench::AllocCount() - allocationsBefore);
 
     const double pictures = double(st.iterations());
     const double frames = pictures * double(FramesPerPicture(w, h));
@@ -114,7 +112,7 @@ void BM_QueuedPicture(benchmark::State& st) {
     for (int i = 0; i < 4; ++i) Zk4SendScreenPicture(1, pixels.data());
     drained();
     lt::SleepMs(20);
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = lt::bench::AllocCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : st) {
         Zk4SendScreenPicture(1, pixels.data());
@@ -123,7 +121,7 @@ void BM_QueuedPicture(benchmark::State& st) {
     }
     drained();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double allocations = double(g_allocations.load() - allocationsBefore);
+    const double allocations = double(lt::bench::AllocCount() - allocationsBefore);
     Zk4SenderStop();
     Zk4DestroyAllScreen();
     const double pictures = double(st.iterations());
@@ -158,17 +156,5 @@ BENCHMARK(BM_QueuedPicture)->SIZES->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_CopyPicture)->SIZES->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-void* operator new(size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 BENCHMARK_MAIN();
