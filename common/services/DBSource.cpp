@@ -1,0 +1,468 @@
+#include "zk4common/DBSource.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <algorithm>
+#include <cstring>
+
+#include "iconv/CodePage.h"
+#include "lt/endian.h"
+#include "lt/protect.h"
+#include "ltplatform/Clock.h"
+#include "ltplatform/odbc/Odbc.h"
+#include "zk4common/HostPrompter.h"
+
+namespace {
+
+std::string ToAnsi(const QString& text) {
+    std::string out;
+    lt::codepage::FromUtf16(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()),
+                            lt::codepage::AnsiCodePage(), out);
+    return out;
+}
+
+QString FromAnsi(const char* bytes, size_t size) {
+    std::u16string out;
+    lt::codepage::ToUtf16(bytes, size, lt::codepage::AnsiCodePage(), out);
+    return QString::fromUtf16(out.data(), qsizetype(out.size()));
+}
+
+QString FromAnsi(const std::string& s) {
+    return FromAnsi(s.data(), s.size());
+}
+
+// A fixed field: the converted bytes whole when they fit, else their first
+// bytes; always terminated inside the field.
+template <size_t N>
+void Store(char (&field)[N], const QString& text) {
+    const std::string bytes = ToAnsi(text);
+    std::memset(field, 0, N);
+    std::memcpy(field, bytes.data(), std::min(bytes.size(), N - 1));
+}
+
+template <size_t N>
+QString Load(const char (&field)[N]) {
+    return FromAnsi(field, strnlen(field, N));
+}
+
+std::string Quote(const QString& value) {
+    return lt::odbc::QuoteValue(ToAnsi(value));
+}
+
+// Layout of the sealed secrets in the reserved bytes: a mark, then for the
+// password and the connect text's password attribute a 16-bit length and the
+// sealed bytes each.
+constexpr size_t kReserved = 1256;
+constexpr char kSecretMark[4] = {'L', 'T', 'S', 'K'};
+
+}  // namespace
+
+CDBSource::CDBSource() {
+    std::memset(m_szFilePath, 0, sizeof m_szFilePath);
+    std::memset(m_szIpAddress, 0, sizeof m_szIpAddress);
+    std::memset(m_szDBName, 0, sizeof m_szDBName);
+    std::memset(m_szDSNName, 0, sizeof m_szDSNName);
+    std::memset(m_szUserName, 0, sizeof m_szUserName);
+    std::memset(m_szPsw, 0, sizeof m_szPsw);
+}
+
+void CDBSource::SetAbsolutePath(const QString& text) {
+    Store(m_szFilePath, text);
+    m_bRelativePath = 0;
+}
+
+void CDBSource::SetRelativePath(const QString& text) {
+    Store(m_szFilePath, text);
+    m_bRelativePath = 1;
+}
+
+void CDBSource::SetIpAddress(const QString& text) { Store(m_szIpAddress, text); }
+void CDBSource::SetDBName(const QString& text) { Store(m_szDBName, text); }
+void CDBSource::SetDSNName(const QString& text) { Store(m_szDSNName, text); }
+void CDBSource::SetUserName(const QString& text) { Store(m_szUserName, text); }
+void CDBSource::SetPsw(const QString& text) { Store(m_szPsw, text); }
+
+QString CDBSource::GetIpAddress() const { return Load(m_szIpAddress); }
+QString CDBSource::GetDBName() const { return Load(m_szDBName); }
+QString CDBSource::GetDSNName() const { return Load(m_szDSNName); }
+QString CDBSource::GetUserNameW() const { return Load(m_szUserName); }
+QString CDBSource::GetPsw() const { return Load(m_szPsw); }
+
+QString CDBSource::GetFilePath(const QString& folder) const {
+    const QString path = Load(m_szFilePath);
+    if (!m_bRelativePath) return path;
+    QString rel = path;
+    rel.replace(u'\\', u'/');
+    return QDir::cleanPath(QDir(folder).filePath(rel));
+}
+
+const char* CDBSource::FieldBytes(size_t offset) const {
+    switch (offset) {
+    case 4: return m_szFilePath;
+    case 776: return m_szIpAddress;
+    case 808: return m_szDBName;
+    case 936: return m_szDSNName;
+    case 1064: return m_szUserName;
+    case 1192: return m_szPsw;
+    default: return nullptr;
+    }
+}
+
+HRESULT CDBSource::WriteImage(uint8_t (&image)[kImageSize]) const {
+    uint8_t out[kImageSize] = {};
+    lt::WriteLE32(out, uint32_t(m_nDBType));
+    std::memcpy(out + 4, m_szFilePath, sizeof m_szFilePath);
+    lt::WriteLE32(out + 772, uint32_t(m_bRelativePath));
+    std::memcpy(out + 776, m_szIpAddress, sizeof m_szIpAddress);
+    std::memcpy(out + 808, m_szDBName, sizeof m_szDBName);
+    std::memcpy(out + 936, m_szDSNName, sizeof m_szDSNName);
+    std::memcpy(out + 1064, m_szUserName, sizeof m_szUserName);
+    // m_szPsw stays zero: the password is kept sealed in the reserved bytes.
+    const QByteArray secrets[2] = {QByteArray(m_szPsw, qsizetype(strnlen(m_szPsw, sizeof m_szPsw))), m_connectSecret};
+    size_t at = kReserved + sizeof kSecretMark;
+    bool any = false;
+    for (const QByteArray& plain : secrets) {
+        QByteArray sealed;
+        if (!plain.isEmpty()) {
+            HRESULT hr = lt::protect::Protect(plain, sealed);
+            if (LT_FAILED(hr)) return hr;
+            any = true;
+        }
+        if (at + 2 + size_t(sealed.size()) > kImageSize) return E_INVALIDARG;
+        lt::WriteLE16(out + at, uint16_t(sealed.size()));
+        std::memcpy(out + at + 2, sealed.constData(), size_t(sealed.size()));
+        at += 2 + size_t(sealed.size());
+    }
+    if (any) std::memcpy(out + kReserved, kSecretMark, sizeof kSecretMark);
+    else std::memset(out + kReserved, 0, kImageSize - kReserved);
+    std::memcpy(image, out, kImageSize);
+    return S_OK;
+}
+
+HRESULT CDBSource::ReadImage(const uint8_t* image, size_t size) {
+    if (!image || size < kImageSize) return E_INVALIDARG;
+    CDBSource s;
+    s.m_nDBType = int32_t(lt::ReadLE32(image));
+    std::memcpy(s.m_szFilePath, image + 4, sizeof s.m_szFilePath);
+    s.m_bRelativePath = int32_t(lt::ReadLE32(image + 772));
+    std::memcpy(s.m_szIpAddress, image + 776, sizeof s.m_szIpAddress);
+    std::memcpy(s.m_szDBName, image + 808, sizeof s.m_szDBName);
+    std::memcpy(s.m_szDSNName, image + 936, sizeof s.m_szDSNName);
+    std::memcpy(s.m_szUserName, image + 1064, sizeof s.m_szUserName);
+    std::memcpy(s.m_szPsw, image + 1192, sizeof s.m_szPsw);
+    // Texts from a file end inside their field.
+    for (char* f : {s.m_szFilePath + sizeof s.m_szFilePath, s.m_szIpAddress + sizeof s.m_szIpAddress,
+                    s.m_szDBName + sizeof s.m_szDBName, s.m_szDSNName + sizeof s.m_szDSNName,
+                    s.m_szUserName + sizeof s.m_szUserName, s.m_szPsw + sizeof s.m_szPsw})
+        f[-1] = 0;
+    if (std::memcmp(image + kReserved, kSecretMark, sizeof kSecretMark) == 0) {
+        size_t at = kReserved + sizeof kSecretMark;
+        QByteArray opened[2];
+        for (QByteArray& plain : opened) {
+            if (at + 2 > kImageSize) break;
+            const size_t n = lt::ReadLE16(image + at);
+            if (at + 2 + n > kImageSize) break;
+            if (n) {
+                const QByteArray sealed(reinterpret_cast<const char*>(image + at + 2), qsizetype(n));
+                lt::protect::Unprotect(sealed, plain);
+            }
+            at += 2 + n;
+        }
+        if (!opened[0].isEmpty()) {
+            std::memset(s.m_szPsw, 0, sizeof s.m_szPsw);
+            std::memcpy(s.m_szPsw, opened[0].constData(), std::min(size_t(opened[0].size()), sizeof s.m_szPsw - 1));
+        }
+        s.m_connectSecret = opened[1];
+    }
+    *this = s;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+
+CDatabaseExtend::CDatabaseExtend() : m_connection(std::make_unique<lt::odbc::Connection>()) {}
+
+CDatabaseExtend::~CDatabaseExtend() {
+    CloseCurTable();
+    Close();
+}
+
+uint32_t CDatabaseExtend::CurrentTick() const {
+    return lt::GetTickCount32();
+}
+
+QString CDatabaseExtend::GetConnectText(const CDBSource& source, const QString& folder) {
+    std::string text;
+    switch (source.GetDBType()) {
+    case DB_ACCESS:
+        text = "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ=" + Quote(source.GetFilePath(folder));
+        break;
+    case DB_ODBC_DSN:
+        text = ToAnsi(source.GetFilePath(folder));
+        if (!source.GetConnectSecret().isEmpty()) {
+            if (!text.empty() && text.back() != ';') text += ';';
+            text += source.GetConnectSecret().toStdString();
+        }
+        break;
+    case DB_SQL_SERVER:
+        text = "Driver={SQL Server};Database=" + Quote(source.GetDBName()) +
+               ";Server=" + lt::odbc::QuoteValue(ToAnsi(source.GetIpAddress() + QStringLiteral(",1433"))) +
+               ";DSN=" + Quote(source.GetDBName()) + ";UID=" + Quote(source.GetUserNameW()) +
+               "; PWD=" + Quote(source.GetPsw());
+        break;
+    default: break;
+    }
+    return FromAnsi(text);
+}
+
+QString CDatabaseExtend::GetTableSelectAllSQL(const QString& name) {
+    if (name.isEmpty()) return QString();
+    QString bracketed = name;
+    if (!name.startsWith(u'[')) {
+        QString inner = name;
+        inner.replace(QStringLiteral("]"), QStringLiteral("]]"));
+        bracketed = u'[' + inner + u']';
+    }
+    return QStringLiteral("select * from ") + bracketed;
+}
+
+HRESULT CDatabaseExtend::Connect(const QString& text, QString* error) {
+    std::string err;
+    HRESULT hr = m_connection->Open(ToAnsi(text), &err);
+    if (LT_FAILED(hr) && error) *error = FromAnsi(err).left(512);
+    return hr;
+}
+
+bool CDatabaseExtend::ChooseDataSource(QString* error) {
+    IHostPrompter* prompter = GetHostPrompter();
+    if (!prompter) return false;
+    QStringList names;
+    for (const auto& ds : lt::odbc::DataSources()) names << FromAnsi(ds.name);
+    QString chosen;
+    if (!prompter->ChooseOne(QStringLiteral("Select Data Source"), names, chosen) || chosen.isEmpty()) return false;
+    return LT_SUCCEEDED(Connect(QStringLiteral("DSN=") + QString::fromStdString(lt::odbc::QuoteValue(ToAnsi(chosen))),
+                                error));
+}
+
+HRESULT CDatabaseExtend::OpenDatabase(CDBSource& source, const QString& folder, QString& error) {
+    m_nDBType = source.GetDBType();
+    switch (source.GetDBType()) {
+    case DB_ACCESS:
+        if (LT_FAILED(Connect(GetConnectText(source, folder), &error))) return lt::E_DBOPEN;
+        return S_OK;
+    case DB_ODBC_DSN:
+        if (!source.GetDSNName().isEmpty())
+            return LT_SUCCEEDED(Connect(GetConnectText(source, folder), &error)) ? S_OK : lt::E_DBODBCSOURCE;
+        Close();
+        if (!ChooseDataSource(&error)) return lt::E_DBODBCSOURCE;
+        {
+            // The completed text is kept without its password, which stays
+            // sealed beside it.
+            std::string secret;
+            const std::string stored =
+                lt::odbc::RemoveAttributes(m_connection->ConnectText(), {"PWD", "Password"}, &secret);
+            source.SetAbsolutePath(FromAnsi(stored));
+            source.SetConnectSecret(QByteArray::fromStdString(secret));
+            QString dsn;
+            const qsizetype at = FromAnsi(stored).indexOf(QStringLiteral("DSN="), 0, Qt::CaseInsensitive);
+            if (at >= 0) {
+                const QString rest = FromAnsi(stored).mid(at + 4);
+                const qsizetype end = rest.indexOf(u';');
+                if (end >= 0) dsn = rest.left(end);
+            }
+            source.SetDSNName(dsn);
+        }
+        return S_OK;
+    case DB_SQL_SERVER:
+        Close();
+        return LT_SUCCEEDED(Connect(GetConnectText(source, folder), &error)) ? S_OK : lt::E_DBSQLSERVER;
+    default: return S_OK;
+    }
+}
+
+int CDatabaseExtend::OpenDatabase(DatabaseType type, const QString& text) {
+    m_nDBType = type;
+    m_strOpenArg = text;
+    switch (type) {
+    case DB_ACCESS: {
+        QString error;
+        const QString connect = QStringLiteral("ODBC;DRIVER={MICROSOFT ACCESS DRIVER (*.mdb)};DSN='';DBQ=") +
+                                QString::fromStdString(lt::odbc::QuoteValue(ToAnsi(text)));
+        if (LT_FAILED(Connect(connect, &error))) {
+            if (IHostPrompter* p = GetHostPrompter()) p->ShowMessage(error);
+            return 0;
+        }
+        return 1;
+    }
+    case DB_ODBC_DSN:
+        Close();
+        return ChooseDataSource(nullptr) ? 1 : 0;
+    case DB_SQL_SERVER:
+    case DB_CONNECT_STRING:
+        Close();
+        return LT_SUCCEEDED(Connect(text, nullptr)) ? 1 : 0;
+    default: return 1;
+    }
+}
+
+void CDatabaseExtend::Close() {
+    m_pCurTable.reset();
+    m_connection->Close();
+}
+
+bool CDatabaseExtend::IsOpen() const {
+    return m_connection->IsOpen();
+}
+
+QString CDatabaseExtend::GetConnect() const {
+    return FromAnsi(m_connection->ConnectText());
+}
+
+CDatabaseExtend* CDatabaseExtend::Clone() const {
+    auto* copy = new CDatabaseExtend;
+    copy->m_rowSetSize = m_rowSetSize;
+    copy->OpenDatabase(DB_CONNECT_STRING, GetConnect());
+    return copy;
+}
+
+int CDatabaseExtend::IsCanOpen(const QString& sql) {
+    lt::odbc::RowSet set(*m_connection, m_rowSetSize);
+    return LT_SUCCEEDED(set.Open(ToAnsi(sql))) ? 1 : 0;
+}
+
+int CDatabaseExtend::NeedReConnectDB() {
+    const uint32_t now = CurrentTick();
+    if (!m_bReconnectArmed) {
+        m_bReconnectArmed = 1;
+        m_dwLastReconnectTick = now;
+        return 0;
+    }
+    if (now - m_dwLastReconnectTick > 20000) {
+        m_dwLastReconnectTick = now;
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+QString Bracket(const QString& name) {
+    QString inner = name;
+    inner.replace(QStringLiteral("]"), QStringLiteral("]]"));
+    return u'[' + inner + u']';
+}
+
+// Each user table as (owner, name), in catalog order.
+template <typename F>
+void ForEachTable(lt::odbc::Connection& connection, size_t rows, F&& f) {
+    lt::odbc::RowSet set(connection, rows);
+    if (LT_FAILED(set.OpenTables())) return;
+    for (; !set.IsEof(); set.MoveNext()) {
+        for (size_t r = 0; r < set.RowsFetched(); ++r) {
+            if (set.Status(r) != lt::odbc::RowStatus::Valid) continue;
+            f(FromAnsi(std::string(set.Value(1, r))), FromAnsi(std::string(set.Value(2, r))));
+        }
+    }
+}
+
+}  // namespace
+
+void CDatabaseExtend::GetTableNamesToListCtrl(QListWidget* list) {
+    if (!list) return;
+    int at = 0;
+    ForEachTable(*m_connection, m_rowSetSize, [&](const QString& owner, const QString& name) {
+        list->insertItem(at++, owner.isEmpty() ? Bracket(name) : Bracket(owner) + u'.' + Bracket(name));
+    });
+}
+
+void CDatabaseExtend::GetTableNamesToStringArray(QStringList& names) {
+    ForEachTable(*m_connection, m_rowSetSize, [&](const QString& owner, const QString& name) {
+        names << (owner.isEmpty() ? name : Bracket(owner) + u'.' + Bracket(name));
+    });
+}
+
+QString CDatabaseExtend::CellText(const lt::odbc::RowSet& set, int column, size_t row, bool markers) {
+    switch (set.Status(row)) {
+    case lt::odbc::RowStatus::Deleted: return markers ? QStringLiteral("<DELETED>") : QString();
+    case lt::odbc::RowStatus::NoRow: return markers ? QStringLiteral("<NO_ROW>") : QString();
+    case lt::odbc::RowStatus::Valid: break;
+    }
+    if (set.IsNull(column, row)) return markers ? QStringLiteral("<NULL>") : QString();
+    const char* v = set.Value(column, row);
+    return FromAnsi(v, strlen(v));
+}
+
+int CDatabaseExtend::GetAllDataToStringArray(const QString& sql, QStringList& values, int& records, int& columns) {
+    records = 0;
+    columns = 0;
+    lt::odbc::RowSet set(*m_connection, m_rowSetSize);
+    if (LT_FAILED(set.Open(ToAnsi(sql)))) return 1;
+    const int n = set.ColumnCount();
+    while (!set.IsEof()) {
+        for (int c = 0; c < n; ++c)
+            for (size_t r = 0; r < set.RowsFetched(); ++r) values << CellText(set, c, r, true);
+        records += int(set.RowsFetched());
+        if (LT_FAILED(set.MoveNext())) return 1;
+    }
+    columns = n;
+    return 1;
+}
+
+HRESULT CDatabaseExtend::GetTableFieldsFromDB(const QString& sql, const QString& table, QStringList& fields) {
+    const QString text = table.isEmpty() ? sql : sql + GetTableSelectAllSQL(table);
+    lt::odbc::RowSet set(*m_connection, 1);
+    if (LT_FAILED(set.Open(ToAnsi(text)))) return lt::E_DBSQLSERVER;
+    for (int c = 0; c < set.ColumnCount(); ++c) fields << FromAnsi(set.ColumnName(c));
+    return S_OK;
+}
+
+QString CDatabaseExtend::GetDataFromTableCell(const QString& sql, const QString& table, int row, int column) {
+    if (row < 0 || column < 0) return QString();
+    const QString text = table.isEmpty() ? sql : GetTableSelectAllSQL(table);
+    lt::odbc::RowSet set(*m_connection, m_rowSetSize);
+    if (LT_FAILED(set.Open(ToAnsi(text)))) return QString();
+    size_t left = size_t(row);
+    while (!set.IsEof()) {
+        if (left < set.RowsFetched()) return CellText(set, column, left, false);
+        left -= set.RowsFetched();
+        if (LT_FAILED(set.MoveNext())) break;
+    }
+    return QString();
+}
+
+HRESULT CDatabaseExtend::OpenCurTableFromDB(const QString& sql, const QString&) {
+    CloseCurTable();
+    m_pCurTable = std::make_unique<lt::odbc::RowSet>(*m_connection, m_rowSetSize);
+    return LT_SUCCEEDED(m_pCurTable->Open(ToAnsi(sql))) ? S_OK : lt::E_DBSQLSERVER;
+}
+
+void CDatabaseExtend::CloseCurTable() {
+    m_pCurTable.reset();
+}
+
+int CDatabaseExtend::GetRecordNum() {
+    if (!m_pCurTable || !m_pCurTable->IsOpen()) return 0;
+    if (LT_FAILED(m_pCurTable->MoveFirst())) return 0;
+    int n = 0;
+    while (!m_pCurTable->IsEof()) {
+        n += int(m_pCurTable->RowsFetched());
+        if (LT_FAILED(m_pCurTable->MoveNext())) break;
+    }
+    return n;
+}
+
+int CDatabaseExtend::GetCellDataFromCurTable(QString& text, int row, int column) {
+    text.clear();
+    if (!m_pCurTable || !m_pCurTable->IsOpen()) return 0;
+    if (LT_FAILED(m_pCurTable->MoveFirst())) return 0;
+    if (m_pCurTable->IsEof()) return 0;
+    if (row < 0) return 1;
+    size_t left = size_t(row);
+    while (left >= m_pCurTable->RowsFetched()) {
+        left -= m_pCurTable->RowsFetched();
+        if (LT_FAILED(m_pCurTable->MoveNext())) return 0;
+        if (m_pCurTable->IsEof()) return 1;
+    }
+    text = CellText(*m_pCurTable, column, left, false);
+    return 1;
+}
