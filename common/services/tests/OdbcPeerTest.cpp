@@ -158,6 +158,7 @@ TEST_F(Sqlite, CurrentTableCellsFieldsAndTableNames) {
     QStringList names;
     m_db.GetTableNamesToStringArray(names);
     EXPECT_EQ(names, QStringList({"prices"}));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 0;
     QApplication app(argc, nullptr);
     QListWidget box;
