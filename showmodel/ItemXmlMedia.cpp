@@ -1,333 +1,243 @@
 // Kind parts of the media, document and live-source items.
-#include "PrjXml.h"
+#include "ItemXmlFields.h"
 
 namespace showmodel::xml {
 namespace {
 
-void PutOwnSource(CXMLHelper& x, XmlNode el, const char* name, IFileItem* f) {
-    PutFileSource(x, el, name, OwnSource(f).Get());
-}
-void GetOwnSource(CXMLHelper& x, XmlNode el, const char* name, IFileItem* f) {
-    if (auto src = OwnSource(f)) GetFileSource(x, el, name, src.Get());
+const KindTable<IPic>& Pic() {
+    using K = IPic;
+    static const KindTable<K> t{.fields = {
+                                    LT_FIELD("Width", Int, Width),
+                                    LT_FIELD("Height", Int, Height),
+                                    OwnFile<K>("FileSource"),
+                                    LT_FIELD("ReserveAS", Int, ReserveAS),
+                                }};
+    return t;
 }
 
-#define LT_KIND_FACE(K)     \
-    auto k = Face<K>(item); \
-    if (!k) return LT_KIND_FAILURE
+const KindTable<IVideo>& Video() {
+    using K = IVideo;
+    static const KindTable<K> t{{
+        LT_FIELD("Length", Int, Length),
+        LT_FIELD("VideoWidth", Int, VideoWidth),
+        LT_FIELD("VideoHeight", Int, VideoHeight),
+        LT_FIELD("InOffset", Int, InOffset),
+        LT_FIELD("PlayLength", Int, PlayLength),
+        LT_FIELD("Volume", Float, Volume),
+        LT_FIELD("Loop", Int, Loop),
+        OwnFile<K>("FileSource"),
+        LT_FIELD("ReserveAS", Int, ReserveAS),
+        LT_FIELD("showX", Int, ShowX),
+        LT_FIELD("showY", Int, ShowY),
+        LT_FIELD("showWidth", Int, ShowWidth),
+        LT_FIELD("showHeight", Int, ShowHeight),
+        LT_FIELD("IsSetShowRegion", Int, IsSetShowRegion),
+        // Read first: the length setters then keep the duration on the length
+        // that is in force.
+        Value<K, AsInt, &K::GetIsSetPlayLen, &K::SetIsSetPlayLen>("IsSetPlayLen", ReadRule::First),
+    }};
+    return t;
+}
 
-// Writers return nothing; readers fail only when the item lacks its face.
-#define LT_KIND_FAILURE
-void WritePic(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IPic);
-    PutInt(x, el, "Width", k->GetWidth());
-    PutInt(x, el, "Height", k->GetHeight());
-    PutOwnSource(x, el, "FileSource", k.Get());
-    PutInt(x, el, "ReserveAS", k->GetReserveAS());
+const KindTable<IGif>& Gif() {
+    using K = IGif;
+    static const KindTable<K> t{{
+        LT_FIELD("Width", Int, Width),
+        LT_FIELD("Heigth", Int, Heigth),
+        LT_FIELD("Length", Int, Length),
+        LT_FIELD("IsLoop", Int, IsLoop),
+        OwnFile<K>("FileSource"),
+        LT_FIELD("IsReserveAS", Int, IsReserveAS),
+    }};
+    return t;
 }
-void WriteVideo(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IVideo);
-    PutInt(x, el, "Length", k->GetLength());
-    PutInt(x, el, "VideoWidth", k->GetVideoWidth());
-    PutInt(x, el, "VideoHeight", k->GetVideoHeight());
-    PutInt(x, el, "InOffset", k->GetInOffset());
-    PutInt(x, el, "PlayLength", k->GetPlayLength());
-    PutFloat(x, el, "Volume", k->GetVolume());
-    PutInt(x, el, "Loop", k->GetLoop());
-    PutOwnSource(x, el, "FileSource", k.Get());
-    PutInt(x, el, "ReserveAS", k->GetReserveAS());
-    PutInt(x, el, "showX", k->GetShowX());
-    PutInt(x, el, "showY", k->GetShowY());
-    PutInt(x, el, "showWidth", k->GetShowWidth());
-    PutInt(x, el, "showHeight", k->GetShowHeight());
-    PutInt(x, el, "IsSetShowRegion", k->GetIsSetShowRegion());
-    PutInt(x, el, "IsSetPlayLen", k->GetIsSetPlayLen());
-}
-void WriteGif(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IGif);
-    PutInt(x, el, "Width", k->GetWidth());
-    PutInt(x, el, "Heigth", k->GetHeigth());
-    PutInt(x, el, "Length", k->GetLength());
-    PutInt(x, el, "IsLoop", k->GetIsLoop());
-    PutOwnSource(x, el, "FileSource", k.Get());
-    PutInt(x, el, "IsReserveAS", k->GetIsReserveAS());
-}
-void WriteFlash(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IFlash);
-    PutInt(x, el, "Width", k->GetWidth());
-    PutInt(x, el, "Heigth", k->GetHeigth());
-    PutInt(x, el, "IsLoop", k->GetIsLoop());
-    PutOwnSource(x, el, "FileSource", k.Get());
-    PutInt(x, el, "IsReserveAS", k->GetIsReserveAS());
-    PutInt(x, el, "SacleMode", k->GetSacleMode());
-    PutInt(x, el, "Transparent", k->GetTransparent());
-}
-void WriteTV(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(ITV);
-    PutInt(x, el, "AudioDeviceIndex", k->GetAudioDeviceIndex());
-    PutInt(x, el, "VideoDeviceIndex", k->GetVideoDeviceIndex());
-    PutInt(x, el, "DeviceSource", k->GetDeviceSource());
-    PutInt(x, el, "Channel", k->GetChannel());
-    PutInt(x, el, "CountryCode", k->GetCountryCode());
-    PutInt(x, el, "InputType", k->GetInputType());
-}
-void WriteWord(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IWord);
-    PutInt(x, el, "IsReversClr", k->GetIsReversClr());
-    PutInt(x, el, "IsReversMargin", k->GetIsReversMargin());
-    PutInt(x, el, "IsFitWnd", k->GetIsFitWnd());
-    PutInt(x, el, "IsReversAS", k->GetIsReversAS());
-    PutInt(x, el, "switchWay", k->GetSwitchWay());
-    PutOwnSource(x, el, "FileSource", k.Get());
-}
-void WriteExcel(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IExcel);
-    PutInt(x, el, "TotalCol", k->GetTotalCol());
-    PutInt(x, el, "TotalRow", k->GetTotalRow());
-    PutInt(x, el, "PerPageRow", k->GetPerPageRow());
-    PutInt(x, el, "invertClr", k->GetInvertClr());
-    PutOwnSource(x, el, "FileSource", k.Get());
-}
-void WritePowerPoint(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IPowerPoint);
-    PutOwnSource(x, el, "FileSource", k.Get());
-}
-void WriteTable(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(ITable);
-    PutOwnSource(x, el, "FilePath", k.Get());
-    PutInt(x, el, "IsShowTableName", k->GetIsShowTableName());
-    PutInt(x, el, "IsShowHead", k->GetIsShowHead());
-}
-void WriteDatabase(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IDatabase);
-    PutOwnSource(x, el, "FileSource", k.Get());
-    PutInt(x, el, "ShowTableName", k->GetShowTableName());
-    PutInt(x, el, "ShowHead", k->GetShowHead());
-    PutInt(x, el, "refreshTime", k->GetRefreshTime());
-    PutInt(x, el, "pageShowTime", k->GetPageShowTime());
-}
-void WriteCapture(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(I10MoonnsVCSeries);
-    PutInt(x, el, "DeviceTypeIndex", k->GetDeviceTypeIndex());
-    PutInt(x, el, "DeviceNum", k->GetDeviceNum());
-    PutInt(x, el, "DeviceInputIndex", k->GetDeviceInputIndex());
-    PutInt(x, el, "VideoStandard", k->GetVideoStandard());
-    PutInt(x, el, "CaptureFrameRate", k->GetCaptureFrameRate());
-    PutInt(x, el, "Brightness", k->GetBrightness());
-    PutInt(x, el, "Contrast", k->GetContrast());
-    PutInt(x, el, "Saturation", k->GetSaturation());
-}
-void PutRect(CXMLHelper& x, XmlNode el, const SRegionRect& r) {
-    XmlNode rect;
-    if (LT_FAILED(AddElement(x, el, "Rect", &rect))) return;
-    PutRectFields(x, rect, r);
-    x.EndAddChild(rect);
-}
-void WriteDesktop(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IDesktopArea);
-    PutInt(x, el, "SameSizeAsDest", k->GetSameSizeAsDest());
-    PutRect(x, el, k->GetRect());
-    PutInt(x, el, "CapFreq", k->GetCapFreq());
-}
-void WriteWebpage(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IWebpage);
-    PutText(x, el, "Url", k->GetUrl());
-    PutInt(x, el, "BlockPopup", k->GetBlockPopup());
-    PutInt(x, el, "SameSizeAsDest", k->GetSameSizeAsDest());
-    PutRect(x, el, k->GetRect());
-}
-void WriteExe(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IExeItem);
-    PutText(x, el, "ExePath", k->GetExePath());
-    PutText(x, el, "ExeParam", k->GetExeParam());
-    PutText(x, el, "SelWndTitle", k->GetSelWndTitle());
-    PutInt(x, el, "LeftCut", k->GetLeftCut());
-    PutInt(x, el, "TopCut", k->GetTopCut());
-    PutInt(x, el, "RightCut", k->GetRightCut());
-    PutInt(x, el, "BottomCut", k->GetBottomCut());
-}
-#undef LT_KIND_FAILURE
 
-#define LT_KIND_FAILURE E_NOINTERFACE
-#define INT(name, setter) ReadInt(x, el, name, [&](int32_t v) { k->setter(v); })
+const KindTable<IFlash>& Flash() {
+    using K = IFlash;
+    static const KindTable<K> t{{
+        LT_FIELD("Width", Int, Width),
+        LT_FIELD("Heigth", Int, Heigth),
+        LT_FIELD("IsLoop", Int, IsLoop),
+        OwnFile<K>("FileSource"),
+        LT_FIELD("IsReserveAS", Int, IsReserveAS),
+        LT_FIELD("SacleMode", Int, SacleMode),
+        LT_FIELD("Transparent", Int, Transparent),
+    }};
+    return t;
+}
 
-HRESULT ReadPic(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IPic);
-    INT("Width", SetWidth);
-    INT("Height", SetHeight);
-    GetOwnSource(x, el, "FileSource", k.Get());
-    INT("ReserveAS", SetReserveAS);
-    return S_OK;
+const KindTable<ITV>& TV() {
+    using K = ITV;
+    static const KindTable<K> t{{
+        LT_FIELD("AudioDeviceIndex", Int, AudioDeviceIndex),
+        LT_FIELD("VideoDeviceIndex", Int, VideoDeviceIndex),
+        LT_FIELD("DeviceSource", Int, DeviceSource),
+        LT_FIELD("Channel", Int, Channel),
+        LT_FIELD("CountryCode", Int, CountryCode),
+        LT_FIELD("InputType", Int, InputType),
+    }};
+    return t;
 }
-HRESULT ReadVideo(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IVideo);
-    // The flag first: the length setters then keep the duration on the
-    // length that is in force.
-    INT("IsSetPlayLen", SetIsSetPlayLen);
-    INT("Length", SetLength);
-    INT("VideoWidth", SetVideoWidth);
-    INT("VideoHeight", SetVideoHeight);
-    INT("InOffset", SetInOffset);
-    INT("PlayLength", SetPlayLength);
-    ReadFloat(x, el, "Volume", [&](float v) { k->SetVolume(v); });
-    INT("Loop", SetLoop);
-    GetOwnSource(x, el, "FileSource", k.Get());
-    INT("ReserveAS", SetReserveAS);
-    INT("showX", SetShowX);
-    INT("showY", SetShowY);
-    INT("showWidth", SetShowWidth);
-    INT("showHeight", SetShowHeight);
-    INT("IsSetShowRegion", SetIsSetShowRegion);
-    return S_OK;
-}
-HRESULT ReadGif(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IGif);
-    INT("Width", SetWidth);
-    INT("Heigth", SetHeigth);
-    INT("Length", SetLength);
-    INT("IsLoop", SetIsLoop);
-    GetOwnSource(x, el, "FileSource", k.Get());
-    INT("IsReserveAS", SetIsReserveAS);
-    return S_OK;
-}
-HRESULT ReadFlash(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IFlash);
-    INT("Width", SetWidth);
-    INT("Heigth", SetHeigth);
-    INT("IsLoop", SetIsLoop);
-    GetOwnSource(x, el, "FileSource", k.Get());
-    INT("IsReserveAS", SetIsReserveAS);
-    INT("SacleMode", SetSacleMode);
-    INT("Transparent", SetTransparent);
-    return S_OK;
-}
-HRESULT ReadTV(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(ITV);
-    INT("AudioDeviceIndex", SetAudioDeviceIndex);
-    INT("VideoDeviceIndex", SetVideoDeviceIndex);
-    INT("DeviceSource", SetDeviceSource);
-    INT("Channel", SetChannel);
-    INT("CountryCode", SetCountryCode);
-    INT("InputType", SetInputType);
-    return S_OK;
-}
-HRESULT ReadWord(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IWord);
-    INT("IsReversClr", SetIsReversClr);
-    INT("IsReversMargin", SetIsReversMargin);
-    INT("IsFitWnd", SetIsFitWnd);
-    INT("IsReversAS", SetIsReversAS);
-    INT("switchWay", SetSwitchWay);
-    GetOwnSource(x, el, "FileSource", k.Get());
-    // Files of the first version stored no usable background: white paper.
+
+// Files of the first version stored no usable background: white paper.
+void WhitePaperForFirstVersion(IItem* item) {
     if (uint32_t(item->GetVersion()) < 2) item->SetBackColor(0xFFFFFFFF);
-    return S_OK;
 }
-HRESULT ReadExcel(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IExcel);
-    INT("TotalCol", SetTotalCol);
-    INT("TotalRow", SetTotalRow);
-    INT("PerPageRow", SetPerPageRow);
-    INT("invertClr", SetInvertClr);
-    GetOwnSource(x, el, "FileSource", k.Get());
-    return S_OK;
+
+const KindTable<IWord>& Word() {
+    using K = IWord;
+    static const KindTable<K> t{
+        .fields =
+            {
+                LT_FIELD("IsReversClr", Int, IsReversClr),
+                LT_FIELD("IsReversMargin", Int, IsReversMargin),
+                LT_FIELD("IsFitWnd", Int, IsFitWnd),
+                LT_FIELD("IsReversAS", Int, IsReversAS),
+                LT_FIELD("switchWay", Int, SwitchWay),
+                OwnFile<K>("FileSource"),
+            },
+        .afterRead = WhitePaperForFirstVersion,
+    };
+    return t;
 }
-HRESULT ReadPowerPoint(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IPowerPoint);
-    GetOwnSource(x, el, "FileSource", k.Get());
-    return S_OK;
+
+const KindTable<IExcel>& Excel() {
+    using K = IExcel;
+    static const KindTable<K> t{{
+        LT_FIELD("TotalCol", Int, TotalCol),
+        LT_FIELD("TotalRow", Int, TotalRow),
+        LT_FIELD("PerPageRow", Int, PerPageRow),
+        LT_FIELD("invertClr", Int, InvertClr),
+        OwnFile<K>("FileSource"),
+    }};
+    return t;
 }
-HRESULT ReadTable(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(ITable);
-    // A table item carries two "FilePath" children: the multi-picture source
-    // right after "MultiPicInfo", then its own table file opening the kind
-    // part. Its file is the second; a file without the multi-picture part
-    // holds only the table's.
+
+const KindTable<IPowerPoint>& PowerPoint() {
+    static const KindTable<IPowerPoint> t{{OwnFile<IPowerPoint>("FileSource")}};
+    return t;
+}
+
+// A table item carries two "FilePath" children: the multi-picture source
+// right after "MultiPicInfo", then its own table file opening the kind part.
+// Its file is the second; a file without the multi-picture part holds only
+// the table's.
+HRESULT ReadTableFile(CXMLHelper& x, XmlNode el, const char* name, ITable& k) {
     std::vector<XmlNode> paths;
-    x.GetChildNodeList(el, "FilePath", &paths);
+    x.GetChildNodeList(el, name, &paths);
     XmlNode info;
-    const bool hasMultiPic = x.GetChildNode(el, "MultiPicInfo", &info) == S_OK;
-    const size_t at = hasMultiPic ? 1 : 0;
-    if (paths.size() > at) {
-        if (auto src = OwnSource(k.Get())) ReadFileSourceElement(x, paths[at], src.Get());
-    }
-    INT("IsShowTableName", SetIsShowTableName);
-    INT("IsShowHead", SetIsShowHead);
+    const size_t at = x.GetChildNode(el, "MultiPicInfo", &info) == S_OK ? 1 : 0;
+    if (paths.size() <= at) return S_FALSE;
+    if (auto src = OwnSource(&k)) ReadFileSourceElement(x, paths[at], src.Get());
     return S_OK;
 }
-HRESULT ReadDatabase(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IDatabase);
-    GetOwnSource(x, el, "FileSource", k.Get());
-    INT("ShowTableName", SetShowTableName);
-    INT("ShowHead", SetShowHead);
-    INT("refreshTime", SetRefreshTime);
-    INT("pageShowTime", SetPageShowTime);
-    return S_OK;
+
+const KindTable<ITable>& Table() {
+    using K = ITable;
+    static const KindTable<K> t{{
+        ReadAs(OwnFile<K>("FilePath"), ReadTableFile),
+        LT_FIELD("IsShowTableName", Int, IsShowTableName),
+        LT_FIELD("IsShowHead", Int, IsShowHead),
+    }};
+    return t;
 }
-HRESULT ReadCapture(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(I10MoonnsVCSeries);
-    INT("DeviceTypeIndex", SetDeviceTypeIndex);
-    INT("DeviceNum", SetDeviceNum);
-    INT("DeviceInputIndex", SetDeviceInputIndex);
-    INT("VideoStandard", SetVideoStandard);
-    INT("CaptureFrameRate", SetCaptureFrameRate);
-    INT("Brightness", SetBrightness);
-    INT("Contrast", SetContrast);
-    INT("Saturation", SetSaturation);
-    return S_OK;
+
+const KindTable<IDatabase>& Database() {
+    using K = IDatabase;
+    static const KindTable<K> t{{
+        OwnFile<K>("FileSource"),
+        LT_FIELD("ShowTableName", Int, ShowTableName),
+        LT_FIELD("ShowHead", Int, ShowHead),
+        LT_FIELD("refreshTime", Int, RefreshTime),
+        LT_FIELD("pageShowTime", Int, PageShowTime),
+    }};
+    return t;
 }
+
+const KindTable<I10MoonnsVCSeries>& Capture() {
+    using K = I10MoonnsVCSeries;
+    static const KindTable<K> t{{
+        LT_FIELD("DeviceTypeIndex", Int, DeviceTypeIndex),
+        LT_FIELD("DeviceNum", Int, DeviceNum),
+        LT_FIELD("DeviceInputIndex", Int, DeviceInputIndex),
+        LT_FIELD("VideoStandard", Int, VideoStandard),
+        LT_FIELD("CaptureFrameRate", Int, CaptureFrameRate),
+        LT_FIELD("Brightness", Int, Brightness),
+        LT_FIELD("Contrast", Int, Contrast),
+        LT_FIELD("Saturation", Int, Saturation),
+    }};
+    return t;
+}
+
 // The item's own rectangle, applied only when "Height" was read.
 template <class K>
-void GetRect(CXMLHelper& x, XmlNode el, K* k) {
-    XmlNode rect;
-    if (x.GetChildNode(el, "Rect", &rect) != S_OK) return;
-    SRegionRect r;
-    if (GetRectFields(x, rect, r)) k->SetRect(r.X, r.Y, r.Width, r.Height);
+Field<K> AreaRect(const char* element) {
+    return {element,
+            [](CXMLHelper& x, XmlNode el, const char* name, K& k) {
+                XmlNode rect;
+                if (LT_FAILED(AddElement(x, el, name, &rect))) return;
+                PutRectFields(x, rect, k.GetRect());
+                x.EndAddChild(rect);
+            },
+            [](CXMLHelper& x, XmlNode el, const char* name, K& k) -> HRESULT {
+                XmlNode rect;
+                SRegionRect r;
+                if (x.GetChildNode(el, name, &rect) != S_OK || !GetRectFields(x, rect, r)) return S_FALSE;
+                k.SetRect(r.X, r.Y, r.Width, r.Height);
+                return S_OK;
+            }};
 }
-HRESULT ReadDesktop(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IDesktopArea);
-    INT("SameSizeAsDest", SetSameSizeAsDest);
-    GetRect(x, el, k.Get());
-    INT("CapFreq", SetCapFreq);
-    return S_OK;
+
+const KindTable<IDesktopArea>& Desktop() {
+    using K = IDesktopArea;
+    static const KindTable<K> t{{
+        LT_FIELD("SameSizeAsDest", Int, SameSizeAsDest),
+        AreaRect<K>("Rect"),
+        LT_FIELD("CapFreq", Int, CapFreq),
+    }};
+    return t;
 }
-HRESULT ReadWebpage(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IWebpage);
-    ReadText(x, el, "Url", [&](const QString& v) { k->SetUrl(v); });
-    INT("BlockPopup", SetBlockPopup);
-    INT("SameSizeAsDest", SetSameSizeAsDest);
-    GetRect(x, el, k.Get());
-    return S_OK;
+
+const KindTable<IWebpage>& Webpage() {
+    using K = IWebpage;
+    static const KindTable<K> t{{
+        LT_FIELD("Url", Text, Url),
+        LT_FIELD("BlockPopup", Int, BlockPopup),
+        LT_FIELD("SameSizeAsDest", Int, SameSizeAsDest),
+        AreaRect<K>("Rect"),
+    }};
+    return t;
 }
-HRESULT ReadExe(CXMLHelper& x, XmlNode el, IItem* item) {
-    LT_KIND_FACE(IExeItem);
-    ReadText(x, el, "ExePath", [&](const QString& v) { k->SetExePath(v); });
-    ReadText(x, el, "ExeParam", [&](const QString& v) { k->SetExeParam(v); });
-    ReadText(x, el, "SelWndTitle", [&](const QString& v) { k->SetSelWndTitle(v); });
-    INT("LeftCut", SetLeftCut);
-    INT("TopCut", SetTopCut);
-    INT("RightCut", SetRightCut);
-    INT("BottomCut", SetBottomCut);
-    return S_OK;
+
+const KindTable<IExeItem>& Exe() {
+    using K = IExeItem;
+    static const KindTable<K> t{{
+        LT_FIELD("ExePath", Text, ExePath),
+        LT_FIELD("ExeParam", Text, ExeParam),
+        LT_FIELD("SelWndTitle", Text, SelWndTitle),
+        LT_FIELD("LeftCut", Int, LeftCut),
+        LT_FIELD("TopCut", Int, TopCut),
+        LT_FIELD("RightCut", Int, RightCut),
+        LT_FIELD("BottomCut", Int, BottomCut),
+    }};
+    return t;
 }
-#undef INT
-#undef LT_KIND_FAILURE
-#undef LT_KIND_FACE
 
 const SKindPartEntry kParts[] = {
-    {ITEM_PICTURE, {WritePic, ReadPic}},
-    {ITEM_VIDEO, {WriteVideo, ReadVideo}},
-    {ITEM_GIF, {WriteGif, ReadGif}},
-    {ITEM_FLASH, {WriteFlash, ReadFlash}},
-    {ITEM_TV, {WriteTV, ReadTV}},
-    {ITEM_WORD, {WriteWord, ReadWord}},
-    {ITEM_EXCEL, {WriteExcel, ReadExcel}},
-    {ITEM_POWERPOINT, {WritePowerPoint, ReadPowerPoint}},
-    {ITEM_TABLE, {WriteTable, ReadTable}},
-    {ITEM_DATABASE, {WriteDatabase, ReadDatabase}},
-    {ITEM_CAPTURECARD, {WriteCapture, ReadCapture}},
-    {ITEM_DESKTOPAREA, {WriteDesktop, ReadDesktop}},
-    {ITEM_WEBPAGE, {WriteWebpage, ReadWebpage}},
-    {ITEM_EXE, {WriteExe, ReadExe}},
+    KindEntry<IPic, Pic>(ITEM_PICTURE),
+    KindEntry<IVideo, Video>(ITEM_VIDEO),
+    KindEntry<IGif, Gif>(ITEM_GIF),
+    KindEntry<IFlash, Flash>(ITEM_FLASH),
+    KindEntry<ITV, TV>(ITEM_TV),
+    KindEntry<IWord, Word>(ITEM_WORD),
+    KindEntry<IExcel, Excel>(ITEM_EXCEL),
+    KindEntry<IPowerPoint, PowerPoint>(ITEM_POWERPOINT),
+    KindEntry<ITable, Table>(ITEM_TABLE),
+    KindEntry<IDatabase, Database>(ITEM_DATABASE),
+    KindEntry<I10MoonnsVCSeries, Capture>(ITEM_CAPTURECARD),
+    KindEntry<IDesktopArea, Desktop>(ITEM_DESKTOPAREA),
+    KindEntry<IWebpage, Webpage>(ITEM_WEBPAGE),
+    KindEntry<IExeItem, Exe>(ITEM_EXE),
 };
 
 }  // namespace
@@ -337,3 +247,7 @@ std::span<const SKindPartEntry> MediaKindParts() {
 }
 
 }  // namespace showmodel::xml
+
+#undef LT_FIELD
+#undef LT_MEMBER
+#undef LT_FONT

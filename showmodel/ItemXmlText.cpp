@@ -1,559 +1,368 @@
 // Kind parts of the items that draw text: single-line and multi-line text,
 // clock, timer, weather, the sensor readings and the score board.
-#include <functional>
 #include <tuple>
-#include <type_traits>
 
 #include "FileSource.h"
-#include "PrjXml.h"
+#include "ItemXmlFields.h"
 
 namespace showmodel::xml {
 namespace {
 
-template <class K>
-LOGFONTW FontOf(K* k, LOGFONTW* (K::*get)(LOGFONTW*)) {
-    LOGFONTW f;
-    (k->*get)(&f);
-    return f;
-}
-
-#define INT(name, setter) ReadInt(x, el, name, [&](int32_t v) { k->setter(v); })
-#define WORD(name, setter) ReadWord(x, el, name, [&](uint32_t v) { k->setter(v); })
-#define FLOAT(name, setter) ReadFloat(x, el, name, [&](float v) { k->setter(v); })
-#define TEXT(name, setter) ReadText(x, el, name, [&](const QString& v) { k->setter(v); })
-// Fonts are read over the item's current font, so fields the file leaves out
-// (the clip precision always) keep their values.
-#define FONT(name, getter, setter)                                                    \
-    do {                                                                              \
-        LOGFONTW f = FontOf(k.Get(), &std::remove_reference_t<decltype(*k)>::getter); \
-        GetFont(x, el, name, f);                                                      \
-        k->setter(f);                                                                 \
-    } while (0)
-#define FACE(K)             \
-    auto k = Face<K>(item); \
-    if (!k) return E_NOINTERFACE
-#define WFACE(K)            \
-    auto k = Face<K>(item); \
-    if (!k) return
-
-// "SpeedByFrame" is read back as an integer: only its whole part returns.
-void ReadWholeSpeed(CXMLHelper& x, XmlNode el, const std::function<void(float)>& set) {
+// Files from before the word type have none: plain words.
+HRESULT ReadWordType(CXMLHelper& x, XmlNode el, const char* name, ISingleLineText& k) {
+    XmlNode present;
+    if (x.GetChildNode(el, name, &present) != S_OK) {
+        k.SetWordType(0);
+        return S_OK;
+    }
     int32_t v;
-    if (GetInt(x, el, "SpeedByFrame", v)) set(float(v));
-}
-
-void WriteSingleLine(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(ISingleLineText);
-    PutWord(x, el, "TextColor", k->GetTextColor());
-    PutFont(x, el, "LogFont", FontOf(k.Get(), &ISingleLineText::GetLogFont));
-    PutText(x, el, "Text", k->GetText());
-    PutFileSource(x, el, "FileSource", OwnSource(k.Get()).Get());
-    PutInt(x, el, "IsFromFile", k->GetIsFromFile());
-    PutInt(x, el, "IsScroll", k->GetIsScroll());
-    PutFloat(x, el, "Speed", k->GetSpeed());
-    PutInt(x, el, "IsHeadConnectTail", k->GetIsHeadConnectTail());
-    PutInt(x, el, "WordSpacing", k->GetWordSpacing());
-    PutInt(x, el, "RepeatCount", k->GetRepeatCount());
-    PutInt(x, el, "IsScrollByTime", k->GetIsScrollByTime());
-    PutInt(x, el, "PlayLenth", k->GetPlayLenth());
-    PutInt(x, el, "MoveDir", k->GetMoveDir());
-    PutInt(x, el, "IfSpeedByFrame", k->GetIfSpeedByFrame());
-    PutFloat(x, el, "SpeedByFrame", k->GetSpeedByFrame());
-    PutInt(x, el, "WordType", k->GetWordType());
-}
-HRESULT ReadSingleLine(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(ISingleLineText);
-    WORD("TextColor", SetTextColor);
-    FONT("LogFont", GetLogFont, SetLogFont);
-    TEXT("Text", SetText);
-    if (auto src = OwnSource(k.Get())) GetFileSource(x, el, "FileSource", src.Get());
-    INT("IsFromFile", SetIsFromFile);
-    INT("IsScroll", SetIsScroll);
-    FLOAT("Speed", SetSpeed);
-    INT("IsHeadConnectTail", SetIsHeadConnectTail);
-    INT("WordSpacing", SetWordSpacing);
-    INT("RepeatCount", SetRepeatCount);
-    INT("IsScrollByTime", SetIsScrollByTime);
-    INT("PlayLenth", SetPlayLenth);
-    INT("MoveDir", SetMoveDir);
-    INT("IfSpeedByFrame", SetIfSpeedByFrame);
-    ReadWholeSpeed(x, el, [&](float v) { k->SetSpeedByFrame(v); });
-    // Files from before the word type have none: plain words.
-    XmlNode wordType;
-    if (x.GetChildNode(el, "WordType", &wordType) != S_OK)
-        k->SetWordType(0);
-    else
-        INT("WordType", SetWordType);
+    if (!GetInt(x, el, name, v)) return S_FALSE;
+    k.SetWordType(v);
     return S_OK;
 }
 
-void WriteMultiLine(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(IMultiLineText);
-    PutInt(x, el, "SourceType", k->GetSourceType());
-    PutWord(x, el, "TextColor", k->GetTextColor());
-    PutFont(x, el, "LogFont", FontOf(k.Get(), &IMultiLineText::GetLogFont));
-    PutInt(x, el, "RepeatCount", k->GetRepeatCount());
-    PutFloat(x, el, "Speed", k->GetSpeed());
-    PutInt(x, el, "IsScrollByTime", k->GetIsScrollByTime());
-    PutInt(x, el, "IsScroll", k->GetIsScroll());
-    PutInt(x, el, "PlayLenth", k->GetPlayLenth());
-    PutText(x, el, "Text", k->GetText());
-    PutInt(x, el, "IfSpeedByFrame", k->GetIfSpeedByFrame());
-    PutFloat(x, el, "SpeedByFrame", k->GetSpeedByFrame());
-    PutInt(x, el, "centeralAlign", k->GetCenteralAlign());
-    PutFileSource(x, el, "FileSource", OwnSource(k.Get()).Get());
-}
-HRESULT ReadMultiLine(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(IMultiLineText);
-    INT("SourceType", SetSourceType);
-    WORD("TextColor", SetTextColor);
-    TEXT("Text", SetText);
-    FONT("LogFont", GetLogFont, SetLogFont);
-    INT("RepeatCount", SetRepeatCount);
-    FLOAT("Speed", SetSpeed);
-    INT("IsScrollByTime", SetIsScrollByTime);
-    INT("IsScroll", SetIsScroll);
-    INT("PlayLenth", SetPlayLenth);
-    INT("IfSpeedByFrame", SetIfSpeedByFrame);
-    ReadWholeSpeed(x, el, [&](float v) { k->SetSpeedByFrame(v); });
-    INT("centeralAlign", SetCenteralAlign);
-    if (auto src = OwnSource(k.Get())) GetFileSource(x, el, "FileSource", src.Get());
-    return S_OK;
+const KindTable<ISingleLineText>& SingleLine() {
+    using K = ISingleLineText;
+    static const KindTable<K> t{
+        .fields =
+            {
+                LT_FIELD("TextColor", Word, TextColor),
+                LT_FONT("LogFont", LogFont),
+                LT_FIELD("Text", Text, Text),
+                OwnFile<K>("FileSource"),
+                LT_FIELD("IsFromFile", Int, IsFromFile),
+                LT_FIELD("IsScroll", Int, IsScroll),
+                LT_FIELD("Speed", Float, Speed),
+                LT_FIELD("IsHeadConnectTail", Int, IsHeadConnectTail),
+                LT_FIELD("WordSpacing", Int, WordSpacing),
+                LT_FIELD("RepeatCount", Int, RepeatCount),
+                LT_FIELD("IsScrollByTime", Int, IsScrollByTime),
+                LT_FIELD("PlayLenth", Int, PlayLenth),
+                LT_FIELD("MoveDir", Int, MoveDir),
+                LT_FIELD("IfSpeedByFrame", Int, IfSpeedByFrame),
+                LT_FIELD("SpeedByFrame", WholeFloat, SpeedByFrame),
+                ReadAs(LT_FIELD("WordType", Int, WordType), ReadWordType),
+            },
+        .readBeforeCommon = true,
+    };
+    return t;
 }
 
-void PutScale(CXMLHelper& x, XmlNode el, const char* name, const SClockScale& s) {
-    XmlNode e;
-    if (LT_FAILED(AddElement(x, el, name, &e))) return;
-    PutWord(x, e, "Clr", s.Clr);
-    PutInt(x, e, "Shape", s.Shape);
-    PutInt(x, e, "Width", s.Width);
-    PutInt(x, e, "Height", s.Height);
-    x.EndAddChild(e);
-}
-void GetScale(CXMLHelper& x, XmlNode el, const char* name, SClockScale& s) {
-    XmlNode e;
-    if (x.GetChildNode(el, name, &e) != S_OK) return;
-    GetWord(x, e, "Clr", s.Clr);
-    GetInt(x, e, "Shape", s.Shape);
-    GetInt(x, e, "Width", s.Width);
-    GetInt(x, e, "Height", s.Height);
-}
-
-// The font fields the digital and the analog record share, in the order
-// both elements hold them.
-template <class R>
-void PutClockFont(CXMLHelper& x, XmlNode el, const R& p) {
-    PutUInt(x, el, "Flags", p.Flags);
-    PutText(x, el, "Name", FromName32(p.Name));
-    PutInt(x, el, "IsStrikeOut", p.IsStrikeOut);
-    PutInt(x, el, "Weight", p.Weight);
-    PutInt(x, el, "ftSize", p.ftSize);
-    PutUInt(x, el, "ftColor", p.ftColor);
-    PutInt(x, el, "bItalic", p.bItalic);
-    PutInt(x, el, "bUnderline", p.bUnderline);
-    PutInt(x, el, "bBold", p.bBold);
-    PutInt(x, el, "CharSet", p.CharSet);
-}
-template <class R>
-void GetClockFont(CXMLHelper& x, XmlNode el, R& p) {
-    GetUInt(x, el, "Flags", p.Flags);
-    QString name;
-    if (GetText(x, el, "Name", name)) ToName32(name, p.Name);
-    GetInt(x, el, "IsStrikeOut", p.IsStrikeOut);
-    GetInt(x, el, "Weight", p.Weight);
-    GetInt(x, el, "ftSize", p.ftSize);
-    GetUInt(x, el, "ftColor", p.ftColor);
-    GetInt(x, el, "bItalic", p.bItalic);
-    GetInt(x, el, "bUnderline", p.bUnderline);
-    GetInt(x, el, "bBold", p.bBold);
-    GetInt(x, el, "CharSet", p.CharSet);
+const KindTable<IMultiLineText>& MultiLine() {
+    using K = IMultiLineText;
+    static const KindTable<K> t{
+        .fields =
+            {
+                LT_FIELD("SourceType", Int, SourceType),
+                LT_FIELD("TextColor", Word, TextColor),
+                LT_FONT("LogFont", LogFont),
+                LT_FIELD("RepeatCount", Int, RepeatCount),
+                LT_FIELD("Speed", Float, Speed),
+                LT_FIELD("IsScrollByTime", Int, IsScrollByTime),
+                LT_FIELD("IsScroll", Int, IsScroll),
+                LT_FIELD("PlayLenth", Int, PlayLenth),
+                LT_FIELD("Text", Text, Text),
+                LT_FIELD("IfSpeedByFrame", Int, IfSpeedByFrame),
+                LT_FIELD("SpeedByFrame", WholeFloat, SpeedByFrame),
+                LT_FIELD("centeralAlign", Int, CenteralAlign),
+                OwnFile<K>("FileSource"),
+            },
+        .readBeforeCommon = true,
+    };
+    return t;
 }
 
-void WriteClock(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(IClock);
-    PutInt(x, el, "IsAnolog", k->GetIsAnolog());
-    PutInt(x, el, "Offset", k->GetOffset());
-    PutText(x, el, "Text", k->GetText());
-    XmlNode d;
-    if (const SDigitalClockParam* p = k->GetDigitalClock();
-        p && LT_SUCCEEDED(AddElement(x, el, "DigtalClock", &d))) {
-        PutClockFont(x, d, *p);
-        x.EndAddChild(d);
-    }
-    const SAnalogClockParam* a = k->GetAnalogClock();
-    if (!a) return;
-    XmlNode e;
-    if (LT_SUCCEEDED(AddElement(x, el, "AnologClock", &e))) {
-        PutInt(x, e, "Shape", a->Shape);
-        PutClockFont(x, e, *a);
-        PutWord(x, e, "HourPinClr", a->HourPinClr);
-        PutWord(x, e, "MinutePinClr", a->MinutePinClr);
-        PutWord(x, e, "SecondPinClr", a->SecondPinClr);
-        PutInt(x, e, "TextOffset", a->TextOffset);
-        PutInt(x, e, "DateOffset", a->DateOffset);
-        PutInt(x, e, "LunarOffset", a->LunarOffset);
-        PutInt(x, e, "WeekOffset", a->WeekOffset);
-        x.EndAddChild(e);
-    }
-    PutScale(x, el, "HhourScale", a->HhourScale);
-    PutScale(x, el, "MinuteScale", a->MinuteScale);
-}
-HRESULT ReadClock(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(IClock);
-    int32_t analog;
-    if (!GetInt(x, el, "IsAnolog", analog)) return E_FAIL;
-    k->SetIsAnolog(analog);
-    INT("Offset", SetOffset);
-    TEXT("Text", SetText);
-    SDigitalClockParam* d = k->GetDigitalClock();
-    SAnalogClockParam* a = k->GetAnalogClock();
-    if (!d || !a) return E_FAIL;
-    XmlNode de;
-    if (x.GetChildNode(el, "DigtalClock", &de) == S_OK) GetClockFont(x, de, *d);
-    XmlNode ae;
-    if (x.GetChildNode(el, "AnologClock", &ae) != S_OK || !GetInt(x, ae, "Shape", a->Shape)) return E_FAIL;
-    GetClockFont(x, ae, *a);
-    GetScale(x, el, "HhourScale", a->HhourScale);
-    GetScale(x, el, "MinuteScale", a->MinuteScale);
-    GetWord(x, ae, "HourPinClr", a->HourPinClr);
-    GetWord(x, ae, "MinutePinClr", a->MinutePinClr);
-    GetWord(x, ae, "SecondPinClr", a->SecondPinClr);
-    GetInt(x, ae, "TextOffset", a->TextOffset);
-    GetInt(x, ae, "DateOffset", a->DateOffset);
-    GetInt(x, ae, "LunarOffset", a->LunarOffset);
-    GetInt(x, ae, "WeekOffset", a->WeekOffset);
-    return S_OK;
+// The font fields the digital and the analog record share, in the order both
+// elements hold them.
+template <class K>
+Fields<K> ClockFont() {
+    return {
+        LT_MEMBER("Flags", UInt, Flags),
+        Name32<K, &K::Name>("Name"),
+        LT_MEMBER("IsStrikeOut", Int, IsStrikeOut),
+        LT_MEMBER("Weight", Int, Weight),
+        LT_MEMBER("ftSize", Int, ftSize),
+        LT_MEMBER("ftColor", UInt, ftColor),
+        LT_MEMBER("bItalic", Int, bItalic),
+        LT_MEMBER("bUnderline", Int, bUnderline),
+        LT_MEMBER("bBold", Int, bBold),
+        LT_MEMBER("CharSet", Int, CharSet),
+    };
 }
 
-void WriteWeather(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(IWeather);
-    PutFont(x, el, "LogFont", FontOf(k.Get(), &IWeather::GetLogFont));
-    PutWord(x, el, "TextColor", k->GetTextColor());
-    PutInt(x, el, "IsMultiLine", k->GetIsMultiLine());
-    PutInt(x, el, "MoveType", k->GetMoveType());
-    PutInt(x, el, "MoveSpeed", k->GetMoveSpeed());
-    PutInt(x, el, "RemainTime", k->GetRemainTime());
-    PutText(x, el, "RegionName", k->GetRegionName());
-    PutInt(x, el, "IsShowWeather", k->GetIsShowWeather());
-    PutText(x, el, "WeatherPrefix", k->GetWeatherPrefix());
-    PutInt(x, el, "IsShowTemperature", k->GetIsShowTemperature());
-    PutText(x, el, "TemperaturePrefix", k->GetTemperaturePrefix());
-    PutInt(x, el, "IsShowWind", k->GetIsShowWind());
-    PutText(x, el, "WindPrefix", k->GetWindPrefix());
-    PutInt(x, el, "IsShowAir", k->GetIsShowAir());
-    PutText(x, el, "AirPrefix", k->GetAirPrefix());
-    PutInt(x, el, "IsShowUltraviolet", k->GetIsShowUltraviolet());
-    PutText(x, el, "Ultraviolet", k->GetUltraviolet());
-    PutInt(x, el, "IsShowMovementIndex", k->GetIsShowMovementIndex());
-    PutText(x, el, "MovementIndex", k->GetMovementIndex());
-    PutInt(x, el, "IsShowColdIndex", k->GetIsShowColdIndex());
-    PutText(x, el, "ColdIndex", k->GetColdIndex());
-    PutInt(x, el, "IsShowHumidity", k->GetIsShowHumidity());
-    PutText(x, el, "Humidity", k->GetHumidity());
-    PutInt(x, el, "IsShowHeatstroke", k->GetIsShowHeatstroke());
-    PutText(x, el, "Heatstroke", k->GetHeatstroke());
-    PutInt(x, el, "serverType", k->GetServerType());
-    PutText(x, el, "regionCode", k->GetRegionCode());
-    PutFloat(x, el, "longitud", k->GetLongitud());
-    PutFloat(x, el, "latitude", k->GetLatitude());
-    PutText(x, el, "Language", k->GetLanguage());
-    PutInt(x, el, "useproxy", k->GetUseproxy());
-    PutText(x, el, "proxyServer", k->GetProxyServer());
-    PutInt(x, el, "proxyPort", k->GetProxyPort());
-    PutText(x, el, "proxyUser", k->GetProxyUser());
-    // Stored as text: players on other machines read it from the same file.
-    PutText(x, el, "proxyPsw", k->GetProxyPsw());
-}
-HRESULT ReadWeather(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(IWeather);
-    FONT("LogFont", GetLogFont, SetLogFont);
-    WORD("TextColor", SetTextColor);
-    INT("IsMultiLine", SetIsMultiLine);
-    INT("MoveType", SetMoveType);
-    INT("MoveSpeed", SetMoveSpeed);
-    INT("RemainTime", SetRemainTime);
-    TEXT("RegionName", SetRegionName);
-    INT("IsShowWeather", SetIsShowWeather);
-    TEXT("WeatherPrefix", SetWeatherPrefix);
-    INT("IsShowTemperature", SetIsShowTemperature);
-    TEXT("TemperaturePrefix", SetTemperaturePrefix);
-    INT("IsShowWind", SetIsShowWind);
-    TEXT("WindPrefix", SetWindPrefix);
-    INT("IsShowAir", SetIsShowAir);
-    TEXT("AirPrefix", SetAirPrefix);
-    INT("IsShowUltraviolet", SetIsShowUltraviolet);
-    TEXT("Ultraviolet", SetUltraviolet);
-    INT("IsShowMovementIndex", SetIsShowMovementIndex);
-    TEXT("MovementIndex", SetMovementIndex);
-    INT("IsShowColdIndex", SetIsShowColdIndex);
-    TEXT("ColdIndex", SetColdIndex);
-    INT("IsShowHumidity", SetIsShowHumidity);
-    TEXT("Humidity", SetHumidity);
-    INT("IsShowHeatstroke", SetIsShowHeatstroke);
-    TEXT("Heatstroke", SetHeatstroke);
-    INT("serverType", SetServerType);
-    TEXT("regionCode", SetRegionCode);
-    FLOAT("longitud", SetLongitud);
-    FLOAT("latitude", SetLatitude);
-    TEXT("Language", SetLanguage);
-    INT("useproxy", SetUseproxy);
-    TEXT("proxyServer", SetProxyServer);
-    INT("proxyPort", SetProxyPort);
-    TEXT("proxyUser", SetProxyUser);
-    TEXT("proxyPsw", SetProxyPsw);
-    return S_OK;
+const Fields<SDigitalClockParam>& DigitalClock() {
+    static const Fields<SDigitalClockParam> t = ClockFont<SDigitalClockParam>();
+    return t;
 }
 
-void WriteTimer(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(ICalcTime);
-    PutInt(x, el, "BeToEndTime", k->GetBeToEndTime());
-    PutInt(x, el, "Style", k->GetStyle());
-    PutInt(x, el, "IsMultiLine", k->GetIsMultiLine());
-    PutText(x, el, "Prefix", k->GetPrefix());
-    PutTime(x, el, "EndDateTime", k->GetEndDateTime());
-    PutInt(x, el, "ShowFormat", k->GetShowFormat());
-    PutFont(x, el, "LogFont", FontOf(k.Get(), &ICalcTime::GetLogFont));
-    PutWord(x, el, "TextColor", k->GetTextColor());
-    PutInt(x, el, "IsShowDayCount", k->GetIsShowDayCount());
-    PutWord(x, el, "DayCountColor", k->GetDayCountColor());
-    PutInt(x, el, "IsShowHourCount", k->GetIsShowHourCount());
-    PutWord(x, el, "HourCountColor", k->GetHourCountColor());
-    PutInt(x, el, "IsShowMinuteCount", k->GetIsShowMinuteCount());
-    PutWord(x, el, "MinuteCountColor", k->GetMinuteCountColor());
-    PutInt(x, el, "IsShowSecondCount", k->GetIsShowSecondCount());
-    PutWord(x, el, "secondCountColor", k->GetSecondCountColor());
+const Fields<SAnalogClockParam>& AnalogClock() {
+    using K = SAnalogClockParam;
+    static const Fields<K> t = Join<K>({
+        {Value<K, AsInt, &K::Shape>("Shape", ReadRule::Required)},
+        ClockFont<K>(),
+        {
+            LT_MEMBER("HourPinClr", Word, HourPinClr),
+            LT_MEMBER("MinutePinClr", Word, MinutePinClr),
+            LT_MEMBER("SecondPinClr", Word, SecondPinClr),
+            LT_MEMBER("TextOffset", Int, TextOffset),
+            LT_MEMBER("DateOffset", Int, DateOffset),
+            LT_MEMBER("LunarOffset", Int, LunarOffset),
+            LT_MEMBER("WeekOffset", Int, WeekOffset),
+        },
+    });
+    return t;
 }
+
+const Fields<SClockScale>& Scale() {
+    using K = SClockScale;
+    static const Fields<K> t = {
+        LT_MEMBER("Clr", Word, Clr),
+        LT_MEMBER("Shape", Int, Shape),
+        LT_MEMBER("Width", Int, Width),
+        LT_MEMBER("Height", Int, Height),
+    };
+    return t;
+}
+
+// The two scales stand beside the analog record's element, not in it.
+SClockScale* HourScale(IClock& k) {
+    SAnalogClockParam* a = k.GetAnalogClock();
+    return a ? &a->HhourScale : nullptr;
+}
+SClockScale* MinuteScale(IClock& k) {
+    SAnalogClockParam* a = k.GetAnalogClock();
+    return a ? &a->MinuteScale : nullptr;
+}
+
+const KindTable<IClock>& Clock() {
+    using K = IClock;
+    static const KindTable<K> t{{
+        Value<K, AsInt, &K::GetIsAnolog, &K::SetIsAnolog>("IsAnolog", ReadRule::Required),
+        LT_FIELD("Offset", Int, Offset),
+        LT_FIELD("Text", Text, Text),
+        Record<K, SDigitalClockParam, &K::GetDigitalClock, DigitalClock>("DigtalClock"),
+        Record<K, SAnalogClockParam, &K::GetAnalogClock, AnalogClock>("AnologClock", ReadRule::Required),
+        Record<K, SClockScale, HourScale, Scale>("HhourScale"),
+        Record<K, SClockScale, MinuteScale, Scale>("MinuteScale"),
+    }};
+    return t;
+}
+
+const KindTable<IWeather>& Weather() {
+    using K = IWeather;
+    static const KindTable<K> t{{
+        LT_FONT("LogFont", LogFont),
+        LT_FIELD("TextColor", Word, TextColor),
+        LT_FIELD("IsMultiLine", Int, IsMultiLine),
+        LT_FIELD("MoveType", Int, MoveType),
+        LT_FIELD("MoveSpeed", Int, MoveSpeed),
+        LT_FIELD("RemainTime", Int, RemainTime),
+        LT_FIELD("RegionName", Text, RegionName),
+        LT_FIELD("IsShowWeather", Int, IsShowWeather),
+        LT_FIELD("WeatherPrefix", Text, WeatherPrefix),
+        LT_FIELD("IsShowTemperature", Int, IsShowTemperature),
+        LT_FIELD("TemperaturePrefix", Text, TemperaturePrefix),
+        LT_FIELD("IsShowWind", Int, IsShowWind),
+        LT_FIELD("WindPrefix", Text, WindPrefix),
+        LT_FIELD("IsShowAir", Int, IsShowAir),
+        LT_FIELD("AirPrefix", Text, AirPrefix),
+        LT_FIELD("IsShowUltraviolet", Int, IsShowUltraviolet),
+        LT_FIELD("Ultraviolet", Text, Ultraviolet),
+        LT_FIELD("IsShowMovementIndex", Int, IsShowMovementIndex),
+        LT_FIELD("MovementIndex", Text, MovementIndex),
+        LT_FIELD("IsShowColdIndex", Int, IsShowColdIndex),
+        LT_FIELD("ColdIndex", Text, ColdIndex),
+        LT_FIELD("IsShowHumidity", Int, IsShowHumidity),
+        LT_FIELD("Humidity", Text, Humidity),
+        LT_FIELD("IsShowHeatstroke", Int, IsShowHeatstroke),
+        LT_FIELD("Heatstroke", Text, Heatstroke),
+        LT_FIELD("serverType", Int, ServerType),
+        LT_FIELD("regionCode", Text, RegionCode),
+        LT_FIELD("longitud", Float, Longitud),
+        LT_FIELD("latitude", Float, Latitude),
+        LT_FIELD("Language", Text, Language),
+        LT_FIELD("useproxy", Int, Useproxy),
+        LT_FIELD("proxyServer", Text, ProxyServer),
+        LT_FIELD("proxyPort", Int, ProxyPort),
+        LT_FIELD("proxyUser", Text, ProxyUser),
+        // Stored as text: players on other machines read it from the same file.
+        LT_FIELD("proxyPsw", Text, ProxyPsw),
+    }};
+    return t;
+}
+
 bool NotBefore(const SYSTEMTIME& a, const SYSTEMTIME& b) {
     const auto key = [](const SYSTEMTIME& t) {
         return std::tuple(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
     };
     return key(a) >= key(b);
 }
-HRESULT ReadTimer(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(ICalcTime);
-    int32_t style;
-    if (!GetInt(x, el, "Style", style)) return E_FAIL;
-    k->SetStyle(style);
-    INT("IsMultiLine", SetIsMultiLine);
-    TEXT("Prefix", SetPrefix);
-    SYSTEMTIME end;
-    if (GetTime(x, el, "EndDateTime", end)) k->SetEndDateTime(end);
-    INT("ShowFormat", SetShowFormat);
-    FONT("LogFont", GetLogFont, SetLogFont);
-    WORD("TextColor", SetTextColor);
-    INT("IsShowDayCount", SetIsShowDayCount);
-    WORD("DayCountColor", SetDayCountColor);
-    INT("IsShowHourCount", SetIsShowHourCount);
-    WORD("HourCountColor", SetHourCountColor);
-    INT("IsShowMinuteCount", SetIsShowMinuteCount);
-    WORD("MinuteCountColor", SetMinuteCountColor);
-    INT("IsShowSecondCount", SetIsShowSecondCount);
-    WORD("secondCountColor", SetSecondCountColor);
+
+// Older files have no direction: count down while the end lies ahead.
+HRESULT ReadToEnd(CXMLHelper& x, XmlNode el, const char* name, ICalcTime& k) {
     int32_t toEnd;
-    if (GetInt(x, el, "BeToEndTime", toEnd))
-        k->SetBeToEndTime(toEnd);
-    else  // older files: count down while the end lies ahead
-        k->SetBeToEndTime(NotBefore(k->GetEndDateTime(), lt::GetLocalTime()) ? 1 : 0);
+    if (GetInt(x, el, name, toEnd))
+        k.SetBeToEndTime(toEnd);
+    else
+        k.SetBeToEndTime(NotBefore(k.GetEndDateTime(), lt::GetLocalTime()) ? 1 : 0);
     return S_OK;
 }
 
-// The text settings every sensor reading shares.
-template <class K>
-void PutSensorText(CXMLHelper& x, XmlNode el, K* k) {
-    PutFont(x, el, "Font", FontOf(k, &K::GetFont));
-    PutWord(x, el, "textColor", k->GetTextColor());
-    PutInt(x, el, "bTransparent", k->GetBTransparent());
-    PutText(x, el, "prevfix", k->GetPrevfix());
-    PutText(x, el, "suffix", k->GetSuffix());
-}
-template <class K>
-void GetSensorText(CXMLHelper& x, XmlNode el, lt::ComPtr<K>& k) {
-    FONT("Font", GetFont, SetFont);
-    WORD("textColor", SetTextColor);
-    INT("bTransparent", SetBTransparent);
-    TEXT("prevfix", SetPrevfix);
-    TEXT("suffix", SetSuffix);
-}
-
-template <class K>
-void WriteAligned(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(K);
-    PutSensorText(x, el, k.Get());
-    PutInt(x, el, "Alignment", k->GetAlignment());
-}
-template <class K>
-HRESULT ReadAligned(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(K);
-    GetSensorText(x, el, k);
-    INT("Alignment", SetAlignment);
-    return S_OK;
+const KindTable<ICalcTime>& Timer() {
+    using K = ICalcTime;
+    static const KindTable<K> t{{
+        ReadAs(LT_FIELD("BeToEndTime", Int, BeToEndTime), ReadToEnd, ReadRule::Last),
+        Value<K, AsInt, &K::GetStyle, &K::SetStyle>("Style", ReadRule::Required),
+        LT_FIELD("IsMultiLine", Int, IsMultiLine),
+        LT_FIELD("Prefix", Text, Prefix),
+        LT_FIELD("EndDateTime", Time, EndDateTime),
+        LT_FIELD("ShowFormat", Int, ShowFormat),
+        LT_FONT("LogFont", LogFont),
+        LT_FIELD("TextColor", Word, TextColor),
+        LT_FIELD("IsShowDayCount", Int, IsShowDayCount),
+        LT_FIELD("DayCountColor", Word, DayCountColor),
+        LT_FIELD("IsShowHourCount", Int, IsShowHourCount),
+        LT_FIELD("HourCountColor", Word, HourCountColor),
+        LT_FIELD("IsShowMinuteCount", Int, IsShowMinuteCount),
+        LT_FIELD("MinuteCountColor", Word, MinuteCountColor),
+        LT_FIELD("IsShowSecondCount", Int, IsShowSecondCount),
+        LT_FIELD("secondCountColor", Word, SecondCountColor),
+    }};
+    return t;
 }
 
-void WriteTemperature(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(ITemperature);
-    PutSensorText(x, el, k.Get());
-    PutInt(x, el, "sourceType", k->GetSourceType());
-    PutInt(x, el, "sourceIndex", k->GetSourceIndex());
-    PutInt(x, el, "bShowAsFahrenheit", k->GetBShowAsFahrenheit());
-    PutInt(x, el, "Alignment", k->GetAlignment());
-}
-HRESULT ReadTemperature(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(ITemperature);
-    GetSensorText(x, el, k);
-    INT("sourceType", SetSourceType);
-    INT("sourceIndex", SetSourceIndex);
-    INT("bShowAsFahrenheit", SetBShowAsFahrenheit);
-    INT("Alignment", SetAlignment);
-    return S_OK;
-}
-
-void WriteNoise(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(INoise);
-    PutSensorText(x, el, k.Get());
-    PutInt(x, el, "Alignment", k->GetAlignment());
-    PutText(x, el, "ComNumt", k->GetComNumt());
-    PutFloat(x, el, "Longitude", k->GetLongitude());
-    PutFloat(x, el, "Latitude", k->GetLatitude());
-    PutInt(x, el, "bShowText", k->GetBShowText());
-    PutInt(x, el, "bShowPic", k->GetBShowPic());
-    PutInt(x, el, "TextX", k->GetTextX());
-    PutInt(x, el, "TextY", k->GetTextY());
-}
-HRESULT ReadNoise(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(INoise);
-    GetSensorText(x, el, k);
-    INT("Alignment", SetAlignment);
-    TEXT("ComNumt", SetComNumt);
-    FLOAT("Longitude", SetLongitude);
-    FLOAT("Latitude", SetLatitude);
-    INT("bShowPic", SetBShowPic);
-    INT("bShowText", SetBShowText);
-    INT("TextX", SetTextX);
-    INT("TextY", SetTextY);
-    return S_OK;
-}
-
-void WriteScore(CXMLHelper& x, XmlNode el, IItem* item) {
-    WFACE(IScore);
-    PutInt(x, el, "BackTransparent", k->GetBackTransparent());
-    PutInt(x, el, "TotalTime", k->GetTotalTime());
-    PutInt(x, el, "IsShowTime", k->GetIsShowTime());
-    PutInt(x, el, "IsShowScore", k->GetIsShowScore());
-    PutInt(x, el, "IsCountDown", k->GetIsCountDown());
-    PutInt(x, el, "IsPicBottomShow", k->GetIsPicBottomShow());
-    PutInt(x, el, "TimeX", k->GetTimeX());
-    PutInt(x, el, "TimeY", k->GetTimeY());
-    PutInt(x, el, "PicBottomY", k->GetPicBottomY());
-    PutWord(x, el, "TimeColor", k->GetTimeColor());
-    PutWord(x, el, "ScoreColorM", k->GetScoreColorM());
-    PutWord(x, el, "ScoreColorG", k->GetScoreColorG());
-    PutFont(x, el, "LogFontTime", FontOf(k.Get(), &IScore::GetLogFontTime));
-    PutFont(x, el, "LogFontM", FontOf(k.Get(), &IScore::GetLogFontM));
-    PutFont(x, el, "LogFontG", FontOf(k.Get(), &IScore::GetLogFontG));
-    PutText(x, el, "TextM1", k->GetTextM1());
-    PutText(x, el, "TextM2", k->GetTextM2());
-    PutText(x, el, "TextG1", k->GetTextG1());
-    PutText(x, el, "TextG2", k->GetTextG2());
-    PutInt(x, el, "ScoreM", k->GetScoreM());
-    PutText(x, el, "ScoreMid", k->GetScoreMid());
-    PutInt(x, el, "ScoreG", k->GetScoreG());
-    PutInt(x, el, "TextDistance1", k->GetTextDistance1());
-    PutInt(x, el, "TextDistance2", k->GetTextDistance2());
-    lt::ComPtr<IFileSource> m, g;
-    k->GetFileSourceM(m.Put());
-    k->GetFileSourceG(g.Put());
-    PutFileSource(x, el, "FileSourceM", m.Get());
-    PutFileSource(x, el, "FileSoureG", g.Get());
-    PutInt(x, el, "ScoreX", k->GetScoreX());
-    PutInt(x, el, "ScoreY", k->GetScoreY());
-    PutInt(x, el, "IsShowPic", k->GetIsShowPic());
-    PutInt(x, el, "PicXM", k->GetPicXM());
-    PutInt(x, el, "PicYM", k->GetPicYM());
-    PutInt(x, el, "PicWidthM", k->GetPicWidthM());
-    PutInt(x, el, "PicXHeightM", k->GetPicXHeightM());
-    PutInt(x, el, "PicXG", k->GetPicXG());
-    PutInt(x, el, "PicYG", k->GetPicYG());
-    PutInt(x, el, "PicWidthG", k->GetPicWidthG());
-    PutInt(x, el, "PicHeightG", k->GetPicHeightG());
-    PutInt(x, el, "IsPicSameAsM", k->GetIsPicSameAsM());
-}
-HRESULT ReadScore(CXMLHelper& x, XmlNode el, IItem* item) {
-    FACE(IScore);
-    INT("BackTransparent", SetBackTransparent);
-    INT("TotalTime", SetTotalTime);
-    INT("IsShowTime", SetIsShowTime);
-    INT("IsShowScore", SetIsShowScore);
-    INT("IsCountDown", SetIsCountDown);
-    INT("IsPicBottomShow", SetIsPicBottomShow);
-    INT("TimeX", SetTimeX);
-    INT("TimeY", SetTimeY);
-    INT("PicBottomY", SetPicBottomY);
-    WORD("TimeColor", SetTimeColor);
-    WORD("ScoreColorM", SetScoreColorM);
-    WORD("ScoreColorG", SetScoreColorG);
-    TEXT("TextM1", SetTextM1);
-    TEXT("TextM2", SetTextM2);
-    TEXT("TextG1", SetTextG1);
-    TEXT("TextG2", SetTextG2);
-    INT("ScoreM", SetScoreM);
-    TEXT("ScoreMid", SetScoreMid);
-    INT("ScoreG", SetScoreG);
-    FONT("LogFontTime", GetLogFontTime, SetLogFontTime);
-    FONT("LogFontM", GetLogFontM, SetLogFontM);
-    FONT("LogFontG", GetLogFontG, SetLogFontG);
-    INT("TextDistance1", SetTextDistance1);
-    INT("TextDistance2", SetTextDistance2);
-    // The board's two picture sources; a side without one gets a new source
-    // when the file names it.
-    const auto readSide = [&](const char* name, auto get, auto set) {
-        XmlNode side;
-        if (x.GetChildNode(el, name, &side) != S_OK) return;
-        lt::ComPtr<IFileSource> src;
-        if (LT_FAILED((k.Get()->*get)(src.Put())) || !src) {
-            src = NewFileSource();
-            ReadFileSourceElement(x, side, src.Get());
-            (k.Get()->*set)(src.Get());
-        } else {
-            ReadFileSourceElement(x, side, src.Get());
-        }
+// The text settings every sensor reading opens with.
+template <class K>
+Fields<K> SensorText() {
+    return {
+        LT_FONT("Font", Font),
+        LT_FIELD("textColor", Word, TextColor),
+        LT_FIELD("bTransparent", Int, BTransparent),
+        LT_FIELD("prevfix", Text, Prevfix),
+        LT_FIELD("suffix", Text, Suffix),
     };
-    readSide("FileSourceM", &IScore::GetFileSourceM, &IScore::SetFileSourceM);
-    readSide("FileSoureG", &IScore::GetFileSourceG, &IScore::SetFileSourceG);
-    INT("ScoreX", SetScoreX);
-    INT("ScoreY", SetScoreY);
-    INT("IsShowPic", SetIsShowPic);
-    INT("PicXM", SetPicXM);
-    INT("PicYM", SetPicYM);
-    INT("PicWidthM", SetPicWidthM);
-    INT("PicXHeightM", SetPicXHeightM);
-    INT("PicXG", SetPicXG);
-    INT("PicYG", SetPicYG);
-    INT("PicWidthG", SetPicWidthG);
-    INT("PicHeightG", SetPicHeightG);
-    INT("IsPicSameAsM", SetIsPicSameAsM);
-    return S_OK;
 }
 
-#undef INT
-#undef WORD
-#undef FLOAT
-#undef TEXT
-#undef FONT
-#undef FACE
-#undef WFACE
+template <class K>
+const KindTable<K>& Aligned() {
+    static const KindTable<K> t{Join<K>({SensorText<K>(), {LT_FIELD("Alignment", Int, Alignment)}})};
+    return t;
+}
+
+const KindTable<ITemperature>& Temperature() {
+    using K = ITemperature;
+    static const KindTable<K> t{Join<K>({
+        SensorText<K>(),
+        {
+            LT_FIELD("sourceType", Int, SourceType),
+            LT_FIELD("sourceIndex", Int, SourceIndex),
+            LT_FIELD("bShowAsFahrenheit", Int, BShowAsFahrenheit),
+            LT_FIELD("Alignment", Int, Alignment),
+        },
+    })};
+    return t;
+}
+
+const KindTable<INoise>& Noise() {
+    using K = INoise;
+    static const KindTable<K> t{Join<K>({
+        SensorText<K>(),
+        {
+            LT_FIELD("Alignment", Int, Alignment),
+            LT_FIELD("ComNumt", Text, ComNumt),
+            LT_FIELD("Longitude", Float, Longitude),
+            LT_FIELD("Latitude", Float, Latitude),
+            LT_FIELD("bShowText", Int, BShowText),
+            LT_FIELD("bShowPic", Int, BShowPic),
+            LT_FIELD("TextX", Int, TextX),
+            LT_FIELD("TextY", Int, TextY),
+        },
+    })};
+    return t;
+}
+
+// One of the board's two picture sources; a side without one gets a new
+// source when the file names it.
+template <auto Get, auto Set>
+Field<IScore> SideFile(const char* element) {
+    return {element,
+            [](CXMLHelper& x, XmlNode el, const char* name, IScore& k) {
+                lt::ComPtr<IFileSource> src;
+                (k.*Get)(src.Put());
+                PutFileSource(x, el, name, src.Get());
+            },
+            [](CXMLHelper& x, XmlNode el, const char* name, IScore& k) -> HRESULT {
+                XmlNode side;
+                if (x.GetChildNode(el, name, &side) != S_OK) return S_FALSE;
+                lt::ComPtr<IFileSource> src;
+                if (LT_FAILED((k.*Get)(src.Put())) || !src) {
+                    src = NewFileSource();
+                    ReadFileSourceElement(x, side, src.Get());
+                    (k.*Set)(src.Get());
+                } else {
+                    ReadFileSourceElement(x, side, src.Get());
+                }
+                return S_OK;
+            }};
+}
+
+const KindTable<IScore>& Score() {
+    using K = IScore;
+    static const KindTable<K> t{{
+        LT_FIELD("BackTransparent", Int, BackTransparent),
+        LT_FIELD("TotalTime", Int, TotalTime),
+        LT_FIELD("IsShowTime", Int, IsShowTime),
+        LT_FIELD("IsShowScore", Int, IsShowScore),
+        LT_FIELD("IsCountDown", Int, IsCountDown),
+        LT_FIELD("IsPicBottomShow", Int, IsPicBottomShow),
+        LT_FIELD("TimeX", Int, TimeX),
+        LT_FIELD("TimeY", Int, TimeY),
+        LT_FIELD("PicBottomY", Int, PicBottomY),
+        LT_FIELD("TimeColor", Word, TimeColor),
+        LT_FIELD("ScoreColorM", Word, ScoreColorM),
+        LT_FIELD("ScoreColorG", Word, ScoreColorG),
+        LT_FONT("LogFontTime", LogFontTime),
+        LT_FONT("LogFontM", LogFontM),
+        LT_FONT("LogFontG", LogFontG),
+        LT_FIELD("TextM1", Text, TextM1),
+        LT_FIELD("TextM2", Text, TextM2),
+        LT_FIELD("TextG1", Text, TextG1),
+        LT_FIELD("TextG2", Text, TextG2),
+        LT_FIELD("ScoreM", Int, ScoreM),
+        LT_FIELD("ScoreMid", Text, ScoreMid),
+        LT_FIELD("ScoreG", Int, ScoreG),
+        LT_FIELD("TextDistance1", Int, TextDistance1),
+        LT_FIELD("TextDistance2", Int, TextDistance2),
+        SideFile<&K::GetFileSourceM, &K::SetFileSourceM>("FileSourceM"),
+        SideFile<&K::GetFileSourceG, &K::SetFileSourceG>("FileSoureG"),
+        LT_FIELD("ScoreX", Int, ScoreX),
+        LT_FIELD("ScoreY", Int, ScoreY),
+        LT_FIELD("IsShowPic", Int, IsShowPic),
+        LT_FIELD("PicXM", Int, PicXM),
+        LT_FIELD("PicYM", Int, PicYM),
+        LT_FIELD("PicWidthM", Int, PicWidthM),
+        LT_FIELD("PicXHeightM", Int, PicXHeightM),
+        LT_FIELD("PicXG", Int, PicXG),
+        LT_FIELD("PicYG", Int, PicYG),
+        LT_FIELD("PicWidthG", Int, PicWidthG),
+        LT_FIELD("PicHeightG", Int, PicHeightG),
+        LT_FIELD("IsPicSameAsM", Int, IsPicSameAsM),
+    }};
+    return t;
+}
 
 const SKindPartEntry kParts[] = {
-    {ITEM_SINGLELINETEXT, {WriteSingleLine, ReadSingleLine, true}},
-    {ITEM_MULTILINETEXT, {WriteMultiLine, ReadMultiLine, true}},
-    {ITEM_CLOCK, {WriteClock, ReadClock}},
-    {ITEM_WEATHER, {WriteWeather, ReadWeather}},
-    {ITEM_CALCTIME, {WriteTimer, ReadTimer}},
-    {ITEM_HUMIDITY, {WriteAligned<IHumidity>, ReadAligned<IHumidity>}},
-    {ITEM_TEMPERATURE, {WriteTemperature, ReadTemperature}},
-    {ITEM_NOISE, {WriteNoise, ReadNoise}},
-    {ITEM_AIRPOLLUTION, {WriteAligned<IAirPollution>, ReadAligned<IAirPollution>}},
-    {ITEM_SMOKE, {WriteAligned<ISmoke>, ReadAligned<ISmoke>}},
-    {ITEM_SCORE, {WriteScore, ReadScore}},
+    KindEntry<ISingleLineText, SingleLine>(ITEM_SINGLELINETEXT),
+    KindEntry<IMultiLineText, MultiLine>(ITEM_MULTILINETEXT),
+    KindEntry<IClock, Clock>(ITEM_CLOCK),
+    KindEntry<IWeather, Weather>(ITEM_WEATHER),
+    KindEntry<ICalcTime, Timer>(ITEM_CALCTIME),
+    KindEntry<IHumidity, Aligned<IHumidity>>(ITEM_HUMIDITY),
+    KindEntry<ITemperature, Temperature>(ITEM_TEMPERATURE),
+    KindEntry<INoise, Noise>(ITEM_NOISE),
+    KindEntry<IAirPollution, Aligned<IAirPollution>>(ITEM_AIRPOLLUTION),
+    KindEntry<ISmoke, Aligned<ISmoke>>(ITEM_SMOKE),
+    KindEntry<IScore, Score>(ITEM_SCORE),
 };
 
 }  // namespace
@@ -563,3 +372,7 @@ std::span<const SKindPartEntry> TextKindParts() {
 }
 
 }  // namespace showmodel::xml
+
+#undef LT_FIELD
+#undef LT_MEMBER
+#undef LT_FONT
