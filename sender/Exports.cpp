@@ -185,6 +185,21 @@ int32_t Zk4SetScreenConnectionStyle(int number, int style) {
     return SetScreenValue(number, style, &CScreen::m_connectionStyle);
 }
 
+int32_t Zk4SetScreenHollow(int number, int flag, const void* lines) {
+    return Guarded([&]() -> int32_t {
+        SSenderState& state = SenderState();
+        Lock guard(state.lock);
+        CScreen* screen = state.FindScreen(number);
+        if (!screen) return lt::E_INVALIDSCREEN;
+        // Copied now: the caller's object may change or go once this returns.
+        std::vector<SLine> copy;
+        if (lines) copy = static_cast<const CAllotypeSenderRegion*>(lines)->Lines();
+        screen->m_hollowLines.swap(copy);
+        screen->m_hollowFlag = flag;
+        return S_OK;
+    });
+}
+
 int32_t Zk4SendScreenPicture(int number, const void* pixels) {
     return Guarded([&] { return SendPictureOf(number, pixels, SEND_KIND_PICTURE); });
 }

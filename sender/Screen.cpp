@@ -31,9 +31,22 @@ void CScreen::FillBuffer(CSendBuf& buffer, const uint32_t* src) const {
             if (count) std::memcpy(dst, src, count * 4);
             break;
     }
-    // Hollow areas arrive with Zk4SetScreenHollow; a hollow screen without
-    // areas keeps each buffer's last mask.
-    if (!m_hollowFlag) buffer.m_hollowMark = 0;
+    ApplyHollow(buffer);
+}
+
+void CScreen::ApplyHollow(CSendBuf& buffer) const {
+    if (!m_hollowFlag) {
+        buffer.m_hollowMark = 0;
+        return;
+    }
+    // A hollow screen without areas keeps each buffer's last mask.
+    if (m_hollowLines.empty()) return;
+    const int width = std::max(buffer.m_width, 0), height = std::max(buffer.m_height, 0);
+    if (uint64_t(width) * uint64_t(height) * 4 > buffer.m_pixelBytes) return;
+    std::fill_n(buffer.m_rowMask.get(), std::min(height, CSendBuf::kRowMaskRows), uint16_t(0));
+    CAllotypeSenderRegion::PackRows(m_hollowLines, true, buffer.m_pixels.get(), width, height,
+                                    buffer.m_rowMask.get(), CSendBuf::kRowMaskRows);
+    buffer.m_hollowMark = 1;
 }
 
 std::unique_ptr<CSendBuf> CBufPool::Take() {

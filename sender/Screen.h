@@ -8,6 +8,7 @@
 
 #include "SendData.h"
 #include "lt/hresult.h"
+#include "zk4common/AllotypeSender.h"
 
 class CScreen;
 
@@ -48,8 +49,11 @@ public:
     int SentHeight() const { return m_connectionStyle >= 2 ? m_width : m_height; }
 
     // Copies the caller's W x H pixels into buffer by the connection style,
-    // then applies the hollow processing.
+    // then applies the hollow processing (state lock held).
     void FillBuffer(CSendBuf& buffer, const uint32_t* pixels) const;
+    // Hollow processing of a filled buffer: each row of a band with runs gets
+    // its lit pixels packed against its end and its count in the row mask.
+    void ApplyHollow(CSendBuf& buffer) const;
 
     int m_number;
     int m_width;
@@ -59,6 +63,7 @@ public:
     // Hollow (irregular) screens: while set and areas exist, each picture's
     // rows are packed and masked; the areas come with Zk4SetScreenHollow.
     int m_hollowFlag = 0;
+    std::vector<SLine> m_hollowLines;  // the engine's own copy of the caller's
     int m_reserved = 0;
     std::unique_ptr<CBufPool> m_pool;
 };

@@ -150,10 +150,42 @@ void BM_CopyPicture(benchmark::State& st) {
     st.counters["copy_vs_memcpy"] = copyRate / memcpyRate;
 }
 
+// Hollow processing of a picture (64 bands of 8 runs, half the row lit),
+// against a plain copy of the same picture measured in the same run.
+void BM_HollowPicture(benchmark::State& st) {
+    const int w = int(st.range(0)), h = int(st.range(1));
+    constexpr int kBands = 64, kRuns = 8;
+    CScreen screen(1, w, h, 0, 0);
+    screen.m_hollowFlag = 1;
+    for (int b = 0; b < kBands; ++b) {
+        const int y = b * h / kBands, next = (b + 1) * h / kBands;
+        SLine line{y, next - y, {}};
+        for (int r = 0; r < kRuns; ++r) line.points.push_back(SPoint{r * w / kRuns, w / kRuns / 2});
+        screen.m_hollowLines.push_back(line);
+    }
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0x00112233);
+    auto buffer = screen.m_pool->Take();
+    screen.FillBuffer(*buffer, pixels.data());
+    const size_t bytes = pixels.size() * 4;
+    const double memcpyRate = MemcpyBytesPerSecond(bytes);
+    const uint64_t allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : st) {
+        screen.ApplyHollow(*buffer);
+        benchmark::DoNotOptimize(buffer->m_pixels.get());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double pictures = double(st.iterations());
+    // 1.0: packing a picture costs what copying it once costs.
+    st.counters["hollow_vs_copy"] = (seconds / pictures) / (double(bytes) / memcpyRate);
+    st.counters["allocations_per_picture"] = double(g_allocations.load() - allocationsBefore) / pictures;
+}
+
 #define SIZES Args({512, 256})->Args({1280, 512})->Args({1920, 1080})
 BENCHMARK(BM_SendPicture)->SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QueuedPicture)->SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyPicture)->SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HollowPicture)->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -73,6 +73,11 @@ ZK4SENDER_EXPORT int32_t Zk4GetScreenInfo(int number, int* width, int* height, i
 ZK4SENDER_EXPORT int32_t Zk4GetScreenNumber(int index, int* number);
 ZK4SENDER_EXPORT int32_t Zk4SetScreenVirtualType(int number, int type);
 ZK4SENDER_EXPORT int32_t Zk4SetScreenConnectionStyle(int number, int style);
+// Irregular screens: lines is the caller's CAllotypeSenderRegion (Zk4Common's
+// zk4common/AllotypeSender.h), copied at once, or null for none. While flag
+// is set and lines are held, each picture's rows are packed to their ends
+// and only rows with lit pixels are sent. 0xE0830201 for an unknown screen.
+ZK4SENDER_EXPORT int32_t Zk4SetScreenHollow(int number, int flag, const void* lines);
 
 // Queue. Pixels are width x height 32-bit values of the screen's size, row by
 // row; they are read only during the call.

@@ -171,6 +171,41 @@ TEST_F(Engine, PicturesAreTurnedByConnectionStyle) {
     }
 }
 
+// Hollow processing works on the buffer as sent (after the turn), counts
+// only the rows the mask holds, and a hollow screen without areas leaves each
+// buffer's last mask.
+TEST_F(Engine, HollowProcessingFollowsTheTurnedBufferAndTheMaskLimit) {
+    CScreen turned(1, 3, 2, 0, 2);  // sent as 2 x 3: rows (d a), (e b), (f c)
+    turned.m_hollowFlag = 1;
+    turned.m_hollowLines = {{1, 1, {{0, 1}}}};
+    const uint32_t src[] = {'a', 'b', 'c', 'd', 'e', 'f'};
+    auto b = turned.m_pool->Take();
+    turned.FillBuffer(*b, src);
+    std::vector<uint32_t> got(6);
+    std::memcpy(got.data(), b->m_pixels.get(), 24);
+    EXPECT_EQ(got, (std::vector<uint32_t>{'d', 'a', 0, 'e', 'f', 'c'}));
+    EXPECT_EQ(b->m_hollowMark, 1);
+    EXPECT_EQ(std::vector<uint16_t>(b->m_rowMask.get(), b->m_rowMask.get() + 3), (std::vector<uint16_t>{0, 1, 0}));
+
+    turned.m_hollowLines.clear();
+    turned.FillBuffer(*b, src);
+    EXPECT_EQ(b->m_hollowMark, 1);
+    EXPECT_EQ(b->m_rowMask[1], 1);
+    turned.m_hollowFlag = 0;
+    turned.FillBuffer(*b, src);
+    EXPECT_EQ(b->m_hollowMark, 0);
+
+    constexpr int kTall = CSendBuf::kRowMaskRows + 100;
+    CScreen tall(2, 1, kTall, 0, 0);
+    tall.m_hollowFlag = 1;
+    tall.m_hollowLines = {{0, kTall, {{0, 1}}}};
+    std::vector<uint32_t> column(kTall, 5);
+    auto t = tall.m_pool->Take();
+    tall.FillBuffer(*t, column.data());
+    EXPECT_EQ(t->m_rowMask[CSendBuf::kRowMaskRows - 1], 1);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(t->m_pixels.get())[kTall - 1], 5u);
+}
+
 TEST_F(Engine, StartRefusesBadArgumentsAndLeavesTheEngineStopped) {
     int port = 1;
     EXPECT_EQ(Zk4SenderStart(3, &port), lt::E_PARAM);

@@ -11,6 +11,7 @@
 #include "ltplatform/Clock.h"
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/NetnsVeth.h"
+#include "zk4common/AllotypeSender.h"
 #include "zk4sender/Zk4Sender.h"
 
 using lt::test::CFakeReceivingCard;
@@ -418,4 +419,65 @@ TEST_F(Nic, TheAdapterListOfTheNamespaceLeavesOutTunnels) {
     EXPECT_TRUE(std::is_sorted(descriptions.begin(), descriptions.end()));
     char name[ZK4_ADAPTER_TEXT_BYTES], description[ZK4_ADAPTER_TEXT_BYTES];
     EXPECT_EQ(Zk4GetNetAdapterInfo(count, name, 0, description, 0), lt::E_ADAPTERNOTEXIST);
+}
+
+// Hollow screens: rows packed against their ends, and only rows with lit
+// pixels on the wire.
+TEST_F(Nic, AHollowScreenSendsOnlyItsLitRowsPackedToTheirEnds) {
+    constexpr int kW = 10, kH = 3;
+    ASSERT_EQ(Zk4CreateScreen(2, kW, kH, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4CreateScreen(3, 16, 1, 0, 0, 0), S_OK);  // marks the end of each picture
+    Start();
+    std::vector<uint32_t> picture(kW * kH);
+    auto p = [](int row, int col) { return uint32_t(0x010000 * (row + 1) + col + 1); };
+    for (int r = 0; r < kH; ++r)
+        for (int c = 0; c < kW; ++c) picture[size_t(r * kW + c)] = p(r, c);
+    const std::vector<uint32_t> marker(16, 0x00FFFFFF);
+
+    struct SCase {
+        const char* name;
+        std::vector<SLine> lines;  // empty: hollow off
+        std::vector<std::vector<int>> rows;  // per row its columns (-1 = 0), or {} when not sent
+    };
+    const std::vector<int> whole = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<SCase> cases = {
+        {"two runs", {{0, 2, {{1, 2}, {6, 3}}}},
+         {{-1, -1, -1, -1, -1, 1, 2, 6, 7, 8}, {-1, -1, -1, -1, -1, 1, 2, 6, 7, 8}, {}}},
+        {"a run beyond the row", {{0, 2, {{1, 2}, {10, 3}}}},
+         {{-1, -1, -1, -1, -1, -1, -1, -1, 1, 2}, {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2}, {}}},
+        {"a band from row H on ends the walk", {{3, 1, {{0, 10}}}, {0, 1, {{0, 10}}}}, {{}, {}, {}}},
+        {"a band without runs stays unsent", {{0, 2, {}}, {2, 1, {{0, 10}}}}, {{}, {}, whole}},
+        {"hollow off", {}, {whole, whole, whole}},
+    };
+    for (const auto& c : cases) {
+        CAllotypeSenderRegion region;
+        for (const SLine& l : c.lines) region.Add(l);
+        if (c.lines.empty())
+            ASSERT_EQ(Zk4SetScreenHollow(2, 0, nullptr), S_OK);
+        else
+            ASSERT_EQ(Zk4SetScreenHollow(2, 1, &region), S_OK);
+        region.Clear();  // the engine holds its own copy
+        m_card.ClearFrames();
+        ASSERT_EQ(Zk4SendScreenPicture(2, picture.data()), S_OK);
+        ASSERT_EQ(Zk4SendScreenPicture(3, marker.data()), S_OK);
+        ASSERT_TRUE(WaitFor([&] {
+            for (const auto& f : m_card.FramesOfType(0x55))
+                if (lt::ReadBE16(&f.bytes[13]) == 2 * 4096) return true;
+            return false;
+        })) << c.name;
+        std::vector<uint32_t> got;
+        std::vector<bool> arrived;
+        std::string why;
+        ASSERT_TRUE(m_card.AssemblePicture(0x55, 4096, kW, kH, got, arrived, why)) << why;
+        for (int r = 0; r < kH; ++r) {
+            const auto& want = c.rows[size_t(r)];
+            EXPECT_EQ(arrived[size_t(r)], !want.empty()) << c.name << " row " << r;
+            if (want.empty()) continue;
+            std::vector<uint32_t> expected;
+            for (int col : want) expected.push_back(col < 0 ? 0 : p(r, col));
+            EXPECT_EQ(std::vector<uint32_t>(got.begin() + r * kW, got.begin() + (r + 1) * kW), expected)
+                << c.name << " row " << r;
+        }
+    }
+    EXPECT_EQ(Zk4SetScreenHollow(9, 1, nullptr), lt::E_INVALIDSCREEN);
 }

@@ -202,8 +202,22 @@ bool CFakeReceivingCard::WaitForHostFrames(size_t count, int timeoutMs) {
 
 bool CFakeReceivingCard::AssemblePicture(uint8_t rowType, uint16_t rowBase, int width, int height,
                                          std::vector<uint32_t>& pixels, std::string& why) {
+    std::vector<bool> seen;
+    if (!AssemblePicture(rowType, rowBase, width, height, pixels, seen, why)) return false;
+    for (int r = 0; r < height; ++r) {
+        if (!seen[size_t(r)]) {
+            why = "row " + std::to_string(r) + " never arrived";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CFakeReceivingCard::AssemblePicture(uint8_t rowType, uint16_t rowBase, int width, int height,
+                                         std::vector<uint32_t>& pixels, std::vector<bool>& seen,
+                                         std::string& why) {
     pixels.assign(size_t(width) * size_t(height), 0);
-    std::vector<bool> seen(size_t(height), false);
+    seen.assign(size_t(height), false);
     for (const SFrame& f : FramesOfType(rowType)) {
         const auto& b = f.bytes;
         if (b.size() < 21) {
@@ -223,12 +237,6 @@ bool CFakeReceivingCard::AssemblePicture(uint8_t rowType, uint16_t rowBase, int 
             const uint8_t* p = &b[21 + 3 * size_t(i)];
             pixels[size_t(row) * size_t(width) + size_t(first + i)] =
                 uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-        }
-    }
-    for (int r = 0; r < height; ++r) {
-        if (!seen[size_t(r)]) {
-            why = "row " + std::to_string(r) + " never arrived";
-            return false;
         }
     }
     return true;

@@ -70,6 +70,10 @@ public:
     // 19-20) or a row got no frame at all.
     bool AssemblePicture(uint8_t rowType, uint16_t rowBase, int width, int height,
                          std::vector<uint32_t>& pixels, std::string& why);
+    // The same for pictures that leave rows out (hollow screens): rows that
+    // never arrived stay 0 and arrived[row] tells which did.
+    bool AssemblePicture(uint8_t rowType, uint16_t rowBase, int width, int height,
+                         std::vector<uint32_t>& pixels, std::vector<bool>& arrived, std::string& why);
 
 private:
     void Run();
