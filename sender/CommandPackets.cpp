@@ -159,6 +159,11 @@ HRESULT BuildPixelDetectReadPacket(uint16_t card, uint8_t output, uint8_t scanLi
     return S_OK;
 }
 
+uint8_t FunCardStepRequest(const uint8_t* frame, int length) {
+    if (!frame || length <= 14 || frame[12] != 0xF5) return 0;
+    return frame[14] == 'f' || frame[14] == 'D' ? frame[14] : 0;
+}
+
 namespace {
 
 // Record bytes 10-14 neither all 0x00 nor all 0xFF: the mark of the 0x84 cards.

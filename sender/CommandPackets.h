@@ -59,6 +59,11 @@ HRESULT BuildStorageWritePacket(uint16_t card, uint8_t part, uint32_t address, c
 HRESULT BuildPixelDetectReadPacket(uint16_t card, uint8_t output, uint8_t scanLine, uint16_t bits,
                                    uint8_t selector, bool mode, Packet& out);  // 0x0C, 128
 
+// The step a function card asks for in an answer frame (from its destination
+// address on, length bytes captured): 'f' the next, 'D' a restart from the
+// start packet, 0 for any other frame.
+uint8_t FunCardStepRequest(const uint8_t* frame, int length);
+
 // The card kind of a detection record: kind 4 counts as 0x84 when record
 // bytes 10-14 are neither all 0x00 nor all 0xFF.
 uint8_t EffectiveCardKind(const uint8_t* record);

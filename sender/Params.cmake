@@ -8,6 +8,8 @@ target_sources(Zk4Sender_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ParamWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealTimeParam.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParamHandles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FunCard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Storage.cpp
     ${zk4_sender_hw_sources}
     ${CMAKE_SOURCE_DIR}/common/hardware/HWParamSendingCard.cpp)
 target_compile_definitions(Zk4Sender_core PUBLIC ZK4HW_HIDDEN)
@@ -25,3 +27,7 @@ lt_fuzz(Zk4SenderParams_answer_fuzz
 lt_test(Zk4SenderParams_serial_tests LABEL unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamSerialTest.cpp
     LIBS Zk4Sender_core zk4_threads_obj lt_sendingcard_sim)
+lt_fuzz(Zk4SenderFunCard_answer_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/FunCardAnswerFuzz.cpp
+    LIBS Zk4Sender_core zk4_threads_obj
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/funcard_corpus)

@@ -54,6 +54,8 @@ bool SendStep(SSenderState& state) {
 
 void ReceiveStep(SSenderState& state) {
     std::unique_ptr<CFunCardWriterBase> finished;
+    CFunCardWriterBase* advancing = nullptr;
+    uint32_t pauseMs = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(state.lock);
         // An exclusive section may have begun since the thread looked: its
@@ -70,9 +72,10 @@ void ReceiveStep(SSenderState& state) {
             return;
         }
         if (state.funCardWriter) {
-            if (state.funCardWriter->IsActive())
-                state.funCardWriter->OnAnswer(frame, length);
-            else
+            if (state.funCardWriter->IsActive()) {
+                pauseMs = state.funCardWriter->OnAnswer(frame, length);
+                if (pauseMs) advancing = state.funCardWriter.get();
+            } else
                 finished = std::move(state.funCardWriter);
         }
         Zk4AnswerFrame answer{frame, length};
@@ -80,6 +83,13 @@ void ReceiveStep(SSenderState& state) {
         state.lastAnswerTick = lt::GetTickCount32();
     }
     if (finished) finished->End();
+    if (advancing) {
+        // The card's pause between steps holds up no other thread; a writer
+        // replaced or ended meanwhile sends nothing.
+        lt::SleepMs(pauseMs);
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        if (state.funCardWriter.get() == advancing) advancing->SendNextStep();
+    }
 }
 
 uint32_t CSendThread::ThreadProc() {

@@ -243,7 +243,7 @@ HRESULT QueueControl(SSenderState& state, std::unique_ptr<CSendControl> entry) {
     return S_OK;
 }
 
-CExclusiveSection::CExclusiveSection(SSenderState& state) : m_state(state) {
+CExclusiveSection::CExclusiveSection(SSenderState& state, int flags) : m_state(state) {
     {
         std::lock_guard<std::recursive_mutex> guard(state.lock);
         if (!state.communicator) return;
@@ -252,7 +252,7 @@ CExclusiveSection::CExclusiveSection(SSenderState& state) : m_state(state) {
         ++state.exclusiveSections;
         m_entered = true;
     }
-    SetBlockFlags(state, -1);
+    SetBlockFlags(state, flags);
 }
 
 CExclusiveSection::~CExclusiveSection() {

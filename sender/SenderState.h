@@ -76,7 +76,12 @@ private:
 class CFunCardWriterBase : public CUserThread {
 public:
     virtual bool IsActive() const = 0;
-    virtual void OnAnswer(const uint8_t* frame, int length) = 0;
+    // Takes an answer (state lock held). A result above 0 asks for
+    // SendNextStep after a pause of that many ms, which the receive step
+    // keeps outside the state lock.
+    virtual uint32_t OnAnswer(const uint8_t* frame, int length) = 0;
+    // Sends the step the last answer asked for, if any (state lock held).
+    virtual void SendNextStep() = 0;
 };
 
 // Creates the communicator of a kind (not yet opened).
@@ -164,7 +169,9 @@ void ReceiveStep(SSenderState& state);
 //   section.Link()->SendControl(entry, 1); section.Link()->WaitAnswer(...);
 class CExclusiveSection {
 public:
-    explicit CExclusiveSection(SSenderState& state);
+    // flags: the exclusive flags the section sets (all bits unless a command
+    // lets the receive thread go on reading, for instance).
+    explicit CExclusiveSection(SSenderState& state, int flags = -1);
     ~CExclusiveSection();
     CExclusiveSection(const CExclusiveSection&) = delete;
     CExclusiveSection& operator=(const CExclusiveSection&) = delete;

@@ -139,6 +139,39 @@ ZK4SENDER_EXPORT int32_t Zk4ReadHWParamToBuffer(int card, int port, void* buffer
 ZK4SENDER_EXPORT int32_t Zk4ReadFlashToBuffer(int card, int pageHigh, int pageLow, int length, void* buffer, int port,
                                               int progress);
 
+// Function cards. The queued ones answer 0 queued, 1 blocked
+// (ZK4_BLOCK_CONTROL), or a failure.
+// Detection: the card answers with a frame of type 0xF2 (event 2).
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_DetectFunCard(int selector, int port);
+// Synchronous detection: the answer frame, from its destination address on, is
+// copied into answer (2048 bytes; shorter frames fill only their length).
+// 0xE083020D when two attempts got no answer.
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_DetectFunCardEx(int selector, int port, void* answer);
+// A power command with the caller's bytes, to every port.
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_ExecFunPower(const void* data, int length);
+// subCommand 0x23 erase, 0x85 write (data: 256 bytes), 0x44 end.
+ZK4SENDER_EXPORT int32_t Zk4Ctrl_FunCard_FlashOperation(int subCommand, int param1, int param2,
+                                                        const void* data);
+// Writes length bytes in the background, one 256-byte block per answer of
+// the card, and reports through event 8: (8, 1, 0) once the end packet is
+// queued, or (8, 2, 0) when timeoutMs (from the start) pass first. A new
+// write and every card command end a running one. selector below 256.
+ZK4SENDER_EXPORT int32_t Zk4AsynWriteFunCard(int selector, const void* data, int length, int parameter,
+                                             int secondTarget, int timeoutMs);
+
+// Controller storage of a receiving card (card below 2048), written directly.
+// Blocks to erase: the first and the count.
+ZK4SENDER_EXPORT int32_t Zk4StroageErase(int port, int card, int firstBlock, int blockCount);
+// A page of 2048 or 4096 bytes at byte address page x pageLength, in 1024-byte
+// parts; 1 (nothing sent) for a length whose quotient by 1024 is neither 2
+// nor 4. No answer is awaited.
+ZK4SENDER_EXPORT int32_t Zk4StroageWritePage(int port, int card, int page, const void* data, int pageLength);
+// A section of whole 1024-byte parts at byte address section x sectionLength,
+// each part awaiting the card's answer: 0xE083020D when one did not come.
+// Addresses beyond 32 bits: 0xE0830002.
+ZK4SENDER_EXPORT int32_t Zk4StroageWriteSeciton(int port, int card, int section, int sectionLength,
+                                                const void* data, int reserved);
+
 // Parameter handles: receiving-card parameter sets (their images always of
 // both parts) and sending-card blocks (83 bytes). The caller owns a handle and
 // gives it back with the matching release (1 for a null handle).

@@ -185,7 +185,8 @@ TEST_F(Engine, HollowProcessingFollowsTheTurnedBufferAndTheMaskLimit) {
     std::memcpy(got.data(), b->m_pixels.get(), 24);
     EXPECT_EQ(got, (std::vector<uint32_t>{'d', 'a', 0, 'e', 'f', 'c'}));
     EXPECT_EQ(b->m_hollowMark, 1);
-    EXPECT_EQ(std::vector<uint16_t>(b->m_rowMask.get(), b->m_rowMask.get() + 3), (std::vector<uint16_t>{0, 1, 0}));
+    EXPECT_EQ(std::vector<uint16_t>(b->m_rowMask.get(), b->m_rowMask.get() + 3),
+              (std::vector<uint16_t>{0, 1, 0}));
 
     turned.m_hollowLines.clear();
     turned.FillBuffer(*b, src);

@@ -436,14 +436,16 @@ TEST_F(Nic, AHollowScreenSendsOnlyItsLitRowsPackedToTheirEnds) {
 
     struct SCase {
         const char* name;
-        std::vector<SLine> lines;  // empty: hollow off
+        std::vector<SLine> lines;            // empty: hollow off
         std::vector<std::vector<int>> rows;  // per row its columns (-1 = 0), or {} when not sent
     };
     const std::vector<int> whole = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     const std::vector<SCase> cases = {
-        {"two runs", {{0, 2, {{1, 2}, {6, 3}}}},
+        {"two runs",
+         {{0, 2, {{1, 2}, {6, 3}}}},
          {{-1, -1, -1, -1, -1, 1, 2, 6, 7, 8}, {-1, -1, -1, -1, -1, 1, 2, 6, 7, 8}, {}}},
-        {"a run beyond the row", {{0, 2, {{1, 2}, {10, 3}}}},
+        {"a run beyond the row",
+         {{0, 2, {{1, 2}, {10, 3}}}},
          {{-1, -1, -1, -1, -1, -1, -1, -1, 1, 2}, {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2}, {}}},
         {"a band from row H on ends the walk", {{3, 1, {{0, 10}}}, {0, 1, {{0, 10}}}}, {{}, {}, {}}},
         {"a band without runs stays unsent", {{0, 2, {}}, {2, 1, {{0, 10}}}}, {{}, {}, whole}},

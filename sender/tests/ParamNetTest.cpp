@@ -1,5 +1,6 @@
-// Detection, parameter writing and reading and the per-frame parameters on a
-// real veth pair against a fake chain of receiving cards.
+// Detection, parameter writing and reading, the per-frame parameters, the
+// controller storage and the function cards on a real veth pair against a
+// fake chain of receiving cards.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -14,6 +15,8 @@
 #include "lt/endian.h"
 #include "ltplatform/Clock.h"
 #include "ltsupport/FakeCardFlash.h"
+#include "ltsupport/FakeCardStorage.h"
+#include "ltsupport/FakeFunctionCard.h"
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/NetnsVeth.h"
 #include "zk4common/HWParamReceiver.h"
@@ -21,6 +24,7 @@
 
 using lt::test::CFakeCardFlash;
 using lt::test::CFakeReceivingCard;
+using lt::test::CFakeFunctionCard;
 
 namespace {
 
@@ -132,6 +136,8 @@ protected:
 
     CFakeReceivingCard m_card;
     CFakeCardFlash m_flash{m_card};
+    lt::test::CFakeCardStorage m_storage{m_card};
+    lt::test::CFakeFunctionCard m_funCard{m_card};
 };
 
 }  // namespace
@@ -509,4 +515,240 @@ TEST_F(Params, FlashReadsGoFourPagesARequest) {
     EXPECT_EQ(Zk4ReadHWParamToFile("/nonexistent-folder/RcvParam1.rcv", 0, 255), lt::E_CREATEFILE);
     EXPECT_EQ(Events(4).back().value, 0x2000000);
     EXPECT_TRUE(Commands().empty());
+}
+
+// ---- controller storage -------------------------------------------------------
+
+namespace {
+
+Bytes Pattern(size_t n, uint8_t seed) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(seed + i * 7 + (i >> 8));
+    return b;
+}
+
+}  // namespace
+
+TEST_F(Params, StoragePagesGoOutAsPartsAtTheirByteAddresses) {
+    struct SCase {
+        int page, length;
+        HRESULT result;
+        std::vector<uint8_t> parts;
+        std::vector<uint32_t> addresses;
+    };
+    const SCase cases[] = {
+        {3, 4096, S_OK, {0x02, 0x42, 0x82, 0xC2}, {0x3000, 0x3400, 0x3800, 0x3C00}},
+        {3, 2048, S_OK, {0x02, 0x82}, {0x1800, 0x1C00}},
+        {1, 3000, S_OK, {0x02, 0x82}, {0xBB8, 0xFB8}},
+        {1, 1024, S_FALSE, {}, {}},
+        {1048575, 4096, S_OK, {0x02, 0x42, 0x82, 0xC2}, {0xFFFFF000, 0xFFFFF400, 0xFFFFF800, 0xFFFFFC00}},
+        {1048576, 4096, lt::E_PARAM, {}, {}},  // beyond 32-bit addresses
+        {-1, 2048, lt::E_PARAM, {}, {}},
+    };
+    const Bytes data = Pattern(4096, 1);
+    for (const auto& c : cases) {
+        m_card.ClearFrames();
+        ASSERT_EQ(Zk4StroageWritePage(255, 5, c.page, data.data(), c.length), c.result) << c.page;
+        const auto frames = CommandsAtLeast(c.parts.size());
+        ASSERT_EQ(frames.size(), c.parts.size()) << c.page;
+        for (size_t j = 0; j < frames.size(); ++j) {
+            const Bytes& b = frames[j].bytes;
+            ASSERT_EQ(b.size(), 12u + 1034);
+            EXPECT_EQ(Bytes(b.begin() + 12, b.begin() + 17), (Bytes{0x30, 0, 0, 0x00, 0x05}));
+            EXPECT_EQ(b[17], c.parts[j]);
+            EXPECT_EQ(lt::ReadBE32(&b[18]), c.addresses[j]);
+            EXPECT_EQ(Bytes(b.begin() + 22, b.end()), Bytes(data.begin() + 1024 * j, data.begin() + 1024 * (j + 1)));
+        }
+    }
+    EXPECT_EQ(Zk4StroageWritePage(255, 2048, 0, data.data(), 2048), lt::E_PARAM);
+    EXPECT_EQ(Zk4StroageWritePage(255, 5, 0, nullptr, 2048), lt::E_PARAM);
+}
+
+TEST_F(Params, StorageEraseNamesItsBlocksAndLeavesTheFlagsClear) {
+    ASSERT_EQ(Zk4StroageErase(255, 2047, 0x0100, 16), S_OK);
+    const auto frames = CommandsAtLeast(1);
+    ASSERT_EQ(frames.size(), 1u);
+    Bytes expected(128, 0);
+    const uint8_t head[] = {0x30, 0x00, 0x00, 0x07, 0xFF, 0x01, 0x01, 0x00, 0x00, 0x10};
+    std::copy(std::begin(head), std::end(head), expected.begin());
+    EXPECT_EQ(Bytes(frames[0].bytes.begin() + 12, frames[0].bytes.end()), expected);
+    int flags = -1;
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(Zk4StroageErase(255, 2048, 0, 1), lt::E_PARAM);
+    EXPECT_EQ(Zk4StroageErase(255, -1, 0, 1), lt::E_PARAM);
+
+    Zk4SenderStop();
+    const Bytes data(4096);
+    EXPECT_EQ(Zk4StroageErase(255, 1, 0, 1), lt::E_NICNOTINIT);
+    EXPECT_EQ(Zk4StroageWritePage(255, 1, 0, data.data(), 4096), lt::E_NICNOTINIT);
+    EXPECT_EQ(Zk4StroageWriteSeciton(255, 1, 0, 4096, data.data(), 0), lt::E_NICNOTINIT);
+}
+
+TEST_F(Params, AStorageSectionWaitsForEachPartAndReportsAMissingAnswer) {
+    const Bytes data = Pattern(4096, 9);
+    ASSERT_EQ(Zk4StroageWriteSeciton(255, 1, 2, 4096, data.data(), 0), S_OK);
+    auto written = m_storage.Written(1);
+    ASSERT_EQ(written.size(), 4u);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(written[0x2000 + 1024 * i], Bytes(data.begin() + 1024 * i, data.begin() + 1024 * (i + 1)));
+    for (const auto& f : Commands()) EXPECT_EQ(f.bytes[17], 0x02);
+
+    m_card.ClearFrames();
+    m_storage.WithholdAnswer(3);
+    EXPECT_EQ(Zk4StroageWriteSeciton(255, 3, 0, 4096, data.data(), 0), lt::E_NICREADTIMEOUT);
+    EXPECT_EQ(Commands().size(), 3u);
+    written = m_storage.Written(3);
+    ASSERT_EQ(written.size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(written[1024 * i], Bytes(data.begin() + 1024 * i, data.begin() + 1024 * (i + 1)));
+    int flags = -1;
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+
+    m_card.ClearFrames();
+    EXPECT_EQ(Zk4StroageWriteSeciton(255, 3, 1048576, 4096, data.data(), 0), lt::E_PARAM);
+    EXPECT_EQ(Zk4StroageWriteSeciton(255, 3, 0, 4096, nullptr, 0), lt::E_PARAM);
+    EXPECT_TRUE(Commands().empty());
+}
+
+// ---- function cards -----------------------------------------------------------
+
+namespace {
+
+// Sub-command and byte 5 of each 0xF4 packet the engine sent.
+std::vector<std::pair<int, int>> Steps(const std::vector<CFakeReceivingCard::SFrame>& frames) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& f : frames)
+        if (f.bytes[12] == 0xF4) out.emplace_back(f.bytes[15], f.bytes[17]);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Params, ABackgroundWriteAdvancesOnTheCardsAnswers) {
+    using Steps_t = std::vector<std::pair<int, int>>;
+    struct SCase {
+        const char* name;
+        int length;
+        int restartAt;  // the answer to that step asks for a restart
+        Steps_t steps;
+        size_t restarted;  // the frame after the restart (100 ms pause, 500 ms otherwise)
+    };
+    const SCase cases[] = {
+        {"1024 bytes", 1024, 0, {{0x23, 0}, {0x85, 0}, {0x85, 1}, {0x85, 2}, {0x85, 3}, {0x44, 0}}, 99},
+        {"300 bytes", 300, 0, {{0x23, 0}, {0x85, 0}, {0x85, 1}, {0x44, 0}}, 99},
+        {"a restart", 512, 3, {{0x23, 0}, {0x85, 0}, {0x85, 1}, {0x23, 0}, {0x85, 0}, {0x85, 1}, {0x44, 0}}, 3},
+    };
+    int64_t begun = 0;
+    for (const auto& c : cases) {
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            g_events.clear();
+        }
+        m_card.ClearFrames();
+        m_funCard.RestartAt(c.restartAt);
+        const Bytes data = Pattern(size_t(c.length), uint8_t(c.length));
+        begun = lt::MonotonicNs();
+        ASSERT_EQ(Zk4AsynWriteFunCard(0, data.data(), c.length, 6, 0, 8000), S_OK) << c.name;
+        for (int i = 0; i < 800 && Events(8).empty(); ++i) lt::SleepMs(10);
+        ASSERT_EQ(Events(8).size(), 1u) << c.name;
+        EXPECT_EQ(Events(8)[0].value, 1) << c.name;
+        const auto frames = Commands();
+        EXPECT_EQ(Steps(frames), c.steps) << c.name;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Bytes& b = frames[i].bytes;
+            EXPECT_EQ(b.size(), 12u + 512);
+            EXPECT_EQ(b[14], 0);  // selector
+            EXPECT_EQ(b[16], 6);  // parameter
+            // Each step waits for the answer to the one before and the pause after it.
+            if (i > 0) {
+                const int64_t pause = i == c.restarted ? 100'000'000 : 500'000'000;
+                EXPECT_GE(frames[i].timeNs - frames[i - 1].timeNs, pause - 5'000'000) << c.name << " " << i;
+            }
+        }
+        EXPECT_GE(frames.front().timeNs, begun + 490'000'000) << c.name;
+        // The blocks as the card keeps them: the tail of the last one zero-filled.
+        const auto blocks = m_funCard.Blocks();
+        for (int k = 0; k < (c.length + 255) / 256; ++k) {
+            Bytes want(256, 0);
+            const int n = std::min(256, c.length - 256 * k);
+            std::copy(data.begin() + 256 * k, data.begin() + 256 * k + n, want.begin());
+            EXPECT_EQ(blocks.at(k), want) << c.name << " block " << k;
+        }
+    }
+    // The last write's time-out (8 s from its start, after the 500 ms
+    // pause) passes after its end: nothing more is raised.
+    const int64_t waitMs = (begun + 9'200'000'000 - lt::MonotonicNs()) / 1'000'000;
+    if (waitMs > 0) lt::SleepMs(uint32_t(waitMs));
+    EXPECT_EQ(Events(8).size(), 1u);
+}
+
+TEST_F(Params, ASilentFunctionCardEndsTheWriteWithItsTimeOut) {
+    m_funCard.SetSilent(true);
+    const Bytes data(1024, 0x5A);
+    ASSERT_EQ(Zk4AsynWriteFunCard(1, data.data(), 1024, 6, 0, 1000), S_OK);
+    lt::SleepMs(1200);
+    auto events = Events(8);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].value, 2);
+    EXPECT_EQ(Steps(Commands()), (std::vector<std::pair<int, int>>{{0x23, 0}}));
+    lt::SleepMs(500);
+    EXPECT_EQ(Events(8).size(), 1u);
+
+    EXPECT_EQ(Zk4AsynWriteFunCard(256, data.data(), 1024, 6, 0, 1000), lt::E_PARAM);
+    EXPECT_EQ(Zk4AsynWriteFunCard(0, data.data(), 1024, -1, -1, 1000), lt::E_PARAM);
+    EXPECT_EQ(Zk4AsynWriteFunCard(0, nullptr, 1024, 6, 0, 1000), lt::E_PARAM);
+    EXPECT_EQ(Zk4AsynWriteFunCard(0, data.data(), 0, 6, 0, 1000), lt::E_PARAM);
+}
+
+TEST_F(Params, FunctionCardDetectionAndQueuedCommands) {
+    Bytes answer(2048, 0xEE);
+    ASSERT_EQ(Zk4Ctrl_DetectFunCardEx(7, 255, answer.data()), S_OK);
+    Bytes frame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x22, 0x33, 0x00, 0x00, 0x00, 0xF2};
+    const Bytes payload = CFakeFunctionCard::DetectPayload(7);
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    EXPECT_EQ(Bytes(answer.begin(), answer.begin() + long(frame.size())), frame);
+    EXPECT_EQ(answer[frame.size()], 0xEE);  // only the frame's own length
+    int flags = -1;
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+    auto sent = Commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes.size(), 12u + 512);
+    EXPECT_EQ(sent[0].bytes[12], 0xF1);
+    EXPECT_EQ(sent[0].bytes[14], 7);
+
+    m_funCard.SetSilent(true);
+    EXPECT_EQ(Zk4Ctrl_DetectFunCardEx(7, 255, answer.data()), lt::E_NICREADTIMEOUT);
+    EXPECT_EQ(Commands().size(), 3u);  // two attempts
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(Zk4Ctrl_DetectFunCardEx(7, 255, nullptr), lt::E_PARAM);
+
+    m_card.ClearFrames();
+    const Bytes block = Pattern(256, 3);
+    EXPECT_EQ(Zk4Ctrl_FunCard_FlashOperation(0x85, 1, 2, nullptr), lt::E_PARAM);
+    EXPECT_EQ(Zk4Ctrl_FunCard_FlashOperation(0x86, 1, 2, block.data()), lt::E_PARAM);
+    EXPECT_EQ(Zk4Ctrl_ExecFunPower(nullptr, 4), lt::E_PARAM);
+    lt::SleepMs(100);
+    EXPECT_TRUE(Commands().empty());
+    ASSERT_EQ(Zk4Ctrl_FunCard_FlashOperation(0x85, 1, 2, block.data()), S_OK);
+    ASSERT_EQ(Zk4Ctrl_ExecFunPower(block.data(), 4), S_OK);
+    ASSERT_EQ(Zk4Ctrl_DetectFunCard(9, 255), S_OK);
+    sent = CommandsAtLeast(3);
+    ASSERT_EQ(sent.size(), 3u);
+    Bytes flash(263, 0);
+    flash[0] = 0xF4;
+    flash[3] = 0x85;
+    flash[4] = 1;
+    flash[5] = 2;
+    std::copy(block.begin(), block.end(), flash.begin() + 7);
+    EXPECT_EQ(Bytes(sent[0].bytes.begin() + 12, sent[0].bytes.end()), flash);
+    Bytes power(128, 0);
+    power[0] = 0xF0;
+    std::copy(block.begin(), block.begin() + 4, power.begin() + 3);
+    EXPECT_EQ(Bytes(sent[1].bytes.begin() + 12, sent[1].bytes.end()), power);
+    EXPECT_EQ(sent[2].bytes[12], 0xF1);
+    EXPECT_EQ(sent[2].bytes[14], 9);
 }
