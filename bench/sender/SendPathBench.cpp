@@ -168,7 +168,7 @@ void BM_HollowPicture(benchmark::State& st) {
     screen.FillBuffer(*buffer, pixels.data());
     const size_t bytes = pixels.size() * 4;
     const double memcpyRate = MemcpyBytesPerSecond(bytes);
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = lt::bench::AllocCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : st) {
         screen.ApplyHollow(*buffer);
@@ -178,7 +178,7 @@ void BM_HollowPicture(benchmark::State& st) {
     const double pictures = double(st.iterations());
     // 1.0: packing a picture costs what copying it once costs.
     st.counters["hollow_vs_copy"] = (seconds / pictures) / (double(bytes) / memcpyRate);
-    st.counters["allocations_per_picture"] = double(g_allocations.load() - allocationsBefore) / pictures;
+    st.counters["allocations_per_picture"] = double(lt::bench::AllocCount() - allocationsBefore) / pictures;
 }
 
 #define SIZES Args({512, 256})->Args({1280, 512})->Args({1920, 1080})
