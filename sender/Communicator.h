@@ -2,9 +2,11 @@
 // frames to the receiving cards; the serial and USB link talks to a sending card.
 //
 // The engine holds the communicator through a ComPtr from a successful Open to
-// Close. Picture and queued control sends come from the send thread under the
-// state lock; exclusive sections (card commands) call the link directly on
-// their own thread while the send loop holds back pictures and control entries.
+// Close. Picture and queued control sends come from the send thread without
+// the state lock (the step holds its own reference to the link); exclusive
+// sections (card commands) call the link directly on their own thread once the
+// send begun before them has ended, while the send loop holds back pictures and
+// control entries.
 #pragma once
 
 #include <cstdint>

@@ -75,9 +75,7 @@ int32_t Zk4IsSenderRunning(int kindMask) {
 }
 
 int32_t Zk4SetCallBackFun(Zk4SenderEventCallback callback) {
-    SSenderState& state = SenderState();
-    Lock guard(state.lock);
-    state.callback = callback;
+    SenderState().SetCallback(callback);
     return S_OK;
 }
 

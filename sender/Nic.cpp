@@ -86,6 +86,41 @@ void CFrameBatch::Flush(Transmit transmit, void* context) {
     m_used = 0;
 }
 
+HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack, void* context,
+                       FrameRoom room) {
+    const int width = std::max(entry.m_width, 0), height = std::max(entry.m_height, 0);
+    if (uint64_t(width) * uint64_t(height) * 4 > entry.m_pixelBytes) return lt::E_PARAM;
+    const int n = std::max(width, 16);
+    const int fullFrames = n / kPixelsPerFrame, lastPixels = n % kPixelsPerFrame;
+    const uint32_t base = RowBase(entry.m_screenNumber);
+    const uint8_t* pixels = entry.m_pixels.get();
+
+    for (int r = 0; r < height; ++r) {
+        if (entry.m_hollowMark && (r >= CSendBuf::kRowMaskRows || entry.m_rowMask[r] == 0)) continue;
+        const uint16_t address = uint16_t((base + uint32_t(r)) & 0xFFFF);
+        const uint8_t* row = pixels + size_t(r) * size_t(width) * 4;
+        for (int f = 0; f <= fullFrames; ++f) {
+            const int count = f < fullFrames ? kPixelsPerFrame : lastPixels;
+            const int first = f * kPixelsPerFrame;
+            uint8_t* frame = room(context, kRowHeaderBytes + 3 * size_t(count));
+            if (!frame) return lt::E_BUFFEROVERFLOW;
+            std::memcpy(frame, kCardMac, 6);
+            std::memcpy(frame + 6, kHostMac, 6);
+            frame[12] = typeByte;
+            lt::WriteBE16(frame + 13, address);
+            lt::WriteBE16(frame + 15, uint16_t(first));
+            lt::WriteBE16(frame + 17, uint16_t(count));
+            frame[19] = 0x08;
+            frame[20] = 0x88;
+            uint8_t* out = frame + kRowHeaderBytes;
+            const int own = std::clamp(width - first, 0, count);
+            repack(out, row + size_t(first) * 4, size_t(own));
+            if (own < count) std::memset(out + 3 * size_t(own), 0, 3 * size_t(count - own));
+        }
+    }
+    return S_OK;
+}
+
 }  // namespace zk4
 
 namespace {
@@ -203,23 +238,32 @@ HRESULT CNIC::Open(const void* target) {
         return lt::E_OPENNICFAILED;
     }
 
+    std::lock_guard<std::mutex> picture(m_pictureLock);
     std::lock_guard<std::mutex> tx(m_txLock);
-    if (capacity > SIZE_MAX / 2 || !m_batch.Allocate(size_t(capacity))) {
+    constexpr size_t kBatchBytes = zk4::kRowBatchFrames * (zk4::kRecordHeaderBytes + zk4::kMaxFrameBytes);
+    if (capacity > SIZE_MAX / 2 || !m_batch.Allocate(kBatchBytes) ||
+        !m_params.Allocate(zk4::kParamRecordBytes)) {
+        m_batch.Release();
+        m_params.Release();
         std::lock_guard<std::mutex> rx(m_rxLock);
         pcap_close(m_pcap);
         m_pcap = nullptr;
         return lt::E_OUTOFMEMORY;
     }
+    m_capacity = size_t(capacity);
     m_failedFrames = 0;
     return S_OK;
 }
 
 HRESULT CNIC::Close() {
+    std::lock_guard<std::mutex> picture(m_pictureLock);
     std::lock_guard<std::mutex> tx(m_txLock);
     std::lock_guard<std::mutex> rx(m_rxLock);
     if (m_pcap) pcap_close(m_pcap);
     m_pcap = nullptr;
     m_batch.Release();
+    m_params.Release();
+    m_capacity = 0;
     return S_OK;
 }
 
@@ -227,15 +271,17 @@ bool CNIC::Inject(const uint8_t* frame, size_t length) {
     // The adapter's transmit queue is shorter than a picture: a frame it
     // refuses for lack of room is offered again once the queue has drained a
     // little (the capture driver's send queue on Windows waited the same way).
-    // A link that is down or gone fails at once.
+    // A link that is down or gone fails at once. The clock is read only once
+    // a frame has been refused.
+    if (pcap_inject(m_pcap, frame, length) == int(length)) return true;
     const int64_t giveUp = lt::MonotonicNs() + kQueueFullWaitNs;
     for (;;) {
-        if (pcap_inject(m_pcap, frame, length) == int(length)) return true;
         const int error = errno;
         if ((error != ENOBUFS && error != EAGAIN && error != EWOULDBLOCK) || lt::MonotonicNs() >= giveUp)
             return false;
         const timespec pause{0, 50000};
         nanosleep(&pause, nullptr);
+        if (pcap_inject(m_pcap, frame, length) == int(length)) return true;
     }
 }
 
@@ -255,82 +301,61 @@ HRESULT CNIC::FlushBatch() {
 }
 
 HRESULT CNIC::SendRows(CSendBuf& entry, uint8_t typeByte) {
-    const int width = std::max(entry.m_width, 0), height = std::max(entry.m_height, 0);
-    if (uint64_t(width) * uint64_t(height) * 4 > entry.m_pixelBytes) return lt::E_PARAM;
-    const int n = std::max(width, 16);
-    const int fullFrames = n / zk4::kPixelsPerFrame, lastPixels = n % zk4::kPixelsPerFrame;
-    const uint32_t base = zk4::RowBase(entry.m_screenNumber);
-    const uint8_t* pixels = entry.m_pixels.get();
+    auto room = [](void* context, size_t n) {
+        auto* self = static_cast<CNIC*>(context);
+        return self->m_batch.Append(n, &CNIC::InjectOne, self);
+    };
+    return zk4::WriteRowFrames(entry, typeByte, m_repack, this, room);
+}
 
-    for (int r = 0; r < height; ++r) {
-        if (entry.m_hollowMark && (r >= CSendBuf::kRowMaskRows || entry.m_rowMask[r] == 0)) continue;
-        const uint16_t address = uint16_t((base + uint32_t(r)) & 0xFFFF);
-        const uint8_t* row = pixels + size_t(r) * size_t(width) * 4;
-        for (int f = 0; f <= fullFrames; ++f) {
-            const int count = f < fullFrames ? zk4::kPixelsPerFrame : lastPixels;
-            const int first = f * zk4::kPixelsPerFrame;
-            uint8_t* frame = m_batch.Append(zk4::kRowHeaderBytes + 3 * size_t(count), &CNIC::InjectOne, this);
-            if (!frame) return lt::E_BUFFEROVERFLOW;
-            WriteAddresses(frame);
-            frame[12] = typeByte;
-            lt::WriteBE16(frame + 13, address);
-            lt::WriteBE16(frame + 15, uint16_t(first));
-            lt::WriteBE16(frame + 17, uint16_t(count));
-            frame[19] = 0x08;
-            frame[20] = 0x88;
-            uint8_t* out = frame + zk4::kRowHeaderBytes;
-            const int own = std::clamp(width - first, 0, count);
-            const uint8_t* in = row + size_t(first) * 4;
-            for (int i = 0; i < own; ++i, out += 3, in += 4) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-            }
-            if (own < count) std::memset(out, 0, 3 * size_t(count - own));
-        }
+HRESULT CNIC::BuildParamRecords() {
+    m_params.Clear();
+    // Appends without ever sending: a set that fails sends nothing at all.
+    auto append = [](zk4::CFrameBatch& batch, size_t n) -> uint8_t* {
+        return batch.Fits(n) ? batch.Append(n, nullptr, nullptr) : nullptr;
+    };
+    std::lock_guard<std::recursive_mutex> guard(m_state.lock);
+    uint8_t* frame = append(m_params, zk4::kParamFrameBytes);
+    if (!frame) return lt::E_BUFFEROVERFLOW;
+    std::memset(frame, 0, zk4::kParamFrameBytes);
+    WriteAddresses(frame);
+    frame[12] = 0x01;
+    frame[13] = m_state.useRcvParam ? 1 : 0;
+    if (m_state.useRcvParam) {
+        frame = append(m_params, zk4::kBrightnessFrameBytes);
+        if (!frame) return lt::E_BUFFEROVERFLOW;
+        std::memset(frame, 0, zk4::kBrightnessFrameBytes);
+        WriteAddresses(frame);
+        frame[12] = 0x0A;
+        std::memcpy(frame + 13, m_state.brightness, 3);
+        frame[16] = 0xFF;
+        return S_OK;
     }
-    return S_OK;
+    if (!m_state.buildFullParamSet) return lt::E_NOIMPLEMENT;
+    auto sink = [](void* context, const uint8_t* bytes, size_t length) -> HRESULT {
+        auto& batch = *static_cast<zk4::CFrameBatch*>(context);
+        if (!batch.Fits(length)) return lt::E_BUFFEROVERFLOW;
+        std::memcpy(batch.Append(length, nullptr, nullptr), bytes, length);
+        return S_OK;
+    };
+    return m_state.buildFullParamSet(m_state, &m_params, sink);
 }
 
 HRESULT CNIC::SendPicture(CSendBuf& entry, int withParams) {
+    std::lock_guard<std::mutex> picture(m_pictureLock);
+    if (!m_pcap) return lt::E_NICNOTINIT;
+    if (withParams) {
+        HRESULT hr = BuildParamRecords();
+        if (LT_FAILED(hr)) {
+            m_params.Clear();
+            return hr;
+        }
+    }
     std::lock_guard<std::mutex> tx(m_txLock);
     if (!m_pcap) return lt::E_NICNOTINIT;
     m_batch.Clear();
     m_batchFailed = false;
-    if (withParams) {
-        uint8_t* frame = m_batch.Append(zk4::kParamFrameBytes, &CNIC::InjectOne, this);
-        if (!frame) return lt::E_BUFFEROVERFLOW;
-        std::memset(frame, 0, zk4::kParamFrameBytes);
-        WriteAddresses(frame);
-        frame[12] = 0x01;
-        frame[13] = m_state.useRcvParam ? 1 : 0;
-        if (m_state.useRcvParam) {
-            frame = m_batch.Append(zk4::kBrightnessFrameBytes, &CNIC::InjectOne, this);
-            if (!frame) return lt::E_BUFFEROVERFLOW;
-            std::memset(frame, 0, zk4::kBrightnessFrameBytes);
-            WriteAddresses(frame);
-            frame[12] = 0x0A;
-            std::memcpy(frame + 13, m_state.brightness, 3);
-            frame[16] = 0xFF;
-        } else {
-            if (!m_state.buildFullParamSet) {
-                m_batch.Clear();
-                return lt::E_NOIMPLEMENT;
-            }
-            auto sink = [](void* context, const uint8_t* bytes, size_t length) -> HRESULT {
-                auto* self = static_cast<CNIC*>(context);
-                uint8_t* out = self->m_batch.Append(length, &CNIC::InjectOne, self);
-                if (!out) return lt::E_BUFFEROVERFLOW;
-                std::memcpy(out, bytes, length);
-                return S_OK;
-            };
-            HRESULT hr = m_state.buildFullParamSet(m_state, this, sink);
-            if (LT_FAILED(hr)) {
-                m_batch.Clear();
-                return hr;
-            }
-        }
-    }
+    if (withParams) m_params.Flush(&CNIC::InjectOne, this);
     HRESULT hr = SendRows(entry, 0x55);
     FlushBatch();
     // Pictures are fire-and-forget: a lost frame shows as FailedFrames only.
@@ -365,16 +390,21 @@ HRESULT CNIC::SendDelayPacket(const CDelayPacket& entry) {
     m_batch.Clear();
     m_batchFailed = false;
     constexpr size_t kOverhead = zk4::kRecordHeaderBytes + CSendControl::kHeaderBytes;
+    // Frames are cut by the room left in a send queue of the capacity fixed
+    // at Open; they go out through the small batch as it fills.
+    size_t used = 0;
     uint64_t remaining = entry.m_byteCount;
     while (remaining > 0) {
-        const size_t room = m_batch.Capacity() - m_batch.Used();
+        const size_t room = m_capacity - used;
         if (room <= kOverhead) {
             FlushBatch();
+            used = 0;
             continue;
         }
         const size_t c = size_t(std::min<uint64_t>({remaining, zk4::kFillerMaxBytes, room - kOverhead}));
         uint8_t* frame = m_batch.Append(CSendControl::kHeaderBytes + c, &CNIC::InjectOne, this);
         if (!frame) return lt::E_BUFFEROVERFLOW;
+        used += kOverhead + c;
         static constexpr uint8_t kFillerAddresses[12] = {0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
                                                          0x66, 0x55, 0x44, 0x33, 0x22, 0x22};
         std::memcpy(frame, kFillerAddresses, sizeof kFillerAddresses);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Communicator.h"
+#include "PixelRepack.h"
 #include "lt/unknown.h"
 
 struct SSenderState;
@@ -38,6 +39,21 @@ bool IsAnswerOfType(const uint8_t* frame, size_t captured, uint8_t answerType);
 // Capacity of the send buffer for a W x H picture (the largest of the screens
 // defined at Open is taken).
 uint64_t SendCapacityFor(int width, int height);
+
+// Room for the parameter records in front of a picture: the largest full
+// parameter set with its record headers fits (checked where the set is built).
+constexpr size_t kParamRecordBytes = 256 * 1024;
+// Frames of a picture are built into a batch this large and injected as each
+// batch fills, so what is built is still in the cache when it is sent.
+constexpr size_t kRowBatchFrames = 32;
+
+// Hands out room for the next frame of n bytes; null stops the frames.
+using FrameRoom = uint8_t* (*)(void* context, size_t n);
+// The row frames of a buffer (type 0x55 pictures, 0x56 coefficients) in wire
+// order. E_PARAM when the buffer is smaller than its size says;
+// E_BUFFEROVERFLOW when room refuses a frame.
+HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack, void* context,
+                       FrameRoom room);
 
 // Frames gathered for one transmission, each behind a 16-byte record header,
 // in a buffer sized once. A frame that would not fit makes the buffer go out
@@ -84,11 +100,15 @@ public:
 
     // Frames that failed to go out since Open (a dead or refusing link).
     uint64_t FailedFrames() const { return m_failedFrames; }
-    size_t SendCapacity() const { return m_batch.Capacity(); }
+    // The send queue's capacity fixed at Open: filler frames are cut by it.
+    size_t SendCapacity() const { return m_capacity; }
 
 private:
     HRESULT TryOpen(const std::string& device, std::string& error);
     HRESULT SendRows(CSendBuf& entry, uint8_t typeByte);
+    // The parameter records of a picture of the parameter screen, read from
+    // the engine's state under its lock; nothing is sent when one fails.
+    HRESULT BuildParamRecords();
     HRESULT FlushBatch();
     // One frame to the adapter, waiting a little while its transmit queue is full.
     bool Inject(const uint8_t* frame, size_t length);
@@ -97,10 +117,16 @@ private:
 
     SSenderState& m_state;
     pcap_t* m_pcap = nullptr;
+    // One picture at a time owns the parameter records (taken before m_txLock
+    // and the state lock).
+    std::mutex m_pictureLock;
+    zk4::CFrameBatch m_params;
     // One transmission at a time: the send step and a command's direct sends
     // must never share the batch.
     std::mutex m_txLock;
     zk4::CFrameBatch m_batch;
+    size_t m_capacity = 0;
+    zk4::RepackFn m_repack = zk4::BestRepack();
     uint64_t m_failedFrames = 0;
     bool m_batchFailed = false;
     // Receive state: the frame handed out stays valid until the next read.

@@ -10,6 +10,7 @@
 
 #include "CommandPackets.h"
 #include "ExportGuard.h"
+#include "Nic.h"
 #include "ParamWriter.h"
 #include "SenderState.h"
 #include "zk4sender/Zk4Sender.h"
@@ -65,6 +66,19 @@ struct SBuildScratch {
     SCardAreaPack areas[kMaxCardAreaPacks];
     SOutputOffset offsets[CRcvLayout::kMaxRegions];
 };
+
+// The largest set, each frame behind its record header, fits the room the
+// Ethernet link keeps for it in front of a picture.
+constexpr size_t Record(size_t packBytes) {
+    return zk4::kRecordHeaderBytes + CSendControl::kHeaderBytes + packBytes;
+}
+static_assert(Record(sizeof(SVoidPointPack)) + Record(sizeof(SGamaTablePack)) +
+                      Record(sizeof(SScanTablePack)) +
+                      SPixelSequencePack::kMaxPacks * Record(sizeof(SPixelSequencePack)) +
+                      CRcvLayout::kMaxRegions * Record(sizeof(SOutputOffset)) +
+                      Record(sizeof(SBasicParamPack)) + kMaxCardAreaPacks * Record(sizeof(SCardAreaPack)) <=
+                  zk4::kParamRecordBytes,
+              "the full parameter set outgrows the link's parameter records");
 
 }  // namespace
 

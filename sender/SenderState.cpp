@@ -84,9 +84,48 @@ SSenderState::~SSenderState() {
     screens.clear();
 }
 
+namespace {
+// Callbacks and sends under way on this thread: a thread never waits for itself.
+thread_local int t_callbacks = 0;
+thread_local int t_sends = 0;
+}  // namespace
+
 void SSenderState::RaiseEvent(int code, intptr_t value, intptr_t data) {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (callback) callback(code, value, data);
+    // Counted before the callback is read, so SetCallback sees this call.
+    callbacksRunning.fetch_add(1);
+    ++t_callbacks;
+    if (Zk4SenderEventCallback cb = callback.load()) cb(code, value, data);
+    --t_callbacks;
+    callbacksRunning.fetch_sub(1);
+}
+
+void SSenderState::SetCallback(Zk4SenderEventCallback cb) {
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        callback.store(cb);
+    }
+    // The host may free what the old callback uses once this returns.
+    while (callbacksRunning.load() > t_callbacks) lt::YieldThread();
+}
+
+void SSenderState::BeginSend() {
+    std::lock_guard<std::mutex> guard(sendsLock);
+    ++sendsInFlight;
+    ++t_sends;
+}
+
+void SSenderState::EndSend() {
+    {
+        std::lock_guard<std::mutex> guard(sendsLock);
+        --sendsInFlight;
+        --t_sends;
+    }
+    sendsDone.notify_all();
+}
+
+void SSenderState::WaitForSends() {
+    std::unique_lock<std::mutex> guard(sendsLock);
+    sendsDone.wait(guard, [this] { return sendsInFlight <= t_sends; });
 }
 
 CScreen* SSenderState::FindScreen(int number) {
@@ -253,6 +292,8 @@ CExclusiveSection::CExclusiveSection(SSenderState& state, int flags) : m_state(s
         m_entered = true;
     }
     SetBlockFlags(state, flags);
+    // A send taken off the queue before the flags were set finishes first.
+    state.WaitForSends();
 }
 
 CExclusiveSection::~CExclusiveSection() {

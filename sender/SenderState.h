@@ -2,10 +2,13 @@
 // the send queue, the threads, the event callback and exclusive sections.
 //
 // Lock order: the state lock, then the queue lock (or a pool's lock); never
-// the other way. The state lock is recursive and held for a whole send step.
+// the other way. The state lock is recursive. The send step holds it only to
+// take its entry and to give the buffer back: frames go to the link without
+// it, and events are raised with no lock held.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -100,7 +103,8 @@ struct SSenderState {
     std::recursive_mutex lock;
 
     int kind = 0;  // 0 stopped, 1 Ethernet, 2 serial or USB
-    Zk4SenderEventCallback callback = nullptr;
+    // Read without the state lock by whoever raises an event.
+    std::atomic<Zk4SenderEventCallback> callback{nullptr};
     std::vector<std::unique_ptr<CScreen>> screens;  // order of creation
     uint8_t brightness[3] = {255, 255, 255};
     std::vector<uint8_t> realTimeParam;  // 65,536 bytes
@@ -129,14 +133,30 @@ struct SSenderState {
     // The full per-frame parameter set; null until that builder is present.
     FullParamSetBuilder buildFullParamSet = nullptr;
 
+    std::atomic<int> callbacksRunning{0};
+    std::mutex sendsLock;
+    std::condition_variable sendsDone;
+    int sendsInFlight = 0;
+
     // Adapter open retries of the Ethernet link: a test may shorten them here.
     uint32_t nicRetryWindowMs = 120000;
     uint32_t nicRetryIntervalMs = 3000;
     // Silence after which the receive thread stops listening.
     uint32_t answerListenMs = 60000;
 
-    // Raises an event while a callback is registered (any thread).
+    // Raises an event while a callback is registered (any thread). The
+    // callback runs under no lock of the engine's own making.
     void RaiseEvent(int code, intptr_t value, intptr_t data);
+    // Replaces the callback; once it returns, no other thread still runs the
+    // one replaced (a callback may replace itself).
+    void SetCallback(Zk4SenderEventCallback cb);
+
+    // Sends of the send step under way without the state lock. An exclusive
+    // section waits for those begun before it, so a command's packets never
+    // overlap a queued send. Counted up under the state lock.
+    void BeginSend();
+    void EndSend();
+    void WaitForSends();
     // First screen with that number, or null (state lock held by the caller).
     CScreen* FindScreen(int number);
     // Gives a buffer back to its screen's pool, or destroys it when the screen is gone.

@@ -1,11 +1,18 @@
 // Runs as root: the link is a veth pair in a namespace of its own.
+//
+// The send path against its peer, a bare pcap_inject loop of the same frames on
+// the same veth, measured in the same run: rounds alternate between the two and
+// each figure is the median of its rounds.
 #include <benchmark/benchmark.h>
+#include <pcap/pcap.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,9 +25,9 @@
 
 namespace {
 
-// A full 1512-byte frame takes 1536 bytes of wire time (preamble, checksum, gap).
-constexpr double kGigabitFramesPerSecond = 1e9 / 8 / 1536;                 // 81,380
-constexpr double kGigabitPixelsPerSecond = kGigabitFramesPerSecond * 497;  // 40.4 M
+constexpr int kRounds = 9;
+constexpr double kRoundSeconds = 0.25;
+const char kDevice[] = "lteng0";
 
 lt::test::CNetnsVeth* Network(std::string& failure) {
     static std::unique_ptr<lt::test::CNetnsVeth> ns = [&] {
@@ -29,6 +36,238 @@ lt::test::CNetnsVeth* Network(std::string& failure) {
         return n;
     }();
     return ns.get();
+}
+
+double Seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The frames one picture of the parameter screen puts on the wire, built once:
+// the parameter and brightness frames, then the rows.
+struct SPeerFrames {
+    std::vector<uint8_t> bytes;
+    std::vector<std::pair<size_t, size_t>> frames;  // offset, length
+
+    void Add(const uint8_t* frame, size_t n) {
+        frames.emplace_back(bytes.size(), n);
+        bytes.insert(bytes.end(), frame, frame + n);
+    }
+};
+
+void BuildPeerFrames(const CSendBuf& buffer, SPeerFrames& out) {
+    uint8_t param[zk4::kParamFrameBytes] = {}, brightness[zk4::kBrightnessFrameBytes] = {};
+    for (uint8_t* f : {param, brightness}) {
+        std::memcpy(f, zk4::kCardMac, 6);
+        std::memcpy(f + 6, zk4::kHostMac, 6);
+    }
+    param[12] = 0x01;
+    param[13] = 1;
+    brightness[12] = 0x0A;
+    std::memset(brightness + 13, 0xFF, 4);
+    out.Add(param, sizeof param);
+    out.Add(brightness, sizeof brightness);
+    struct SRows {
+        std::vector<uint8_t> frame = std::vector<uint8_t>(zk4::kMaxFrameBytes);
+        SPeerFrames* out;
+        size_t pending = 0;
+    } rows{.out = &out};
+    auto room = [](void* context, size_t n) -> uint8_t* {
+        auto* r = static_cast<SRows*>(context);
+        if (r->pending) r->out->Add(r->frame.data(), r->pending);
+        r->pending = n;
+        return r->frame.data();
+    };
+    zk4::WriteRowFrames(buffer, 0x55, &zk4::RepackScalar, &rows, room);
+    if (rows.pending) out.Add(rows.frame.data(), rows.pending);
+}
+
+// The peer: its own capture handle on the same adapter, one pcap_inject per
+// frame, a refused frame offered again.
+class CBareInjector {
+public:
+    bool Open(std::string& failure) {
+        char errbuf[PCAP_ERRBUF_SIZE] = {};
+        m_pcap = pcap_open_live(kDevice, 65536, 0, 1, errbuf);
+        if (!m_pcap) failure = errbuf;
+        return m_pcap != nullptr;
+    }
+    ~CBareInjector() {
+        if (m_pcap) pcap_close(m_pcap);
+    }
+    void Send(const SPeerFrames& f) {
+        for (const auto& [offset, n] : f.frames)
+            for (int tries = 0; pcap_inject(m_pcap, f.bytes.data() + offset, n) != int(n) && tries < 100000;
+                 ++tries) {
+            }
+    }
+
+private:
+    pcap_t* m_pcap = nullptr;
+};
+
+struct SRoundFigures {
+    std::vector<double> framesPerSecond, cpuNsPerFrame;
+};
+
+// Times `pictures` pictures of one side: frames per second (wall clock) and
+// processor time per frame on `cpuClock`.
+void TimeRound(const std::function<void()>& picture, const std::function<void()>& finish, uint64_t pictures,
+               uint64_t framesPerPicture, clockid_t cpuClock, SRoundFigures& figures) {
+    const double cpu0 = Seconds(cpuClock), wall0 = Seconds(CLOCK_MONOTONIC);
+    for (uint64_t i = 0; i < pictures; ++i) picture();
+    if (finish) finish();
+    const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(cpuClock) - cpu0;
+    const double frames = double(pictures * framesPerPicture);
+    figures.framesPerSecond.push_back(frames / wall);
+    figures.cpuNsPerFrame.push_back(cpu * 1e9 / frames);
+}
+
+// Alternating rounds of ours and the peer's; the counters hold both medians.
+// finish: what ends a round of ours (the queue drained), or empty.
+void CompareWithPeer(benchmark::State& st, const std::function<void()>& ours,
+                     const std::function<void()>& finish, const std::function<void()>& peer,
+                     uint64_t framesPerPicture, clockid_t cpuClock) {
+    // Warm both up and size a round to about kRoundSeconds.
+    const std::function<void()> none;
+    for (int i = 0; i < 3; ++i) ours();
+    if (finish) finish();
+    peer();
+    const double start = Seconds(CLOCK_MONOTONIC);
+    ours();
+    if (finish) finish();
+    const double once = std::max(Seconds(CLOCK_MONOTONIC) - start, 1e-6);
+    const uint64_t pictures = std::max<uint64_t>(1, uint64_t(kRoundSeconds / once));
+
+    SRoundFigures mine, theirs;
+    // Nothing of the bench's own may allocate between the counts.
+    for (SRoundFigures* f : {&mine, &theirs}) {
+        f->framesPerSecond.reserve(kRounds);
+        f->cpuNsPerFrame.reserve(kRounds);
+    }
+    uint64_t allocations = 0;
+    for (auto _ : st) {
+        for (int round = 0; round < kRounds; ++round) {
+            const bool peerFirst = round % 2 == 1;
+            if (peerFirst) TimeRound(peer, none, pictures, framesPerPicture, cpuClock, theirs);
+            const uint64_t before = lt::bench::AllocCount();
+            TimeRound(ours, finish, pictures, framesPerPicture, cpuClock, mine);
+            allocations += lt::bench::AllocCount() - before;
+            if (!peerFirst) TimeRound(peer, none, pictures, framesPerPicture, cpuClock, theirs);
+        }
+    }
+    const double oursRate = Median(mine.framesPerSecond), peerRate = Median(theirs.framesPerSecond);
+    st.counters["frames_per_s"] = oursRate;
+    st.counters["peer_frames_per_s"] = peerRate;
+    // The goal: 0.95 or more at every size.
+    st.counters["vs_peer"] = oursRate / peerRate;
+    st.counters["cpu_ns_per_frame"] = Median(mine.cpuNsPerFrame);
+    st.counters["peer_cpu_ns_per_frame"] = Median(theirs.cpuNsPerFrame);
+    st.counters["allocations_per_picture"] = double(allocations) / double(pictures * kRounds);
+}
+
+bool Prepare(benchmark::State& st, CBareInjector& peer) {
+    std::string failure;
+    if (!Network(failure)) {
+        st.SkipWithError(failure.c_str());
+        return false;
+    }
+    if (!peer.Open(failure)) {
+        st.SkipWithError(failure.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint32_t> TestPicture(int w, int h) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u);
+    return pixels;
+}
+
+// The link alone: one picture of the parameter screen per call, as the send
+// thread hands it over.
+void BM_SendPicture(benchmark::State& st) {
+    const int w = int(st.range(0)), h = int(st.range(1));
+    CBareInjector peer;
+    if (!Prepare(st, peer)) return;
+    SSenderState state;
+    state.screens.push_back(std::make_unique<CScreen>(1, w, h, 0, 0));
+    auto link = lt::ComPtr<CNIC>::Adopt(new CNIC(state));
+    if (LT_FAILED(link->Open(kDevice))) {
+        st.SkipWithError("cannot open lteng0");
+        return;
+    }
+    CScreen& screen = *state.screens[0];
+    const std::vector<uint32_t> pixels = TestPicture(w, h);
+    auto buffer = screen.m_pool->Take();
+    screen.FillBuffer(*buffer, pixels.data());
+    SPeerFrames frames;
+    BuildPeerFrames(*buffer, frames);
+
+    CompareWithPeer(
+        st, [&] { link->SendPicture(*buffer, 1); }, {}, [&] { peer.Send(frames); }, frames.frames.size(),
+        CLOCK_THREAD_CPUTIME_ID);
+    st.counters["lost_frames"] = double(link->FailedFrames());
+    link->Close();
+}
+
+// The whole road of a picture: the export copies it into a pooled buffer and
+// queues it, the send thread writes it to the wire and gives the buffer back.
+// Processor time is the whole process's.
+void BM_QueuedPicture(benchmark::State& st) {
+    const int w = int(st.range(0)), h = int(st.range(1));
+    CBareInjector peer;
+    if (!Prepare(st, peer)) return;
+    Zk4DestroyAllScreen();
+    Zk4CreateScreen(1, w, h, 0, 0, 0);
+    char device[sizeof kDevice];
+    std::memcpy(device, kDevice, sizeof kDevice);
+    if (LT_FAILED(Zk4SenderStart(1, device))) {
+        st.SkipWithError("cannot start on lteng0");
+        return;
+    }
+    const std::vector<uint32_t> pixels = TestPicture(w, h);
+    SPeerFrames frames;
+    {
+        CScreen screen(1, w, h, 0, 0);
+        auto buffer = screen.m_pool->Take();
+        screen.FillBuffer(*buffer, pixels.data());
+        BuildPeerFrames(*buffer, frames);
+    }
+    SSenderState& state = SenderState();
+    // The producer keeps one picture waiting, as a renderer at the link's pace
+    // does; it naps rather than spins so the process's time is the engine's.
+    auto nap = [] {
+        const timespec pause{0, 20000};
+        nanosleep(&pause, nullptr);
+    };
+    auto ours = [&] {
+        Zk4SendScreenPicture(1, pixels.data());
+        while (state.queue.Size() > 1) nap();
+    };
+    // Through once nothing waits and nothing is being sent; the step takes an
+    // entry and counts its send in one hold of the state lock.
+    auto drained = [&] {
+        for (;;) {
+            {
+                std::lock_guard<std::recursive_mutex> guard(state.lock);
+                std::lock_guard<std::mutex> sends(state.sendsLock);
+                if (state.queue.Size() == 0 && state.sendsInFlight == 0) return;
+            }
+            nap();
+        }
+    };
+    CompareWithPeer(
+        st, ours, drained, [&] { peer.Send(frames); }, frames.frames.size(), CLOCK_PROCESS_CPUTIME_ID);
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
 }
 
 double MemcpyBytesPerSecond(size_t bytes) {
@@ -42,92 +281,6 @@ double MemcpyBytesPerSecond(size_t bytes) {
     } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200));
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return double(bytes) * reps / s;
-}
-
-uint64_t FramesPerPicture(int w, int h) {
-    const int n = std::max(w, 16);
-    return uint64_t(h) * uint64_t(n / 497 + 1);
-}
-
-void BM_SendPicture(benchmark::State& st) {
-    const int w = int(st.range(0)), h = int(st.range(1));
-    std::string failure;
-    if (!Network(failure)) {
-        st.SkipWithError(failure.c_str());
-        return;
-    }
-    SSenderState state;
-    state.screens.push_back(std::make_unique<CScreen>(1, w, h, 0, 0));
-    auto link = lt::ComPtr<CNIC>::Adopt(new CNIC(state));
-    std::string device = "lteng0";
-    if (LT_FAILED(link->Open(device.c_str()))) {
-        st.SkipWithError("cannot open lteng0");
-        return;
-    }
-    CScreen& screen = *state.screens[0];
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0x00112233);
-    auto buffer = screen.m_pool->Take();
-    screen.FillBuffer(*buffer, pixels.data());
-
-    const uint64_t allocationsBefore = lt::bench::AllocCount();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : st) link->SendPicture(*buffer, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double allocations = double(lt::bench::AllocCount() - allocationsBefore);
-
-    const double pictures = double(st.iterations());
-    const double frames = pictures * double(FramesPerPicture(w, h));
-    st.counters["pictures_per_s"] = pictures / seconds;
-    st.counters["frames_per_s"] = frames / seconds;
-    // Rates divided by the gigabit wire's: 1.0 fills the wire.
-    st.counters["frames_vs_gigabit"] = frames / seconds / kGigabitFramesPerSecond;
-    st.counters["pixels_vs_gigabit"] = pictures * w * h / seconds / kGigabitPixelsPerSecond;
-    st.counters["allocations_per_picture"] = allocations / std::max(pictures, 1.0);
-    st.counters["lost_frames"] = double(link->FailedFrames());
-    link->Close();
-}
-
-// The whole road of a picture: the export copies it into a pooled buffer and
-// queues it, the send thread writes it to the wire and gives the buffer back.
-void BM_QueuedPicture(benchmark::State& st) {
-    const int w = int(st.range(0)), h = int(st.range(1));
-    std::string failure;
-    if (!Network(failure)) {
-        st.SkipWithError(failure.c_str());
-        return;
-    }
-    Zk4DestroyAllScreen();
-    Zk4CreateScreen(1, w, h, 0, 0, 0);
-    char device[] = "lteng0";
-    if (LT_FAILED(Zk4SenderStart(1, device))) {
-        st.SkipWithError("cannot start on lteng0");
-        return;
-    }
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0x00112233);
-    SSenderState& state = SenderState();
-    auto drained = [&] {
-        while (state.queue.Size() > 0) lt::SleepMs(0);
-    };
-    // Warm the pool and the queue up before counting.
-    for (int i = 0; i < 4; ++i) Zk4SendScreenPicture(1, pixels.data());
-    drained();
-    lt::SleepMs(20);
-    const uint64_t allocationsBefore = lt::bench::AllocCount();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : st) {
-        Zk4SendScreenPicture(1, pixels.data());
-        // One waits at most: the producer runs at the link's pace.
-        while (state.queue.Size() > 1) lt::YieldThread();
-    }
-    drained();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double allocations = double(lt::bench::AllocCount() - allocationsBefore);
-    Zk4SenderStop();
-    Zk4DestroyAllScreen();
-    const double pictures = double(st.iterations());
-    st.counters["pictures_per_s"] = pictures / seconds;
-    st.counters["pixels_vs_gigabit"] = pictures * w * h / seconds / kGigabitPixelsPerSecond;
-    st.counters["allocations_per_picture"] = allocations / std::max(pictures, 1.0);
 }
 
 // The per-picture copy into a pooled buffer, against memcpy of the same bytes.
@@ -181,9 +334,10 @@ void BM_HollowPicture(benchmark::State& st) {
     st.counters["allocations_per_picture"] = double(lt::bench::AllocCount() - allocationsBefore) / pictures;
 }
 
-#define SIZES Args({512, 256})->Args({1280, 512})->Args({1920, 1080})
-BENCHMARK(BM_SendPicture)->SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QueuedPicture)->SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0.26, 2 and 16.8 Mpx.
+#define SIZES Args({512, 512})->Args({1920, 1080})->Args({4096, 4096})
+BENCHMARK(BM_SendPicture)->SIZES->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QueuedPicture)->SIZES->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyPicture)->SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HollowPicture)->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 

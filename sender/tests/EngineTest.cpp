@@ -2,8 +2,11 @@
 // pools, the queue's limits and drop rule, exclusive flags and sections.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -15,24 +18,46 @@
 
 namespace {
 
-// A link that records what it is given.
+// A link that records what it is given, and can be stalled in the middle of
+// a transmission as a slow or refusing adapter stalls.
 class CRecordingLink final : public lt::CUnknownImpl<CRecordingLink, CLinkWithoutSendingCard> {
 public:
     std::mutex lock;
     std::vector<uint32_t> pictureFirstPixels;
     std::vector<size_t> controlLengths;
 
+    void Stall() {
+        std::lock_guard<std::mutex> g(m_gateLock);
+        m_stalled = true;
+    }
+    void Unstall() {
+        {
+            std::lock_guard<std::mutex> g(m_gateLock);
+            m_stalled = false;
+        }
+        m_gate.notify_all();
+    }
+    // True once a send waits inside the stalled link.
+    bool WaitUntilStalled() {
+        std::unique_lock<std::mutex> g(m_gateLock);
+        return m_gate.wait_for(g, std::chrono::seconds(5), [this] { return m_inside > 0; });
+    }
+
     HRESULT Open(const void*) override { return S_OK; }
     HRESULT Close() override { return S_OK; }
     HRESULT SendPicture(CSendBuf& entry, int) override {
-        std::lock_guard<std::mutex> g(lock);
-        uint32_t first = 0;
-        if (entry.m_pixelBytes >= 4) std::memcpy(&first, entry.m_pixels.get(), 4);
-        pictureFirstPixels.push_back(first);
+        {
+            std::lock_guard<std::mutex> g(lock);
+            uint32_t first = 0;
+            if (entry.m_pixelBytes >= 4) std::memcpy(&first, entry.m_pixels.get(), 4);
+            pictureFirstPixels.push_back(first);
+        }
+        Gate();  // part of the picture is out
         return S_OK;
     }
     HRESULT SendCorrectCoef(CSendBuf&) override { return S_OK; }
     HRESULT SendControl(const CSendControl& e, int) override {
+        Gate();
         std::lock_guard<std::mutex> g(lock);
         controlLengths.push_back(e.Length());
         return S_OK;
@@ -43,6 +68,20 @@ public:
         return lt::E_NICREADTIMEOUT;
     }
     HRESULT SendAndWait(const CSendControl&, const uint8_t**, int*) override { return lt::E_NICREADTIMEOUT; }
+
+private:
+    void Gate() {
+        std::unique_lock<std::mutex> g(m_gateLock);
+        ++m_inside;
+        m_gate.notify_all();
+        m_gate.wait(g, [this] { return !m_stalled; });
+        --m_inside;
+    }
+
+    std::mutex m_gateLock;
+    std::condition_variable m_gate;
+    bool m_stalled = false;
+    int m_inside = 0;
 };
 
 CRecordingLink* g_link = nullptr;
@@ -81,6 +120,7 @@ protected:
         SenderState().linkFactories[2] = &RecordingFactory;
     }
     void TearDown() override {
+        m_link->Unstall();
         Zk4SenderStop();
         Zk4DestroyAllScreen();
         Zk4SetBlockFlags(0);
@@ -231,12 +271,13 @@ TEST_F(Engine, TheQueueLimitCountsEntriesOfAnyKind) {
     ASSERT_EQ(Zk4CreateScreen(1, 4, 4, 0, 0, 0), S_OK);
     ASSERT_EQ(Zk4CreateScreen(2, 4, 4, 0, 0, 0), S_OK);
     ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
-    // The send step needs the state lock: while this thread holds it the link
-    // takes nothing, as when a transmission stalls.
-    std::unique_lock<std::recursive_mutex> stalled(SenderState().lock);
+    // The link stalls in its first transmission: everything after it waits.
+    m_link->Stall();
     std::vector<uint32_t> pixels(16, 1);
 
     const uint8_t command[4] = {0x07, 0, 0, 0};
+    ASSERT_EQ(Zk4SendControlPack(command, 4, 255), S_OK);
+    ASSERT_TRUE(m_link->WaitUntilStalled());
     for (int i = 0; i < 30; ++i) ASSERT_EQ(Zk4SendControlPack(command, 4, 255), S_OK);
     for (int i = 0; i < 21; ++i) ASSERT_EQ(Zk4SendScreenPicture(2, pixels.data()), S_OK);
     EXPECT_EQ(SenderState().queue.Size(), 51u);
@@ -246,9 +287,9 @@ TEST_F(Engine, TheQueueLimitCountsEntriesOfAnyKind) {
     EXPECT_EQ(SenderState().queue.Size(), 51u);
     EXPECT_EQ(pool.FreeCount(), freeBefore + 1);
 
-    stalled.unlock();
+    m_link->Unstall();
     Zk4SenderStop();  // drains through the link
-    EXPECT_EQ(m_link->controlLengths.size(), 30u);
+    EXPECT_EQ(m_link->controlLengths.size(), 31u);
     EXPECT_EQ(SenderState().queue.Size(), 0u);
 }
 
@@ -372,8 +413,11 @@ TEST_F(Engine, BlockedPicturesAreRefusedAndPoolsGrowInsteadOfFailing) {
     EXPECT_EQ(Zk4SendScreenBlackPicture(9), lt::E_INVALIDSCREEN);
     CBufPool& pool = *SenderState().FindScreen(1)->m_pool;
     {
-        std::unique_lock<std::recursive_mutex> stalled(SenderState().lock);
         std::vector<uint32_t> px(64, 5);
+        // The first picture stalls in the link; the others wait in the queue.
+        m_link->Stall();
+        ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
+        ASSERT_TRUE(m_link->WaitUntilStalled());
         for (int i = 0; i < 20; ++i) ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
         ASSERT_EQ(Zk4SendScreenBlackPicture(1), S_OK);
         EXPECT_EQ(Zk4SendScreenPicture(9, px.data()), lt::E_INVALIDSCREEN);
@@ -385,10 +429,12 @@ TEST_F(Engine, BlockedPicturesAreRefusedAndPoolsGrowInsteadOfFailing) {
         EXPECT_EQ(SenderState().queue.Size(), 0u);
         Zk4SetBlockFlags(0);
         for (int i = 0; i < 4; ++i) ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
+        m_link->Unstall();
     }
     Zk4SenderStop();
-    // Stop empties the pools; the pictures went out first.
-    EXPECT_EQ(m_link->pictureFirstPixels.size(), 4u);
+    // Stop empties the pools; the pictures went out first, the stalled one
+    // (taken before the block) included.
+    EXPECT_EQ(m_link->pictureFirstPixels.size(), 5u);
     EXPECT_EQ(pool.FreeCount(), 0u);
     EXPECT_EQ(Zk4SendScreenPicture(1, nullptr), lt::E_PARAM);
     EXPECT_EQ(Zk4SendDelayPacket(-5, 1), lt::E_PARAM);
@@ -408,6 +454,85 @@ TEST_F(Engine, AStartWhileRunningStopsTheEngineFirst) {
     int count = 0;
     EXPECT_EQ(Zk4GetScreenCount(&count), S_OK);
     EXPECT_EQ(count, 1);  // screens survive
+}
+
+// Callers are never held up by the wire: while the link is stalled in the
+// middle of a picture, another screen's picture is queued, the callback is
+// replaced and the engine answers whether it runs.
+TEST_F(Engine, AStalledLinkHoldsUpNoCaller) {
+    ASSERT_EQ(Zk4CreateScreen(1, 8, 8, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4CreateScreen(2, 8, 8, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    std::vector<uint32_t> px(64, 1);
+    m_link->Stall();
+    ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
+    ASSERT_TRUE(m_link->WaitUntilStalled());
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool returned = false;
+    std::thread caller([&] {
+        const uint32_t mark = 2;
+        std::vector<uint32_t> other(64, mark);
+        EXPECT_EQ(Zk4SendScreenPicture(2, other.data()), S_OK);
+        EXPECT_EQ(Zk4SetCallBackFun(&Record), S_OK);
+        EXPECT_EQ(Zk4IsSenderRunning(1), S_OK);
+        std::lock_guard<std::mutex> g(lock);
+        returned = true;
+        changed.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> g(lock);
+        EXPECT_TRUE(changed.wait_for(g, std::chrono::seconds(5), [&] { return returned; }))
+            << "a caller waited for the stalled link";
+    }
+    EXPECT_EQ(SenderState().queue.Size(), 1u);
+    m_link->Unstall();
+    caller.join();
+    Zk4SenderStop();
+    EXPECT_EQ(m_link->pictureFirstPixels, (std::vector<uint32_t>{1, 2}));
+}
+
+namespace {
+std::atomic<int> g_reentries{0};
+std::atomic<int> g_reentryFailures{0};
+// Calls back into the engine from the send thread's backlog event, a card
+// command's exclusive section included.
+void Reenter(int code, intptr_t, intptr_t) {
+    if (code != 1 || g_reentries.exchange(1) != 0) return;
+    const uint32_t px[64] = {};
+    if (Zk4SendScreenPicture(2, px) != S_OK) ++g_reentryFailures;
+    if (Zk4IsSenderRunning(255) != S_OK) ++g_reentryFailures;
+    {
+        CExclusiveSection section(SenderState());
+        if (section.Status() != S_OK) ++g_reentryFailures;
+    }
+    if (Zk4SetCallBackFun(&Record) != S_OK) ++g_reentryFailures;  // replaces itself
+    g_reentries = 2;
+}
+}  // namespace
+
+TEST_F(Engine, ACallbackThatCallsBackIntoTheEngineDoesNotDeadlock) {
+    ASSERT_EQ(Zk4CreateScreen(1, 8, 8, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4CreateScreen(2, 8, 8, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    g_reentries = 0;
+    g_reentryFailures = 0;
+    Zk4SetCallBackFun(&Reenter);
+    std::vector<uint32_t> px(64, 1);
+    m_link->Stall();
+    ASSERT_EQ(Zk4SendScreenPicture(1, px.data()), S_OK);
+    ASSERT_TRUE(m_link->WaitUntilStalled());
+    // Six behind the stalled one: the next step sees more than four waiting.
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(Zk4SendScreenPicture(2, px.data()), S_OK);
+    m_link->Unstall();
+    for (int i = 0; i < 500 && g_reentries.load() != 2; ++i) lt::SleepMs(10);
+    EXPECT_EQ(g_reentries.load(), 2);
+    EXPECT_EQ(g_reentryFailures.load(), 0);
+    Zk4SenderStop();
+    // The picture queued from inside the callback went out too.
+    EXPECT_GE(m_link->pictureFirstPixels.size(), 2u);
+    EXPECT_EQ(m_link->pictureFirstPixels.back(), 0u);
 }
 
 TEST_F(Engine, StopEndsEvenWhenProducersKeepSending) {
@@ -518,6 +643,52 @@ TEST(SendCapacity, AFullBatchGoesOutBeforeTheNextFrame) {
     EXPECT_EQ(batch.Append(85, transmit, &sent), nullptr);  // can never fit
     batch.Flush(transmit, &sent);
     EXPECT_EQ(sent, (std::vector<size_t>{30, 30, 30}));
+}
+
+// The vector repacks give the row frames of the scalar loop byte for byte,
+// over row widths around the frame size and every connection style, and
+// write nothing beyond a frame.
+TEST(RowFrames, VectorRepacksMatchTheScalarLoopByteForByte) {
+    const std::pair<const char*, zk4::RepackFn> forms[] = {{"ssse3", zk4::RepackSsse3()},
+                                                           {"avx2", zk4::RepackAvx2()}};
+    if (!forms[0].second && !forms[1].second) GTEST_SKIP() << "this processor has neither SSSE3 nor AVX2";
+    constexpr size_t kGuard = 64;
+    struct SFrames {
+        std::deque<std::vector<uint8_t>> frames;
+    };
+    auto room = [](void* context, size_t n) -> uint8_t* {
+        auto& f = static_cast<SFrames*>(context)->frames;
+        f.emplace_back(n + kGuard, uint8_t(0xCD));
+        return f.back().data();
+    };
+    std::minstd_rand random(15);
+    for (int width : {1, 496, 497, 994, 1000, 1920, 4096}) {
+        for (int style = 0; style < 4; ++style) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " style " << style);
+            // Rows of `width` pixels as sent: the turned styles swap the sides.
+            constexpr int kRows = 3;
+            CScreen screen(1, style >= 2 ? kRows : width, style >= 2 ? width : kRows, 0, style);
+            auto buffer = screen.m_pool->Take();
+            ASSERT_EQ(buffer->m_width, width);
+            std::vector<uint32_t> source(size_t(width) * kRows);
+            for (auto& p : source) p = uint32_t(random());
+            screen.FillBuffer(*buffer, source.data());
+
+            SFrames scalar;
+            ASSERT_EQ(zk4::WriteRowFrames(*buffer, 0x55, &zk4::RepackScalar, &scalar, room), S_OK);
+            ASSERT_EQ(scalar.frames.size(), size_t(kRows) * size_t(std::max(width, 16) / 497 + 1));
+            for (const auto& [name, repack] : forms) {
+                if (!repack) continue;
+                SFrames vector;
+                ASSERT_EQ(zk4::WriteRowFrames(*buffer, 0x55, repack, &vector, room), S_OK);
+                ASSERT_EQ(vector.frames.size(), scalar.frames.size()) << name;
+                for (size_t i = 0; i < scalar.frames.size(); ++i)
+                    ASSERT_EQ(vector.frames[i], scalar.frames[i]) << name << " frame " << i;
+            }
+            for (const auto& f : scalar.frames)
+                ASSERT_EQ(std::count(f.end() - kGuard, f.end(), 0xCD), ptrdiff_t(kGuard));
+        }
+    }
 }
 
 TEST(Adapters, DescriptionsAreCutFilteredAndSorted) {
