@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kRounds = 9;
-constexpr double kRoundSeconds = 0.25;
+constexpr int kRounds = 15;
+constexpr double kRoundSeconds = 0.15;
 const char kDevice[] = "lteng0";
 
 lt::test::CNetnsVeth* Network(std::string& failure) {
@@ -162,11 +162,15 @@ void CompareWithPeer(benchmark::State& st, const std::function<void()>& ours,
             if (!peerFirst) TimeRound(peer, none, pictures, framesPerPicture, cpuClock, theirs);
         }
     }
-    const double oursRate = Median(mine.framesPerSecond), peerRate = Median(theirs.framesPerSecond);
-    st.counters["frames_per_s"] = oursRate;
-    st.counters["peer_frames_per_s"] = peerRate;
+    // Each round of ours against the peer's round beside it, so a change of
+    // the machine's load between rounds falls out.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < mine.framesPerSecond.size(); ++i)
+        ratios.push_back(mine.framesPerSecond[i] / theirs.framesPerSecond[i]);
+    st.counters["frames_per_s"] = Median(mine.framesPerSecond);
+    st.counters["peer_frames_per_s"] = Median(theirs.framesPerSecond);
     // The goal: 0.95 or more at every size.
-    st.counters["vs_peer"] = oursRate / peerRate;
+    st.counters["vs_peer"] = Median(ratios);
     st.counters["cpu_ns_per_frame"] = Median(mine.cpuNsPerFrame);
     st.counters["peer_cpu_ns_per_frame"] = Median(theirs.cpuNsPerFrame);
     st.counters["allocations_per_picture"] = double(allocations) / double(pictures * kRounds);
