@@ -22,6 +22,11 @@ std::string ToAnsi(const QString& text) {
 }
 
 QString FromAnsi(const char* bytes, size_t size) {
+    // Query results are converted value by value: plain ASCII and UTF-8 need
+    // no converter of their own.
+    if (std::all_of(bytes, bytes + size, [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes, qsizetype(size));
+    if (lt::codepage::Resolve(0) == lt::codepage::kUtf8) return QString::fromUtf8(bytes, qsizetype(size));
     std::u16string out;
     lt::codepage::ToUtf16(bytes, size, lt::codepage::AnsiCodePage(), out);
     return QString::fromUtf16(out.data(), qsizetype(out.size()));

@@ -1,0 +1,121 @@
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+
+#include "ltplatform/odbc/Odbc.h"
+#include "zk4common/DBSource.h"
+
+// After the house's records: the ODBC headers define BOOL as a macro.
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr const char* kQuery = "select id, name, price, note, shelf from goods";
+
+// A SQLite file of 100,000 rows of 5 columns, reached through the run's own
+// odbcinst.ini.
+struct Database {
+    QTemporaryDir dir;
+    std::string connect;
+    bool ok = false;
+
+    Database() {
+        const std::string driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+        if (!std::filesystem::exists(driver)) return;
+        QFile ini(dir.filePath("odbcinst.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write(("[SQLite3]\nDriver=" + driver + "\n").c_str());
+        ini.close();
+        qputenv("ODBCSYSINI", dir.path().toLocal8Bit());
+        qputenv("ODBCINI", dir.filePath("odbc.ini").toLocal8Bit());
+        connect = "Driver=SQLite3;Database=" + dir.filePath("goods.db").toStdString();
+        lt::odbc::Connection c;
+        if (LT_FAILED(c.Open(connect))) return;
+        lt::odbc::RowSet set(c);
+        ok = LT_SUCCEEDED(set.Open("create table goods (id integer, name text, price integer, note text, shelf integer)")) &&
+             LT_SUCCEEDED(set.Open("insert into goods with recursive n(x) as (select 1 union all select x + 1 from n "
+                                   "where x < " + std::to_string(kRows) +
+                                   ") select x, 'item ' || x, x * 3, 'note of ' || x, x % 17 from n"));
+    }
+};
+
+Database& Db() {
+    static Database db;
+    return db;
+}
+
+// The same query fetched in row sets of 64 into 1024-byte text buffers with
+// nothing else done: what any reader of the query must at least pay.
+double BareFetchSeconds(const std::string& connect) {
+    SQLHENV env;
+    SQLHDBC dbc;
+    SQLHSTMT stmt;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string text = connect;
+    SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0, nullptr,
+                     SQL_DRIVER_NOPROMPT);
+    const auto start = std::chrono::steady_clock::now();
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    constexpr size_t kSet = 64;
+    std::vector<char> buf[5];
+    std::vector<SQLLEN> len[5];
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kSet), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kQuery)), SQL_NTS);
+    for (int c = 0; c < 5; ++c) {
+        buf[c].resize(1024 * kSet);
+        len[c].resize(kSet);
+        SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_CHAR, buf[c].data(), 1024, len[c].data());
+    }
+    size_t rows = 0;
+    while (SQL_SUCCEEDED(SQLFetchScroll(stmt, SQL_FETCH_NEXT, 0))) rows += fetched;
+    benchmark::DoNotOptimize(rows);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return s;
+}
+
+void BM_AllDataToStringArray(benchmark::State& st) {
+    if (!Db().ok) {
+        st.SkipWithError("libsqliteodbc not installed or the database could not be made");
+        return;
+    }
+    CDatabaseExtend db;
+    if (db.OpenDatabase(DB_CONNECT_STRING, QString::fromStdString(Db().connect)) != 1) {
+        st.SkipWithError("cannot open");
+        return;
+    }
+    double ours = 0, bare = 0;
+    for (auto _ : st) {
+        QStringList values;
+        int records = 0, columns = 0;
+        const auto start = std::chrono::steady_clock::now();
+        db.GetAllDataToStringArray(QString::fromLatin1(kQuery), values, records, columns);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (records != kRows || columns != 5) {
+            st.SkipWithError("wrong counts");
+            return;
+        }
+        st.PauseTiming();
+        bare += BareFetchSeconds(Db().connect);
+        st.ResumeTiming();
+    }
+    st.counters["ratio_to_bare_fetch"] = ours / bare;
+}
+BENCHMARK(BM_AllDataToStringArray)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
