@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "iconv/CodePage.h"
+#include "AnsiText.h"
 #include "lt/endian.h"
 #include "lt/protect.h"
 #include "ltplatform/Clock.h"
@@ -14,27 +14,8 @@
 
 namespace {
 
-std::string ToAnsi(const QString& text) {
-    std::string out;
-    lt::codepage::FromUtf16(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()),
-                            lt::codepage::AnsiCodePage(), out);
-    return out;
-}
-
-QString FromAnsi(const char* bytes, size_t size) {
-    // Query results are converted value by value: plain ASCII and UTF-8 need
-    // no converter of their own.
-    if (std::all_of(bytes, bytes + size, [](char c) { return uchar(c) < 0x80; }))
-        return QString::fromLatin1(bytes, qsizetype(size));
-    if (lt::codepage::Resolve(0) == lt::codepage::kUtf8) return QString::fromUtf8(bytes, qsizetype(size));
-    std::u16string out;
-    lt::codepage::ToUtf16(bytes, size, lt::codepage::AnsiCodePage(), out);
-    return QString::fromUtf16(out.data(), qsizetype(out.size()));
-}
-
-QString FromAnsi(const std::string& s) {
-    return FromAnsi(s.data(), s.size());
-}
+using lt::ansi::FromAnsi;
+using lt::ansi::ToAnsi;
 
 // A fixed field: the converted bytes whole when they fit, else their first
 // bytes; always terminated inside the field.

@@ -9,18 +9,13 @@
 #include <QTextCursor>
 #include <cstring>
 
-#include "iconv/CodePage.h"
+#include "AnsiText.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "ltplatform/rtf/Rtf.h"
 
 namespace {
 
-std::string ToAnsi(const QString& text) {
-    std::string out;
-    lt::codepage::FromUtf16(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()),
-                            lt::codepage::AnsiCodePage(), out);
-    return out;
-}
+using lt::ansi::ToAnsi;
 
 // The screen a QWidget draws on, as a paint device that outlives no widget.
 class ScreenDevice : public QPaintDevice {
@@ -70,9 +65,7 @@ void CRichEditCtrlEx::SetRTF(const QString& rtf) {
 void CRichEditCtrlEx::GetRTF(QString& rtf) const {
     std::string bytes;
     lt::rtf::Write(*document(), [&](const char* p, qsizetype n) { bytes.append(p, size_t(n)); });
-    std::u16string text;
-    lt::codepage::ToUtf16(bytes.data(), bytes.size(), lt::codepage::AnsiCodePage(), text);
-    rtf = QString::fromStdU16String(text);
+    rtf = lt::ansi::FromAnsi(bytes);
 }
 
 void CRichEditCtrlEx::ChangeSelectionBkClr(COLORREF color) {
