@@ -493,6 +493,31 @@ TEST_F(Engine, AStalledLinkHoldsUpNoCaller) {
     EXPECT_EQ(m_link->pictureFirstPixels, (std::vector<uint32_t>{1, 2}));
 }
 
+// A card command never talks to the link while a queued send taken before it
+// is still going out.
+TEST_F(Engine, AnExclusiveSectionWaitsForTheSendUnderWay) {
+    ASSERT_EQ(Zk4CreateScreen(1, 8, 8, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    m_link->Stall();
+    const uint8_t command[4] = {0x07, 0, 0, 0};
+    ASSERT_EQ(Zk4SendControlPack(command, 4, 255), S_OK);
+    ASSERT_TRUE(m_link->WaitUntilStalled());
+    std::atomic<bool> entered{false};
+    std::atomic<size_t> sentBefore{99};
+    std::thread card([&] {
+        CExclusiveSection section(SenderState());
+        EXPECT_EQ(section.Status(), S_OK);
+        std::lock_guard<std::mutex> g(m_link->lock);
+        sentBefore = m_link->controlLengths.size();
+        entered = true;
+    });
+    lt::SleepMs(100);
+    EXPECT_FALSE(entered.load());
+    m_link->Unstall();
+    card.join();
+    EXPECT_EQ(sentBefore.load(), 1u);  // the queued packet was out before the command began
+}
+
 namespace {
 std::atomic<int> g_reentries{0};
 std::atomic<int> g_reentryFailures{0};
