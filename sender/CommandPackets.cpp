@@ -159,6 +159,12 @@ HRESULT BuildPixelDetectReadPacket(uint16_t card, uint8_t output, uint8_t scanLi
     return S_OK;
 }
 
+int32_t QueuePacket(const Packet& packet, int port) {
+    if (packet.empty()) return lt::E_PARAM;
+    return QueueControl(SenderState(),
+                        std::make_unique<CSendControl>(packet.data(), packet.size(), uint8_t(port)));
+}
+
 uint8_t FunCardStepRequest(const uint8_t* frame, int length) {
     if (!frame || length <= 14 || frame[12] != 0xF5) return 0;
     return frame[14] == 'f' || frame[14] == 'D' ? frame[14] : 0;
@@ -242,12 +248,7 @@ HRESULT ReadDetectRecord(ICommunicator* link, int kind, uint16_t card, int port,
 namespace {
 
 using zk4::Guarded;
-
-int32_t QueuePacket(const zk4::Packet& packet, int port) {
-    if (packet.empty()) return lt::E_PARAM;
-    return QueueControl(SenderState(),
-                        std::make_unique<CSendControl>(packet.data(), packet.size(), uint8_t(port)));
-}
+using zk4::QueuePacket;
 
 // One reading with the attempts and pauses of a single-card detection.
 HRESULT ReadCard(const CExclusiveSection& section, uint16_t card, int port, uint8_t* record, int attempts) {

@@ -59,6 +59,9 @@ HRESULT BuildStorageWritePacket(uint16_t card, uint8_t part, uint32_t address, c
 HRESULT BuildPixelDetectReadPacket(uint16_t card, uint8_t output, uint8_t scanLine, uint16_t bits,
                                    uint8_t selector, bool mode, Packet& out);  // 0x0C, 128
 
+// Queues a built packet for the port as Zk4SendControlPack does.
+int32_t QueuePacket(const Packet& packet, int port);
+
 // The step a function card asks for in an answer frame (from its destination
 // address on, length bytes captured): 'f' the next, 'D' a restart from the
 // start packet, 0 for any other frame.

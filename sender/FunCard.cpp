@@ -24,11 +24,6 @@ constexpr size_t kBlockBytes = 256;
 constexpr size_t kDetectAnswerBytes = 2048;
 constexpr size_t kFlashOperationBytes = 263;
 
-int32_t Queue(const zk4::Packet& packet, int port) {
-    return QueueControl(SenderState(),
-                        std::make_unique<CSendControl>(packet.data(), packet.size(), uint8_t(port)));
-}
-
 // Writes a data block to a function card step by step: the start packet, one
 // packet per 256-byte block, the end packet. The card asks for each next step
 // with an 'f' answer (or for a restart with 'D'); the steps after the first go
@@ -60,8 +55,14 @@ public:
     }
 
     uint32_t ThreadProc() override {
-        if (StopEvent()->Wait(m_timeoutMs)) return 0;
-        if (TakeData()) m_state.RaiseEvent(8, 2, 0);
+        lt::CEvent* stop = StopEvent();
+        if (stop->Wait(m_timeoutMs) || !TakeData()) return 0;
+        // The thread that destroys a writer may hold the state lock while it
+        // waits for this one: a writer being ended raises nothing more.
+        while (!m_state.lock.try_lock())
+            if (stop->Wait(1)) return 0;
+        m_state.RaiseEvent(8, 2, 0);
+        m_state.lock.unlock();
         return 0;
     }
 
@@ -120,7 +121,7 @@ private:
                                                   packet);
         }
         if (LT_FAILED(hr)) return hr;
-        hr = Queue(packet, CSendControl::kAllPorts);
+        hr = zk4::QueuePacket(packet, CSendControl::kAllPorts);
         if (step == m_blocks && hr == S_OK && TakeData()) m_state.RaiseEvent(8, 1, 0);
         return hr;
     }
@@ -155,7 +156,7 @@ int32_t Zk4Ctrl_DetectFunCard(int selector, int port) {
     return Guarded([&] {
         zk4::Packet p;
         HRESULT hr = zk4::BuildFunCardDetectPacket(uint8_t(selector), p);
-        return LT_FAILED(hr) ? hr : Queue(p, port);
+        return LT_FAILED(hr) ? hr : zk4::QueuePacket(p, port);
     });
 }
 
@@ -188,7 +189,7 @@ int32_t Zk4Ctrl_ExecFunPower(const void* data, int length) {
     return Guarded([&] {
         zk4::Packet p;
         HRESULT hr = zk4::BuildFunCardPowerPacket(static_cast<const uint8_t*>(data), size_t(length), p);
-        return LT_FAILED(hr) ? hr : Queue(p, CSendControl::kAllPorts);
+        return LT_FAILED(hr) ? hr : zk4::QueuePacket(p, CSendControl::kAllPorts);
     });
 }
 
@@ -203,7 +204,7 @@ int32_t Zk4Ctrl_FunCard_FlashOperation(int subCommand, int param1, int param2, c
         p[4] = uint8_t(param1);
         p[5] = uint8_t(param2);
         if (subCommand == zk4::kFlashWrite) std::memcpy(p.data() + 7, data, kBlockBytes);
-        return Queue(p, CSendControl::kAllPorts);
+        return zk4::QueuePacket(p, CSendControl::kAllPorts);
     });
 }
 

@@ -66,6 +66,11 @@ void CSendingCardSimulator::SetDetectAnswer(const std::array<uint8_t, kAnswerSiz
     m_detectAnswer = answer;
 }
 
+void CSendingCardSimulator::SetFunctionCardOutputs(std::set<int> outputs) {
+    std::lock_guard lock(m_lock);
+    m_functionCardOutputs = std::move(outputs);
+}
+
 void CSendingCardSimulator::SetRawReply(std::vector<uint8_t> reply) {
     std::lock_guard lock(m_lock);
     m_rawReply = std::move(reply);
@@ -246,13 +251,30 @@ void CSendingCardSimulator::HandleData(const SimFrame& frame, SimFault* fault) {
     std::vector<uint8_t> ack{0xCC, selector, 0xFF, 0xFF, 0xFF, 0xFF};
     if (fault && *fault == SimFault::kCorruptAck) ack[5] = 0xFE;
     Send(ack);
-    if (code != 0x07) return;
     const int output = selector & 0x0F;
+    if (code == 0xF4) {
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_functionCardOutputs.count(output)) return;
+        }
+        std::vector<uint8_t> answer(15, 0);
+        std::fill(answer.begin(), answer.begin() + 6, 0xFF);
+        const uint8_t src[6] = {0x11, 0x22, 0x33, 0x00, 0x00, 0x00};
+        std::copy(src, src + 6, answer.begin() + 6);
+        answer[12] = 0xF5;
+        answer[14] = 'f';
+        SendReply(output, answer, fault);
+        return;
+    }
+    if (code != 0x07) return;
     {
         std::lock_guard lock(m_lock);
         if (!m_outputs.count(output)) return;
     }
-    std::vector<uint8_t> answer = DetectAnswerFrame(output);
+    SendReply(output, DetectAnswerFrame(output), fault);
+}
+
+void CSendingCardSimulator::SendReply(int output, const std::vector<uint8_t>& answer, SimFault* fault) {
     std::vector<uint8_t> reply{0xEE, uint8_t(output), 0, 0};
     reply.insert(reply.end(), answer.begin(), answer.end());
     reply.push_back(0);

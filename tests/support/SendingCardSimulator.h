@@ -3,8 +3,10 @@
 // behind them with reply frames (0xEE), keeps its flash in memory (bits only
 // clear until a sector or block is erased), acknowledges flash (0xAA) and
 // 0x99 command frames whose checksums are right, answers its own detection,
-// and records everything it receives. On request it withholds or corrupts the
-// answer to chosen frames.
+// and records everything it receives. A function card behind chosen outputs
+// answers each function-card write step (0xF4) with an 0xF5 reply asking for
+// the next step. On request it withholds or corrupts the answer to chosen
+// frames.
 #pragma once
 
 #include <array>
@@ -51,6 +53,8 @@ public:
 
     // Outputs of the card behind which a receiving card answers detection.
     void SetCardOutputs(std::set<int> outputs);
+    // Outputs behind which a function card answers write steps.
+    void SetFunctionCardOutputs(std::set<int> outputs);
     // The card's detection answer; byte 1's high nibble is the request's.
     void SetDetectAnswer(const std::array<uint8_t, kAnswerSize>& answer);
     // What the card answers to bytes it cannot frame (raw commands).
@@ -81,6 +85,8 @@ private:
     void Handle99(const SimFrame& frame, SimFault* fault);
     bool TakeFault(const SimFrame& frame, SimFault& fault);
     void Send(const std::vector<uint8_t>& bytes);
+    // A reply frame (0xEE) carrying an answer frame from an output.
+    void SendReply(int output, const std::vector<uint8_t>& answer, SimFault* fault);
     uint8_t* FlashPage(int bank, uint32_t address);
 
     int m_fd = -1;
@@ -99,6 +105,7 @@ private:
     };
     std::vector<Rule> m_rules;
     std::set<int> m_outputs;
+    std::set<int> m_functionCardOutputs;
     std::array<uint8_t, kAnswerSize> m_detectAnswer{};
     std::vector<uint8_t> m_rawReply;
     // (bank << 24 | page address) -> 256 bytes; missing pages are erased.

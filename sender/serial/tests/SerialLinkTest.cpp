@@ -200,3 +200,27 @@ TEST(SerialEngine, StartOnAMissingPortFailsAndLeavesTheEngineStopped) {
     EXPECT_EQ(Zk4IsSenderRunning(255), E_FAIL);
     unsetenv("LUMENTIDE_COM_DEVICE");
 }
+
+// Over the serial link the send thread reads a function card's answer right
+// after each write step and queues the next one itself.
+TEST_F(SerialEngineTest, ABackgroundWriteAdvancesOnAnswersReadAfterEachStep) {
+    m_sim.SetFunctionCardOutputs({0});
+    const std::vector<uint8_t> data(300, 0x3C);
+    ASSERT_EQ(Zk4AsynWriteFunCard(0, data.data(), 300, 6, 0, 10000), S_OK);
+    auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (EventLog::Get().Of(8).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    const auto done = EventLog::Get().Of(8);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].value, 1);
+    // The event comes with the end packet's queueing; the packet itself follows.
+    std::vector<std::pair<int, int>> steps;
+    for (int i = 0; i < 200 && steps.size() < 4; ++i) {
+        std::this_thread::sleep_for(10ms);
+        steps.clear();
+        for (const auto& f : m_sim.Frames(lt::test::SimFrame::kData))
+            if (f.bytes.size() > 9 && f.bytes[4] == 0xF4 && f.bytes[1] == 0)
+                steps.emplace_back(f.bytes[7], f.bytes[9]);
+    }
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0x23, 0}, {0x85, 0}, {0x85, 1}, {0x44, 0}}));
+}
