@@ -27,11 +27,11 @@ constexpr size_t kFlashOperationBytes = 263;
 // Writes a data block to a function card step by step: the start packet, one
 // packet per 256-byte block, the end packet. The card asks for each next step
 // with an 'f' answer (or for a restart with 'D'); the steps after the first go
-// out from the receive step. The writer's own thread only waits for the
-// answer time-out.
+// out from the receive step. The writer's own thread waits for the answer
+// time-out and raises the write's event, under no engine lock.
 //
 // "Data still held" is the one state both threads may end: whichever ends it
-// first raises its event, (8, 1, 0) for a queued end packet or (8, 2, 0) for
+// first decides the event, (8, 1, 0) for a queued end packet or (8, 2, 0) for
 // the time-out, so exactly one of them is raised.
 class CWriteFunThread final : public CFunCardWriterBase {
 public:
@@ -55,15 +55,17 @@ public:
     }
 
     uint32_t ThreadProc() override {
-        lt::CEvent* stop = StopEvent();
-        if (stop->Wait(m_timeoutMs) || !TakeData()) return 0;
-        // The thread that destroys a writer may hold the state lock while it
-        // waits for this one: a writer being ended raises nothing more.
-        while (!m_state.lock.try_lock())
-            if (stop->Wait(1)) return 0;
-        m_state.RaiseEvent(8, 2, 0);
-        m_state.lock.unlock();
-        return 0;
+        // The end first: a writer ended right after its end packet still reports it.
+        switch (lt::WaitAny({&m_ended, StopEvent()}, m_timeoutMs)) {
+            case 0:
+                m_state.RaiseEvent(8, 1, 0);
+                return 0;
+            case lt::kWaitTimeout:
+                if (TakeData()) m_state.RaiseEvent(8, 2, 0);
+                return 0;
+            default:
+                return 0;
+        }
     }
 
     bool IsActive() const override {
@@ -122,17 +124,20 @@ private:
         }
         if (LT_FAILED(hr)) return hr;
         hr = zk4::QueuePacket(packet, CSendControl::kAllPorts);
-        if (step == m_blocks && hr == S_OK && TakeData()) m_state.RaiseEvent(8, 1, 0);
+        if (step == m_blocks && hr == S_OK) TakeData(&m_ended);
         return hr;
     }
 
     // Frees the data; true for the one caller that found it still held.
-    bool TakeData() {
+    // mark is set in the same step, so whoever sees the writer inactive
+    // sees it set too.
+    bool TakeData(lt::CEvent* mark = nullptr) {
         std::vector<uint8_t> gone;
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_held) return false;
         m_held = false;
         gone.swap(m_data);
+        if (mark) mark->Set();
         return true;
     }
 
@@ -146,6 +151,7 @@ private:
     bool m_held = true;
     int m_step = -1;  // -1 start, 0 … blocks − 1 data, blocks end
     bool m_pending = false;
+    lt::CEvent m_ended{true, false};  // the end packet is queued
 };
 
 }  // namespace
