@@ -390,11 +390,17 @@ HRESULT ReadRegionFrom(CXMLHelper& x, XmlNode el, IRegion* region) {
     if (x.GetChildNode(el, "Items", &items) != S_OK) return S_OK;
     std::vector<XmlNode> list;
     x.GetChildNodeList(items, "Item", &list);
+    // Items the region held before may carry links edited since: the first
+    // item read relinks the whole list once, the others their neighbours.
+    bool relink = region->GetItemCount() > 0;
     for (XmlNode it : list) {
         lt::ComPtr<IItem> item;
         HRESULT hr = ReadItem(x, it, item);
         if (LT_FAILED(hr)) return hr;
-        if (item) region->AddItem(item.Get());
+        if (!item) continue;
+        region->AddItem(item.Get());
+        if (relink) region->LinkTransitions();
+        relink = false;
     }
     return S_OK;
 }

@@ -46,9 +46,16 @@ public:
     HRESULT GetItem(IItem** out, int32_t index) override { return GetAt(out, index); }
     int32_t IndexOfId(const GUID& id) override { return IndexOfIdImpl(id); }
     int32_t IndexOf(IItem* item) override { return item ? IndexOfIdImpl(item->GetId()) : -1; }
+    // Appending changes two links only: the new item follows the one before
+    // it, and the first item follows the new last one. Relinking the whole
+    // list on every append made loading a region quadratic in its items.
     int32_t AddItem(IItem* item) override {
         int32_t index = AddImpl(item);
-        if (index >= 0) LinkTransitions();
+        if (index >= 0) {
+            IItem* added = m_children.back().Get();
+            added->LinkTransitionTo(m_children.front().Get());
+            if (index > 0) m_children[size_t(index) - 1]->LinkTransitionTo(added);
+        }
         return index;
     }
     HRESULT InsertItem(int32_t index, IItem* item) override {

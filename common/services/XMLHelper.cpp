@@ -135,21 +135,21 @@ bool Format(const FILETIME& v, std::string& out) {
 
 // ---- parses: S_OK with out set, or E_FAIL with out untouched ----------------
 
-HRESULT Parse(const std::string& s, QString& out) {
-    out = QString::fromStdString(s);
+HRESULT Parse(const char* s, QString& out) {
+    out = QString::fromUtf8(s);
     return S_OK;
 }
-HRESULT Parse(const std::string& s, int32_t& out) {
-    const char* p = s.c_str();
+HRESULT Parse(const char* s, int32_t& out) {
+    const char* p = s;
     int64_t v;
     if (!ScanInteger(p, 10, 0, INT32_MIN, INT32_MAX, v)) return E_FAIL;
     out = int32_t(v);
     return S_OK;
 }
-HRESULT Parse(const std::string& s, bool& out) {
-    if (s == "true")
+HRESULT Parse(const char* s, bool& out) {
+    if (std::strcmp(s, "true") == 0)
         out = true;
-    else if (s == "false")
+    else if (std::strcmp(s, "false") == 0)
         out = false;
     else
         return E_FAIL;
@@ -159,29 +159,29 @@ HRESULT Parse(const std::string& s, bool& out) {
 // from_chars takes no '+', and it reports a value outside T's range, which
 // no cast could then make fit.
 template <class T>
-HRESULT ParseNumber(const std::string& s, T& out) {
-    const char* p = SkipBlanks(s.c_str());
+HRESULT ParseNumber(const char* s, T& out) {
+    const char* p = SkipBlanks(s);
     if (*p == '+' && p[1] != '-' && p[1] != '+') ++p;
     T v;
-    auto r = std::from_chars(p, s.c_str() + s.size(), v);
+    auto r = std::from_chars(p, p + std::strlen(p), v);
     if (r.ec != std::errc() || r.ptr == p) return E_FAIL;
     out = v;
     return S_OK;
 }
-HRESULT Parse(const std::string& s, double& out) {
+HRESULT Parse(const char* s, double& out) {
     return ParseNumber(s, out);
 }
-HRESULT Parse(const std::string& s, float& out) {
+HRESULT Parse(const char* s, float& out) {
     return ParseNumber(s, out);
 }
-HRESULT Parse(const std::string& s, int64_t& out) {
+HRESULT Parse(const char* s, int64_t& out) {
     return ParseNumber(s, out);
 }
-HRESULT Parse(const std::string& s, GUID& out) {
+HRESULT Parse(const char* s, GUID& out) {
     static const int widths[11] = {8, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2};
     static const char after[11] = {'-', '-', '-', 0, '-', 0, 0, 0, 0, 0, 0};
     uint32_t f[11];
-    const char* p = s.c_str();
+    const char* p = s;
     bool ok = true;
     for (int i = 0; i < 11 && ok; ++i) {
         int64_t v;
@@ -199,11 +199,11 @@ HRESULT Parse(const std::string& s, GUID& out) {
     out = g;  // a text that is no GUID reads as the zero GUID
     return S_OK;
 }
-HRESULT Parse(const std::string& s, FILETIME& out) {
+HRESULT Parse(const char* s, FILETIME& out) {
     static const int widths[6] = {4, 2, 2, 2, 2, 2};
     static const char after[6] = {'-', '-', ' ', ':', ':', 0};
     int64_t f[6];
-    const char* p = s.c_str();
+    const char* p = s;
     for (int i = 0; i < 6; ++i) {
         if (!ScanInteger(p, 10, widths[i], -999, 9999, f[i])) return E_FAIL;
         if (after[i] == ' ')
@@ -226,8 +226,8 @@ HRESULT Parse(const std::string& s, FILETIME& out) {
     out = ft;
     return S_OK;
 }
-HRESULT ParseWord(const std::string& s, int form, uint32_t& out) {
-    const char* p = s.c_str();
+HRESULT ParseWord(const char* s, int form, uint32_t& out) {
+    const char* p = s;
     int64_t v;
     switch (form) {
         case CXMLHelper::kOctal:
@@ -263,7 +263,101 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
+// The first child element of each name among an element's children,
+// found in one pass over them. Readers ask an element for its 20 to 60
+// fields one by one; child() walks from the first child each time, which
+// made reading an element quadratic in its size. The last few elements
+// asked about keep their index, so a reader may step into a child element
+// and back without the parent's being built again.
+class CChildIndex {
+public:
+    // Null when the parent has no such child. Parents of another document
+    // are searched directly: that document's changes would not clear this
+    // index.
+    pugi::xml_node Find(pugi::xml_node document, pugi::xml_node parent, const char* name) {
+        SEntry* e = *name ? EntryFor(document, parent) : nullptr;
+        if (!e || e->direct) return parent.child(name);
+        const uint32_t h = Hash(name);
+        for (uint32_t i = h & e->mask;; i = (i + 1) & e->mask) {
+            const SSlot& slot = e->table[i];
+            if (!slot.node) return {};
+            if (slot.hash == h && std::strcmp(slot.node.name(), name) == 0) return slot.node;
+        }
+    }
+    // Every change to the document may add, move or free children.
+    void Clear() {
+        for (SEntry& e : m_entries) e.parent = {};
+    }
+
+private:
+    struct SSlot {
+        uint32_t hash = 0;
+        pugi::xml_node node;
+    };
+    struct SEntry {
+        pugi::xml_node parent;
+        bool direct = false;  // so few children that a walk is as quick
+        uint32_t mask = 0;
+        uint64_t used = 0;
+        std::vector<SSlot> table;  // kept between parents: no allocation once grown
+    };
+    static constexpr int kDirectSearch = 8;
+
+    static uint32_t Hash(const char* name) {
+        uint32_t h = 2166136261u;
+        for (const char* p = name; *p; ++p) h = (h ^ uint8_t(*p)) * 16777619u;
+        return h;
+    }
+
+    SEntry* EntryFor(pugi::xml_node document, pugi::xml_node parent) {
+        ++m_clock;
+        SEntry* oldest = &m_entries[0];
+        for (SEntry& e : m_entries) {
+            if (e.parent == parent) {
+                e.used = m_clock;
+                return &e;
+            }
+            if (e.used < oldest->used) oldest = &e;
+        }
+        if (parent.root() != document) return nullptr;
+        size_t count = 0;
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) count += *c.name() != 0;
+        oldest->parent = parent;
+        oldest->used = m_clock;
+        oldest->direct = count <= kDirectSearch;
+        if (oldest->direct) return oldest;
+        size_t capacity = 16;
+        while (capacity < count * 2) capacity *= 2;
+        oldest->table.assign(capacity, SSlot{});
+        oldest->mask = uint32_t(capacity - 1);
+        // Every node with a name, as child() matches them: elements and
+        // processing instructions.
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+            if (!*c.name()) continue;
+            const uint32_t h = Hash(c.name());
+            for (uint32_t i = h & oldest->mask;; i = (i + 1) & oldest->mask) {
+                SSlot& slot = oldest->table[i];
+                if (!slot.node) {
+                    slot = {h, c};
+                    break;
+                }
+                // A repeated name: the first one stands, as child() finds it.
+                if (slot.hash == h && std::strcmp(slot.node.name(), c.name()) == 0) break;
+            }
+        }
+        return oldest;
+    }
+
+    SEntry m_entries[4];
+    uint64_t m_clock = 0;
+};
+
 }  // namespace
+
+// The document with the index of its children; copies of a helper share both.
+struct CXMLHelper::SDocument : pugi::xml_document {
+    CChildIndex children;
+};
 
 // ---- document ------------------------------------------------------------------
 
@@ -275,7 +369,7 @@ CXMLHelper::~CXMLHelper() = default;
 HRESULT CXMLHelper::CreateXmlDom(const char* declaration, const char* rootName, XmlNode* root) {
     if (!rootName) return E_POINTER;
     if (!IsXmlName(rootName)) return E_INVALIDARG;
-    auto doc = std::make_shared<pugi::xml_document>();
+    auto doc = std::make_shared<SDocument>();
     const std::string decl =
         std::string("<?xml ") + (declaration ? declaration : "version=\"1.0\" encoding=\"utf-8\"") + "?>";
     // A declaration alone parses as "no document element": that is expected here.
@@ -294,7 +388,7 @@ HRESULT CXMLHelper::CreateXmlDom(const char* declaration, const char* rootName, 
 HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
     if (m_doc) return E_FAIL;
     if (path.isNull()) return E_POINTER;
-    m_doc = std::make_shared<pugi::xml_document>();
+    m_doc = std::make_shared<SDocument>();
     // Line ends stay as read (no end-of-line folding), so CR LF indentation
     // is written back unchanged.
     const unsigned flags = (kParseWhole | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
@@ -309,7 +403,7 @@ HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
 
 HRESULT CXMLHelper::LoadXMLString(const QString& xml, XmlNode* root) {
     if (m_doc) return S_FALSE;
-    auto doc = std::make_shared<pugi::xml_document>();
+    auto doc = std::make_shared<SDocument>();
     const QByteArray utf8 = xml.toUtf8();
     const pugi::xml_parse_result r =
         doc->load_buffer(utf8.constData(), size_t(utf8.size()), kParseWhole, pugi::encoding_utf8);
@@ -383,7 +477,7 @@ HRESULT CXMLHelper::Close() {
 HRESULT CXMLHelper::GetChildNode(XmlNode node, const char* name, XmlNode* child) const {
     if (!m_doc) return E_FAIL;
     if (!node || !name || !child) return E_POINTER;
-    *child = node.child(name);
+    *child = m_doc->children.Find(*m_doc, node, name);
     return *child ? S_OK : S_FALSE;
 }
 
@@ -392,7 +486,8 @@ HRESULT CXMLHelper::GetChildNodeList(XmlNode node, const char* name, std::vector
     if (!m_doc) return E_FAIL;
     if (!node || !name || (!list && !count)) return E_POINTER;
     std::vector<XmlNode> found;
-    for (pugi::xml_node c = node.child(name); c; c = c.next_sibling(name)) found.push_back(c);
+    for (pugi::xml_node c = m_doc->children.Find(*m_doc, node, name); c; c = c.next_sibling(name))
+        found.push_back(c);
     if (count) *count = int32_t(found.size());
     if (list) *list = std::move(found);
     return S_OK;
@@ -403,12 +498,14 @@ HRESULT CXMLHelper::RemoveChildNode(XmlNode node, const char* name) {
     if (!node || !name) return E_POINTER;
     pugi::xml_node c = node.child(name);
     if (!c) return S_FALSE;
+    m_doc->children.Clear();
     return node.remove_child(c) ? S_OK : E_FAIL;
 }
 
 HRESULT CXMLHelper::RemoveChildNodeList(XmlNode node, const char* name) {
     if (!m_doc) return E_FAIL;
     if (!node || !name) return E_POINTER;
+    m_doc->children.Clear();
     while (pugi::xml_node c = node.child(name))
         if (!node.remove_child(c)) return E_FAIL;
     return S_OK;
@@ -417,6 +514,7 @@ HRESULT CXMLHelper::RemoveChildNodeList(XmlNode node, const char* name) {
 HRESULT CXMLHelper::AppendIndent(XmlNode node) {
     if (!m_doc) return E_FAIL;
     if (!node) return E_POINTER;
+    m_doc->children.Clear();
     std::string indent = "\r\n";
     for (pugi::xml_node p = node.parent(); p; p = p.parent()) indent += '\t';
     pugi::xml_node t = node.append_child(pugi::node_pcdata);
@@ -426,6 +524,7 @@ HRESULT CXMLHelper::AppendIndent(XmlNode node) {
 HRESULT CXMLHelper::EndAddChild(XmlNode node) {
     if (!m_doc) return E_FAIL;
     if (!node) return E_POINTER;
+    m_doc->children.Clear();
     std::string indent = "\r\n";
     for (pugi::xml_node p = node.parent(); p && p.type() != pugi::node_document; p = p.parent())
         indent += '\t';
@@ -437,6 +536,7 @@ HRESULT CXMLHelper::InsertChildNodeImpl(XmlNode parent, const char* name, const 
                                         const char* text, XmlNode* child) {
     if (!m_doc) return E_FAIL;
     if (!parent || !name) return E_POINTER;
+    m_doc->children.Clear();
     HRESULT hr = AppendIndent(parent);
     if (LT_FAILED(hr)) return hr;
     if (!IsXmlName(name)) return E_INVALIDARG;
@@ -464,17 +564,33 @@ HRESULT CXMLHelper::InsertChildNode(XmlNode parent, const char* name, const char
 
 // ---- raw values ----------------------------------------------------------------
 
-HRESULT CXMLHelper::GetChildValueImpl(XmlNode node, const char* childName, std::string* text) const {
+namespace {
+
+// An element's whole text: the one text child as the document holds it, or
+// the texts of all descendants gathered into scratch.
+const char* TextOf(pugi::xml_node el, std::string& scratch) {
+    const pugi::xml_node first = el.first_child();
+    if (!first) return "";
+    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return first.value();
+    scratch.clear();
+    CollectText(el, scratch);
+    return scratch.c_str();
+}
+
+}  // namespace
+
+HRESULT CXMLHelper::GetChildValueImpl(XmlNode node, const char* childName, std::string& scratch,
+                                      const char** text) const {
     if (!m_doc) return E_FAIL;
     if (!node || !childName || !text) return E_POINTER;
-    pugi::xml_node c = node.child(childName);
+    const pugi::xml_node c = m_doc->children.Find(*m_doc, node, childName);
     if (!c) return S_FALSE;
-    text->clear();
-    CollectText(c, *text);
+    *text = TextOf(c, scratch);
     return S_OK;
 }
 
-HRESULT CXMLHelper::GetAttributeImpl(XmlNode node, const char* name, std::string* text) const {
+HRESULT CXMLHelper::GetAttributeImpl(XmlNode node, const char* name, const char** text) const {
     if (!m_doc) return E_FAIL;
     if (!node || !name || !text) return E_POINTER;
     pugi::xml_attribute a = node.attribute(name);
@@ -483,20 +599,20 @@ HRESULT CXMLHelper::GetAttributeImpl(XmlNode node, const char* name, std::string
     return S_OK;
 }
 
-HRESULT CXMLHelper::GetNodeValueImpl(XmlNode node, std::string* text) const {
+HRESULT CXMLHelper::GetNodeValueImpl(XmlNode node, std::string& scratch, const char** text) const {
     if (!m_doc) return E_FAIL;
     if (!node || !text) return E_POINTER;
-    text->clear();
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
         *text = node.value();
     else
-        CollectText(node, *text);
+        *text = TextOf(node, scratch);
     return S_OK;
 }
 
 HRESULT CXMLHelper::SetNodeValueImpl(XmlNode node, const char* text) {
     if (!m_doc) return E_FAIL;
     if (!node || !text) return E_POINTER;
+    m_doc->children.Clear();
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
         return node.set_value(text) ? S_OK : E_FAIL;
     if (node.type() != pugi::node_element) return E_FAIL;
@@ -522,7 +638,7 @@ HRESULT CXMLHelper::InsertAttributeImpl(XmlNode node, const char* name, const ch
 namespace {
 
 template <class T>
-HRESULT Convert(HRESULT fetched, const std::string& text, T* value) {
+HRESULT Convert(HRESULT fetched, const char* text, T* value) {
     if (fetched != S_OK) return fetched;
     T parsed{};
     HRESULT hr = Parse(text, parsed);
@@ -530,7 +646,7 @@ HRESULT Convert(HRESULT fetched, const std::string& text, T* value) {
     return hr;
 }
 
-HRESULT ConvertWord(HRESULT fetched, const std::string& text, uint32_t* value, int form) {
+HRESULT ConvertWord(HRESULT fetched, const char* text, uint32_t* value, int form) {
     if (fetched != S_OK) return fetched;
     return ParseWord(text, form, *value);
 }
@@ -567,18 +683,23 @@ ZK4_XML_INSERT_IMPL(const FILETIME&)
 #define ZK4_XML_VALUE_IMPL(Type)                                                                          \
     HRESULT CXMLHelper::GetChildValue(XmlNode node, const char* childName, Type* value) const {           \
         if (m_doc && node && childName && !value) return E_POINTER;                                       \
-        std::string text;                                                                                 \
-        return Convert(GetChildValueImpl(node, childName, &text), text, value);                           \
+        std::string scratch;                                                                              \
+        const char* text = "";                                                                            \
+        const HRESULT hr = GetChildValueImpl(node, childName, scratch, &text);                            \
+        return Convert(hr, text, value);                                                                  \
     }                                                                                                     \
     HRESULT CXMLHelper::GetNodeValue(XmlNode node, Type* value) const {                                   \
         if (m_doc && node && !value) return E_POINTER;                                                    \
-        std::string text;                                                                                 \
-        return Convert(GetNodeValueImpl(node, &text), text, value);                                       \
+        std::string scratch;                                                                              \
+        const char* text = "";                                                                            \
+        const HRESULT hr = GetNodeValueImpl(node, scratch, &text);                                        \
+        return Convert(hr, text, value);                                                                  \
     }                                                                                                     \
     HRESULT CXMLHelper::GetAttribute(XmlNode node, const char* name, Type* value) const {                 \
         if (m_doc && node && name && !value) return E_POINTER;                                            \
-        std::string text;                                                                                 \
-        return Convert(GetAttributeImpl(node, name, &text), text, value);                                 \
+        const char* text = "";                                                                            \
+        const HRESULT hr = GetAttributeImpl(node, name, &text);                                           \
+        return Convert(hr, text, value);                                                                  \
     }                                                                                                     \
     HRESULT CXMLHelper::SetNodeValue(XmlNode node, Type value) {                                          \
         std::string text;                                                                                 \
@@ -603,18 +724,23 @@ ZK4_XML_VALUE_IMPL(FILETIME)
 
 HRESULT CXMLHelper::GetChildValue(XmlNode node, const char* childName, uint32_t* value, int form) const {
     if (m_doc && node && childName && !value) return E_POINTER;
-    std::string text;
-    return ConvertWord(GetChildValueImpl(node, childName, &text), text, value, form);
+    std::string scratch;
+    const char* text = "";
+    const HRESULT hr = GetChildValueImpl(node, childName, scratch, &text);
+    return ConvertWord(hr, text, value, form);
 }
 HRESULT CXMLHelper::GetNodeValue(XmlNode node, uint32_t* value, int form) const {
     if (m_doc && node && !value) return E_POINTER;
-    std::string text;
-    return ConvertWord(GetNodeValueImpl(node, &text), text, value, form);
+    std::string scratch;
+    const char* text = "";
+    const HRESULT hr = GetNodeValueImpl(node, scratch, &text);
+    return ConvertWord(hr, text, value, form);
 }
 HRESULT CXMLHelper::GetAttribute(XmlNode node, const char* name, uint32_t* value, int form) const {
     if (m_doc && node && name && !value) return E_POINTER;
-    std::string text;
-    return ConvertWord(GetAttributeImpl(node, name, &text), text, value, form);
+    const char* text = "";
+    const HRESULT hr = GetAttributeImpl(node, name, &text);
+    return ConvertWord(hr, text, value, form);
 }
 HRESULT CXMLHelper::SetNodeValue(XmlNode node, uint32_t value, int form) {
     return SetNodeValueImpl(node, FormatWord(value, form).c_str());

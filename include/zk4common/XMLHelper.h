@@ -21,7 +21,9 @@
 //
 // Nodes are pugixml handles into the helper's document: they stay valid while
 // a helper holding that document lives. Copies of a helper share one document.
-// A helper is used by one thread at a time.
+// A document is used by one thread at a time, whichever helper reads it:
+// looking up a child by name keeps an index of the children of the last few
+// elements asked about, which any change made through a helper drops.
 #pragma once
 
 #include <pugixml.hpp>
@@ -127,14 +129,18 @@ public:
 protected:
     HRESULT AppendIndent(XmlNode node);
     // Raw texts: the whole text content of an element, an attribute's value.
-    HRESULT GetChildValueImpl(XmlNode node, const char* childName, std::string* text) const;
-    HRESULT GetAttributeImpl(XmlNode node, const char* name, std::string* text) const;
-    HRESULT GetNodeValueImpl(XmlNode node, std::string* text) const;
+    // The text points into the document, or into scratch when it had to be
+    // gathered from several nodes; it lives until either changes.
+    HRESULT GetChildValueImpl(XmlNode node, const char* childName, std::string& scratch,
+                              const char** text) const;
+    HRESULT GetAttributeImpl(XmlNode node, const char* name, const char** text) const;
+    HRESULT GetNodeValueImpl(XmlNode node, std::string& scratch, const char** text) const;
     HRESULT SetNodeValueImpl(XmlNode node, const char* text);
     HRESULT InsertChildNodeImpl(XmlNode parent, const char* name, const char* namespaceUri, const char* text,
                                 XmlNode* child);
     HRESULT InsertAttributeImpl(XmlNode node, const char* name, const char* text, XmlAttribute* attr);
 
 private:
-    std::shared_ptr<pugi::xml_document> m_doc;
+    struct SDocument;
+    std::shared_ptr<SDocument> m_doc;
 };

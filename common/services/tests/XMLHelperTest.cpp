@@ -181,6 +181,87 @@ TEST(XMLHelper, CopiesShareOneDocument) {
     EXPECT_EQ(v, 7);
 }
 
+// Six elements of twenty fields each (more than an index is kept for),
+// with a repeated field, a processing instruction named like a field and an
+// unknown element, and one small element.
+std::string ManyFields() {
+    std::string xml = "<r>";
+    for (int e = 0; e < 6; ++e) {
+        xml += "<e" + std::to_string(e) + ">";
+        for (int f = 0; f < 20; ++f) {
+            if (f == 5) xml += "<?f5 instruction?>";
+            if (f == 12) xml += "<f3>repeat</f3><unknown>u</unknown>";
+            xml += "<f" + std::to_string(f) + ">" + std::to_string(e * 100 + f) + "</f" + std::to_string(f) +
+                   ">";
+        }
+        xml += "</e" + std::to_string(e) + ">";
+    }
+    return xml + "<small><a>1</a><b><![CDATA[x]]>y<i>z</i></b><a>2</a></small></r>";
+}
+
+// Whatever order fields are asked for in, the answer is pugixml's own first
+// child of that name, also after changes through any helper of the document.
+TEST(XMLHelper, ChildLookupsFindTheFirstOfTheirNameInAnyOrder) {
+    CXMLHelper xml;
+    XmlNode root;
+    ASSERT_EQ(xml.LoadXMLString(QString::fromStdString(ManyFields()), &root), S_OK);
+    std::vector<std::string> names = {"a", "b", "missing", "unknown", ""};
+    for (int f = 0; f < 20; ++f) names.push_back("f" + std::to_string(f));
+    std::vector<XmlNode> parents;
+    for (XmlNode c = root.first_child(); c; c = c.next_sibling()) parents.push_back(c);
+
+    auto expectAsPugixml = [&](const CXMLHelper& reader, const char* when) {
+        // In writing order, backwards, and hopping between elements.
+        for (int pass = 0; pass < 3; ++pass)
+            for (size_t k = 0; k < names.size(); ++k)
+                for (size_t p = 0; p < parents.size(); ++p) {
+                    const size_t n = pass == 1   ? names.size() - 1 - k
+                                     : pass == 2 ? (k * 7 + p) % names.size()
+                                                 : k;
+                    const char* name = names[n].c_str();
+                    const XmlNode parent = parents[pass == 2 ? (p * 5 + k) % parents.size() : p];
+                    XmlNode found;
+                    const HRESULT hr = reader.GetChildNode(parent, name, &found);
+                    const XmlNode want = parent.child(name);
+                    EXPECT_EQ(hr, want ? S_OK : S_FALSE) << when << " " << parent.name() << "/" << name;
+                    EXPECT_EQ(found, want) << when << " " << parent.name() << "/" << name;
+                    QString text;
+                    if (want && want.type() == pugi::node_element) {
+                        EXPECT_EQ(reader.GetChildValue(parent, name, &text), S_OK);
+                        EXPECT_EQ(text.toStdString(),
+                                  std::string(names[n] == "b" ? "xyz" : want.child_value()))
+                            << when << " " << name;
+                    }
+                }
+    };
+    expectAsPugixml(xml, "loaded");
+    std::vector<XmlNode> list;
+    EXPECT_EQ(xml.GetChildNodeList(parents[2], "f3", &list), S_OK);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_STREQ(list[1].child_value(), "repeat");
+
+    CXMLHelper copy(xml);
+    ASSERT_EQ(copy.RemoveChildNode(parents[0], "f3"), S_OK);
+    ASSERT_EQ(copy.InsertChildNode(parents[1], "f0", nullptr, "appended"), S_OK);
+    ASSERT_EQ(copy.InsertChildNode(parents[1], "late", nullptr, "new"), S_OK);
+    ASSERT_EQ(copy.RemoveChildNodeList(parents[2], "f7"), S_OK);
+    ASSERT_EQ(copy.SetNodeValue(parents[3], "text only"), S_OK);
+    names.push_back("late");
+    expectAsPugixml(xml, "changed through a copy");
+    QString text;
+    EXPECT_EQ(xml.GetChildValue(parents[0], "f3", &text), S_OK);
+    EXPECT_EQ(text, "repeat");
+    EXPECT_EQ(xml.GetChildValue(parents[1], "late", &text), S_OK);
+    EXPECT_EQ(text, "new");
+
+    // A node of another document is read as it stands now.
+    CXMLHelper other;
+    ASSERT_EQ(other.LoadXMLString(QString::fromStdString(ManyFields())), S_OK);
+    expectAsPugixml(other, "another document's nodes");
+    ASSERT_EQ(xml.RemoveChildNode(parents[4], "f9"), S_OK);
+    expectAsPugixml(other, "another document changed");
+}
+
 class XMLValues : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(m_xml.CreateXmlDom(nullptr, "r", &m_root), S_OK); }
