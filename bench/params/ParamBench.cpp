@@ -1,36 +1,19 @@
 // The per-picture parameter build of a 300-card screen (image load with its
-// CRC, every pack, the frames) against the 16.7 ms frame period at 60 fps.
-// Counters: "of_60fps_frame" is one build as a share of the period, "of_1ms"
-// the same against the 1 ms it must stay far below; "allocs_per_packet" the
-// heap allocations of one build per frame it hands on (at most 1: nothing but
-// per-packet work may allocate).
+// CRC, every pack, the frames) against copying the same bytes (the image
+// read and every frame written) with memcpy in the same run: "ratio_to_memcpy"
+// is one build over that copy. "of_60fps_frame" keeps the limit beside it:
+// one build as a share of the 16.7 ms frame period. "allocs_per_packet" is
+// the heap allocations of one build, counted process-wide, per frame it hands
+// on (at most 1: nothing but per-packet work may allocate).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "RealTimeParam.h"
 #include "zk4common/HWParamReceiver.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -65,6 +48,7 @@ struct SSinkBuffer {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(1 << 20);
     size_t used = 0;
     uint64_t frames = 0;
+    uint64_t frameBytes = 0;
 };
 
 HRESULT Sink(void* context, const uint8_t* frame, size_t length) {
@@ -73,7 +57,23 @@ HRESULT Sink(void* context, const uint8_t* frame, size_t length) {
     std::memcpy(s->bytes.data() + s->used, frame, length);
     s->used += length;
     ++s->frames;
+    s->frameBytes += length;
     return S_OK;
+}
+
+// Seconds per copy of the image and of the frames one build hands on.
+double MemcpyOfSameBytes(const std::vector<uint8_t>& image, uint64_t frameBytes) {
+    std::vector<uint8_t> into(image.size()), frames(frameBytes, 1), out(frameBytes);
+    int reps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        std::memcpy(into.data(), image.data(), image.size());
+        std::memcpy(out.data(), frames.data(), frames.size());
+        benchmark::DoNotOptimize(into.data());
+        benchmark::DoNotOptimize(out.data());
+        ++reps;
+    } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / reps;
 }
 
 void BM_FullParamSetOf300Cards(benchmark::State& state) {
@@ -82,20 +82,24 @@ void BM_FullParamSetOf300Cards(benchmark::State& state) {
     SSinkBuffer sink;
     // The first build makes the per-thread scratch; it is not per picture.
     zk4::BuildParamPacketSet(image.data(), image.size(), triple, false, true, &sink, &Sink);
+    const uint64_t bytesPerBuild = sink.frameBytes;
+    const double peer = MemcpyOfSameBytes(image, bytesPerBuild);
     sink.frames = 0;
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = lt::bench::AllocCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         HRESULT hr = zk4::BuildParamPacketSet(image.data(), image.size(), triple, false, true, &sink, &Sink);
         if (hr != S_OK) state.SkipWithError("the build failed");
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const uint64_t allocations = lt::bench::AllocCount() - allocationsBefore;
     const double builds = double(state.iterations());
     const double perBuild = builds ? spent.count() / builds : 0;
+    state.counters["ours_us"] = perBuild * 1e6;
+    state.counters["memcpy_us"] = peer * 1e6;
+    state.counters["ratio_to_memcpy"] = peer > 0 ? perBuild / peer : 0;
     state.counters["of_60fps_frame"] = perBuild / (1.0 / 60.0);
-    state.counters["of_1ms"] = perBuild / 0.001;
-    state.counters["allocs_per_packet"] =
-        sink.frames ? double(g_allocations.load() - allocationsBefore) / double(sink.frames) : 0;
+    state.counters["allocs_per_packet"] = sink.frames ? double(allocations) / double(sink.frames) : 0;
     state.counters["packets"] = builds ? double(sink.frames) / builds : 0;
 }
 BENCHMARK(BM_FullParamSetOf300Cards)->Unit(benchmark::kMicrosecond);

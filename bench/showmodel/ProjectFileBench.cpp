@@ -1,35 +1,48 @@
+// Project load and save against pugixml doing the XML part alone on the
+// same file, measured in turn in every round; each ratio is the median of
+// the rounds' ratios.
+//   load: against the parse plus one QString per non-blank text (the floor
+//         any reader of the file pays); goal at most 1.3
+//   one region of 10,000 items against 100 regions of 100: goal at most 1.2
+//   save: against a pugixml write of the same document with the same
+//         flushes to disk; goal at most 1.2
+// Allocations per item are counted process-wide, for ours and the floor.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <pugixml.hpp>
+#include <vector>
 
+#include "AllocCounter.h"
+#include "XmlPeer.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
 
 namespace {
 
-constexpr int kPages = 10;
-constexpr int kRegionsPerPage = 10;
-constexpr int kItemsPerRegion = 100;  // 10,000 items in all
+constexpr int kItems = 10000;
 
 // Pictures, texts, clocks and videos in turn, each with a file reference.
-lt::ComPtr<IProject> BigProject() {
+lt::ComPtr<IProject> Project(int pages, int regionsPerPage, int itemsPerRegion) {
     lt::ComPtr<IProject> project;
     Prj_CreateProject(project.Put());
     lt::ComPtr<IProgram> program;
     Prj_CreateProgram(program.Put());
     const int32_t kinds[] = {ITEM_PICTURE, ITEM_SINGLELINETEXT, ITEM_CLOCK, ITEM_VIDEO};
     int n = 0;
-    for (int p = 0; p < kPages; ++p) {
+    for (int p = 0; p < pages; ++p) {
         lt::ComPtr<IPage> page;
         Prj_CreatePage(page.Put());
-        for (int r = 0; r < kRegionsPerPage; ++r) {
+        for (int r = 0; r < regionsPerPage; ++r) {
             lt::ComPtr<IRegion> region;
             Prj_CreateRegion(region.Put());
-            for (int i = 0; i < kItemsPerRegion; ++i, ++n) {
+            for (int i = 0; i < itemsPerRegion; ++i, ++n) {
                 lt::ComPtr<IItem> item;
                 Prj_CreateItem(item.Put(), kinds[n % 4]);
                 item->SetName(QString("item %1").arg(n));
@@ -54,11 +67,23 @@ double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 struct Fixture {
     QTemporaryDir dir;
-    QString path = dir.filePath("big.tdn");
-    lt::ComPtr<IProject> project = BigProject();
-    Fixture() { SaveProject(project.Get(), path, 0); }
+    QString spread = dir.filePath("spread.tdn");    // 10 pages of 10 regions of 100 items
+    QString hundred = dir.filePath("hundred.tdn");  // one page of 100 regions of 100 items
+    QString single = dir.filePath("single.tdn");    // one region of 10,000 items
+    lt::ComPtr<IProject> project = Project(10, 10, 100);
+    Fixture() {
+        SaveProject(project.Get(), spread, 0);
+        SaveProject(Project(1, 100, 100).Get(), hundred, 0);
+        SaveProject(Project(1, 1, kItems).Get(), single, 0);
+    }
 };
 
 Fixture& Shared() {
@@ -66,50 +91,114 @@ Fixture& Shared() {
     return f;
 }
 
-// LoadProject of the file against pugixml parsing it alone (with the same
-// whitespace-keeping options); the ratio is the model's share on top.
-void BM_LoadVsPugixmlParse(benchmark::State& st) {
-    Fixture& f = Shared();
-    const QByteArray name = QFile::encodeName(f.path);
-    double ours = 0, peer = 0;
-    for (auto _ : st) {
-        ours += Seconds([&] {
-            lt::ComPtr<IProject> p;
-            Prj_CreateProject(p.Put());
-            if (LT_FAILED(LoadProject(p.Get(), f.path))) st.SkipWithError("load failed");
-            benchmark::DoNotOptimize(p->GetProgramCount());
-        });
-        peer += Seconds([&] {
-            pugi::xml_document doc;
-            const unsigned flags =
-                (pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
-            benchmark::DoNotOptimize(doc.load_file(name.constData(), flags));
-        });
-    }
-    st.counters["ratio_to_pugixml_parse"] = peer > 0 ? ours / peer : 0;
-    st.counters["items"] = kPages * kRegionsPerPage * kItemsPerRegion;
+bool Load(const QString& path) {
+    lt::ComPtr<IProject> p;
+    Prj_CreateProject(p.Put());
+    const bool ok = LT_SUCCEEDED(LoadProject(p.Get(), path)) && p->GetProgramCount() == 1;
+    benchmark::DoNotOptimize(p.Get());
+    return ok;
 }
-BENCHMARK(BM_LoadVsPugixmlParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// SaveProject against pugixml writing the parsed document of the same file.
+// Every text node that is not only blanks becomes one QString.
+void ParseAndText(const QByteArray& path) {
+    pugi::xml_document doc;
+    if (!doc.load_file(path.constData(), lt::bench::HelperParseFlags())) return;
+    pugi::xml_node cur = doc.first_child();
+    while (cur) {
+        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata) {
+            const char* v = cur.value();
+            if (v[std::strspn(v, " \t\r\n")]) {
+                QString text = QString::fromUtf8(v);
+                benchmark::DoNotOptimize(text.constData());
+            }
+        }
+        if (cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && !cur.next_sibling()) cur = cur.parent();
+        if (cur) cur = cur.next_sibling();
+    }
+}
+
+void BM_LoadVsParseAndText(benchmark::State& st) {
+    Fixture& f = Shared();
+    const QByteArray name = QFile::encodeName(f.spread);
+    std::vector<double> ratios;
+    double ours = 0, peer = 0;
+    uint64_t ourAllocs = 0, peerAllocs = 0;
+    for (auto _ : st) {
+        uint64_t before = lt::bench::AllocCount();
+        const double a = Seconds([&] {
+            if (!Load(f.spread)) st.SkipWithError("load failed");
+        });
+        ourAllocs += lt::bench::AllocCount() - before;
+        before = lt::bench::AllocCount();
+        const double b = Seconds([&] { ParseAndText(name); });
+        peerAllocs += lt::bench::AllocCount() - before;
+        ours += a;
+        peer += b;
+        ratios.push_back(a / b);
+    }
+    const double rounds = double(st.iterations());
+    st.counters["ours_ms"] = ours / rounds * 1e3;
+    st.counters["parse_and_text_ms"] = peer / rounds * 1e3;
+    st.counters["ratio"] = Median(ratios);
+    st.counters["goal"] = 1.3;
+    st.counters["allocs_per_item"] = double(ourAllocs) / rounds / kItems;
+    st.counters["peer_allocs_per_item"] = double(peerAllocs) / rounds / kItems;
+}
+BENCHMARK(BM_LoadVsParseAndText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
+void BM_OneRegionVsHundredRegions(benchmark::State& st) {
+    Fixture& f = Shared();
+    std::vector<double> ratios;
+    double single = 0, hundred = 0;
+    for (auto _ : st) {
+        const double a = Seconds([&] {
+            if (!Load(f.single)) st.SkipWithError("load failed");
+        });
+        const double b = Seconds([&] {
+            if (!Load(f.hundred)) st.SkipWithError("load failed");
+        });
+        single += a;
+        hundred += b;
+        ratios.push_back(a / b);
+    }
+    const double rounds = double(st.iterations());
+    st.counters["one_region_ms"] = single / rounds * 1e3;
+    st.counters["hundred_regions_ms"] = hundred / rounds * 1e3;
+    st.counters["ratio"] = Median(ratios);
+    st.counters["goal"] = 1.2;
+}
+BENCHMARK(BM_OneRegionVsHundredRegions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+
 void BM_SaveVsPugixmlWrite(benchmark::State& st) {
     Fixture& f = Shared();
     pugi::xml_document doc;
-    doc.load_file(QFile::encodeName(f.path).constData(),
-                  (pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata) & ~pugi::parse_eol);
+    doc.load_file(QFile::encodeName(f.spread).constData(), lt::bench::HelperParseFlags());
     const QString ourPath = f.dir.filePath("ours.tdn");
-    const QByteArray peerPath = QFile::encodeName(f.dir.filePath("peer.tdn"));
+    const std::string peerPath = QFile::encodeName(f.dir.filePath("peer.tdn")).toStdString();
+    std::vector<double> ratios;
     double ours = 0, peer = 0;
     for (auto _ : st) {
-        ours += Seconds([&] {
+        const double a = Seconds([&] {
             if (LT_FAILED(SaveProject(f.project.Get(), ourPath, 0))) st.SkipWithError("save failed");
         });
-        peer += Seconds(
-            [&] { benchmark::DoNotOptimize(doc.save_file(peerPath.constData(), "", pugi::format_raw)); });
+        const double b = Seconds([&] {
+            if (!lt::bench::WriteXmlDurably(doc, peerPath)) st.SkipWithError("peer write failed");
+        });
+        ours += a;
+        peer += b;
+        ratios.push_back(a / b);
     }
-    st.counters["ratio_to_pugixml_write"] = peer > 0 ? ours / peer : 0;
+    const double rounds = double(st.iterations());
+    st.counters["ours_ms"] = ours / rounds * 1e3;
+    st.counters["pugixml_write_ms"] = peer / rounds * 1e3;
+    st.counters["ratio"] = Median(ratios);
+    st.counters["goal"] = 1.2;
 }
-BENCHMARK(BM_SaveVsPugixmlWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveVsPugixmlWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 }  // namespace
 
