@@ -111,14 +111,14 @@ const RoundTrip kRoundTrips[] = {
      "ed9b44c280ffcc86026ceb2c066f7c4bc6f887fde1f8fadadf9ba91f6365259c"},
 };
 
-INSTANTIATE_TEST_SUITE_P(CorpusAndScrambled, FileRoundTrip, ::testing::ValuesIn(kRoundTrips),
-                         [](const auto& info) {
-                             static const char* const readers[] = {"Project", "Region", "Notice", "Score"};
-                             std::string name =
-                                 std::string(info.param.file) + "_as_" + readers[int(info.param.reader)];
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<RoundTrip>& info) {
+    static const char* const readers[] = {"Project", "Region", "Notice", "Score"};
+    std::string name = std::string(info.param.file) + "_as_" + readers[int(info.param.reader)];
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CorpusAndScrambled, FileRoundTrip, ::testing::ValuesIn(kRoundTrips), CaseName);
 
 }  // namespace
