@@ -41,6 +41,25 @@ struct RECT {
 };
 static_assert(sizeof(RECT) == 16);
 
+// Device-independent bitmap header as bitmap files store it: 40 bytes. A
+// positive height is a bottom-up bitmap (the first row in memory is the
+// picture's bottom), a negative one top-down.
+struct BITMAPINFOHEADER {
+    uint32_t biSize = 0;  // 40 when filled
+    int32_t biWidth = 0;
+    int32_t biHeight = 0;
+    uint16_t biPlanes = 0;
+    uint16_t biBitCount = 0;
+    uint32_t biCompression = 0;  // 0: uncompressed RGB
+    uint32_t biSizeImage = 0;
+    int32_t biXPelsPerMeter = 0;
+    int32_t biYPelsPerMeter = 0;
+    uint32_t biClrUsed = 0;
+    uint32_t biClrImportant = 0;
+    friend bool operator==(const BITMAPINFOHEADER&, const BITMAPINFOHEADER&) = default;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
 struct SYSTEMTIME {
     uint16_t wYear = 0;
     uint16_t wMonth = 0;  // 1..12
