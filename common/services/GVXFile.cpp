@@ -309,14 +309,11 @@ HRESULT CGVXFile::RereadHeader() {
     if (!m_file.seek(0) || m_file.read(reinterpret_cast<char*>(bytes), kHeadSize) != qint64(kHeadSize))
         return E_FAIL;
     const SGVXHead head = GetHead(bytes);
-    if (std::memcmp(head.signature, kSignature, 16) != 0) return E_FAIL;
-    if (head.width != m_head.width || head.height != m_head.height || head.packSize != m_head.packSize) {
-        m_head = head;
-        m_packOffset = -1;
-        if (LT_FAILED(TakeHeaderSize())) return E_FAIL;
-    }
+    const bool resized = head.width != m_head.width || head.height != m_head.height;
     m_head = head;
     m_fileLength = m_file.size();
+    if (std::memcmp(head.signature, kSignature, 16) != 0 || LT_FAILED(TakeHeaderSize())) return E_FAIL;
+    if (resized) m_packOffset = -1;
     return S_OK;
 }
 
