@@ -16,9 +16,23 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN")
 set(LT_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
 
 add_compile_options(-Wall -Wextra)
+# float-cast-overflow is named on its own: gcc's "undefined" leaves it out.
+set(LT_SANITIZERS address,undefined,float-cast-overflow)
 if(LT_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=${LT_SANITIZERS} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=${LT_SANITIZERS})
+endif()
+# The fuzz build instruments every library and program, so the fuzzers get
+# coverage feedback and the sanitizers from the code under test, not only
+# from the harness; the harnesses alone link libFuzzer (lt_fuzz).
+if(LT_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,${LT_SANITIZERS} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=${LT_SANITIZERS})
+    add_custom_target(lt_fuzz_targets)
+    # One line per target for scripts/fuzz.sh: name and corpus folder.
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "")
 endif()
 
 find_package(Threads REQUIRED)
@@ -66,14 +80,16 @@ endfunction()
 # lt_fuzz(<target> SOURCES ... LIBS ... CORPUS <folder>)
 # A libFuzzer target defining LLVMFuzzerTestOneInput. Under the fuzz preset it
 # links libFuzzer; in every other build it links a replay driver and runs over
-# the corpus and its mutations as a unit test, under the sanitizers of the build.
+# the corpus and its mutations as a unit test, under the sanitizers of the build
+# (the replay fails when the corpus folder is missing or empty).
 function(lt_fuzz target)
     cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
     add_executable(${target} ${F_SOURCES})
     target_link_libraries(${target} PRIVATE ${F_LIBS} lt_include Threads::Threads)
     if(LT_FUZZ)
-        target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-        target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(lt_fuzz_targets ${target})
+        file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${target} ${F_CORPUS}\n")
     else()
         target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/base/FuzzReplayMain.cpp)
         add_test(NAME ${target}.replay COMMAND ${target} ${F_CORPUS})

@@ -9,8 +9,8 @@
 
 #include "ExportGuard.h"
 #include "SenderState.h"
+#include "SerialWaits.h"
 #include "lt/endian.h"
-#include "ltplatform/Clock.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace zk4 {
@@ -254,7 +254,7 @@ using zk4::QueuePacket;
 HRESULT ReadCard(const CExclusiveSection& section, uint16_t card, int port, uint8_t* record, int attempts) {
     HRESULT hr = E_FAIL;
     for (int i = 0; i < attempts; ++i) {
-        if (i > 0) lt::SleepMs(10);
+        if (i > 0) zk4serial::Wait(10);
         hr = zk4::ReadDetectRecord(section.Link(), section.Kind(), card, port, record);
         if (LT_SUCCEEDED(hr)) return hr;
     }
@@ -367,7 +367,7 @@ int32_t Zk4Ctrl_DetectRcvCardPin(int port, int card, void* buffer) {
         auto* out = static_cast<uint8_t*>(buffer);
         HRESULT hr = E_FAIL;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (attempt > 0) lt::SleepMs(10);
+            if (attempt > 0) zk4serial::Wait(10);
             if (LT_FAILED(section.Status())) continue;
             zk4::Packet p;
             hr = zk4::BuildPinDetectPacket(uint16_t(card & 0xFF), p);

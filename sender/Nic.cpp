@@ -15,6 +15,7 @@
 
 #include "NetAdapters.h"
 #include "SenderState.h"
+#include "SerialWaits.h"
 #include "lt/endian.h"
 #include "ltplatform/Clock.h"
 
@@ -195,6 +196,15 @@ HRESULT CNIC::TryOpen(const std::string& device, std::string& error) {
     std::lock_guard<std::mutex> tx(m_txLock);
     std::lock_guard<std::mutex> rx(m_rxLock);
     m_pcap = p;
+    return S_OK;
+}
+
+HRESULT CNIC::OpenCapture(pcap_t* capture) {
+    if (!capture) return lt::E_PARAM;
+    Close();
+    std::lock_guard<std::mutex> tx(m_txLock);
+    std::lock_guard<std::mutex> rx(m_rxLock);
+    m_pcap = capture;
     return S_OK;
 }
 
@@ -434,7 +444,7 @@ HRESULT CNIC::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType,
                          int port) {
     if (!frame || !length) return lt::E_PARAM;
     const uint32_t start = lt::GetTickCount32();
-    lt::SleepMs(10);
+    zk4serial::Wait(10);
     for (;;) {
         HRESULT hr = Receive(frame, length, port);
         if (hr == lt::E_NICNOTINIT) return hr;
@@ -448,7 +458,7 @@ HRESULT CNIC::SendAndWait(const CSendControl& entry, const uint8_t** frame, int*
     for (int round = 0; round < 3; ++round) {
         hr = SendControl(entry, 0);
         if (LT_FAILED(hr)) return hr;
-        lt::SleepMs(100);
+        zk4serial::Wait(100);
         hr = WaitAnswer(frame, length, 9, 1000, 255);
         if (LT_SUCCEEDED(hr)) return hr;
     }

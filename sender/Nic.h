@@ -98,6 +98,10 @@ public:
                        int port) override;
     HRESULT SendAndWait(const CSendControl& entry, const uint8_t** frame, int* length) override;
 
+    // Reads answers from a capture opened elsewhere (a saved capture when
+    // fuzzing the receive path) instead of an adapter; the link owns it.
+    HRESULT OpenCapture(pcap_t* capture);
+
     // Frames that failed to go out since Open (a dead or refusing link).
     uint64_t FailedFrames() const { return m_failedFrames; }
     // The send queue's capacity fixed at Open: filler frames are cut by it.

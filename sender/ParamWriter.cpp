@@ -15,8 +15,8 @@
 #include "CommandPackets.h"
 #include "ExportGuard.h"
 #include "SenderState.h"
+#include "SerialWaits.h"
 #include "lt/endian.h"
-#include "ltplatform/Clock.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace zk4 {
@@ -194,9 +194,9 @@ HRESULT WriteTablePages(CFlashSender& flash, CProgress& progress, const Destinat
             for (const auto& [target, high] : to) {
                 HRESULT hr = flash.WritePage(target, Page(high, firstPage + i), data + 256 * size_t(i));
                 if (LT_FAILED(hr)) return hr;
-                lt::SleepMs(pauseMs);
+                zk4serial::Wait(pauseMs);
             }
-            lt::SleepMs(100);
+            zk4serial::Wait(100);
             progress.Step();
         }
         return S_OK;
@@ -232,11 +232,11 @@ HRESULT WriteToCards(SSenderState& state, const CExclusiveSection& section, cons
         for (uint16_t t : targets) {
             if (round == 0) {
                 if (LT_FAILED(hr = flash.Erase(t, Page(zk4::kParamBlock, 0)))) return hr;
-                lt::SleepMs(5);
+                zk4serial::Wait(5);
             }
-            lt::SleepMs(5);
+            zk4serial::Wait(5);
         }
-        lt::SleepMs(200);
+        zk4serial::Wait(200);
         progress.Step();
         if (LT_FAILED(hr = flash.Filler(64))) return hr;
     }
@@ -255,13 +255,13 @@ HRESULT WriteToCards(SSenderState& state, const CExclusiveSection& section, cons
         CardBlock(job, k, rowBase, block);
         const uint16_t target = uint16_t(firstCard + layout.GetRcvRegion(k)->cardIndex);
         if (LT_FAILED(hr = flash.WritePage(target, Page(zk4::kParamBlock, 0), block))) return hr;
-        lt::SleepMs(10);
+        zk4serial::Wait(10);
         progress.Step();
     }
     progress.Report();
     hr = flash.Finish();
     state.RaiseEvent(kEventWrite, 100, 0);
-    lt::SleepMs(100);
+    zk4serial::Wait(100);
     return hr;
 }
 
@@ -274,13 +274,13 @@ HRESULT WriteToModules(SSenderState& state, const CExclusiveSection& section, co
     HRESULT hr = S_OK;
     for (int bank : kBanks) {
         if (LT_FAILED(hr = flash.Erase(zk4::kAllCards, Page(bank, 0)))) return hr;
-        lt::SleepMs(5);
+        zk4serial::Wait(5);
     }
     for (int round = 0; round < 10; ++round) {
         progress.Step();
         progress.Step();
         if (LT_FAILED(hr = flash.Filler(64))) return hr;
-        lt::SleepMs(200);
+        zk4serial::Wait(200);
     }
     Destinations to;
     for (int bank : kBanks) to.push_back({zk4::kAllCards, bank});
@@ -290,7 +290,7 @@ HRESULT WriteToModules(SSenderState& state, const CExclusiveSection& section, co
     std::memset(block + 240, 0, 10);
     for (int bank : kBanks) {
         if (LT_FAILED(hr = flash.WritePage(zk4::kAllCards, Page(bank, 0), block))) return hr;
-        lt::SleepMs(10);
+        zk4serial::Wait(10);
         progress.Step();
     }
     hr = flash.Finish();
@@ -306,12 +306,12 @@ HRESULT WriteToFunCard(const CExclusiveSection& section, const uint8_t* data) {
     if (LT_FAILED(hr)) return hr;
     for (int round = 0; round < 10; ++round) {
         flash.Filler(64);
-        lt::SleepMs(200);
+        zk4serial::Wait(200);
     }
     for (int b = 0; b < 8; ++b) {
         hr = zk4::BuildFunCardFlashPacket(0xFF, zk4::kFlashWrite, 7, uint8_t(b), data + 256 * b, 256, p);
         if (LT_SUCCEEDED(hr)) hr = flash.Send(p);
-        lt::SleepMs(50);
+        zk4serial::Wait(50);
         if (LT_FAILED(hr)) break;
     }
     if (LT_FAILED(hr)) return hr;
@@ -349,7 +349,7 @@ HRESULT ReadFlash(SSenderState& state, ICommunicator* link, int kind, uint16_t c
     }
     const int blocks = (length + 1023) / 1024;
     for (int b = 0; b < blocks; ++b) {
-        lt::SleepMs(20);
+        zk4serial::Wait(20);
         Packet p;
         HRESULT hr = zk4::BuildFlashPacket(card, zk4::kFlashRead, true, page, nullptr, 0, p);
         if (LT_FAILED(hr)) return hr;
@@ -374,7 +374,7 @@ HRESULT ReadStoredImage(SSenderState& state, const CExclusiveSection& section, u
                         int detectAttempts, uint8_t* buffer, int room, int& imageLength) {
     uint8_t record[zk4::kDetectRecordBytes] = {};
     for (int i = 0; i < detectAttempts; ++i) {
-        if (i > 0) lt::SleepMs(10);
+        if (i > 0) zk4serial::Wait(10);
         if (LT_SUCCEEDED(zk4::ReadDetectRecord(section.Link(), section.Kind(), card, port, record))) break;
     }
     const uint32_t status = zk4::DetectStatusWord(record);

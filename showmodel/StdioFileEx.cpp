@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,17 +234,20 @@ bool CStdioFileEx::ReadAnsiLine(QString& line) {
 
 bool CStdioFileEx::ReadUTF8String(QString& line) {
     line.clear();
-    std::vector<char16_t> piece(kUtf8Piece);
+    // One piece buffer per thread, left uninitialised (each piece read ends
+    // in its terminator): allocating and filling 256 KB for every line made
+    // reading short lines slow.
+    thread_local const auto piece = std::make_unique_for_overwrite<char16_t[]>(kUtf8Piece);
     bool any = false;
     m_error = 0;
     for (;;) {
-        if (!ReadUTF8String(piece.data(), kUtf8Piece)) {
+        if (!ReadUTF8String(piece.get(), kUtf8Piece)) {
             if (m_error) return false;
             break;
         }
         any = true;
-        size_t n = Utf16Length(piece.data());
-        line.append(QString::fromUtf16(piece.data(), qsizetype(n)));
+        size_t n = Utf16Length(piece.get());
+        line.append(QString::fromUtf16(piece.get(), qsizetype(n)));
         if (n == 0 || n < size_t(kUtf8Piece - 1) || piece[n - 1] == u'\n') break;
     }
     if (line.endsWith(QLatin1Char('\n'))) line.chop(1);
@@ -273,8 +277,8 @@ char16_t* CStdioFileEx::ReadUTF8String(char16_t* buffer, int size) {
     std::u16string wide;
     lt::codepage::ToUtf16(bytes.data(), bytes.size(), lt::codepage::kUtf8, wide);
     size_t n = std::min(wide.size(), size_t(size - 1));
-    std::fill(buffer, buffer + size, u'\0');
     std::copy(wide.begin(), wide.begin() + qsizetype(n), buffer);
+    buffer[n] = u'\0';
     return buffer;
 }
 

@@ -498,7 +498,8 @@ void ConvertHighRefresh(CHWParamReceiver& set) {
     const float inc = float(g.GetLuminanceLevelInc());
     const float minOE = g.Is8nsOeEnableInner() ? 8.0f * inc : 8.0f * inc * float(g.GetSerialClockFrequency());
     g.HR_SetMinOE(minOE);
-    const int whole = int(minOE);
+    // Increment and clock at their 16-bit maxima give 3.4e10.
+    const int whole = int(std::clamp(minOE, 0.0f, 2.0e9f));
     g.HR_SetBaseRefresh(float(60 * (set.HR_GetMaxBaseRefreshForMulti(whole) / 60)));
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 static_assert(std::endian::native == std::endian::little, "UTF-16LE buffers are used as char16_t");
 
@@ -36,13 +38,29 @@ std::string IconvName(uint32_t cp) {
     return "CP" + std::to_string(cp);
 }
 
-// One conversion descriptor for one call: iconv state is not shareable
-// between threads.
+// Opening a conversion descriptor is costly (glibc loads a module for most
+// code pages, and unloads it at the close) and its state is not shareable
+// between threads: each thread keeps the descriptors it opened, and a use
+// starts from the initial state.
+iconv_t CachedDescriptor(const std::string& to, const std::string& from) {
+    struct Cache {
+        std::unordered_map<std::string, iconv_t> open;
+        ~Cache() {
+            for (const auto& entry : open)
+                if (entry.second != reinterpret_cast<iconv_t>(-1)) iconv_close(entry.second);
+        }
+    };
+    thread_local Cache cache;
+    const std::string key = to + '\n' + from;
+    auto it = cache.open.find(key);
+    if (it == cache.open.end()) it = cache.open.emplace(key, iconv_open(to.c_str(), from.c_str())).first;
+    return it->second;
+}
+
 class Converter {
 public:
-    Converter(const std::string& to, const std::string& from) : m_cd(iconv_open(to.c_str(), from.c_str())) {}
-    ~Converter() {
-        if (Ok()) iconv_close(m_cd);
+    Converter(const std::string& to, const std::string& from) : m_cd(CachedDescriptor(to, from)) {
+        if (Ok()) Reset();
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;

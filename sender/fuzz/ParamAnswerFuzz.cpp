@@ -8,6 +8,7 @@
 #include "CommandPackets.h"
 #include "Communicator.h"
 #include "SenderState.h"
+#include "SerialWaits.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
@@ -44,6 +45,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    zk4serial::SetWaitPercent(0);
     auto link = lt::ComPtr<ICommunicator>::Adopt(new CAnswerLink);
     static_cast<CAnswerLink*>(link.Get())->answer.assign(data, data + size);
     uint8_t record[zk4::kDetectRecordBytes];

@@ -1,10 +1,18 @@
-// The project-file reader on arbitrary bytes: a file that loads is saved and
-// loaded again; the region, notice and score readers get the same bytes.
+// The project-file reader on arbitrary bytes: a file that loads is saved,
+// loaded again and saved again, and both saves must hold the same tree; the
+// region, notice and score readers get the same bytes.
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir dir;
@@ -18,10 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (LT_FAILED(Prj_CreateProject(project.Put()))) return 0;
     if (LT_FAILED(LoadProject(project.Get(), in))) return 0;
     const QString out = dir.filePath(QStringLiteral("out.tdn"));
-    if (LT_SUCCEEDED(SaveProject(project.Get(), out, 0))) {
-        lt::ComPtr<IProject> again;
-        if (LT_SUCCEEDED(Prj_CreateProject(again.Put()))) LoadProject(again.Get(), out);
-    }
+    const QString twice = dir.filePath(QStringLiteral("twice.tdn"));
+    if (LT_FAILED(SaveProject(project.Get(), out, 0))) __builtin_trap();
+    lt::ComPtr<IProject> again;
+    if (LT_FAILED(Prj_CreateProject(again.Put()))) return 0;
+    if (LT_FAILED(LoadProject(again.Get(), out))) __builtin_trap();
+    if (LT_FAILED(SaveProject(again.Get(), twice, 0))) __builtin_trap();
+    if (ReadAll(out) != ReadAll(twice)) __builtin_trap();
     QStringList missing;
     Prj_GetNotExistFiles(project.Get(), dir.path(), missing);
 

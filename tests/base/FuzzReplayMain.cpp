@@ -2,6 +2,8 @@
 // given as argv[1], then deterministic mutations of each (truncations, byte
 // flips, splices), so the dev build under the sanitizers exercises every
 // fuzz target on each test run. The fuzz preset links the real libFuzzer.
+// A corpus folder that is missing or holds no file fails the run: a wrong
+// path would otherwise replay the empty input alone and pass.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +26,21 @@ void RunOne(const std::vector<uint8_t>& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder> [rounds]\n", argv[0]);
+        return 2;
+    }
     std::vector<std::vector<uint8_t>> corpus;
-    if (argc > 1) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[1], ec)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(argv[1], ec)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (ec || corpus.empty()) {
+        std::fprintf(stderr, "%s: no corpus in %s%s%s\n", argv[0], argv[1], ec ? ": " : "",
+                     ec ? ec.message().c_str() : "");
+        return 1;
     }
     corpus.emplace_back();  // the empty input
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 200;

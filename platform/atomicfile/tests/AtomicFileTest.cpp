@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +37,29 @@ TEST(AtomicFile, MissingFolderIsMadeOnlyWhenAsked) {
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(lt::WriteFileAtomically(path, "x", true), S_OK);
     EXPECT_EQ(ReadAll(path), "x");
+}
+
+// A writer killed before its rename leaves its temporary; the next save of
+// the same file removes it, but never a live writer's (it holds a lock), nor
+// a file of another name.
+TEST(AtomicFile, TheNextSaveRemovesADeadWritersTemporaryOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LUMENTIDE.cfg");
+    for (const char* name : {"LUMENTIDE.cfg.lt-save-dead01", "LUMENTIDE.cfg.lt-save-live01",
+                             "LUMENTIDE.cfg.backup", "other.cfg.lt-save-dead02", "LUMENTIDE.cfg.lt-save-toolong"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+    }
+    const int live = open(QFile::encodeName(dir.filePath("LUMENTIDE.cfg.lt-save-live01")).constData(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    ASSERT_EQ(lt::WriteFileAtomically(path, "saved"), S_OK);
+    close(live);
+    EXPECT_EQ(ReadAll(path), "saved");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({"LUMENTIDE.cfg", "LUMENTIDE.cfg.backup", "LUMENTIDE.cfg.lt-save-live01",
+                           "LUMENTIDE.cfg.lt-save-toolong", "other.cfg.lt-save-dead02"}));
 }
 
 }  // namespace
