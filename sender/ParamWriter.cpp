@@ -4,7 +4,8 @@
 // needs to erase and program: they are protocol and must not be shortened.
 #include "ParamWriter.h"
 
-#include <QSaveFile>
+#include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "ExportGuard.h"
 #include "SenderState.h"
 #include "SerialWaits.h"
+#include "lt/atomicfile.h"
 #include "lt/endian.h"
 #include "zk4sender/Zk4Sender.h"
 
@@ -447,9 +449,11 @@ int32_t Zk4ReadHWParamToFile(const char* path, int card, int port) {
             state.RaiseEvent(kEventRead, kReadFailed, 0);
             return section.Status();
         }
-        // The old file stays until the whole image has been read.
-        QSaveFile file(QString::fromLocal8Bit(path));
-        if (!file.open(QIODevice::WriteOnly)) {
+        // The old file stays until the whole image has been read; a file
+        // that cannot be created fails before anything is read.
+        const QString target = QString::fromLocal8Bit(path);
+        const QFileInfo folder(QFileInfo(target).absolutePath());
+        if (!folder.isDir() || !folder.isWritable() || QFileInfo(target).isDir()) {
             state.RaiseEvent(kEventRead, kReadFailed, 0);
             return lt::E_CREATEFILE;
         }
@@ -458,8 +462,11 @@ int32_t Zk4ReadHWParamToFile(const char* path, int card, int port) {
         HRESULT hr = ReadStoredImage(state, section, uint16_t(card), port, 3, buffer.data(),
                                      int(buffer.size()), length);
         if (LT_SUCCEEDED(hr)) {
-            const qint64 n = length;
-            if (file.write(reinterpret_cast<const char*>(buffer.data() + 4), n) != n || !file.commit())
+            hr = lt::WriteFileAtomically(
+                target, QByteArray(reinterpret_cast<const char*>(buffer.data() + 4), qsizetype(length)));
+            if (hr == E_ACCESSDENIED)
+                hr = lt::E_CREATEFILE;
+            else if (LT_FAILED(hr))
                 hr = lt::E_WRITEFILE;
         }
         if (LT_FAILED(hr)) state.RaiseEvent(kEventRead, kReadFailed, 0);

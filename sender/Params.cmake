@@ -13,6 +13,8 @@ target_sources(Zk4Sender_core PRIVATE
     ${zk4_sender_hw_sources}
     ${CMAKE_SOURCE_DIR}/common/hardware/HWParamSendingCard.cpp)
 target_compile_definitions(Zk4Sender_core PUBLIC ZK4HW_HIDDEN)
+# Parameter files and the read-back file are written atomically.
+target_link_libraries(Zk4Sender_core PUBLIC lt_atomicfile)
 
 lt_test(Zk4SenderParams_tests LABEL unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamUnitTest.cpp

@@ -166,6 +166,20 @@ struct ProjectPacker {
         }
     }
 
+    // The project file's name is joined to the destination folder: a name
+    // that holds a folder or climbs out of it would place the file elsewhere.
+    static bool IsPlainFileName(const QString& n) {
+        return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..") &&
+               !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\'));
+    }
+
+    static void SyncFolder(const QString& folder) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        ::fsync(fd);
+        ::close(fd);
+    }
+
     // A new scratch file beside dest. The scratch name may be taken by a
     // medium of the pack itself ("a.jpg.part"), so the first free one is used.
     static bool OpenScratch(const QString& dest, QString& temp, QFile& out) {
@@ -236,6 +250,8 @@ struct ProjectPacker {
             ::link(QFile::encodeName(temp).constData(), QFile::encodeName(dest).constData()) != 0)
             hr = lt::E_CREATEFILE;
         QFile::remove(temp);
+        // The new name is durable only once the media folder is on disk.
+        if (hr == S_OK) SyncFolder(QFileInfo(dest).absolutePath());
         if (hr == S_OK) copied += d.FileSize;
         return hr;
     }
@@ -292,7 +308,7 @@ struct ProjectPacker {
 
     HRESULT Begin(IProject* p, const QString& packName, const QString& base, const QString& dest,
                   IProgressWatcher* w, int32_t* c) {
-        if (!p) return lt::E_PARAM;
+        if (!p || !IsPlainFileName(packName)) return lt::E_PARAM;
         QString folder = dest;
         if (folder.endsWith(QLatin1Char('\\')) || (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))))
             folder.chop(1);

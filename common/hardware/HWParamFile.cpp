@@ -2,7 +2,7 @@
 // sending engine writes into the cards' flash and reads back. Every byte is
 // fixed by what existing cards and tools accept.
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "lt/atomicfile.h"
 #include "lt/endian.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/RcvLayout.h"
@@ -637,14 +638,15 @@ HRESULT CHWParamReceiver::SaveToFile(const QString& path, uint32_t partFlags) {
         HRESULT hr = SaveToBuffer(image.data(), uint32_t(image.size()), partFlags);
         if (LT_FAILED(hr)) return hr;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return lt::E_OPENFILE;
-    if (file.write(reinterpret_cast<const char*>(image.data()), qint64(image.size())) != qint64(image.size()))
-        return lt::E_WRITEFILE;
-    return file.commit() ? S_OK : lt::E_WRITEFILE;
+    const HRESULT hr = lt::WriteFileAtomically(
+        path, QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())));
+    if (hr == E_ACCESSDENIED) return lt::E_OPENFILE;
+    return LT_FAILED(hr) ? lt::E_WRITEFILE : S_OK;
 }
 
 HRESULT CHWParamReceiver::LoadFromFile(const QString& path, uint32_t partFlags) {
+    // Only a regular file: a pipe would block the open, a device never end.
+    if (!QFileInfo(path).isFile()) return lt::E_OPENFILE;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return lt::E_OPENFILE;
     const qint64 size = file.size();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -389,6 +390,9 @@ HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
     if (m_doc) return E_FAIL;
     if (path.isNull()) return E_POINTER;
     m_doc = std::make_shared<SDocument>();
+    // A folder, device, pipe or dangling link is no document: a pipe would
+    // block the open, a device never end.
+    if (!QFileInfo(path).isFile()) return S_FALSE;
     // Line ends stay as read (no end-of-line folding), so CR LF indentation
     // is written back unchanged.
     const unsigned flags = (kParseWhole | pugi::parse_ws_pcdata) & ~pugi::parse_eol;

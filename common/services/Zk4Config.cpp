@@ -1,6 +1,7 @@
 #include "zk4common/Zk4Config.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
 
@@ -397,8 +398,9 @@ void CZk4Config::Init(const QString& path) {
     m_hueTune = new CHueTuneConfig;
     if (LT_SUCCEEDED(Load())) return;
     // A file that is there but cannot be used is kept aside before defaults
-    // replace it, so nothing of it is lost.
-    if (QFile::exists(m_path)) {
+    // replace it, so nothing of it is lost (only a regular file: a pipe or
+    // a device would block or never end the copy).
+    if (QFileInfo(m_path).isFile()) {
         QFile::remove(m_path + QStringLiteral(".bak"));
         QFile::copy(m_path, m_path + QStringLiteral(".bak"));
     }

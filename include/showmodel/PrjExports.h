@@ -78,7 +78,9 @@ SHOWMODEL_EXPORT HRESULT Prj_GetNotExistFiles(IProject* project, const QString& 
 // between blocks of a copy: E_CANCELLED. E_FILENOTEXIST when a referenced
 // file is missing (nothing copied), E_FINGERPRINT, and a failure status when
 // a copy fails or an existing copy holds other content. A failed pack leaves
-// the copies made so far and writes no project file.
+// the copies made so far and writes no project file. A name that is not a
+// plain file name (empty, ".", "..", holding "/" or "\") is E_PARAM before
+// anything is copied or written; so for Prj_DoSimulatePack.
 SHOWMODEL_EXPORT HRESULT Prj_DoPack(IProject* project, const QString& name, const QString& baseFolder,
                                     const QString& destFolder, IProgressWatcher* watcher, int32_t* cancel);
 // The same plan without copying, for uploads: files replaced by the distinct

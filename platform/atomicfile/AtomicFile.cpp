@@ -66,9 +66,14 @@ bool WriteAll(int fd, const QByteArray& content) {
 HRESULT WriteFileAtomically(const QString& path, const QByteArray& content, bool createFolder) {
     QFileInfo info(path);
     if (createFolder && !QDir().mkpath(info.absolutePath())) return E_ACCESSDENIED;
-    // A link is written through: its target gets the new content.
-    if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath());
-    if (info.isDir() || (info.exists() && !info.isWritable())) return E_ACCESSDENIED;
+    // A link is written through: its target gets the new content. Only a
+    // regular file is replaced: the rename would put a file in place of a
+    // folder, a device, a pipe or a dangling link.
+    if (info.isSymLink()) {
+        if (!info.exists()) return E_ACCESSDENIED;
+        info = QFileInfo(info.canonicalFilePath());
+    }
+    if (info.exists() && (!info.isFile() || !info.isWritable())) return E_ACCESSDENIED;
     const std::string folder = QFile::encodeName(info.absolutePath()).toStdString();
     const std::string name = QFile::encodeName(info.fileName()).toStdString();
 

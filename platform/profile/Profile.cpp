@@ -28,8 +28,12 @@ QString DecodeUtf8(const QByteArray& raw, bool& lossless) {
 
 // false when the file exists but cannot be read; a missing file is empty.
 bool ReadLines(const QString& path, Lines& out) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return true;
+    // A folder, device, pipe or dangling link cannot be read as a file: a
+    // pipe would block the open, a device never end.
+    if (!info.isFile()) return false;
     QFile file(path);
-    if (!file.exists()) return true;
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray raw = file.readAll();
     QString text;

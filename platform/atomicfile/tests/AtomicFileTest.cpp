@@ -39,6 +39,34 @@ TEST(AtomicFile, MissingFolderIsMadeOnlyWhenAsked) {
     EXPECT_EQ(ReadAll(path), "x");
 }
 
+// Only a regular file is replaced; a link is written through to its target.
+TEST(AtomicFile, WritesThroughLinksAndNeverReplacesWhatIsNoFile) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo"), folder = dir.filePath("folder"), dangling = dir.filePath("dangling");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::link(dir.filePath("absent"), dangling));
+    for (const QString& path : {fifo, folder, dangling}) {
+        SCOPED_TRACE(path.toStdString());
+        const QFileInfo before(path);
+        EXPECT_EQ(lt::WriteFileAtomically(path, "content"), E_ACCESSDENIED);
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isFile(), before.isFile());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("absent")));
+
+    const QString target = dir.filePath("target.cfg"), link = dir.filePath("link.cfg");
+    ASSERT_EQ(lt::WriteFileAtomically(target, "old"), S_OK);
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_EQ(lt::WriteFileAtomically(link, "new"), S_OK);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System, QDir::Name),
+              QStringList({"dangling", "fifo", "link.cfg", "target.cfg"}));
+}
+
 // A writer killed before its rename leaves its temporary; the next save of
 // the same file removes it, but never a live writer's (it holds a lock), nor
 // a file of another name.
