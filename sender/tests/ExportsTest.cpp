@@ -3,6 +3,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "lt/hresult.h"
 #include "zk4sender/Zk4Sender.h"
 
@@ -23,4 +31,35 @@ TEST(Zk4SenderLibrary, ExportsOnlyItsFlatInterface) {
     EXPECT_EQ(Zk4GetScreenCount(&count), S_OK);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(Zk4DestroyAllScreen(), S_OK);
+}
+
+// The dynamic symbols are exactly the functions the public headers declare
+// for export: nothing compiled in leaks out, nothing declared is missing.
+TEST(Zk4SenderLibrary, DynamicSymbolsAreExactlyTheDeclaredFunctions) {
+    std::set<std::string> declared;
+    const std::regex declaration(R"(ZK4SENDER_EXPORT\s[^;(]*?\b(\w+)\s*\()");
+    for (const auto& header : std::filesystem::directory_iterator(LT_ZK4SENDER_HEADERS)) {
+        std::ifstream in(header.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (auto m = std::sregex_iterator(s.begin(), s.end(), declaration); m != std::sregex_iterator(); ++m)
+            declared.insert((*m)[1].str());
+    }
+    ASSERT_GT(declared.size(), 50u);
+
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&Zk4SenderStart), &info), 0);
+    const std::string command = std::string("nm -D --defined-only '") + info.dli_fname + "'";
+    FILE* nm = popen(command.c_str(), "r");
+    ASSERT_NE(nm, nullptr);
+    std::set<std::string> exported;
+    char line[1024];
+    while (std::fgets(line, sizeof line, nm)) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        if (fields >> address >> type >> name) exported.insert(name);
+    }
+    ASSERT_EQ(pclose(nm), 0) << command;
+    EXPECT_EQ(exported, declared);
 }

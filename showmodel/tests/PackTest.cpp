@@ -195,9 +195,35 @@ TEST(Pack, ExistingCopyWithOtherContentIsAnError) {
     QTemporaryDir out;
     ASSERT_TRUE(WriteAll(out.filePath("show.files/a.jpg"), "not the picture"));
     Ptr<IProject> project = ProjectWith({Picture(media.a)});
-    EXPECT_LT(Prj_DoPack(project.Get(), "show.tdn", QString(), out.path(), nullptr, nullptr), 0);
+    EXPECT_EQ(Prj_DoPack(project.Get(), "show.tdn", QString(), out.path(), nullptr, nullptr), lt::E_CREATEFILE);
     EXPECT_EQ(ReadAll(out.filePath("show.files/a.jpg")), "not the picture");
     EXPECT_FALSE(QFileInfo::exists(out.filePath("show.tdn")));
+}
+
+// The project file's name is joined to the destination: a name that is no
+// plain file name is refused before anything is copied or written, by the
+// pack and by its simulation.
+TEST(Pack, NamesThatAreNoPlainFileNameAreRefused) {
+    Media media;
+    QTemporaryDir root;
+    const QString dest = root.filePath("dest");
+    ASSERT_TRUE(QDir().mkdir(dest));
+    const QString plan = root.filePath("plan.tdn");
+    const auto everything = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    for (const char* name : {"../x.tdn", "/abs.tdn", "a/b.tdn", "..", ".", "", "a\\b.tdn"}) {
+        SCOPED_TRACE(name);
+        RecordingWatcher w;
+        EXPECT_EQ(Prj_DoPack(media.Project().Get(), name, QString(), dest, &w, nullptr), lt::E_PARAM);
+        std::vector<SPackFileInfo> files;
+        EXPECT_EQ(Prj_DoSimulatePack(media.Project().Get(), name, files, plan, nullptr, nullptr), lt::E_PARAM);
+        EXPECT_TRUE(files.empty());
+        EXPECT_EQ(w.begins, 0);
+        EXPECT_EQ(everything(root.path()), QStringList{"dest"});
+        EXPECT_TRUE(everything(dest).isEmpty());
+    }
+    for (const char* outside : {"/abs.tdn", "/abs.files"}) EXPECT_FALSE(QFileInfo::exists(outside)) << outside;
 }
 
 // A pack loaded where it lies, given a new medium of an old medium's name,

@@ -1,5 +1,8 @@
 // The project file as written: the golden file, templates, empty projects,
 // and save -> load -> save of every item kind that has a kind part.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QProcess>
 
 #include "FileHelpers.h"
@@ -168,12 +171,29 @@ TEST(ProjectFile, TemplateHasNoItemsAndLoadsRegionsWithoutItems) {
     EXPECT_EQ(region->GetRect(), (SRegionRect{0, 0, 128, 64}));
 }
 
+// A save of the same file that fails while writing (the file-size limit
+// stops it after 100 bytes, for root too) leaves the old file as it was.
 TEST(ProjectFile, SaveFailureLeavesTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("show.tdn");
     ASSERT_EQ(SaveProject(GoldenFixture().Get(), path, 0), S_OK);
     const QByteArray before = ReadAll(path);
-    EXPECT_LT(SaveProject(GoldenFixture().Get(), dir.filePath("missing/folder/x.tdn"), 0), 0);
+    Ptr<IProject> other = GoldenFixture();
+    other->SetFrameTime(25.0f);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HRESULT hr = SaveProject(other.Get(), path, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_LT(hr, 0);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.tdn"});
     EXPECT_LT(SaveProject(nullptr, path, 0), 0);
     EXPECT_EQ(ReadAll(path), before);
 }
