@@ -344,6 +344,37 @@ TEST_F(Nic, APictureLongerThanTheTransmitQueueArrivesWhole) {
     EXPECT_EQ(nic->FailedFrames(), 0u);
 }
 
+// A transmit queue that never drains (a token bucket of one byte a second):
+// a frame it refuses is offered again for 50 ms, then the send gives up and
+// counts the frame as failed instead of blocking the caller.
+TEST_F(Nic, AQueueThatNeverDrainsGivesUpAfterFiftyMilliseconds) {
+    ASSERT_EQ(std::system(("ip netns exec " + m_netns->Name() +
+                           " tc qdisc add dev lteng0 root tbf rate 8bit burst 1600 limit 1600")
+                              .c_str()),
+              0);
+    CNIC nic(SenderState());
+    const std::string device = m_netns->EngineEnd();
+    ASSERT_EQ(nic.Open(device.c_str()), S_OK);
+    uint8_t packet[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x07};
+    const CSendControl entry(packet, sizeof packet, 255);
+    int64_t refusedAfterNs = -1;
+    int sent = 0;
+    while (sent < 200) {
+        const int64_t start = lt::MonotonicNs();
+        const HRESULT hr = nic.SendControl(entry, 1);
+        if (LT_FAILED(hr)) {
+            refusedAfterNs = lt::MonotonicNs() - start;
+            break;
+        }
+        ++sent;
+    }
+    ASSERT_GE(refusedAfterNs, 0) << "the queue took " << sent << " frames and never filled";
+    EXPECT_GE(refusedAfterNs, 50'000'000);
+    EXPECT_LT(refusedAfterNs, 2'000'000'000);
+    EXPECT_EQ(nic.FailedFrames(), 1u);
+    nic.Close();
+}
+
 TEST_F(Nic, DelayPacketsAreFillerFramesOfTheByteCount) {
     ASSERT_EQ(Zk4CreateScreen(1, 16, 1, 0, 0, 0), S_OK);
     Start();
