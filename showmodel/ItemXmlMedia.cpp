@@ -15,14 +15,31 @@ const KindTable<IPic>& Pic() {
     return t;
 }
 
+// The video's lengths. Without the one in force (an element of another kind
+// given the video kind) the duration the item has by then stays: it becomes
+// that length, so the next save and load keep it instead of the default 0.
+template <auto Set, int32_t InForce>
+HRESULT ReadVideoLength(CXMLHelper& x, XmlNode parent, const char* name, IVideo& k) {
+    int32_t v;
+    if (GetInt(x, parent, name, v)) {
+        (k.*Set)(v);
+        return S_OK;
+    }
+    lt::ComPtr<IItem> item;
+    if (k.GetIsSetPlayLen() == InForce && LT_SUCCEEDED(k.QueryInterface(IItem::Iid(), item.PutVoid())) &&
+        item)
+        (k.*Set)(item->GetDuration());
+    return S_FALSE;
+}
+
 const KindTable<IVideo>& Video() {
     using K = IVideo;
     static const KindTable<K> t{{
-        LT_FIELD("Length", Int, Length),
+        ReadAs(LT_FIELD("Length", Int, Length), &ReadVideoLength<&K::SetLength, 0>),
         LT_FIELD("VideoWidth", Int, VideoWidth),
         LT_FIELD("VideoHeight", Int, VideoHeight),
         LT_FIELD("InOffset", Int, InOffset),
-        LT_FIELD("PlayLength", Int, PlayLength),
+        ReadAs(LT_FIELD("PlayLength", Int, PlayLength), &ReadVideoLength<&K::SetPlayLength, 1>),
         LT_FIELD("Volume", Float, Volume),
         LT_FIELD("Loop", Int, Loop),
         OwnFile<K>("FileSource"),

@@ -1,8 +1,8 @@
 #include "showmodel/StdioFileEx.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <unistd.h>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -28,9 +28,13 @@ size_t Utf16Length(const char16_t* s) {
 
 CStdioFileEx::CStdioFileEx() = default;
 
-CStdioFileEx::CStdioFileEx(const QString& path, uint32_t flags) : m_codePage(0) { Open(path, flags); }
+CStdioFileEx::CStdioFileEx(const QString& path, uint32_t flags) : m_codePage(0) {
+    Open(path, flags);
+}
 
-CStdioFileEx::~CStdioFileEx() { Close(); }
+CStdioFileEx::~CStdioFileEx() {
+    Close();
+}
 
 int CStdioFileEx::Open(const QString& path, uint32_t flags, int* errorOut) {
     try {
@@ -107,7 +111,9 @@ int CStdioFileEx::GetFileType(const QString& path) {
     return 1;
 }
 
-int64_t CStdioFileEx::GetPosition() const { return m_file ? int64_t(::ftello(m_file)) : -1; }
+int64_t CStdioFileEx::GetPosition() const {
+    return m_file ? int64_t(::ftello(m_file)) : -1;
+}
 
 bool CStdioFileEx::Seek(int64_t offset, int whence) {
     if (!m_file) return false;
@@ -118,7 +124,9 @@ bool CStdioFileEx::Seek(int64_t offset, int whence) {
     return true;
 }
 
-bool CStdioFileEx::Flush() { return m_file && std::fflush(m_file) == 0; }
+bool CStdioFileEx::Flush() {
+    return m_file && std::fflush(m_file) == 0;
+}
 
 int CStdioFileEx::GetByte() {
     int c = std::getc(m_file);

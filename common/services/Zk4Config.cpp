@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Zk4ConfigSystem.h"
@@ -408,6 +409,27 @@ void CZk4Config::Init(const QString& path) {
     AddRemoteConfig(new CRemoteConfig);
 }
 
+namespace {
+
+// The first list of the file longer than the bound, or null.
+const char* OverlongList(CXMLHelper& xml, XmlNode root) {
+    static const char* const kLists[][2] = {{"ScrnParams", "ScrnParam"},
+                                            {"SoftWareParam", "RemoteCLient"},
+                                            {"SoftWareParam", "FtpTransClient"},
+                                            {"SoftWareParam", "NetWorkSettings"}};
+    for (const auto& list : kLists) {
+        XmlNode section;
+        std::vector<XmlNode> entries;
+        if (xml.GetChildNode(root, list[0], &section) == S_OK &&
+            xml.GetChildNodeList(section, list[1], &entries) == S_OK &&
+            entries.size() > size_t(CZk4Config::kMaxListEntries))
+            return list[1];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void CZk4Config::Release() {
     m_screens.clear();
     delete m_hueTune;
@@ -420,6 +442,13 @@ HRESULT CZk4Config::Load() {
     CXMLHelper xml;
     XmlNode root;
     if (xml.Load(m_path, &root) != S_OK || !root) return E_POINTER;
+    // A list past the bound comes from a damaged or hostile file: loading it
+    // could hold gigabytes, and every saving setter would rewrite them.
+    if (const char* list = OverlongList(xml, root)) {
+        std::fprintf(stderr, "%s: more than %d \"%s\" entries; the settings file is not loaded\n",
+                     QFile::encodeName(m_path).constData(), int(kMaxListEntries), list);
+        return E_POINTER;
+    }
 
     xml.GetChildValue(root, "Language", &m_language);
     XmlNode section;

@@ -185,6 +185,10 @@ auto CZk4Config::At(const List& list, int32_t index) -> decltype(list[0].get()) 
 template <class List, class Entry>
 void CZk4Config::AppendAndSave(List& list, Entry* entry) {
     if (!entry) return;
+    if (list.size() >= size_t(kMaxListEntries)) {
+        delete entry;  // a list past the bound would make a file Load refuses
+        return;
+    }
     list.emplace_back(entry);
     Save();
 }
@@ -213,7 +217,7 @@ void CZk4Config::DeleteAllScrnConfig() {
 }
 
 void CZk4Config::SetScreenCount(int32_t count) {
-    count = std::max(count, 0);
+    count = std::clamp(count, 0, kMaxListEntries);
     const int32_t have = GetScreenCount();
     if (count < have) {
         for (int32_t i = 0; i < have - count; ++i) DeleteScrnConfig(count);

@@ -40,12 +40,18 @@ public:
     CZk4Config& operator=(const CZk4Config&) = delete;
 
     // Life cycle and file -------------------------------------------------------
+    // The most entries a list of the file may hold (screens, remote players,
+    // FTP players, network settings): far beyond any real wall. A file with
+    // more is one Load cannot read (a line on standard error says which
+    // list); Add and SetScreenCount stop at it.
+    static constexpr int32_t kMaxListEntries = 1024;
     // Stores the path, creates the calibration settings and loads the file;
     // when that fails, appends a default screen and a default remote player
     // and saves.
     void Init(const QString& path);
     // Reads the file over the current values. 0, or E_POINTER when the file is
-    // missing, broken or lacks "ScrnParams". Never writes the file.
+    // missing, broken, lacks "ScrnParams" or holds a list longer than
+    // kMaxListEntries (then nothing is read). Never writes the file.
     HRESULT Load();
     // Writes the whole object atomically. On failure the file on disk stays.
     HRESULT Save();
@@ -427,12 +433,13 @@ public:
     // Screens ------------------------------------------------------------------------------
     int32_t GetScreenCount() const { return int32_t(m_screens.size()); }
     CScrnConfig* GetScrnConfig(int32_t index) const;
-    // The list takes the entry over; saves.
+    // The list takes the entry over; saves. Each Add of a list already at
+    // kMaxListEntries deletes the entry and changes nothing.
     void AddScrnConfig(CScrnConfig* entry);
     void DeleteScrnConfig(int32_t index);
     void DeleteAllScrnConfig();
     // Deletes from the end or appends default screens (each step saves), then
-    // saves once more.
+    // saves once more; count is taken as 0 to kMaxListEntries.
     void SetScreenCount(int32_t count);
     RECT GetScreenRect(int32_t index) const;
     void SetScreenRect(int32_t index, RECT rect);

@@ -40,7 +40,7 @@ void RemoveLeftovers(int dir, const std::string& name) {
         if (!IsOwnLeftover(e->d_name, name)) continue;
         const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(dir, e->d_name, 0);
         ::close(fd);
@@ -82,7 +82,7 @@ HRESULT WriteFileAtomically(const QString& path, const QByteArray& content, bool
     RemoveLeftovers(dir, name);
 
     // The file keeps its permissions; a new one gets what the umask allows.
-    struct stat old{};
+    struct stat old {};
     const bool existed = ::fstatat(dir, name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string temp;

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* frame = nullptr;
     int length = 0;
     const HRESULT hr = link.WaitAnswer(&frame, &length, type, 0, 255);
-    const bool answer = zk4::IsCardAnswer(data + 1, size - 1) && zk4::IsAnswerOfType(data + 1, size - 1, type);
+    const bool answer =
+        zk4::IsCardAnswer(data + 1, size - 1) && zk4::IsAnswerOfType(data + 1, size - 1, type);
     // What the link hands out is exactly the frame, and only when it is an
     // answer of the awaited type.
     if ((hr == S_OK) != answer) __builtin_trap();

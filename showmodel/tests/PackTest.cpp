@@ -195,7 +195,8 @@ TEST(Pack, ExistingCopyWithOtherContentIsAnError) {
     QTemporaryDir out;
     ASSERT_TRUE(WriteAll(out.filePath("show.files/a.jpg"), "not the picture"));
     Ptr<IProject> project = ProjectWith({Picture(media.a)});
-    EXPECT_EQ(Prj_DoPack(project.Get(), "show.tdn", QString(), out.path(), nullptr, nullptr), lt::E_CREATEFILE);
+    EXPECT_EQ(Prj_DoPack(project.Get(), "show.tdn", QString(), out.path(), nullptr, nullptr),
+              lt::E_CREATEFILE);
     EXPECT_EQ(ReadAll(out.filePath("show.files/a.jpg")), "not the picture");
     EXPECT_FALSE(QFileInfo::exists(out.filePath("show.tdn")));
 }
@@ -217,13 +218,15 @@ TEST(Pack, NamesThatAreNoPlainFileNameAreRefused) {
         RecordingWatcher w;
         EXPECT_EQ(Prj_DoPack(media.Project().Get(), name, QString(), dest, &w, nullptr), lt::E_PARAM);
         std::vector<SPackFileInfo> files;
-        EXPECT_EQ(Prj_DoSimulatePack(media.Project().Get(), name, files, plan, nullptr, nullptr), lt::E_PARAM);
+        EXPECT_EQ(Prj_DoSimulatePack(media.Project().Get(), name, files, plan, nullptr, nullptr),
+                  lt::E_PARAM);
         EXPECT_TRUE(files.empty());
         EXPECT_EQ(w.begins, 0);
         EXPECT_EQ(everything(root.path()), QStringList{"dest"});
         EXPECT_TRUE(everything(dest).isEmpty());
     }
-    for (const char* outside : {"/abs.tdn", "/abs.files"}) EXPECT_FALSE(QFileInfo::exists(outside)) << outside;
+    for (const char* outside : {"/abs.tdn", "/abs.files"})
+        EXPECT_FALSE(QFileInfo::exists(outside)) << outside;
 }
 
 // A pack loaded where it lies, given a new medium of an old medium's name,

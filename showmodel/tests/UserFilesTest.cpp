@@ -48,7 +48,9 @@ const std::vector<SLoader>& Loaders() {
         {"project",
          [](const QString& path) { return LoadProject(smtest::MakeProject().Get(), path) == E_POINTER; }},
         {"region",
-         [](const QString& path) { return LoadRegionFromFile(path, smtest::MakeRegion().Get()) == E_POINTER; }},
+         [](const QString& path) {
+             return LoadRegionFromFile(path, smtest::MakeRegion().Get()) == E_POINTER;
+         }},
         {"notice",
          [](const QString& path) {
              Ptr<INotifyData> notice;
@@ -93,7 +95,7 @@ TEST(UserFiles, LoadersRefuseWhatIsNoRegularFile) {
             EXPECT_TRUE(done.get());
             EXPECT_EQ(Entries(dir.path()), before);
             EXPECT_TRUE(Entries(folder).isEmpty());
-            struct stat st{};
+            struct stat st {};
             ASSERT_EQ(stat("/dev/zero", &st), 0);
             EXPECT_TRUE(S_ISCHR(st.st_mode));
             for (const char* beside : {"/dev/zero.bak", "/dev/zero.ini"})

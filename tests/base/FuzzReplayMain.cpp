@@ -56,10 +56,12 @@ int main(int argc, char** argv) {
                     if (!m.empty()) m.resize(rng() % m.size());
                     break;
                 case 1:
-                    for (int k = 0; k < 1 + int(rng() % 8) && !m.empty(); ++k) m[rng() % m.size()] ^= uint8_t(1u << (rng() % 8));
+                    for (int k = 0; k < 1 + int(rng() % 8) && !m.empty(); ++k)
+                        m[rng() % m.size()] ^= uint8_t(1u << (rng() % 8));
                     break;
                 case 2:
-                    for (int k = 0; k < 1 + int(rng() % 4) && !m.empty(); ++k) m[rng() % m.size()] = uint8_t(rng() % 2 ? 0xFF : 0x00);
+                    for (int k = 0; k < 1 + int(rng() % 4) && !m.empty(); ++k)
+                        m[rng() % m.size()] = uint8_t(rng() % 2 ? 0xFF : 0x00);
                     break;
                 default: {
                     const auto& other = corpus[rng() % corpus.size()];

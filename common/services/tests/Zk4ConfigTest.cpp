@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -479,6 +481,60 @@ TEST_F(Zk4ConfigTest, UnusableFileIsKeptAsideBeforeDefaultsReplaceIt) {
     EXPECT_EQ(config.GetRemoteCount(), 1);
     EXPECT_EQ(ReadAll(m_cfg + ".bak"), "<sysConfig><Language>Thai</Language></sysConfig>");
     EXPECT_TRUE(ReadAll(m_cfg).contains("<ScrnParam>"));
+}
+
+// Lists stop at kMaxListEntries: a file at the bound loads, one entry more
+// is a file Init cannot load (kept byte for byte, with a line on standard
+// error), and 100,000 empty screens cost neither seconds nor gigabytes.
+TEST_F(Zk4ConfigTest, ListsPastTheBoundAreAFileThatCannotBeLoaded) {
+    const auto screens = [&](int n) {
+        return File("<ScrnParams>" + QByteArray("<ScrnParam/>").repeated(n) + "</ScrnParams>", false);
+    };
+    WriteAll(m_cfg, screens(CZk4Config::kMaxListEntries));
+    {
+        CZk4Config config;
+        config.Init(m_cfg);
+        EXPECT_EQ(config.GetScreenCount(), CZk4Config::kMaxListEntries);
+        EXPECT_FALSE(QFile::exists(m_cfg + ".bak"));
+        config.AddScrnConfig(new CScrnConfig);
+        config.SetScreenCount(CZk4Config::kMaxListEntries + 5);
+        EXPECT_EQ(config.GetScreenCount(), CZk4Config::kMaxListEntries);
+    }
+    for (const QByteArray& list :
+         {QByteArray("RemoteCLient"), QByteArray("FtpTransClient"), QByteArray("NetWorkSettings")}) {
+        SCOPED_TRACE(list.toStdString());
+        QFile::remove(m_cfg + ".bak");
+        const QByteArray entry = "<" + list + "/>";
+        WriteAll(m_cfg, File("<SoftWareParam>" + entry.repeated(CZk4Config::kMaxListEntries + 1) +
+                             "</SoftWareParam>"));
+        CZk4Config config;
+        config.Init(m_cfg);
+        EXPECT_TRUE(QFile::exists(m_cfg + ".bak"));
+        EXPECT_EQ(config.GetRemoteCount(), 1);
+        EXPECT_EQ(config.GetFtpTransRemoteCount(), 0);
+    }
+
+    QFile::remove(m_cfg + ".bak");
+    const QByteArray huge = screens(100000);
+    WriteAll(m_cfg, huge);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    timespec cpuStart{}, cpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    testing::internal::CaptureStderr();
+    CZk4Config config;
+    config.Init(m_cfg);
+    const std::string said = testing::internal::GetCapturedStderr();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(ReadAll(m_cfg + ".bak"), huge);
+    EXPECT_EQ(config.GetScreenCount(), 1);
+    EXPECT_NE(said.find("ScrnParam"), std::string::npos) << said;
+    EXPECT_NE(said.find(m_cfg.toStdString()), std::string::npos) << said;
+    EXPECT_LT(double(cpuEnd.tv_sec - cpuStart.tv_sec) + 1e-9 * double(cpuEnd.tv_nsec - cpuStart.tv_nsec),
+              2.0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200L * 1024) << "kilobytes more at the peak";
 }
 
 TEST_F(Zk4ConfigTest, PasswordsAreStoredProtected) {

@@ -42,7 +42,8 @@ TEST(AtomicFile, MissingFolderIsMadeOnlyWhenAsked) {
 // Only a regular file is replaced; a link is written through to its target.
 TEST(AtomicFile, WritesThroughLinksAndNeverReplacesWhatIsNoFile) {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath("fifo"), folder = dir.filePath("folder"), dangling = dir.filePath("dangling");
+    const QString fifo = dir.filePath("fifo"), folder = dir.filePath("folder"),
+                  dangling = dir.filePath("dangling");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_TRUE(QFile::link(dir.filePath("absent"), dangling));
@@ -73,13 +74,15 @@ TEST(AtomicFile, WritesThroughLinksAndNeverReplacesWhatIsNoFile) {
 TEST(AtomicFile, TheNextSaveRemovesADeadWritersTemporaryOnly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("LUMENTIDE.cfg");
-    for (const char* name : {"LUMENTIDE.cfg.lt-save-dead01", "LUMENTIDE.cfg.lt-save-live01",
-                             "LUMENTIDE.cfg.backup", "other.cfg.lt-save-dead02", "LUMENTIDE.cfg.lt-save-toolong"}) {
+    for (const char* name :
+         {"LUMENTIDE.cfg.lt-save-dead01", "LUMENTIDE.cfg.lt-save-live01", "LUMENTIDE.cfg.backup",
+          "other.cfg.lt-save-dead02", "LUMENTIDE.cfg.lt-save-toolong"}) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("partial");
     }
-    const int live = open(QFile::encodeName(dir.filePath("LUMENTIDE.cfg.lt-save-live01")).constData(), O_RDONLY);
+    const int live =
+        open(QFile::encodeName(dir.filePath("LUMENTIDE.cfg.lt-save-live01")).constData(), O_RDONLY);
     ASSERT_GE(live, 0);
     ASSERT_EQ(flock(live, LOCK_EX), 0);
     ASSERT_EQ(lt::WriteFileAtomically(path, "saved"), S_OK);
