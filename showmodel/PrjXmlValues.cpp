@@ -141,7 +141,8 @@ void GetFileSource(CXMLHelper& x, XmlNode parent, const char* name, IFileSource*
 void ReadFileSourceElement(CXMLHelper& x, XmlNode el, IFileSource* src) {
     if (!src || !el) return;
     int32_t relative;
-    if (GetInt(x, el, "IsRelative", relative)) src->SetRelative(relative);
+    // A flag: any other value than 0 is relative, as naming a path keeps it.
+    if (GetInt(x, el, "IsRelative", relative)) src->SetRelative(relative != 0 ? 1 : 0);
     QString path;
     if (GetText(x, el, "FilePath", path)) {
         // Without "IsRelative" the flag the source already has decides.
