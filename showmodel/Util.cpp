@@ -1,12 +1,23 @@
 #include "Util.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QUuid>
+#include <cstring>
 
 namespace showmodel {
 
+// A random (version 4) identifier. QUuid::createUuid draws every one from
+// the system's generator, which cost loading a project a tenth of its time;
+// the shared generator is seeded from it once.
 GUID NewGuid() {
-    QUuid u = QUuid::createUuid();
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    uint8_t bytes[16];
+    std::memcpy(bytes, words, sizeof bytes);
+    bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
+    const QUuid u = QUuid::fromRfc4122(QByteArrayView(bytes, 16));
     GUID g;
     g.Data1 = u.data1;
     g.Data2 = u.data2;

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "lt/atomicfile.h"
@@ -264,26 +266,37 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
-// The first child element of each name among an element's children,
-// found in one pass over them. Readers ask an element for its 20 to 60
-// fields one by one; child() walks from the first child each time, which
-// made reading an element quadratic in its size. The last few elements
-// asked about keep their index, so a reader may step into a child element
-// and back without the parent's being built again.
+// Children of an element found by name, walking its children at most once.
+// Readers ask an element for its 20 to 60 fields one by one, mostly in the
+// order they were written; child() walks from the first child each time,
+// which made reading an element quadratic in its size. Here a lookup goes
+// on from where the last walk stopped, remembering the names it passes, so
+// a field asked for again, out of order or not there at all is answered
+// from what was passed. The answer is child()'s: the first node of that
+// name. The last few elements asked about keep their walk, so a reader may
+// step into a child element and back.
 class CChildIndex {
 public:
     // Null when the parent has no such child. Parents of another document
-    // are searched directly: that document's changes would not clear this
-    // index.
+    // are searched directly: that document's changes would not clear this.
     pugi::xml_node Find(pugi::xml_node document, pugi::xml_node parent, const char* name) {
         SEntry* e = *name ? EntryFor(document, parent) : nullptr;
-        if (!e || e->direct) return parent.child(name);
+        if (!e) return parent.child(name);
         const uint32_t h = Hash(name);
-        for (uint32_t i = h & e->mask;; i = (i + 1) & e->mask) {
-            const SSlot& slot = e->table[i];
-            if (!slot.node) return {};
-            if (slot.hash == h && std::strcmp(slot.node.name(), name) == 0) return slot.node;
+        if (e->Seen(h)) {
+            for (size_t i = 0; i < e->hashes.size(); ++i)
+                if (e->hashes[i] == h && std::strcmp(e->nodes[i].name(), name) == 0) return e->nodes[i];
         }
+        while (e->next) {
+            const pugi::xml_node c = e->next;
+            e->next = c.next_sibling();
+            const char* n = c.name();
+            if (!*n) continue;  // text between the elements
+            const uint32_t ch = Hash(n);
+            e->Add(ch, c);
+            if (ch == h && std::strcmp(n, name) == 0) return c;
+        }
+        return {};
     }
     // Every change to the document may add, move or free children.
     void Clear() {
@@ -291,23 +304,27 @@ public:
     }
 
 private:
-    struct SSlot {
-        uint32_t hash = 0;
-        pugi::xml_node node;
-    };
     struct SEntry {
         pugi::xml_node parent;
-        bool direct = false;  // so few children that a walk is as quick
-        uint32_t mask = 0;
+        pugi::xml_node next;  // the first child not walked yet
         uint64_t used = 0;
-        std::vector<SSlot> table;  // kept between parents: no allocation once grown
+        uint64_t seen[4] = {};  // a bit per hash of the names passed
+        // In document order; kept between parents: no allocation once grown.
+        std::vector<uint32_t> hashes;
+        std::vector<pugi::xml_node> nodes;
+
+        bool Seen(uint32_t h) const { return seen[(h >> 6) & 3] >> (h & 63) & 1; }
+        void Add(uint32_t h, pugi::xml_node node) {
+            seen[(h >> 6) & 3] |= uint64_t(1) << (h & 63);
+            hashes.push_back(h);
+            nodes.push_back(node);
+        }
     };
-    static constexpr int kDirectSearch = 8;
 
     static uint32_t Hash(const char* name) {
         uint32_t h = 2166136261u;
         for (const char* p = name; *p; ++p) h = (h ^ uint8_t(*p)) * 16777619u;
-        return h;
+        return h ^ (h >> 15);
     }
 
     SEntry* EntryFor(pugi::xml_node document, pugi::xml_node parent) {
@@ -321,31 +338,12 @@ private:
             if (e.used < oldest->used) oldest = &e;
         }
         if (parent.root() != document) return nullptr;
-        size_t count = 0;
-        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) count += *c.name() != 0;
         oldest->parent = parent;
+        oldest->next = parent.first_child();
         oldest->used = m_clock;
-        oldest->direct = count <= kDirectSearch;
-        if (oldest->direct) return oldest;
-        size_t capacity = 16;
-        while (capacity < count * 2) capacity *= 2;
-        oldest->table.assign(capacity, SSlot{});
-        oldest->mask = uint32_t(capacity - 1);
-        // Every node with a name, as child() matches them: elements and
-        // processing instructions.
-        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-            if (!*c.name()) continue;
-            const uint32_t h = Hash(c.name());
-            for (uint32_t i = h & oldest->mask;; i = (i + 1) & oldest->mask) {
-                SSlot& slot = oldest->table[i];
-                if (!slot.node) {
-                    slot = {h, c};
-                    break;
-                }
-                // A repeated name: the first one stands, as child() finds it.
-                if (slot.hash == h && std::strcmp(slot.node.name(), c.name()) == 0) break;
-            }
-        }
+        std::fill(std::begin(oldest->seen), std::end(oldest->seen), 0);
+        oldest->hashes.clear();
+        oldest->nodes.clear();
         return oldest;
     }
 

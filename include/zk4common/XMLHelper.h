@@ -22,8 +22,9 @@
 // Nodes are pugixml handles into the helper's document: they stay valid while
 // a helper holding that document lives. Copies of a helper share one document.
 // A document is used by one thread at a time, whichever helper reads it:
-// looking up a child by name keeps an index of the children of the last few
-// elements asked about, which any change made through a helper drops.
+// looking up a child by name remembers, for the last few elements asked
+// about, how far their children were walked; any change made through a
+// helper forgets it.
 #pragma once
 
 #include <pugixml.hpp>

@@ -116,6 +116,17 @@ TEST(NodeTest, CloneKeepsEveryIdAndNewIdsRenewsThemAll) {
     EXPECT_EQ(copy->Clone(IID_IRegion, &wrong), E_NOINTERFACE);
 }
 
+// New nodes get random version-4 identifiers, each its own.
+TEST(NodeTest, NewNodesGetDistinctRandomIds) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string id = Text(MakeItem(ITEM_PICTURE)->GetId());
+        EXPECT_EQ(id[14], '4') << id;
+        EXPECT_NE(std::string("89AB").find(id[19]), std::string::npos) << id;
+        EXPECT_TRUE(seen.insert(id).second) << id;
+    }
+}
+
 TEST(NodeTest, SwapChildren) {
     Ptr<IRegion> r = MakeRegion();
     Ptr<IItem> a = MakeItem(ITEM_PICTURE), b = MakeItem(ITEM_VIDEO);
