@@ -19,11 +19,14 @@ namespace {
 // writes whatever name it is given.
 bool IsXmlName(const char* name) {
     if (!name || !*name) return false;
+    auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
     const auto first = static_cast<unsigned char>(*name);
-    if (!(std::isalpha(first) || first == '_' || first == ':' || first >= 0x80)) return false;
+    if (!(letter(first) || first == '_' || first == ':' || first >= 0x80)) return false;
     for (const char* p = name + 1; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (!(std::isalnum(c) || c == '_' || c == ':' || c == '-' || c == '.' || c >= 0x80)) return false;
+        if (!(letter(c) || (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '-' || c == '.' ||
+              c >= 0x80))
+            return false;
     }
     return true;
 }
@@ -260,11 +263,72 @@ HRESULT ParseWord(const char* s, int form, uint32_t& out) {
 constexpr unsigned kParseWhole = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
                                  pugi::parse_pi | pugi::parse_doctype;
 
-// pugixml writer collecting into one buffer.
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+// pugixml writer collecting into the bytes that are written out.
+struct BytesWriter : pugi::xml_writer {
+    QByteArray bytes;
+    void write(const void* data, size_t size) override {
+        bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
 };
+
+// Ancestors of the last few nodes of the document written into, so that
+// indenting a new child does not walk up to the document each time. Nodes
+// of another document are counted and never kept: that document's changes
+// would not clear them.
+class CDepths {
+public:
+    // Ancestors up to and with the document node; ours tells whether the
+    // node belongs to this document.
+    size_t Of(pugi::xml_node document, pugi::xml_node node, bool* ours = nullptr) {
+        size_t steps = 0;
+        for (pugi::xml_node p = node; p; p = p.parent(), ++steps) {
+            size_t known = 0;
+            if (p == document || Find(p, known)) {
+                if (ours) *ours = true;
+                if (steps > 0) Remember(node, known + steps);
+                return known + steps;
+            }
+        }
+        if (ours) *ours = false;
+        return steps > 0 ? steps - 1 : 0;
+    }
+    void Remember(pugi::xml_node node, size_t depth) {
+        m_entries[m_next] = {node, depth};
+        m_next = (m_next + 1) % std::size(m_entries);
+    }
+    // A removed node's memory may come back as another node.
+    void Clear() {
+        for (SEntry& e : m_entries) e.node = {};
+    }
+
+private:
+    struct SEntry {
+        pugi::xml_node node;
+        size_t depth = 0;
+    };
+    bool Find(pugi::xml_node node, size_t& depth) const {
+        for (const SEntry& e : m_entries)
+            if (e.node == node) {
+                depth = e.depth;
+                return true;
+            }
+        return false;
+    }
+    SEntry m_entries[8];
+    size_t m_next = 0;
+};
+
+// A line end and depth tabs.
+const char* Indent(size_t depth, std::string& scratch) {
+    static const std::vector<std::string> common = [] {
+        std::vector<std::string> v;
+        for (size_t d = 0; d <= 32; ++d) v.push_back("\r\n" + std::string(d, '\t'));
+        return v;
+    }();
+    if (depth < common.size()) return common[depth].c_str();
+    scratch = "\r\n" + std::string(depth, '\t');
+    return scratch.c_str();
+}
 
 // Children of an element found by name, walking its children at most once.
 // Readers ask an element for its 20 to 60 fields one by one, mostly in the
@@ -356,6 +420,7 @@ private:
 // The document with the index of its children; copies of a helper share both.
 struct CXMLHelper::SDocument : pugi::xml_document {
     CChildIndex children;
+    CDepths depths;
 };
 
 // ---- document ------------------------------------------------------------------
@@ -418,13 +483,13 @@ HRESULT CXMLHelper::LoadXMLString(const QString& xml, XmlNode* root) {
 namespace {
 
 // Each node at document level on a line of its own.
-std::string Serialise(const pugi::xml_document& doc) {
-    StringWriter w;
+QByteArray Serialise(const pugi::xml_document& doc) {
+    BytesWriter w;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
         n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-        w.text += "\r\n";
+        w.bytes.append("\r\n", 2);
     }
-    return w.text;
+    return std::move(w.bytes);
 }
 
 bool DeclaresUtf16(const pugi::xml_document& doc) {
@@ -439,17 +504,14 @@ bool DeclaresUtf16(const pugi::xml_document& doc) {
 HRESULT CXMLHelper::Save(const QString& path) const {
     if (!m_doc) return E_FAIL;
     if (path.isNull()) return E_POINTER;
-    const std::string text = Serialise(*m_doc);
-    QByteArray bytes;
+    QByteArray bytes = Serialise(*m_doc);
     if (DeclaresUtf16(*m_doc)) {
-        const QString wide = QString::fromStdString(text);
+        const QString wide = QString::fromUtf8(bytes);
         bytes = QByteArray("\xFF\xFE", 2);
         for (QChar c : wide) {
             bytes.append(char(c.unicode() & 0xFF));
             bytes.append(char(c.unicode() >> 8));
         }
-    } else {
-        bytes = QByteArray::fromStdString(text);
     }
     return lt::WriteFileAtomically(path, bytes);
 }
@@ -457,7 +519,7 @@ HRESULT CXMLHelper::Save(const QString& path) const {
 HRESULT CXMLHelper::GetXMLString(QString* xml) const {
     if (!m_doc) return E_FAIL;
     if (!xml) return E_POINTER;
-    *xml = QString::fromStdString(Serialise(*m_doc));
+    *xml = QString::fromUtf8(Serialise(*m_doc));
     return S_OK;
 }
 
@@ -501,6 +563,7 @@ HRESULT CXMLHelper::RemoveChildNode(XmlNode node, const char* name) {
     pugi::xml_node c = node.child(name);
     if (!c) return S_FALSE;
     m_doc->children.Clear();
+    m_doc->depths.Clear();
     return node.remove_child(c) ? S_OK : E_FAIL;
 }
 
@@ -508,6 +571,7 @@ HRESULT CXMLHelper::RemoveChildNodeList(XmlNode node, const char* name) {
     if (!m_doc) return E_FAIL;
     if (!node || !name) return E_POINTER;
     m_doc->children.Clear();
+    m_doc->depths.Clear();
     while (pugi::xml_node c = node.child(name))
         if (!node.remove_child(c)) return E_FAIL;
     return S_OK;
@@ -517,21 +581,20 @@ HRESULT CXMLHelper::AppendIndent(XmlNode node) {
     if (!m_doc) return E_FAIL;
     if (!node) return E_POINTER;
     m_doc->children.Clear();
-    std::string indent = "\r\n";
-    for (pugi::xml_node p = node.parent(); p; p = p.parent()) indent += '\t';
+    std::string scratch;
     pugi::xml_node t = node.append_child(pugi::node_pcdata);
-    return t && t.set_value(indent.c_str()) ? S_OK : E_FAIL;
+    return t && t.set_value(Indent(m_doc->depths.Of(*m_doc, node), scratch)) ? S_OK : E_FAIL;
 }
 
 HRESULT CXMLHelper::EndAddChild(XmlNode node) {
     if (!m_doc) return E_FAIL;
     if (!node) return E_POINTER;
     m_doc->children.Clear();
-    std::string indent = "\r\n";
-    for (pugi::xml_node p = node.parent(); p && p.type() != pugi::node_document; p = p.parent())
-        indent += '\t';
+    // Ancestors below the document.
+    const size_t depth = m_doc->depths.Of(*m_doc, node);
+    std::string scratch;
     pugi::xml_node t = node.append_child(pugi::node_pcdata);
-    return t && t.set_value(indent.c_str()) ? S_OK : E_FAIL;
+    return t && t.set_value(Indent(depth > 0 ? depth - 1 : 0, scratch)) ? S_OK : E_FAIL;
 }
 
 HRESULT CXMLHelper::InsertChildNodeImpl(XmlNode parent, const char* name, const char* namespaceUri,
@@ -544,6 +607,9 @@ HRESULT CXMLHelper::InsertChildNodeImpl(XmlNode parent, const char* name, const 
     if (!IsXmlName(name)) return E_INVALIDARG;
     pugi::xml_node e = parent.append_child(name);
     if (!e) return E_FAIL;
+    bool ours = false;
+    const size_t depth = m_doc->depths.Of(*m_doc, parent, &ours);
+    if (ours) m_doc->depths.Remember(e, depth + 1);
     if (namespaceUri && *namespaceUri && std::strcmp(parent.attribute("xmlns").value(), namespaceUri) != 0)
         e.append_attribute("xmlns").set_value(namespaceUri);
     if (text && *text) e.append_child(pugi::node_pcdata).set_value(text);
@@ -615,6 +681,7 @@ HRESULT CXMLHelper::SetNodeValueImpl(XmlNode node, const char* text) {
     if (!m_doc) return E_FAIL;
     if (!node || !text) return E_POINTER;
     m_doc->children.Clear();
+    m_doc->depths.Clear();
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
         return node.set_value(text) ? S_OK : E_FAIL;
     if (node.type() != pugi::node_element) return E_FAIL;

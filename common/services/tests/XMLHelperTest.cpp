@@ -262,6 +262,39 @@ TEST(XMLHelper, ChildLookupsFindTheFirstOfTheirNameInAnyOrder) {
     expectAsPugixml(other, "another document changed");
 }
 
+// Indentation follows a node's depth also after nodes were removed and for
+// nodes of another document written through this helper.
+TEST(XMLHelper, IndentsByDepthAfterRemovalsAndAcrossDocuments) {
+    CXMLHelper xml;
+    XmlNode root, a, c, d;
+    ASSERT_EQ(xml.CreateXmlDom("version=\"1.0\"", "r", &root), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(root, "a", nullptr, "", &a), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(a, "b", nullptr, int32_t(0)), S_OK);
+    ASSERT_EQ(xml.RemoveChildNode(root, "a"), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(root, "c", nullptr, "", &c), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(c, "d", nullptr, "", &d), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(d, "e", nullptr, int32_t(1)), S_OK);
+    ASSERT_EQ(xml.EndAddChild(d), S_OK);
+    ASSERT_EQ(xml.EndAddChild(c), S_OK);
+    ASSERT_EQ(xml.EndAddChild(root), S_OK);
+    QString text;
+    ASSERT_EQ(xml.GetXMLString(&text), S_OK);
+    EXPECT_EQ(
+        text.toStdString(),
+        "<?xml version=\"1.0\"?>\r\n<r>\r\n\t\r\n\t<c>\r\n\t\t<d>\r\n\t\t\t<e>1</e>\r\n\t\t</d>\r\n\t</c>\r\n"
+        "</r>\r\n");
+
+    CXMLHelper other;
+    XmlNode o, p;
+    ASSERT_EQ(other.CreateXmlDom("version=\"1.0\"", "o", &o), S_OK);
+    ASSERT_EQ(other.InsertChildNode(o, "p", nullptr, "", &p), S_OK);
+    ASSERT_EQ(xml.InsertChildNode(p, "q", nullptr, int32_t(2)), S_OK);
+    ASSERT_EQ(xml.EndAddChild(p), S_OK);
+    ASSERT_EQ(other.GetXMLString(&text), S_OK);
+    EXPECT_EQ(text.toStdString(),
+              "<?xml version=\"1.0\"?>\r\n<o>\r\n\t<p>\r\n\t\t<q>2</q>\r\n\t</p></o>\r\n");
+}
+
 class XMLValues : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(m_xml.CreateXmlDom(nullptr, "r", &m_root), S_OK); }
