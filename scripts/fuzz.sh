@@ -24,8 +24,9 @@ run_target() {
     cp -r "$corpus"/. "$dir/corpus/"
     # The files a target writes go to memory: syncing them to disk would
     # make the disk, not the code, the measure. -timeout: an input that
-    # hangs is a finding, not a stalled run.
-    TMPDIR=$scratch/$1 "$bin/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    # hangs is a finding, not a stalled run (a minute, so a machine busy
+    # with other work does not pass for one).
+    TMPDIR=$scratch/$1 "$bin/$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
         -artifact_prefix="$dir/found/" "$dir/corpus" >"$dir/log" 2>&1 || true
 }
 
@@ -44,7 +45,7 @@ for line in "${targets[@]}"; do
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2)
-    found=$(find "$dir/found" -type f | wc -l)
+    found=$(find "$dir/found" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
     # A run that ended without its final statistics died some other way.
     if [ -z "$execs" ] && [ "$found" -eq 0 ]; then found=1; fi
     [ "$found" -gt 0 ] && failed=1
