@@ -392,6 +392,9 @@ HRESULT CGVXFile::ReadPictureWhere(bool byTime, uint64_t key, uint8_t* out, size
         if (f.length <= present) return Convert2BmpBuf(m_pack.data() + data, f.length, out, outSize);
         // Only the pack's last record may continue, and only out of a whole pack.
         if (k + 1 != m_packHead.count || m_packUsed != m_packSize) return E_FAIL;
+        // The rest lies in the next pack: a length beyond it is a broken
+        // record, not an allocation to try (lengths up to 4 GB).
+        if (f.length - present > m_packSize - kPackHeadSize) return E_FAIL;
         std::vector<uint8_t> jpeg;
         try {
             jpeg.reserve(f.length);
