@@ -44,13 +44,60 @@ add_library(lt_include INTERFACE)
 target_include_directories(lt_include INTERFACE ${CMAKE_SOURCE_DIR}/include ${LT_EXPORT_DIR})
 target_compile_features(lt_include INTERFACE cxx_std_20)
 
+# Every shared library's dynamic symbols are checked against a committed list,
+# so a change to what a library exports shows in review. The target abi-lists
+# rewrites the lists from the libraries just built.
+set(LT_ABI_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/AbiList.cmake)
+add_custom_target(abi-lists)
+
 # lt_shared_library(<name> <EXPORT_MACRO_BASE>): a shared library with hidden
-# visibility and its own export header "<lowercase name>_export.h".
+# visibility and its own export header "<lowercase name>_export.h". Beside its
+# CMakeLists.txt, <name>.map is the version script naming what leaves the
+# library and <name>.abi the list of its exports that the test <name>.abi
+# checks. <BASE>_HIDDEN_COPY empties the export macro: lt_object_library
+# defines it for a copy of the library's sources compiled in elsewhere.
 function(lt_shared_library name base)
     add_library(${name} SHARED)
     string(TOLOWER ${name} lower)
-    generate_export_header(${name} BASE_NAME ${base} EXPORT_FILE_NAME ${LT_EXPORT_DIR}/${lower}_export.h)
+    generate_export_header(${name} BASE_NAME ${base} EXPORT_FILE_NAME ${LT_EXPORT_DIR}/${lower}_export.h
+        STATIC_DEFINE ${base}_HIDDEN_COPY)
+    set_target_properties(${name} PROPERTIES LT_EXPORT_BASE ${base})
     target_link_libraries(${name} PUBLIC lt_include)
+
+    set(map ${CMAKE_CURRENT_SOURCE_DIR}/${name}.map)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+
+    set(list ${CMAKE_CURRENT_SOURCE_DIR}/${name}.abi)
+    set(script_args -DLT_NM=${CMAKE_NM} -DLT_LIBRARY=$<TARGET_FILE:${name}> -DLT_ABI_LIST=${list})
+    add_test(NAME ${name}.abi COMMAND ${CMAKE_COMMAND} ${script_args} -DLT_MODE=check -P ${LT_ABI_SCRIPT})
+    set_tests_properties(${name}.abi PROPERTIES LABELS unit TIMEOUT 60)
+    add_custom_target(${name}_abi_list
+        COMMAND ${CMAKE_COMMAND} ${script_args} -DLT_MODE=update -P ${LT_ABI_SCRIPT}
+        DEPENDS ${name}
+        COMMENT "ABI list of ${name}"
+        VERBATIM)
+    add_dependencies(abi-lists ${name}_abi_list)
+endfunction()
+
+# lt_object_library(<name> [HIDDEN <library>] [SOURCES ...] [LIBS ...])
+# Sources compiled into more than one target (a deliverable and its tests, or
+# two deliverables) as an OBJECT library; LIBS are linked PUBLIC. HIDDEN
+# <library> builds the copy of <library>'s sources that another deliverable
+# carries: the export macro of <library> is empty, so the copy never
+# interposes with <library>'s own. The define is PUBLIC so the target linking
+# the copy reads the headers the same way; it must not also link <library>.
+function(lt_object_library name)
+    cmake_parse_arguments(O "" "HIDDEN" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} OBJECT ${O_SOURCES})
+    target_link_libraries(${name} PUBLIC lt_include ${O_LIBS})
+    if(O_HIDDEN)
+        get_target_property(base ${O_HIDDEN} LT_EXPORT_BASE)
+        if(NOT base)
+            message(FATAL_ERROR "lt_object_library(${name}): ${O_HIDDEN} is not an lt_shared_library")
+        endif()
+        target_compile_definitions(${name} PUBLIC ${base}_HIDDEN_COPY)
+    endif()
 endfunction()
 
 # lt_test(<target> LABEL <unit|gui|gl|net|peer> SOURCES ... LIBS ...)

@@ -1,6 +1,6 @@
 #include "D3D.h"
 
-#include "gfx/GfxSystem.h"
+#include "ltplatform/gfx/GfxSystem.h"
 
 using namespace lt::gfx;
 using lt::ComPtr;

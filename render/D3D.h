@@ -1,7 +1,7 @@
 // CD3D: the device wrapper of one engine (ID3D over the lt_gfx layer).
 #pragma once
 
-#include "gfx/Gfx.h"
+#include "ltplatform/gfx/Gfx.h"
 #include "render/ID3D.h"
 
 class CD3D final : public ID3D {

@@ -8,8 +8,8 @@
 #include "CommandPackets.h"
 #include "ExportGuard.h"
 #include "SenderState.h"
-#include "ltplatform/Clock.h"
-#include "ltplatform/Sync.h"
+#include "ltplatform/clock/Clock.h"
+#include "ltplatform/sync/Sync.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <mutex>
 #include <string>
 
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {

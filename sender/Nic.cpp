@@ -17,7 +17,7 @@
 #include "SenderState.h"
 #include "SerialWaits.h"
 #include "lt/endian.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 
 namespace zk4 {
 

@@ -17,7 +17,7 @@
 #include "ExportGuard.h"
 #include "SenderState.h"
 #include "SerialWaits.h"
-#include "lt/atomicfile.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 #include "lt/endian.h"
 #include "zk4sender/Zk4Sender.h"
 

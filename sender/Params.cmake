@@ -1,35 +1,30 @@
 # Command packets and card detection, parameter images to and from the cards,
-# per-frame parameters and the parameter handles. They use the receiving-card
-# parameter classes and the sending-card block, compiled in hidden (a source
-# listed twice is built once).
-get_property(zk4_sender_hw_sources GLOBAL PROPERTY ZK4_HARDWARE_SOURCES)
+# per-frame parameters and the parameter handles, over the hidden copy of the
+# hardware model.
 target_sources(Zk4Sender_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CommandPackets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParamWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealTimeParam.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParamHandles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FunCard.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Storage.cpp
-    ${zk4_sender_hw_sources}
-    ${CMAKE_SOURCE_DIR}/common/hardware/HWParamSendingCard.cpp)
-target_compile_definitions(Zk4Sender_core PUBLIC ZK4HW_HIDDEN)
+    ${CMAKE_CURRENT_LIST_DIR}/Storage.cpp)
 # Parameter files and the read-back file are written atomically.
 target_link_libraries(Zk4Sender_core PUBLIC lt_atomicfile)
 
 lt_test(Zk4SenderParams_tests LABEL unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamUnitTest.cpp
-    LIBS Zk4Sender_core zk4_threads_obj)
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj)
 lt_test(Zk4SenderParams_net_tests LABEL net TIMEOUT 600
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamNetTest.cpp
-    LIBS Zk4Sender_core zk4_threads_obj lt_testsupport)
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj lt_testsupport)
 lt_fuzz(Zk4SenderParams_answer_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/ParamAnswerFuzz.cpp
-    LIBS Zk4Sender_core zk4_threads_obj
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/params_corpus)
 lt_test(Zk4SenderParams_serial_tests LABEL unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ParamSerialTest.cpp
-    LIBS Zk4Sender_core zk4_threads_obj lt_sendingcard_sim)
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj lt_sendingcard_sim)
 lt_fuzz(Zk4SenderFunCard_answer_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/FunCardAnswerFuzz.cpp
-    LIBS Zk4Sender_core zk4_threads_obj
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/funcard_corpus)

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "SenderState.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 
 bool SendStep(SSenderState& state) {
     std::unique_ptr<CSendData> entry;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Nic.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 
 namespace {
 

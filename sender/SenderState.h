@@ -18,7 +18,7 @@
 #include "Screen.h"
 #include "SendData.h"
 #include "lt/unknown.h"
-#include "ltplatform/Sync.h"
+#include "ltplatform/sync/Sync.h"
 #include "zk4common/UserThread.h"
 #include "zk4sender/Zk4Sender.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Util.h"
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 
 namespace showmodel {
 

@@ -19,7 +19,7 @@
 #include "AllocCounter.h"
 #include "Nic.h"
 #include "SenderState.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 #include "ltsupport/NetnsVeth.h"
 #include "zk4sender/Zk4Sender.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "lt/atomicfile.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 #include "lt/endian.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/RcvLayout.h"

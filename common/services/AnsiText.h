@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 
 namespace lt::ansi {
 

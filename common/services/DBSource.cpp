@@ -7,9 +7,9 @@
 
 #include "AnsiText.h"
 #include "lt/endian.h"
-#include "lt/protect.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 #include "ltplatform/odbc/Odbc.h"
+#include "ltplatform/protect/protect.h"
 #include "zk4common/HostPrompter.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "lt/atomicfile.h"
 #include "lt/endian.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ltplatform/Clock.h"
-#include "ltplatform/Sync.h"
+#include "ltplatform/clock/Clock.h"
+#include "ltplatform/sync/Sync.h"
 
 CUserThread::CUserThread() = default;
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "lt/atomicfile.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "Zk4ConfigSystem.h"
-#include "lt/profile.h"
+#include "ltplatform/profile/profile.h"
 #include "zk4common/ModuleFolder.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // the USB playback configuration and the sealing of stored passwords.
 
 #include "Zk4ConfigSystem.h"
-#include "lt/profile.h"
-#include "lt/protect.h"
-#include "lt/registry.h"
+#include "ltplatform/profile/profile.h"
+#include "ltplatform/protect/protect.h"
+#include "ltplatform/registry/registry.h"
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/Zk4Config.h"
 

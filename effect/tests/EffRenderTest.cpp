@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "D3D.h"
-#include "GlTestApp.h"
 #include "effect/Effect.h"
 #include "itempaint/IItemPaint.h"
+#include "ltplatform/gfx/GlTestApp.h"
 
 using namespace lt::gfx;
 using lt::ComPtr;

@@ -11,8 +11,8 @@
 #include <QtCore/QRect>
 
 #include "effect_export.h"
-#include "gfx/Gfx.h"
 #include "lt/unknown.h"
+#include "ltplatform/gfx/Gfx.h"
 
 class ID3D;
 struct IRenderTextureProvider;

@@ -11,8 +11,8 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
-#include "gfx/Gfx.h"
 #include "lt/unknown.h"
+#include "ltplatform/gfx/Gfx.h"
 #include "render/RenderCallbacks.h"
 
 struct IPrjNode;

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "gfx/Gfx.h"
 #include "lt/compat.h"
 #include "lt/hresult.h"
+#include "ltplatform/gfx/Gfx.h"
 #include "render_export.h"
 
 class QWindow;

@@ -20,9 +20,9 @@
 #include "lt/hresult.h"
 #include "zk4common/AllotypeSender.h"
 #include "zk4common/XMLHelper.h"
-#include "zk4common/Zk4HardwareExport.h"
+#include "zk4common_export.h"
 
-class ZK4HW_EXPORT CAllotypeRegion {
+class ZK4COMMON_EXPORT CAllotypeRegion {
 public:
     CAllotypeRegion() = default;
     // Copies take the flag and deep copies of the rectangles.
@@ -76,7 +76,7 @@ private:
     CAllotypeSenderRegion* m_senderRegion = nullptr;  // not owned
 };
 
-class ZK4HW_EXPORT CAllotypeData {
+class ZK4COMMON_EXPORT CAllotypeData {
 public:
     // The file's path: GetModuleFolder() + "Allotype.cfg".
     CAllotypeData();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "lt/hresult.h"
-#include "zk4common/Zk4HardwareExport.h"
+#include "zk4common_export.h"
 
 // One run of valid pixels: first column (from 0) and its width in pixels.
 struct SPoint {
@@ -39,7 +39,7 @@ struct SLine {
 // neither overlap nor start above row 0; their runs are sorted, neither
 // overlap nor touch, start at column 0 or later and are the lit pixels; a
 // band without runs has no lit pixel. Copies are deep.
-class ZK4HW_EXPORT CAllotypeSenderRegion {
+class ZK4COMMON_EXPORT CAllotypeSenderRegion {
 public:
     int GetLineCount() const { return int(m_lines.size()); }
     // The line in place; null for an index outside 0 … count − 1.
@@ -93,7 +93,7 @@ private:
 };
 
 // The sender regions of all screens, one per screen; owns them.
-class ZK4HW_EXPORT CAllotypeSenderData {
+class ZK4COMMON_EXPORT CAllotypeSenderData {
 public:
     CAllotypeSenderData() = default;
     CAllotypeSenderData(const CAllotypeSenderData&) = delete;

@@ -8,7 +8,7 @@
 
 #include "lt/compat.h"
 #include "lt/hresult.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 class QListWidget;
 
@@ -22,7 +22,7 @@ enum DatabaseType : int32_t {
 // The source's description, and its 1512-byte image at the head of a ".dbs"
 // collection. Texts are held in the ANSI code page, as the image stores them.
 // Passwords are plain in memory; the image keeps them sealed.
-class ZK4SERVICES_EXPORT CDBSource {
+class ZK4COMMON_EXPORT CDBSource {
 public:
     static constexpr size_t kImageSize = 1512;
 
@@ -95,7 +95,7 @@ class Connection;
 class RowSet;
 }  // namespace lt::odbc
 
-class ZK4SERVICES_EXPORT CDatabaseExtend : public IDBQuery {
+class ZK4COMMON_EXPORT CDatabaseExtend : public IDBQuery {
 public:
     CDatabaseExtend();
     virtual ~CDatabaseExtend();

@@ -17,13 +17,13 @@
 #include <memory>
 
 #include "lt/compat.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 class QImage;
 class QPainter;
 class QPaintDevice;
 
-class ZK4SERVICES_EXPORT CDIBBmpAndDC {
+class ZK4COMMON_EXPORT CDIBBmpAndDC {
 public:
     CDIBBmpAndDC();
     CDIBBmpAndDC(const CDIBBmpAndDC&) = delete;

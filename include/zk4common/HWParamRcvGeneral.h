@@ -15,12 +15,12 @@
 #include "lt/compat.h"
 #include "lt/hresult.h"
 #include "zk4common/HWRecords.h"
-#include "zk4common/Zk4HardwareExport.h"
 #include "zk4common/Zk4Lock.h"
+#include "zk4common_export.h"
 
 class CHWParamReceiver;
 
-class ZK4HW_EXPORT CHWParamRcvGeneral : public IZk4Lock {
+class ZK4COMMON_EXPORT CHWParamRcvGeneral : public IZk4Lock {
 public:
     static constexpr int kPixelSequenceCount = 4096;
     static constexpr int kGammaTableSize = 768;

@@ -16,8 +16,8 @@
 #include "zk4common/HWParamRcvGeneral.h"
 #include "zk4common/HWRecords.h"
 #include "zk4common/RcvLayout.h"
-#include "zk4common/Zk4HardwareExport.h"
 #include "zk4common/Zk4Lock.h"
+#include "zk4common_export.h"
 
 struct SBasicParamPack;
 struct SScanTablePack;
@@ -27,7 +27,7 @@ struct SPixelSequencePack;
 struct SCardAreaPack;
 struct SOutputOffset;
 
-class ZK4HW_EXPORT CHWParamReceiver : public IZk4Lock {
+class ZK4COMMON_EXPORT CHWParamReceiver : public IZk4Lock {
 public:
     CHWParamReceiver();
     CHWParamReceiver(const CHWParamReceiver& other);

@@ -8,7 +8,7 @@
 
 #include "lt/hresult.h"
 
-#include "zk4common/Zk4HardwareExport.h"
+#include "zk4common_export.h"
 
 // One output rectangle as the sending-card dialog enters it: four 16-bit
 // values, stored low byte first. Their meaning is the card firmware's.
@@ -57,7 +57,7 @@ struct SSCDetectBack {
 };
 static_assert(sizeof(SSCDetectBack) == SSCDetectBack::kSize);
 
-class ZK4HW_EXPORT CHWParamSendingCard {
+class ZK4COMMON_EXPORT CHWParamSendingCard {
 public:
     static constexpr int kSaveBufLen = 83;
     static constexpr uint32_t kVersion = 1;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 class IHostPrompter {
 public:
@@ -21,5 +21,5 @@ protected:
 };
 
 // The host sets its prompter at start-up (null removes it); not owned.
-ZK4SERVICES_EXPORT void SetHostPrompter(IHostPrompter* prompter);
-ZK4SERVICES_EXPORT IHostPrompter* GetHostPrompter();
+ZK4COMMON_EXPORT void SetHostPrompter(IHostPrompter* prompter);
+ZK4COMMON_EXPORT IHostPrompter* GetHostPrompter();

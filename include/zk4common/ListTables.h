@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "zk4common/DBSource.h"
-#include "zk4common/ServicesExport.h"
 #include "zk4common/TableFile.h"
+#include "zk4common_export.h"
 
 using TableHeadList = QList<_Table_Head>;
 using DBTableHeadList = QList<_DBTable_Head>;
@@ -19,7 +19,7 @@ union PTableHeadList {
     DBTableHeadList* pDBHeads;
 };
 
-class ZK4SERVICES_EXPORT CListTables {
+class ZK4COMMON_EXPORT CListTables {
 public:
     CListTables();
     ~CListTables();

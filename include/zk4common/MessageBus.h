@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 namespace lt {
 
@@ -18,7 +18,7 @@ constexpr uint32_t kMsgTimeEditChanged = 1924;
 
 using MessageHandler = std::function<intptr_t(uint32_t message, uintptr_t wParam, intptr_t lParam)>;
 
-class ZK4SERVICES_EXPORT MessageBus {
+class ZK4COMMON_EXPORT MessageBus {
 public:
     // One handler per receiver, replaced by a later call; dropped when the
     // receiver is destroyed.

@@ -4,18 +4,18 @@
 
 #include <QString>
 
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 // Full path of the running program (/proc/self/exe); empty when unreadable.
-ZK4SERVICES_EXPORT QString GetModulePath();
+ZK4COMMON_EXPORT QString GetModulePath();
 
 // Folder of the running program, ending in '/'; empty when unreadable.
-ZK4SERVICES_EXPORT QString GetProgramFolder();
+ZK4COMMON_EXPORT QString GetProgramFolder();
 
 // $LUMENTIDE_HOME (ending in '/') when set, else the program folder. An
 // installed, read-only program folder keeps its writable files there.
-ZK4SERVICES_EXPORT QString GetModuleFolder();
+ZK4COMMON_EXPORT QString GetModuleFolder();
 
 // A file shipped with the program, by its stored relative name ("\" or "/"):
 // under GetModuleFolder() when it is there, else beside the program.
-ZK4SERVICES_EXPORT QString FindShippedFile(const QString& relativeName);
+ZK4COMMON_EXPORT QString FindShippedFile(const QString& relativeName);

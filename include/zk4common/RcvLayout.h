@@ -13,12 +13,12 @@
 
 #include "lt/compat.h"
 #include "zk4common/HWRecords.h"
-#include "zk4common/Zk4HardwareExport.h"
 #include "zk4common/Zk4Lock.h"
+#include "zk4common_export.h"
 
 class CHWParamReceiver;
 
-class ZK4HW_EXPORT CRcvLayout : public IZk4Lock {
+class ZK4COMMON_EXPORT CRcvLayout : public IZk4Lock {
 public:
     static constexpr int kMaxRegions = 2048;
     static constexpr int kMaxCols = 256;

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zk4common/Zk4HardwareExport.h"
+#include "zk4common_export.h"
 
 struct SBasicParamPack {
     uint8_t head[4];
@@ -53,4 +53,4 @@ constexpr size_t kSendingCardImageBytes = 32 * 1024;
 
 // The parameter image's CRC-32: reflected polynomial 0xEDB88320, initial
 // value 0 and no final inversion (so not zlib's crc32). crc continues a run.
-ZK4HW_EXPORT uint32_t Zk4ParamImageCrc(const uint8_t* data, size_t length, uint32_t crc = 0);
+ZK4COMMON_EXPORT uint32_t Zk4ParamImageCrc(const uint8_t* data, size_t length, uint32_t crc = 0);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "zk4common/HWRecords.h"
-#include "zk4common/Zk4HardwareExport.h"
+#include "zk4common_export.h"
 
 // One grey bit's row of a field table. Flag slot s (0..2T-1) shows the bit in
 // field s mod T; slots T..2T-1 hold the rows spread over every field. While
@@ -25,7 +25,7 @@ struct SFieldTable {
     SFieldRow rows[16];
 };
 
-class ZK4HW_EXPORT CScanCalculator {
+class ZK4COMMON_EXPORT CScanCalculator {
 public:
     static constexpr float kFailedFrameTime = 1e10f;
 

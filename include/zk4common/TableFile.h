@@ -12,7 +12,7 @@
 
 #include "lt/compat.h"
 #include "lt/hresult.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 enum __TableType : int32_t {
     GeneralTable = 0,
@@ -98,7 +98,7 @@ QString LtFixedText(const char16_t (&field)[N]) {
 // Reads and writes one table of the current type at the file position.
 // Writing collects the file and replaces it at Close, only when every write
 // succeeded, so a failed save leaves the earlier file as it was.
-class ZK4SERVICES_EXPORT CTableFileOperation {
+class ZK4COMMON_EXPORT CTableFileOperation {
 public:
     CTableFileOperation();
     explicit CTableFileOperation(__TableType type);

@@ -38,12 +38,12 @@
 #include "lt/compat.h"
 #include "lt/guid.h"
 #include "lt/hresult.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 using XmlNode = pugi::xml_node;
 using XmlAttribute = pugi::xml_attribute;
 
-class ZK4SERVICES_EXPORT CXMLHelper {
+class ZK4COMMON_EXPORT CXMLHelper {
 public:
     enum WordForm { kOctal = 0, kDecimal = 1, kHex = 2 };
 

@@ -28,11 +28,11 @@
 
 #include "lt/compat.h"
 #include "lt/hresult.h"
-#include "zk4common/ServicesExport.h"
 #include "zk4common/XMLHelper.h"
 #include "zk4common/Zk4ConfigEntries.h"
+#include "zk4common_export.h"
 
-class ZK4SERVICES_EXPORT CZk4Config {
+class ZK4COMMON_EXPORT CZk4Config {
 public:
     CZk4Config();
     ~CZk4Config();

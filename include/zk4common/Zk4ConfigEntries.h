@@ -8,13 +8,13 @@
 
 #include "lt/compat.h"
 #include "lt/guid.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 struct Zk4ConfigFile;
 
 // One screen of the wall: its rectangle on the desktop and its receiving-card
 // parameter file.
-class ZK4SERVICES_EXPORT CScrnConfig {
+class ZK4COMMON_EXPORT CScrnConfig {
 public:
     CScrnConfig() = default;
 
@@ -36,7 +36,7 @@ private:
 
 // A networked player the program sends to. The identifier is made anew for
 // every entry (it is not stored) and names the player to the network client.
-class ZK4SERVICES_EXPORT CRemoteConfig {
+class ZK4COMMON_EXPORT CRemoteConfig {
 public:
     CRemoteConfig();
     CRemoteConfig(const CRemoteConfig& other) = default;
@@ -81,7 +81,7 @@ private:
 // Camera settings of the colour calibration. The camera values are kept as
 // the text the user entered. These setters only store; the settings object's
 // forwarding setters save.
-class ZK4SERVICES_EXPORT CHueTuneConfig {
+class ZK4COMMON_EXPORT CHueTuneConfig {
 public:
     int32_t GetCaptureGridWidth() const { return m_gridWidth; }
     void SetCaptureGridWidth(int32_t v) { m_gridWidth = v; }
@@ -194,7 +194,7 @@ struct STestConfigAgingLine : STestConfigBase {
     STestConfigAgingLine() : STestConfigBase{9} {}
 };
 
-class ZK4SERVICES_EXPORT CTestConfig {
+class ZK4COMMON_EXPORT CTestConfig {
 public:
     STestConfigBlank* GetTestConfigBlank() { return &m_blank; }
     STestConfigAbout* GetTestConfigAbout() { return &m_about; }

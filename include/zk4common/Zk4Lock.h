@@ -1,11 +1,11 @@
 #pragma once
 
-#include "zk4common/Zk4HardwareExport.h"
+#include "zk4common_export.h"
 
 // The lock of one receiving-card parameter set. The set and its two parts
 // (general parameters and layout) all implement it over the one recursive
 // mutex of the set, so locking any of them locks the same mutex.
-class ZK4HW_EXPORT IZk4Lock {
+class ZK4COMMON_EXPORT IZk4Lock {
 public:
     // Waits without time-out; nonzero when the lock was taken.
     virtual int Lock() = 0;

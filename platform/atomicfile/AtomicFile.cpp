@@ -1,4 +1,4 @@
-#include "lt/atomicfile.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-// OpenGL implementation of the device layer. See gfx/Gfx.h for the
+// OpenGL implementation of the device layer. See ltplatform/gfx/Gfx.h for the
 // conventions; the notes here say how they are kept.
 //
 // Storage: every render target is a GL_RGBA8 texture attached to a
@@ -23,7 +23,7 @@
 #include <QtOpenGL/QOpenGLFunctions_3_3_Core>
 
 #include "GlContextThread.h"
-#include "gfx/GfxSystem.h"
+#include "ltplatform/gfx/GfxSystem.h"
 
 namespace lt::gfx {
 

@@ -1,4 +1,4 @@
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "lt/profile.h"
+#include "ltplatform/profile/profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include "lt/atomicfile.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 
 namespace lt::profile {
 namespace {

@@ -1,4 +1,4 @@
-#include "lt/protect.h"
+#include "ltplatform/protect/protect.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,4 +1,4 @@
-#include "lt/registry.h"
+#include "ltplatform/registry/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
-#include "lt/atomicfile.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 
 namespace lt::registry {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 
 namespace lt::rtf {
 namespace {

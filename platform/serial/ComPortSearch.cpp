@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "SerialPort.h"
+#include "ltplatform/serial/SerialPort.h"
 
 namespace lt::serial {
 

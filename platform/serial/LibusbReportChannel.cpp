@@ -2,7 +2,7 @@
 // device itself; nothing here runs in the test suite but the "no device" path.
 #include <libusb.h>
 
-#include "UsbSerialPort.h"
+#include "ltplatform/serial/UsbSerialPort.h"
 
 namespace lt::serial {
 namespace {

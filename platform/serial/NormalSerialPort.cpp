@@ -1,4 +1,4 @@
-#include "NormalSerialPort.h"
+#include "ltplatform/serial/NormalSerialPort.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "UsbSerialPort.h"
+#include "ltplatform/serial/UsbSerialPort.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "ltplatform/Sync.h"
+#include "ltplatform/sync/Sync.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -11,7 +11,7 @@
 #include <QtGui/QWindow>
 
 #include "D3D.h"
-#include "GlTestApp.h"
+#include "ltplatform/gfx/GlTestApp.h"
 
 using namespace lt::gfx;
 using lt::ComPtr;

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "Communicator.h"
-#include "SerialPort.h"
 #include "lt/unknown.h"
+#include "ltplatform/serial/SerialPort.h"
 
 struct SSenderState;
 

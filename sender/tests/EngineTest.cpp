@@ -13,7 +13,7 @@
 #include "NetAdapters.h"
 #include "Nic.h"
 #include "SenderState.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {

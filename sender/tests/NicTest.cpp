@@ -8,7 +8,7 @@
 #include "Nic.h"
 #include "SenderState.h"
 #include "lt/endian.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/NetnsVeth.h"
 #include "zk4common/AllotypeSender.h"

@@ -13,7 +13,7 @@
 
 #include "SenderState.h"
 #include "lt/endian.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 #include "ltsupport/FakeCardFlash.h"
 #include "ltsupport/FakeCardStorage.h"
 #include "ltsupport/FakeFunctionCard.h"

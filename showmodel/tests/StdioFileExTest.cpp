@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "Helpers.h"
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 #include "showmodel/StdioFileEx.h"
 
 namespace {

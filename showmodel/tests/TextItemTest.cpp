@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Helpers.h"
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 #include "showmodel/StdioFileEx.h"
 
 using namespace smtest;

@@ -17,7 +17,7 @@
 #include <random>
 
 #include "FileHelpers.h"
-#include "lt/profile.h"
+#include "ltplatform/profile/profile.h"
 #include "showmodel/PrjExports.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/Zk4Config.h"

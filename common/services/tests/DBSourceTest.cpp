@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 
-#include "iconv/CodePage.h"
+#include "ltplatform/iconv/CodePage.h"
 #include "zk4common/DBSource.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "ltplatform/Clock.h"
-#include "ltplatform/Sync.h"
+#include "ltplatform/clock/Clock.h"
+#include "ltplatform/sync/Sync.h"
 #include "zk4common/UserThread.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <map>
 #include <set>
 
-#include "lt/profile.h"
-#include "lt/registry.h"
+#include "ltplatform/profile/profile.h"
+#include "ltplatform/registry/registry.h"
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/XMLHelper.h"
 #include "zk4common/Zk4Config.h"

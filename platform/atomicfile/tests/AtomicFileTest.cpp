@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "lt/atomicfile.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 
 TEST(Clock, TickIsMonotonicMillisecondsTruncatedTo32Bits) {
     const int64_t ms = lt::MonotonicMs();

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GlTestApp.h"
-#include "gfx/GfxSystem.h"
+#include "ltplatform/gfx/GfxSystem.h"
+#include "ltplatform/gfx/GlTestApp.h"
 
 using namespace lt::gfx;
 using lt::ComPtr;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lt/profile.h"
+#include "ltplatform/profile/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir dir;

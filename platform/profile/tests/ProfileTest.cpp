@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "lt/profile.h"
+#include "ltplatform/profile/profile.h"
 
 namespace {
 

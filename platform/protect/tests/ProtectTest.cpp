@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "lt/protect.h"
+#include "ltplatform/protect/protect.h"
 
 namespace {
 

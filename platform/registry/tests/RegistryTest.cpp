@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "lt/registry.h"
+#include "ltplatform/registry/registry.h"
 
 using lt::registry::Hive;
 

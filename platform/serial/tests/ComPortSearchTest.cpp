@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SerialPort.h"
+#include "ltplatform/serial/SerialPort.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "NormalSerialPort.h"
 #include "SocatPtyPair.h"
+#include "ltplatform/serial/NormalSerialPort.h"
 
 using lt::serial::CNormalSerialPort;
 using lt::serial::ComDevicePath;

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "UsbSerialPort.h"
+#include "ltplatform/serial/UsbSerialPort.h"
 
 using lt::serial::CUSBSerialPort;
 using lt::serial::IUsbReportChannel;

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "ltplatform/Clock.h"
-#include "ltplatform/Sync.h"
+#include "ltplatform/clock/Clock.h"
+#include "ltplatform/sync/Sync.h"
 
 TEST(Sync, ManualEventStaysSetUntilReset) {
     lt::CEvent e(true, false);

@@ -9,7 +9,7 @@
 #include "Com.h"
 #include "SenderState.h"
 #include "SerialWaits.h"
-#include "UsbSerialPort.h"
+#include "ltplatform/serial/UsbSerialPort.h"
 
 namespace {
 

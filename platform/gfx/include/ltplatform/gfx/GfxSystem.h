@@ -3,7 +3,7 @@
 // draws through the interfaces of Gfx.h.
 #pragma once
 
-#include "gfx/Gfx.h"
+#include "ltplatform/gfx/Gfx.h"
 
 namespace lt::gfx {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "SerialPort.h"
+#include "ltplatform/serial/SerialPort.h"
 
 namespace lt::serial {
 

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "SerialPort.h"
+#include "ltplatform/serial/SerialPort.h"
 
 struct termios;
 
