@@ -64,8 +64,12 @@ function(lt_shared_library name base)
     set_target_properties(${name} PROPERTIES LT_EXPORT_BASE ${base})
     target_link_libraries(${name} PUBLIC lt_include)
 
+    # A library stays loaded for the life of the process, as it did while the
+    # standard library's unique symbols leaked out of it: unloading it would
+    # also unload what it pulled in (libgomp through Qt), which does not free
+    # what it allocated.
     set(map ${CMAKE_CURRENT_SOURCE_DIR}/${name}.map)
-    target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+    target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,-z,nodelete)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 
     set(list ${CMAKE_CURRENT_SOURCE_DIR}/${name}.abi)
