@@ -9,7 +9,7 @@
 
 #include "VertexCalculator.h"
 #include "effect/Effect.h"
-#include "itempaint/IItemPaint.h"
+#include "effect/IRenderTextureProvider.h"
 #include "render/ID3D.h"
 
 using lt::ComPtr;

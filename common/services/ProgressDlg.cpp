@@ -27,9 +27,8 @@ public:
         setObjectName(QStringLiteral("IDD_%1").arg(kDialogId));
         setProperty("dialogId", kDialogId);
         setModal(false);
-        setFont(QFont(QStringLiteral("MS Shell Dlg"), 8));
-        // Dialog units: a quarter of the average character width, an eighth
-        // of the character height.
+        // Dialog units of the platform's default dialog font: a quarter of the
+        // average character width, an eighth of the character height.
         const QFontMetrics fm(font());
         const auto ux = [&](int du) { return int(std::lround(du * fm.averageCharWidth() / 4.0)); };
         const auto uy = [&](int du) { return int(std::lround(du * fm.height() / 8.0)); };

@@ -11,6 +11,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
+#include "effect/IRenderTextureProvider.h"
 #include "lt/unknown.h"
 #include "ltplatform/gfx/Gfx.h"
 #include "render/RenderCallbacks.h"
@@ -24,8 +25,6 @@ LT_DEFINE_GUID(IID_IRender, 0x1C9A7A84, 0x1918, 0x4099, 0x9B, 0x40, 0x90, 0xA6, 
 LT_DEFINE_GUID(IID_IItemPaint, 0xF7BE9102, 0xA651, 0x4192, 0xB0, 0x10, 0x1E, 0x9D, 0x83, 0xC6, 0xD9, 0xAB);
 LT_DEFINE_GUID(IID_IAudioItemPaint, 0xBCAE1BAE, 0x4B69, 0x45BB, 0xA5, 0xD9, 0xFD, 0xB4, 0xD5, 0x21, 0xE5,
                0x53);
-LT_DEFINE_GUID(IID_IRenderTextureProvider, 0x3DF4334F, 0x7A22, 0x4CED, 0x90, 0xEE, 0xAA, 0xDE, 0x00, 0x10,
-               0xF7, 0x0F);
 LT_DEFINE_GUID(IID_IInstantNotify, 0xDC412E77, 0x408A, 0x4151, 0xAB, 0x99, 0xD9, 0x8D, 0x32, 0x95, 0x2E,
                0x8F);
 LT_DEFINE_GUID(IID_ISeeking, 0x8ADF2500, 0x33D9, 0x4052, 0xB9, 0xE3, 0x7B, 0xC6, 0x71, 0xE9, 0xA3, 0x89);
@@ -88,16 +87,6 @@ struct IAudioItemPaint : IRender {
     // 1 when nothing is loaded.
     virtual HRESULT Restart() = 0;
     virtual HRESULT Close() = 0;
-};
-
-// How an effect render reaches an item's texture every frame.
-struct IRenderTextureProvider : IUnknown {
-    LT_INTERFACE_ID(IID_IRenderTextureProvider)
-    // The texture (add-refed), the centre of its texture-coordinate window,
-    // the item's mirror mode (0..4), glare flag and alpha byte. 0xE0830300
-    // before the texture exists.
-    virtual HRESULT GetRenderTexture(lt::gfx::IGfxTexture** texture, float* centreU, float* centreV,
-                                     int32_t* mirrorMode, int32_t* glare, uint8_t* alpha) = 0;
 };
 
 // A property of a node changed while playing; names are the project file's

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -128,17 +129,33 @@ bool Run(Converter& cv, const char* in, size_t size, Out& out, OnBad onBad) {
 
 }  // namespace
 
-uint32_t AnsiCodePage() {
+namespace {
+
+uint32_t Checked(unsigned long codePage) {
+    return codePage == 0 || codePage > 0xFFFF ? kUtf8 : uint32_t(codePage);
+}
+
+uint32_t FromEnvironment() {
     const char* v = std::getenv(kEnvName);
     if (!v || !*v) return kUtf8;
     char* end = nullptr;
     unsigned long cp = std::strtoul(v, &end, 10);
-    if (*end != '\0' || cp == 0 || cp > 0xFFFF) return kUtf8;
-    return uint32_t(cp);
+    return *end != '\0' ? kUtf8 : Checked(cp);
+}
+
+std::atomic<uint32_t>& Held() {
+    static std::atomic<uint32_t> held{FromEnvironment()};
+    return held;
+}
+
+}  // namespace
+
+uint32_t AnsiCodePage() {
+    return Held().load(std::memory_order_relaxed);
 }
 
 void SetAnsiCodePage(uint32_t codePage) {
-    setenv(kEnvName, std::to_string(codePage).c_str(), 1);
+    Held().store(Checked(codePage), std::memory_order_relaxed);
 }
 
 uint32_t Resolve(uint32_t codePage) {

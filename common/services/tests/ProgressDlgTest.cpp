@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
+#include <cmath>
 #include <thread>
 
 #include "zk4common/ProgressDlg.h"
@@ -63,6 +65,14 @@ TEST_F(ProgressDlgTest, CreatedHiddenWithEmptyTextsAndFullRange) {
     EXPECT_EQ(m_dlg->Begin(), S_OK);
     EXPECT_TRUE(Dialog()->isVisible());
     EXPECT_EQ(m_bar->value(), 0);
+}
+
+TEST_F(ProgressDlgTest, SizedInDialogUnitsOfTheDefaultDialogFont) {
+    const QFont expected = QApplication::font(Dialog());
+    EXPECT_EQ(Dialog()->font(), expected);
+    const QFontMetrics fm(expected);
+    EXPECT_EQ(Dialog()->width(), int(std::lround(236 * fm.averageCharWidth() / 4.0)));
+    EXPECT_EQ(Dialog()->height(), int(std::lround(54 * fm.height() / 8.0)));
 }
 
 TEST_F(ProgressDlgTest, BarFollowsReportsOfWatchedKinds) {
