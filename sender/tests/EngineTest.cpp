@@ -14,6 +14,7 @@
 #include "Nic.h"
 #include "SenderState.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltplatform/iconv/CodePage.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
@@ -749,18 +750,14 @@ TEST(Adapters, TextsAreCutInsideTheBufferAndAlwaysTerminated) {
     CopyAdapterText(QString(258, QLatin1Char('a')) + QChar(0xE9), out);
     EXPECT_EQ(std::strlen(out), 258u);
     // In a double-byte code page a character is never split either.
-    const char* before = std::getenv("LUMENTIDE_ANSI_CODEPAGE");
-    const std::string saved = before ? before : "";
-    setenv("LUMENTIDE_ANSI_CODEPAGE", "936", 1);
+    const uint32_t saved = lt::codepage::AnsiCodePage();
+    lt::codepage::SetAnsiCodePage(936);
     CopyAdapterText(QString(258, QLatin1Char('a')) + QChar(0x4E2D) + QChar(0x6587), out);
     EXPECT_EQ(std::strlen(out), 258u);
     CopyAdapterText(QString(257, QLatin1Char('a')) + QChar(0x4E2D), out);
     EXPECT_EQ(std::strlen(out), 259u);
     EXPECT_EQ(uint8_t(out[257]), 0xD6);  // GBK of U+4E2D
-    if (before)
-        setenv("LUMENTIDE_ANSI_CODEPAGE", saved.c_str(), 1);
-    else
-        unsetenv("LUMENTIDE_ANSI_CODEPAGE");
+    lt::codepage::SetAnsiCodePage(saved);
     CopyAdapterText(QStringLiteral("eth0"), out);
     EXPECT_STREQ(out, "eth0");
     EXPECT_EQ(out[200], 0);
