@@ -36,6 +36,8 @@ TEST(DBSourceText, ConnectTextsOfEachKind) {
     absolute.SetAbsolutePath("/srv/shop.mdb");
     CDBSource spaced = access;
     spaced.SetAbsolutePath("/srv/a;b.mdb");
+    CDBSource deep = access;
+    deep.SetRelativePath(QString(300, u'd') + "/shop.mdb");
     CDBSource dsn;
     dsn.SetDBType(DB_ODBC_DSN);
     dsn.SetAbsolutePath("DSN=pg;UID=u;");
@@ -43,7 +45,7 @@ TEST(DBSourceText, ConnectTextsOfEachKind) {
     dsn.SetConnectSecret("PWD=s3");
     const struct {
         CDBSource source;
-        const char* text;
+        std::string text;
     } cases[] = {
         {SqlServer(""), "Driver={SQL Server};Database=db;Server=10.0.0.5,1433;DSN=db;UID=sa; PWD="},
         {SqlServer("a;b"), "Driver={SQL Server};Database=db;Server=10.0.0.5,1433;DSN=db;UID=sa; PWD={a;b}"},
@@ -52,6 +54,7 @@ TEST(DBSourceText, ConnectTextsOfEachKind) {
         {absolute, "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ=/srv/shop.mdb"},
         {spaced, "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ={/srv/a;b.mdb}"},
         {dsn, "DSN=pg;UID=u;PWD=s3"},
+        {deep, "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ=/work/p/" + std::string(300, 'd') + "/shop.mdb"},
     };
     for (const auto& c : cases) EXPECT_EQ(CDatabaseExtend::GetConnectText(c.source, "/work/p").toStdString(), c.text);
 }

@@ -172,6 +172,21 @@ TEST_F(Sqlite, CurrentTableCellsFieldsAndTableNames) {
     EXPECT_EQ(copy->GetDataFromTableCell("", "prices", 0, 0), "tea");
 }
 
+TEST_F(Sqlite, ForwardOnlyResultsGoBackToTheirFirstRowSetByRunningAgain) {
+    lt::odbc::Connection c;
+    ASSERT_EQ(c.Open(m_connect), S_OK);
+    Exec(c, "create table more (x)");
+    // The catalog is read forward only.
+    lt::odbc::RowSet tables(c, 1);
+    ASSERT_EQ(tables.OpenTables(), S_OK);
+    std::vector<std::string> first, again;
+    for (; !tables.IsEof(); tables.MoveNext()) first.push_back(tables.Value(2, 0));
+    ASSERT_EQ(tables.MoveFirst(), S_OK);
+    for (; !tables.IsEof(); tables.MoveNext()) again.push_back(tables.Value(2, 0));
+    EXPECT_EQ(first, std::vector<std::string>({"prices", "more"}));
+    EXPECT_EQ(again, first);
+}
+
 TEST_F(Sqlite, TableListRefitsADatabaseTableToItsQuery) {
     lt::odbc::Connection c;
     ASSERT_EQ(c.Open(m_connect), S_OK);
