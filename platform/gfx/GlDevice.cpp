@@ -654,6 +654,31 @@ public:
         std::lock_guard lock(m_core->mutex);
         return HandOut(m_renderTarget, surface);
     }
+    HRESULT UpdateSurface(IGfxSurface* source, const RECT* srcRect, IGfxSurface* destination,
+                          const POINT* dstPoint) override {
+        auto* src = static_cast<CSurface*>(source);
+        auto* dst = static_cast<CSurface*>(destination);
+        if (!src || !dst || !src->IsSysMem() || dst->IsSysMem() || dst->Target()) return E_INVALIDCALL;
+        const SurfaceDesc& sd = src->Desc();
+        const SurfaceDesc& dd = dst->Desc();
+        if (sd.format != dd.format) return E_INVALIDCALL;
+        RECT from{0, 0, int32_t(sd.width), int32_t(sd.height)};
+        if (srcRect) from = *srcRect;
+        const int64_t w = int64_t(from.right) - from.left, h = int64_t(from.bottom) - from.top;
+        const int64_t dx = dstPoint ? dstPoint->x : 0, dy = dstPoint ? dstPoint->y : 0;
+        if (from.left < 0 || from.top < 0 || w <= 0 || h <= 0 || from.right > int32_t(sd.width) ||
+            from.bottom > int32_t(sd.height) || dx < 0 || dy < 0 || dx + w > dd.width || dy + h > dd.height)
+            return E_INVALIDCALL;
+        if (src->IsLocked()) return E_INVALIDCALL;
+        const RECT to{int32_t(dx), int32_t(dy), int32_t(dx + w), int32_t(dy + h)};
+        LockedRect out;
+        HRESULT hr = dst->LockRect(&out, &to, 0);
+        if (LT_FAILED(hr)) return hr;
+        const uint8_t* in = src->Pixels() + (size_t(from.top) * sd.width + size_t(from.left)) * 4;
+        for (int64_t y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(out.bits) + y * out.pitch, in + y * sd.width * 4, size_t(w) * 4);
+        return dst->UnlockRect();
+    }
     HRESULT GetRenderTargetData(IGfxSurface* renderTarget, IGfxSurface* destination) override {
         auto* src = static_cast<CSurface*>(renderTarget);
         auto* dst = static_cast<CSurface*>(destination);

@@ -322,6 +322,12 @@ struct IGfxDevice : IUnknown {
     // Draws vertices from caller memory; unbinds stream 0 as Direct3D does.
     virtual HRESULT DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                     uint32_t stride) = 0;
+    // Copies a system-memory surface (or srcRect of it) into a texture's
+    // level at dstPoint (null: the origin), same format; any thread, the
+    // pixels reach OpenGL at the texture's next draw. E_INVALIDCALL for other
+    // surfaces or a rectangle that does not fit.
+    virtual HRESULT UpdateSurface(IGfxSurface* source, const RECT* srcRect, IGfxSurface* destination,
+                                  const POINT* dstPoint) = 0;
 };
 
 // Stand-in for the Direct3D object: adapters are the screens of the

@@ -1,0 +1,109 @@
+// ItemPaint's exported entry points: the renderer factories the render tree
+// calls, the helpers the main program, Render and the storage recorder call,
+// and the library's process-wide services (language texts, sensor callback,
+// the region-render factory handed over by Render).
+#pragma once
+
+#include <cstdint>
+
+#include <QtCore/QRect>
+#include <QtCore/QString>
+
+#include "itempaint/IItemPaint.h"
+#include "itempaint_export.h"
+
+class ID3D;
+struct IAudio;
+struct IItem;
+struct IRegion;
+struct IRegionRender;
+class IProgressWatcher;
+
+// The renderer of an item. startFrame: frames of the item already elapsed;
+// the two integers are kept by the renderer and read by none. 0xE0830004 for
+// a kind without a renderer or a text item that does not scroll; when the
+// renderer's Create fails it is closed and released and its status returned.
+ITEMPAINT_EXPORT HRESULT CreateItemPaint(IItemPaint** out, IItem* item, ID3D* d3d, IRenderRecorder* recorder,
+                                         const QRect& rect, float frameInterval, int32_t startFrame,
+                                         int32_t reserved1, const QString& basePath, int32_t reserved2,
+                                         IRenderCallBacker* callback);
+// A program's background audio. 0xE0830004 until its renderer is built in.
+ITEMPAINT_EXPORT HRESULT CreateAudioItemPaint(IAudioItemPaint** out, IAudio* audio, float frameInterval,
+                                              int32_t reserved1, int32_t reserved2, const QString& basePath,
+                                              int32_t reserved3, IRenderCallBacker* callback);
+
+// A row of the renderer table: makes an object of the kind's renderer class
+// (a CIRBase) with one reference, or null.
+class CIRBase;
+using ItemPaintMaker = CIRBase* (*)();
+// Sets (maker non-null) or clears the row of a kind, for renderers built
+// outside the library; the previous maker is returned.
+ITEMPAINT_EXPORT ItemPaintMaker SetItemPaintMaker(int32_t kind, ItemPaintMaker maker);
+
+// Page pictures of a text or document item, written into its page-set
+// cache. 0xE0830002 for a null item or one without generated pages,
+// 0xE0830005 when no generator exists for its kind.
+ITEMPAINT_EXPORT HRESULT DoMultiPicGen(IItem* item, int32_t width, int32_t height, const QString& basePath,
+                                       IProgressWatcher* watcher);
+
+// The screen's table cloth: the picture tiled at its own size from the
+// top-left corner, the text in white at the four corners and the centre;
+// width x height 32-bit pixels into dest.
+ITEMPAINT_EXPORT HRESULT DrawScrnTableCloth(uint8_t* dest, int32_t width, int32_t height, const QString& text,
+                                            const QString* pictureFile);
+
+ITEMPAINT_EXPORT HRESULT GetPicSize(int32_t* width, int32_t* height, const QString& file);
+// 0xE0830008 when the file is no readable image.
+ITEMPAINT_EXPORT HRESULT GetGifSize(int32_t* width, int32_t* height, const QString& file);
+// 0 when video files can be played.
+ITEMPAINT_EXPORT HRESULT IsSystemSupportVMR9();
+// Duration (ms), whether there is a video stream and its size.
+ITEMPAINT_EXPORT HRESULT IRGetVAInfo(SVAInfo* info, const QString& file);
+
+ITEMPAINT_EXPORT void SetItemPaintLanguagePath(const QString& path);
+ITEMPAINT_EXPORT HRESULT IRSetEnviInfoFun(EnviInfoFun fun);
+ITEMPAINT_EXPORT EnviInfoFun GetEnviInfoFun();
+// The language text of a key in section "String"; "Not found" when absent;
+// the two characters "\n" become line breaks.
+ITEMPAINT_EXPORT QString GetLangString(const QString& key);
+
+// "h:mm|h:mm": 1 when the clock's local time lies within both bounds
+// (included) or the text lacks the bar or a colon, else 0.
+ITEMPAINT_EXPORT int32_t IsNowInTimeWindow(const QString& window);
+// The clock IsNowInTimeWindow reads: minutes since midnight, or null for the
+// local time.
+using ItemPaintClock = int32_t (*)();
+ITEMPAINT_EXPORT void SetItemPaintClock(ItemPaintClock clock);
+
+// The callbacks of the JSON event parser; each answers non-zero to go on.
+// A null member only continues.
+struct SJsonCallbacks {
+    int (*onNull)(void* ctx) = nullptr;
+    int (*onBoolean)(void* ctx, int value) = nullptr;
+    int (*onInteger)(void* ctx, long long value) = nullptr;
+    int (*onDouble)(void* ctx, double value) = nullptr;
+    int (*onString)(void* ctx, const unsigned char* text, size_t length) = nullptr;
+    int (*onStartMap)(void* ctx) = nullptr;
+    int (*onMapKey)(void* ctx, const unsigned char* key, size_t length) = nullptr;
+    int (*onEndMap)(void* ctx) = nullptr;
+    int (*onStartArray)(void* ctx) = nullptr;
+    int (*onEndArray)(void* ctx) = nullptr;
+};
+// Runs the parser over at most length bytes of text, comments allowed;
+// always 0.
+ITEMPAINT_EXPORT HRESULT ParseJson(const char* text, size_t length, const SJsonCallbacks* callbacks,
+                                   void* context);
+
+// Over 32-bit pixels: black becomes 0, everything else opaque.
+ITEMPAINT_EXPORT void MakeBlackTransparent(uint32_t* pixels, int32_t count);
+ITEMPAINT_EXPORT void MakeOpaque(uint32_t* pixels, int32_t count);
+ITEMPAINT_EXPORT void FillPixels(int32_t count, uint32_t* pixels, uint32_t value);
+
+// The region-render factory, handed over by Render when it is loaded (the
+// weather renderer's sub-regions); null until then.
+using RegionRenderFactory = HRESULT (*)(IRegionRender** out, IRegion* region, ID3D* d3d,
+                                        IRenderRecorder* recorder, float frameInterval, int32_t startOffset,
+                                        int32_t loop, const QString* workPath, int32_t realTime,
+                                        IRenderCallBacker* callback);
+ITEMPAINT_EXPORT void SetRegionRenderFactory(RegionRenderFactory factory);
+ITEMPAINT_EXPORT RegionRenderFactory GetRegionRenderFactory();

@@ -1,0 +1,106 @@
+// The renderer factories: one table keyed by item kind. Each renderer class
+// adds its row; a kind without a row has no renderer.
+#include <array>
+#include <atomic>
+#include <exception>
+#include <mutex>
+
+#include "DrawLock.h"
+#include "IRBase.h"
+#include "itempaint/ItemPaint.h"
+#include "showmodel/ItemKinds.h"
+#include "showmodel/PrjNode.h"
+
+using lt::ComPtr;
+
+namespace {
+
+constexpr int32_t kKindCount = 128;
+
+std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
+    // Renderers built into the library fill their rows here.
+    static std::array<std::atomic<ItemPaintMaker>, kKindCount> table{};
+    return table;
+}
+
+ItemPaintMaker MakerOf(int32_t kind) {
+    if (kind < 0 || kind >= kKindCount) return nullptr;
+    return MakerTable()[size_t(kind)].load();
+}
+
+// Text items are drawn by a renderer only when they scroll; otherwise they
+// play as generated pages.
+bool Scrolls(IItem* item) {
+    const int32_t kind = item->GetKind();
+    if (kind == ITEM_SINGLELINETEXT) {
+        ComPtr<ISingleLineText> text;
+        return LT_SUCCEEDED(item->QueryInterface(IID_ISingleLineText, text.PutVoid())) && text &&
+               text->GetIsScroll();
+    }
+    if (kind == ITEM_MULTILINETEXT) {
+        ComPtr<IMultiLineText> text;
+        return LT_SUCCEEDED(item->QueryInterface(IID_IMultiLineText, text.PutVoid())) && text &&
+               text->GetIsScroll();
+    }
+    return true;
+}
+
+std::atomic<bool> g_mediaPlayers{false};
+
+}  // namespace
+
+std::recursive_mutex& ItemPaintDrawLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+int EnableMediaPlayers() {
+    return g_mediaPlayers.exchange(true) ? 1 : 0;
+}
+
+bool MediaPlayersEnabled() {
+    return g_mediaPlayers.load();
+}
+
+ItemPaintMaker SetItemPaintMaker(int32_t kind, ItemPaintMaker maker) {
+    if (kind < 0 || kind >= kKindCount) return nullptr;
+    return MakerTable()[size_t(kind)].exchange(maker);
+}
+
+HRESULT CreateItemPaint(IItemPaint** out, IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
+                        float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
+                        int32_t reserved2, IRenderCallBacker* callback) {
+    if (!out || !item) return lt::E_PARAM;
+    try {
+        const ItemPaintMaker maker = MakerOf(item->GetKind());
+        if (!maker || !Scrolls(item)) return lt::E_NOIMPLEMENT;
+        CIRBase* made = maker();
+        if (!made) return lt::E_NOIMPLEMENT;
+        auto paint = ComPtr<IItemPaint>::Adopt(made);
+        paint->SetCallBacker(callback);
+        const HRESULT hr = made->Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
+                                        reserved2);
+        if (LT_FAILED(hr)) {
+            paint->Close();
+            return hr;
+        }
+        *out = paint.Detach();
+        return S_OK;
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+}
+
+HRESULT CreateAudioItemPaint(IAudioItemPaint** out, IAudio* audio, float, int32_t, int32_t, const QString&,
+                             int32_t, IRenderCallBacker*) {
+    if (!out || !audio) return lt::E_PARAM;
+    return lt::E_NOIMPLEMENT;
+}
+
+HRESULT DoMultiPicGen(IItem* item, int32_t, int32_t, const QString&, IProgressWatcher* watcher) {
+    if (!item || !item->IsMultiPic()) return lt::E_PARAM;
+    // The page generators add their kinds here; without one the kind has no
+    // pages to make.
+    (void)watcher;
+    return lt::E_UNSUPPORT;
+}

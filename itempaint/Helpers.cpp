@@ -1,0 +1,182 @@
+// The exported helpers: table cloth, picture sizes, the media probe, language
+// texts, the time window, the sensor callback and the pixel helpers.
+#include <QtCore/QDateTime>
+#include <QtCore/QStringList>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+#include "itempaint/ItemPaint.h"
+#include "lt/profile.h"
+#include "ltplatform/media/MediaProbe.h"
+
+namespace {
+
+std::mutex g_stateLock;
+QString g_languagePath;
+std::atomic<EnviInfoFun> g_enviInfo{nullptr};
+std::atomic<ItemPaintClock> g_clock{nullptr};
+std::atomic<RegionRenderFactory> g_regionFactory{nullptr};
+
+int32_t MinutesNow() {
+    if (ItemPaintClock clock = g_clock.load()) return clock();
+    const QTime t = QTime::currentTime();
+    return t.hour() * 60 + t.minute();
+}
+
+}  // namespace
+
+HRESULT DrawScrnTableCloth(uint8_t* dest, int32_t width, int32_t height, const QString& text,
+                           const QString* pictureFile) {
+    if (!dest || width <= 0 || height <= 0 || !pictureFile) return lt::E_PARAM;
+    try {
+        QImage picture;
+        if (!picture.load(*pictureFile) || picture.isNull()) return lt::E_OPENFILE;
+        QImage cloth(width, height, QImage::Format_ARGB32);
+        if (cloth.isNull()) return E_FAIL;
+        cloth.fill(Qt::transparent);
+        {
+            QPainter p(&cloth);
+            const int pw = picture.width(), ph = picture.height();
+            const int columns = (width + pw - 1) / pw, rows = (height + ph - 1) / ph;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) p.drawImage(c * pw, r * ph, picture);
+            // A fixed, documented font: the same texts look the same on every machine.
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(12);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            const int w = width, h = height;
+            const int flags = Qt::TextSingleLine | Qt::AlignVCenter;
+            p.drawText(QRect(QPoint(10, 0), QPoint(79, 29)), flags | Qt::AlignLeft, text);
+            p.drawText(QRect(QPoint(w - 80, 0), QPoint(w - 11, 29)), flags | Qt::AlignRight, text);
+            p.drawText(QRect(QPoint(10, h - 20), QPoint(79, h - 1)), flags | Qt::AlignLeft, text);
+            p.drawText(QRect(QPoint(w - 80, h - 20), QPoint(w - 11, h - 1)), flags | Qt::AlignRight, text);
+            p.drawText(QRect(QPoint(w / 2 - 40, h / 2 - 10), QPoint(w / 2 + 39, h / 2 + 9)),
+                       flags | Qt::AlignHCenter, text);
+        }
+        for (int y = 0; y < height; ++y) std::memcpy(dest + size_t(y) * width * 4, cloth.constScanLine(y), size_t(width) * 4);
+        return S_OK;
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+}
+
+HRESULT GetPicSize(int32_t* width, int32_t* height, const QString& file) {
+    if (!width || !height) return lt::E_PARAM;
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        *width = size.width();
+        *height = size.height();
+        return S_OK;
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) return lt::E_OPENFILE;
+    *width = image.width();
+    *height = image.height();
+    return S_OK;
+}
+
+HRESULT GetGifSize(int32_t* width, int32_t* height, const QString& file) {
+    if (!width || !height) return lt::E_PARAM;
+    QImageReader reader(file);
+    const QImage image = reader.read();
+    if (image.isNull()) return lt::E_OPENFILE;
+    *width = image.width();
+    *height = image.height();
+    return S_OK;
+}
+
+HRESULT IsSystemSupportVMR9() {
+    return lt::media::CanDecodeVideo() ? S_OK : E_FAIL;
+}
+
+HRESULT IRGetVAInfo(SVAInfo* info, const QString& file) {
+    if (!info) return lt::E_PARAM;
+    *info = SVAInfo{};
+    try {
+        lt::media::MediaInfo mi;
+        const HRESULT hr = lt::media::ProbeMedia(file, &mi);
+        if (LT_FAILED(hr)) return hr;
+        info->duration = int32_t(std::min<int64_t>(mi.durationMs, INT32_MAX));
+        info->hasVideo = mi.hasVideo ? 1 : 0;
+        info->width = mi.width;
+        info->height = mi.height;
+        return S_OK;
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+}
+
+void SetItemPaintLanguagePath(const QString& path) {
+    std::lock_guard lock(g_stateLock);
+    g_languagePath = path;
+}
+
+QString GetLangString(const QString& key) {
+    QString path;
+    {
+        std::lock_guard lock(g_stateLock);
+        path = g_languagePath;
+    }
+    QString text = lt::profile::GetString(QStringLiteral("String"), key, QStringLiteral("Not found"), 1000, path);
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return text;
+}
+
+HRESULT IRSetEnviInfoFun(EnviInfoFun fun) {
+    g_enviInfo.store(fun);
+    return S_OK;
+}
+
+EnviInfoFun GetEnviInfoFun() {
+    return g_enviInfo.load();
+}
+
+void SetItemPaintClock(ItemPaintClock clock) {
+    g_clock.store(clock);
+}
+
+int32_t IsNowInTimeWindow(const QString& window) {
+    const QStringList bounds = window.split(QLatin1Char('|'));
+    if (bounds.size() < 2) return 1;
+    double limits[2];
+    for (int i = 0; i < 2; ++i) {
+        const QStringList hm = bounds[i].split(QLatin1Char(':'));
+        if (hm.size() < 2) return 1;
+        limits[i] = hm[0].trimmed().toDouble() + hm[1].trimmed().toDouble() / 60.0;
+    }
+    const int32_t minutes = MinutesNow();
+    const double now = minutes / 60 + double(minutes % 60) / 60.0;
+    return now >= limits[0] && now <= limits[1] ? 1 : 0;
+}
+
+void MakeBlackTransparent(uint32_t* pixels, int32_t count) {
+    if (!pixels) return;
+    for (int32_t i = 0; i < count; ++i)
+        pixels[i] = (pixels[i] & 0xFFFFFF) ? (pixels[i] | 0xFF000000u) : 0;
+}
+
+void MakeOpaque(uint32_t* pixels, int32_t count) {
+    if (!pixels) return;
+    for (int32_t i = 0; i < count; ++i) pixels[i] |= 0xFF000000u;
+}
+
+void FillPixels(int32_t count, uint32_t* pixels, uint32_t value) {
+    if (!pixels) return;
+    for (int32_t i = 0; i < count; ++i) pixels[i] = value;
+}
+
+void SetRegionRenderFactory(RegionRenderFactory factory) {
+    g_regionFactory.store(factory);
+}
+
+RegionRenderFactory GetRegionRenderFactory() {
+    return g_regionFactory.load();
+}
