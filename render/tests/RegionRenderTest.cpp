@@ -1,0 +1,337 @@
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "D3D.h"
+#include "GlTestApp.h"
+#include "TestRender.h"
+#include "render/IRegionRender.h"
+#include "showmodel/ShowModel.h"
+
+using namespace lt::gfx;
+using lt::ComPtr;
+using lt::testing::CallLog;
+using lt::testing::SRenderCall;
+
+namespace {
+
+constexpr int W = 32, H = 16;
+constexpr uint32_t kBlack = 0xFF000000, kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+constexpr uint32_t kYellow = 0xFFFFFF00, kWhite = 0xFFFFFFFF;
+
+// What the item renderers were asked during one region frame.
+struct SFrame {
+    std::map<QString, std::multiset<std::string>> ops;  // item name -> ops
+    std::map<QString, std::set<int>> serials;            // item name -> renderers that drew
+    bool Drew(const char* item) const {
+        auto it = ops.find(QString::fromLatin1(item));
+        return it != ops.end() && it->second.count("Render");
+    }
+    size_t Count(const char* item, const char* op) const {
+        auto it = ops.find(QString::fromLatin1(item));
+        return it == ops.end() ? 0 : it->second.count(op);
+    }
+};
+
+class RegionRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LT_REQUIRE_GL();
+        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
+        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
+        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        ASSERT_EQ(Prj_CreateRegion(m_region.Put()), S_OK);
+        m_region->SetRect(0, 0, W, H);
+        m_region->SetRegionType(1);
+        CallLog::Instance().Clear();
+    }
+    void TearDown() override {
+        if (m_render) m_render->Release();
+        m_render = nullptr;
+    }
+
+    ComPtr<IItem> Add(const char* name, int kind, int ms, uint32_t colour, int enabled = 1) {
+        ComPtr<IItem> item;
+        EXPECT_EQ(Prj_CreateItem(item.Put(), kind), S_OK);
+        item->SetName(QString::fromLatin1(name));
+        item->SetDuration(ms);
+        item->SetBackColor(colour);
+        item->SetEnabled(enabled);
+        m_region->AddItem(item.Get());
+        return item;
+    }
+
+    void Make(int realTime = 1, HRESULT expected = S_OK) {
+        ASSERT_EQ(CreateRegionRender(&m_render, m_region.Get(), &m_d3d, nullptr, 40.0f, 0, 1, nullptr, realTime,
+                                     nullptr),
+                  expected);
+        if (m_render) m_render->Play();
+    }
+
+    // One engine frame: the interface thread's tick, then the render thread's
+    // prepare and draw (or skip).
+    SFrame Step(bool skip = false, uint32_t flags = 0) {
+        m_render->RefreshContent();
+        m_render->PrepareFrame();
+        if (skip)
+            m_render->SkipFrame();
+        else {
+            m_d3d.Clear(kBlack);
+            m_render->Render(flags);
+        }
+        SFrame f;
+        for (const SRenderCall& c : CallLog::Instance().Take()) {
+            f.ops[c.item].insert(c.op);
+            if (c.op == "Render") f.serials[c.item].insert(c.serial);
+            if (c.op == "Create") m_creates.push_back({c.item, m_frame});
+        }
+        ++m_frame;
+        return f;
+    }
+    std::vector<SFrame> Run(int n) {
+        std::vector<SFrame> frames;
+        for (int i = 0; i < n; ++i) frames.push_back(Step());
+        return frames;
+    }
+
+    std::vector<uint32_t> Frame() {
+        ComPtr<IGfxSurface> rt, sys;
+        m_device->GetRenderTarget(0, rt.Put());
+        m_device->CreateOffscreenPlainSurface(W, H, Format::X8R8G8B8, Pool::SystemMem, sys.Put());
+        EXPECT_EQ(m_device->GetRenderTargetData(rt.Get(), sys.Get()), S_OK);
+        LockedRect lr;
+        sys->LockRect(&lr, nullptr, 0);
+        std::vector<uint32_t> px(W * H);
+        std::memcpy(px.data(), lr.bits, px.size() * 4);
+        sys->UnlockRect();
+        return px;
+    }
+    uint32_t Pixel(const std::vector<uint32_t>& px, int x, int y) { return px[y * W + x]; }
+
+    // A 4,000 ms, with an exit transition of 1,000 ms, B 2,000 ms, C disabled.
+    void ThreeItems() {
+        ComPtr<IItem> a = Add("A", 2, 4000, kRed);
+        ComPtr<IEffect> effect;
+        a->GetEffect(effect.Put());
+        effect->SetOutEffect({20, 1000, 1, 1, 1});
+        Add("B", 2, 2000, kBlue);
+        Add("C", 2, 2000, kGreen, 0);
+    }
+
+    CD3D m_d3d;
+    ComPtr<IGfxDevice> m_device;
+    ComPtr<IRegion> m_region;
+    IRegionRender* m_render = nullptr;
+    lt::testing::TestRenderRows m_rows;
+    std::vector<std::pair<QString, int>> m_creates;
+    int m_frame = 0;
+};
+
+TEST_F(RegionRender, ItemsTakeTurnsWithTheTransitionBetween) {
+    ThreeItems();
+    Make();
+    const auto frames = Run(210);
+    for (int f = 0; f < 210; ++f) {
+        SCOPED_TRACE(f);
+        const SFrame& s = frames[f];
+        const bool aAlone = f < 75 || (f >= 125 && f < 200), tran = (f >= 75 && f < 100) || f >= 200;
+        EXPECT_EQ(s.Drew("A"), aAlone);
+        EXPECT_EQ(s.Drew("B"), f >= 100 && f < 125);
+        if (tran) {
+            // Drawn by the transition render alone: both items only skip.
+            EXPECT_EQ(s.Count("A", "Skip"), 1u);
+            EXPECT_EQ(s.Count("B", "Skip"), 1u);
+        }
+        EXPECT_EQ(s.ops.count(QStringLiteral("C")), 0u);
+    }
+    // A's second pass is a renderer of its own.
+    EXPECT_NE(*frames[0].serials.at(QStringLiteral("A")).begin(), *frames[130].serials.at(QStringLiteral("A")).begin());
+    // B was built ahead, long before its window.
+    bool bBuilt = false;
+    for (auto& [item, at] : m_creates)
+        if (item == u"B" && at == 0) bBuilt = true;
+    EXPECT_TRUE(bBuilt);
+    // The transition shows both colours at its middle.
+    for (int f = 0; f < 12; ++f) Step();  // 210 .. 221: inside the second transition
+    const auto px = Frame();
+    std::set<uint32_t> colours(px.begin(), px.end());
+    EXPECT_TRUE(colours.count(kRed));
+    EXPECT_TRUE(colours.count(kBlue));
+}
+
+TEST_F(RegionRender, SinglePictureIsPreparedAgainButAVideoPlaysOn) {
+    for (const int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        SetUp();
+        Add("P", kind, 1000, kRed);
+        Make();
+        const auto frames = Run(80);
+        std::vector<int> serials;
+        for (const SFrame& f : frames) serials.push_back(*f.serials.at(QStringLiteral("P")).begin());
+        for (int f = 1; f < 80; ++f) {
+            const bool newPass = kind == 2 && f % 25 == 0;
+            EXPECT_EQ(serials[f] != serials[f - 1], newPass) << f;
+        }
+        TearDown();
+        m_creates.clear();
+        m_frame = 0;
+    }
+}
+
+TEST_F(RegionRender, RegionsThatDoNotSequenceKeepTheirFirstItem) {
+    for (const int type : {5, 6, 9, 10}) {
+        SCOPED_TRACE(type);
+        SetUp();
+        m_region->SetRegionType(type);
+        Add("first", 2, 1000, kRed);
+        Add("second", 2, 1000, kBlue);
+        Make();
+        for (const SFrame& f : Run(60)) {
+            EXPECT_TRUE(f.Drew("first"));
+            EXPECT_EQ(f.ops.count(QStringLiteral("second")), 0u);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(RegionRender, SkippedFramesInTheTransitionMoveTheCounterButNotTheTransition) {
+    constexpr int kSkipped = 5;
+    // Without skipping: the picture of the sixth transition frame.
+    ThreeItems();
+    Make();
+    Run(81);  // the transition draws at 75 .. 80
+    const auto sixthPlain = Frame();
+    Step();
+    const auto seventhPlain = Frame();
+    TearDown();
+
+    SetUp();
+    ThreeItems();
+    Make();
+    Run(80);
+    for (int k = 0; k < kSkipped; ++k) {
+        const SFrame s = Step(true);
+        EXPECT_EQ(s.Count("A", "Skip"), 2u);  // advanced twice per skipped frame
+    }
+    Step();  // counter 85: the transition's sixth drawn frame
+    const auto afterSkips = Frame();
+    EXPECT_EQ(afterSkips, sixthPlain);
+    EXPECT_NE(afterSkips, seventhPlain);
+    // The switch keeps its frame: B alone from counter 100.
+    for (int f = 86; f < 100; ++f) EXPECT_FALSE(Step().Drew("B")) << f;
+    EXPECT_TRUE(Step().Drew("B"));
+}
+
+TEST_F(RegionRender, HoldFrameCountAndSeeking) {
+    for (const int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        SetUp();
+        Add("P", kind, 1000, kRed);
+        Make();
+        Run(15);
+        ComPtr<IChangeInfo> info;
+        ASSERT_EQ(m_render->QueryInterface(IID_IChangeInfo, info.PutVoid()), S_OK);
+        int32_t hold = -1;
+        EXPECT_EQ(info->GetHoldFrameCount(&hold), S_OK);
+        EXPECT_EQ(hold, kind == 2 ? 10 : 0);
+        EXPECT_EQ(info->GetHoldFrameCount(nullptr), lt::E_PARAM);
+        info = nullptr;
+        TearDown();
+    }
+    SetUp();
+    Add("P", 2, 1000, kRed);
+    Add("Q", 2, 1000, kBlue);
+    Make();
+    ComPtr<ISeeking> seeking;
+    ASSERT_EQ(m_render->QueryInterface(IID_ISeeking, seeking.PutVoid()), S_OK);
+    EXPECT_EQ(seeking->SetPosition(3), lt::E_NOIMPLEMENT);
+}
+
+TEST_F(RegionRender, BorderStripsInsideTheRectangle) {
+    m_region->SetRect(4, 2, 20, 10);
+    m_region->SetBorderWidth(3);
+    m_region->SetBorderColor(kGreen);
+    Add("P", 2, 1000, kBlue);
+    Make();
+    Step();
+    const auto px = Frame();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool inside = x >= 4 && x < 24 && y >= 2 && y < 12;
+            const bool strip = inside && (x < 7 || x >= 21 || y < 5 || y >= 9);
+            EXPECT_EQ(Pixel(px, x, y), !inside ? kBlack : strip ? kGreen : kBlue) << x << "," << y;
+        }
+}
+
+TEST_F(RegionRender, EditFrameOutlineAndHandles) {
+    m_region->SetRect(4, 4, 24, 8);
+    Add("P", 2, 1000, kBlue);
+    Make();
+    for (const int locked : {1, 0}) {
+        SCOPED_TRACE(locked);
+        m_region->SetLocked(locked);
+        Step(false, RegionRenderFlags::EditFrame);
+        const auto px = Frame();
+        if (locked) {
+            // Dashes of four pixels round the outline, every other four.
+            for (int i = 0; i < 23; ++i) EXPECT_EQ(Pixel(px, 4 + i, 4) == kYellow, i % 8 >= 4) << i;
+            for (int i = 0; i < 7; ++i) EXPECT_EQ(Pixel(px, 27, 4 + i) == kYellow, (23 + i) % 8 >= 4) << i;
+        }
+        // Handles: 8 x 8 white squares centred on the corners and the middles of the sides.
+        const std::pair<int, int> handleCentres[] = {{4, 4},  {28, 4}, {4, 12}, {28, 12},
+                                                     {16, 4}, {4, 8},  {28, 8}, {16, 12}};
+        for (auto [cx, cy] : handleCentres) EXPECT_EQ(Pixel(px, cx - 3, cy - 3) == kWhite, !locked) << cx << "," << cy;
+        EXPECT_EQ(Pixel(px, 9, 8), kBlue);  // the item inside
+    }
+}
+
+TEST_F(RegionRender, AllItemsDisabledDrawsTheBorderOnly) {
+    m_region->SetBorderWidth(2);
+    m_region->SetBorderColor(kGreen);
+    Add("P", 2, 1000, kBlue, 0);
+    Make();
+    EXPECT_EQ(m_render->RefreshContent(), S_FALSE);
+    EXPECT_TRUE(Step().ops.empty());
+    const auto px = Frame();
+    EXPECT_EQ(Pixel(px, 0, 0), kGreen);
+    EXPECT_EQ(Pixel(px, W - 1, H - 1), kGreen);
+    EXPECT_EQ(Pixel(px, W / 2, H / 2), kBlack);
+}
+
+TEST_F(RegionRender, RegionsThatCannotPlay) {
+    m_region->SetRect(0, 0, 0, 10);
+    Add("P", 2, 1000, kBlue);
+    Make(1, lt::E_EMPTYREGIONRECT);
+    EXPECT_EQ(m_render, nullptr);
+    // An item without a renderer leaves its window empty; the next item
+    // still comes at its frame.
+    SetUp();
+    Add("none", 9, 1000, kRed);  // no renderer for clocks here
+    Add("P", 2, 1000, kBlue);
+    Make();
+    const auto frames = Run(30);
+    for (int f = 0; f < 30; ++f) EXPECT_EQ(frames[f].Drew("P"), f >= 25) << f;
+}
+
+TEST_F(RegionRender, StopEndsTheWaitForAPreparationThatNeverComes) {
+    Add("P", 2, 1000, kRed);
+    Make(0);
+    // Without the interface thread's ticks the item after next is never built.
+    for (int f = 0; f < 49; ++f) {
+        m_render->PrepareFrame();
+        m_render->Render(0);
+    }
+    auto waiting = std::async(std::launch::async, [this] { return m_render->PrepareFrame(); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    m_render->Stop();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), S_OK);
+}
+
+}  // namespace
