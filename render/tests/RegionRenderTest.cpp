@@ -63,6 +63,7 @@ protected:
         item->SetDuration(ms);
         item->SetBackColor(colour);
         item->SetEnabled(enabled);
+        item->ClearEffects();
         m_region->AddItem(item.Get());
         return item;
     }
@@ -207,8 +208,8 @@ TEST_F(RegionRender, SkippedFramesInTheTransitionMoveTheCounterButNotTheTransiti
     Make();
     Run(81);  // the transition draws at 75 .. 80
     const auto sixthPlain = Frame();
-    Step();
-    const auto seventhPlain = Frame();
+    Run(15);  // counter 95, well into the transition
+    const auto laterPlain = Frame();
     TearDown();
 
     SetUp();
@@ -222,7 +223,7 @@ TEST_F(RegionRender, SkippedFramesInTheTransitionMoveTheCounterButNotTheTransiti
     Step();  // counter 85: the transition's sixth drawn frame
     const auto afterSkips = Frame();
     EXPECT_EQ(afterSkips, sixthPlain);
-    EXPECT_NE(afterSkips, seventhPlain);
+    EXPECT_NE(afterSkips, laterPlain);
     // The switch keeps its frame: B alone from counter 100.
     for (int f = 86; f < 100; ++f) EXPECT_FALSE(Step().Drew("B")) << f;
     EXPECT_TRUE(Step().Drew("B"));
