@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "itempaint/ItemPaint.h"
-#include "lt/profile.h"
+#include "ltplatform/profile/profile.h"
 #include "ltplatform/media/MediaProbe.h"
 
 namespace {

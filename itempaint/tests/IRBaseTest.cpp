@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "D3D.h"
-#include "GlTestApp.h"
+#include "ltplatform/gfx/GlTestApp.h"
 #include "TestRender.h"
 #include "showmodel/ShowModel.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "D3D.h"
-#include "GlTestApp.h"
+#include "ltplatform/gfx/GlTestApp.h"
 #include "TestRender.h"
 #include "render/IRegionRender.h"
 #include "showmodel/ShowModel.h"
