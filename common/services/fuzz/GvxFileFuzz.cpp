@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gvx.ReadPicture(0, &duration, out.data(), out.size());
         for (int i = 0; i < 64 && gvx.ReadNextPicture2(&duration, out.data(), out.size()) == S_OK; ++i) {
         }
-        gvx.ReadPicture(int32_t(head.frameCount) - 1, &duration, out.data(), out.size());
+        gvx.ReadPicture(int32_t(head.frameCount - 1), &duration, out.data(), out.size());
         gvx.FinishRead();
         if (gvx.OpenForRead() != S_OK) return 0;
         gvx.ReadPicture(uint64_t(0), out.data(), out.size());
