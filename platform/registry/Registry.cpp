@@ -204,9 +204,90 @@ HRESULT GetString(Hive hive, const QString& key, const QString& name, QString& v
     HRESULT hr = ReadValues(hive, root);
     if (hr != S_OK) return hr;
     const QJsonValue entry = root.value(NormalKey(key)).toObject().value(name.toLower());
-    if (!entry.isObject() || !entry.toObject().value("value").isString()) return S_FALSE;
+    if (!entry.isObject() || !entry.toObject().value("value").isString() || entry.toObject().contains("type"))
+        return S_FALSE;
     value = entry.toObject().value("value").toString();
     return S_OK;
+}
+
+HRESULT CreateKey(Hive hive, const QString& key) {
+    if (NormalKey(key).isEmpty()) return E_INVALIDARG;
+    if (IsRunKey(key)) return S_FALSE;
+    QJsonObject root;
+    if (LT_FAILED(ReadValues(hive, root))) return E_FAIL;
+    if (root.value(NormalKey(key)).isObject()) return S_FALSE;
+    root.insert(NormalKey(key), QJsonObject{});
+    HRESULT hr = WriteValues(hive, root);
+    return LT_FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT KeyExists(Hive hive, const QString& key) {
+    if (NormalKey(key).isEmpty()) return S_FALSE;
+    if (IsRunKey(key)) return S_OK;
+    QJsonObject root;
+    HRESULT hr = ReadValues(hive, root);
+    if (hr != S_OK) return hr;
+    return root.value(NormalKey(key)).isObject() ? S_OK : S_FALSE;
+}
+
+HRESULT SetValue(Hive hive, const QString& key, const QString& name, ValueType type, const QByteArray& data) {
+    if (type == ValueType::kString) {
+        QString text(data.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = QChar(uint16_t(uint8_t(data[2 * i]) | uint8_t(data[2 * i + 1]) << 8));
+        while (text.endsWith(QChar(0))) text.chop(1);
+        return SetString(hive, key, name, text);
+    }
+    if (NormalKey(key).isEmpty() || IsRunKey(key)) return E_INVALIDARG;
+    QJsonObject root;
+    if (LT_FAILED(ReadValues(hive, root))) return E_FAIL;
+    QJsonObject values = root.value(NormalKey(key)).toObject();
+    QJsonObject entry{{"name", name}, {"type", type == ValueType::kDWord ? "dword" : "binary"}};
+    if (type == ValueType::kDWord && data.size() == 4)
+        entry.insert("value", double(uint32_t(uint8_t(data[0]) | uint8_t(data[1]) << 8 |
+                                              uint8_t(data[2]) << 16 | uint32_t(uint8_t(data[3])) << 24)));
+    else
+        entry.insert("value", QString::fromLatin1(data.toBase64()));
+    if (type == ValueType::kDWord && data.size() != 4) entry.insert("type", "binary");
+    values.insert(name.toLower(), entry);
+    root.insert(NormalKey(key), values);
+    return WriteValues(hive, root);
+}
+
+HRESULT GetValue(Hive hive, const QString& key, const QString& name, ValueType& type, QByteArray& data) {
+    if (IsRunKey(key)) {
+        QString text;
+        HRESULT hr = GetAutostart(hive, name, text);
+        if (hr != S_OK) return hr;
+        type = ValueType::kString;
+        data = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return S_OK;
+    }
+    QJsonObject root;
+    HRESULT hr = ReadValues(hive, root);
+    if (hr != S_OK) return hr;
+    const QJsonObject entry = root.value(NormalKey(key)).toObject().value(name.toLower()).toObject();
+    const QJsonValue value = entry.value("value");
+    const QString kind = entry.value("type").toString();
+    if (kind.isEmpty() && value.isString()) {
+        const QString text = value.toString();
+        type = ValueType::kString;
+        data = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return S_OK;
+    }
+    if (kind == u"dword" && value.isDouble()) {
+        const uint32_t v = uint32_t(value.toDouble());
+        type = ValueType::kDWord;
+        data = QByteArray(4, 0);
+        for (int i = 0; i < 4; ++i) data[i] = char(v >> (8 * i));
+        return S_OK;
+    }
+    if (kind == u"binary" && value.isString()) {
+        type = ValueType::kBinary;
+        data = QByteArray::fromBase64(value.toString().toLatin1());
+        return S_OK;
+    }
+    return S_FALSE;
 }
 
 HRESULT DeleteValue(Hive hive, const QString& key, const QString& name) {

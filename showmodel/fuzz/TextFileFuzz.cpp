@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "showmodel/StdioFileEx.h"
+#include "zk4common/StdioFileEx.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Helpers.h"
 #include "ltplatform/iconv/CodePage.h"
-#include "showmodel/StdioFileEx.h"
+#include "zk4common/StdioFileEx.h"
 
 using namespace smtest;
 

@@ -14,7 +14,9 @@
 // Every call reads or rewrites its file at once (atomically); no handle is kept.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 #include "lt/hresult.h"
 
@@ -35,6 +37,20 @@ HRESULT GetString(Hive hive, const QString& key, const QString& name, QString& v
 
 // S_OK when removed, S_FALSE when there was nothing to remove.
 HRESULT DeleteValue(Hive hive, const QString& key, const QString& name);
+
+// Typed values, as the registry kinds them. Strings stored by SetString are
+// kString; the logon "Run" key holds strings only.
+enum class ValueType : uint32_t { kNone = 0, kString = 1, kBinary = 3, kDWord = 4 };
+
+// S_OK; S_FALSE when the key already existed. E_INVALIDARG for an empty key.
+HRESULT CreateKey(Hive hive, const QString& key);
+// S_OK when the key exists (created, or holding a value), S_FALSE when not.
+HRESULT KeyExists(Hive hive, const QString& key);
+// Stores a value of any kind, creating the key; a kString value's bytes are
+// its UTF-16 code units.
+HRESULT SetValue(Hive hive, const QString& key, const QString& name, ValueType type, const QByteArray& data);
+// S_OK with the kind and the bytes; S_FALSE when missing (both untouched).
+HRESULT GetValue(Hive hive, const QString& key, const QString& name, ValueType& type, QByteArray& data);
 
 // The file or folder that holds a key's values (for diagnostics and tests).
 QString StoragePath(Hive hive, const QString& key);

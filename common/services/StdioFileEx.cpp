@@ -1,4 +1,4 @@
-#include "showmodel/StdioFileEx.h"
+#include "zk4common/StdioFileEx.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,10 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "Util.h"
 #include "ltplatform/iconv/CodePage.h"
 
 namespace {
+// A stored path as the file system takes it: a backslash becomes "/".
+QString NativePath(const QString& stored) {
+    QString p = stored;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
 
 constexpr int kAnsiLineBytes = 4095;
 constexpr int kUtf8Piece = 131073;  // characters per piece, terminator included
@@ -52,7 +57,7 @@ int CStdioFileEx::Open(const QString& path, uint32_t flags, int* errorOut) {
         }
         int oflags = access | O_CLOEXEC;
         if (flags & modeCreate) oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
-        const QByteArray native = QFile::encodeName(showmodel::NativePath(path));
+        const QByteArray native = QFile::encodeName(NativePath(path));
         int fd = ::open(native.constData(), oflags, 0666);
         if (fd < 0) {
             m_error = errno;
@@ -97,7 +102,7 @@ uint32_t CStdioFileEx::PreOpenFile(const QString& path, uint32_t& flags) {
 }
 
 int CStdioFileEx::GetFileType(const QString& path) {
-    const QByteArray native = QFile::encodeName(showmodel::NativePath(path));
+    const QByteArray native = QFile::encodeName(NativePath(path));
     std::FILE* f = std::fopen(native.constData(), "rb");
     if (!f) return 0;
     unsigned char b[3] = {};
