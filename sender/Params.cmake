@@ -7,7 +7,8 @@ target_sources(Zk4Sender_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RealTimeParam.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParamHandles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FunCard.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Storage.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Storage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PixelDetect.cpp)
 # Parameter files and the read-back file are written atomically.
 target_link_libraries(Zk4Sender_core PUBLIC lt_atomicfile)
 
@@ -28,3 +29,15 @@ lt_fuzz(Zk4SenderFunCard_answer_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/FunCardAnswerFuzz.cpp
     LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/funcard_corpus)
+
+# The pixel detection map: conversion in process, the exports over veth.
+lt_test(Zk4PixelDetect_tests LABEL unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PixelDetectTest.cpp
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj)
+lt_test(Zk4PixelDetect_net_tests LABEL net
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PixelDetectNetTest.cpp
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj lt_testsupport)
+lt_fuzz(Zk4PixelDetect_fuzz
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/PixelDetectFuzz.cpp
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/pixel_corpus)

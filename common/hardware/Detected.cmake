@@ -2,7 +2,8 @@
 # Zk4Common alone.
 target_sources(Zk4Common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RcvCardsInfo.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SCInfo.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SCInfo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MonitorManager.cpp)
 
 lt_test(Zk4Detected_tests LABEL unit
     SOURCES

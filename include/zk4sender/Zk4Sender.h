@@ -190,6 +190,23 @@ ZK4SENDER_EXPORT int32_t Zk4SCParam_LoadFromBuffer(void* handle, const void* buf
 ZK4SENDER_EXPORT int32_t Zk4SCParam_GetSaveNeedBufLen(void* handle, int* length);
 ZK4SENDER_EXPORT int32_t Zk4SCParam_Release(void* handle);
 
+// Pixel detection: every card of the chain (in order until one does not
+// answer) reports its test bits; the map holds one byte per pixel of the
+// screen, 0xFF where no card lies. watcher: an IProgressWatcher or null.
+// 0xE0830213 when a card's outputs are not one to one, 0xE0830214 when a
+// card reaches past 20480 pixels or 0x500000 pixels of screen (the card's
+// index in *stopCard); E_FAIL for no engine or a map side outside 1-10239.
+// The map is the caller's; free it with Zk4ReleaseBuffer.
+ZK4SENDER_EXPORT int32_t Zk4GetAllPixelDetectInfo(int port, uint8_t mode, int* width, int* height,
+                                                  short* stopCard, uint8_t** map, void* watcher);
+// The same into the caller's buffer of size bytes: 0xE0830002 for none,
+// 0xE0830006 when it holds fewer than width x height bytes.
+ZK4SENDER_EXPORT int32_t Zk4GetAllPixelDetectInfoEx(int port, uint8_t mode, int* width, int* height,
+                                                    short* stopCard, uint8_t* buffer, int size, void* watcher);
+// One card's raw report: ceil(bits / 8) bytes; E_FAIL without an answer.
+ZK4SENDER_EXPORT int32_t Zk4ReadPixelDetectInfo(int port, int card, int output, int scanLine, uint8_t mode,
+                                                uint8_t selector, int bits, uint8_t* buffer);
+
 #ifdef __cplusplus
 }
 #endif

@@ -26,6 +26,30 @@ void CFakeCardFlash::SetKinds(const std::vector<uint8_t>& kinds) {
     m_cards.assign(kinds.size(), SCard{});
 }
 
+void CFakeCardFlash::SetArea(int card, int x, int y, int width, int height) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (card < 0 || size_t(card) >= m_cards.size()) return;
+    uint16_t* a = m_cards[size_t(card)].area;
+    a[0] = uint16_t(x);
+    a[1] = uint16_t(y);
+    a[2] = uint16_t(x + width);
+    a[3] = uint16_t(y + height);
+}
+
+void CFakeCardFlash::StoreImage(int card, const std::vector<uint8_t>& image) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (card < 0 || size_t(card) >= m_cards.size()) return;
+    std::vector<uint8_t> record = {uint8_t(image.size()), uint8_t(image.size() >> 8),
+                                   uint8_t(image.size() >> 16), uint8_t(image.size() >> 24)};
+    record.insert(record.end(), image.begin(), image.end());
+    SCard& c = m_cards[size_t(card)];
+    for (size_t at = 0; at < record.size(); at += 256) {
+        Page& page = PageOf(c, uint16_t(0x0780 + at / 256));
+        const size_t n = std::min<size_t>(256, record.size() - at);
+        std::copy(record.begin() + long(at), record.begin() + long(at + n), page.begin());
+    }
+}
+
 std::vector<int> CFakeCardFlash::DetectRequests() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_detectRequests;
@@ -58,10 +82,15 @@ void CFakeCardFlash::OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard
     if (f.bytes.size() < kCommand + 5) return;
     const int addressed = Be16(f.bytes, kCommand + 3);
     std::vector<uint8_t> kinds;
+    std::vector<SCard> cards;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_detectRequests.push_back(addressed);
         kinds = m_kinds;
+        for (const SCard& c : m_cards) {
+            cards.emplace_back();
+            std::copy(c.area, c.area + 4, cards.back().area);
+        }
     }
     for (size_t i = 0; i < kinds.size(); ++i) {
         if (addressed != 0xFFFF && size_t(addressed) != i) continue;
@@ -69,6 +98,10 @@ void CFakeCardFlash::OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard
         record[1] = kinds[i];
         record[2] = uint8_t(i >> 8);
         record[3] = uint8_t(i);
+        for (int k = 0; k < 4; ++k) {
+            record[size_t(17 + 2 * k)] = uint8_t(cards[i].area[k] >> 8);
+            record[size_t(18 + 2 * k)] = uint8_t(cards[i].area[k]);
+        }
         card.SendAnswer(int(i), CFakeReceivingCard::kDetectAnswer, record);
     }
 }

@@ -2,8 +2,6 @@
 // two heads, started here on a display of its own.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,6 +17,10 @@
 #include <vector>
 
 #include "zk4common/SCInfo.h"
+
+// Xlib's macros come after every Qt header.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 

@@ -22,6 +22,12 @@ public:
 
     // One kind per card of the chain (byte 1 of its detection record).
     void SetKinds(const std::vector<uint8_t>& kinds);
+    // The card's area as its detection record carries it (bytes 17-24): first
+    // column and row, and the column and row after its last.
+    void SetArea(int card, int x, int y, int width, int height);
+    // Puts a parameter image where the card keeps it (page 0x0780 on: its
+    // length in four little-endian bytes, then the image), as a write leaves it.
+    void StoreImage(int card, const std::vector<uint8_t>& image);
     // Card indexes that detection packets asked for, in order.
     std::vector<int> DetectRequests();
     // n bytes of card's flash from the page on (0xFF where never written).
@@ -34,6 +40,7 @@ private:
     struct SCard {
         std::map<uint16_t, Page> pages;
         int erases = 0;
+        uint16_t area[4] = {};
     };
     void OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
     void OnFlash(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
