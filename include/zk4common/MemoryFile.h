@@ -13,9 +13,9 @@
 
 #include "lt/compat.h"
 #include "lt/guid.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
-class ZK4SERVICES_EXPORT CMemoryFile {
+class ZK4COMMON_EXPORT CMemoryFile {
 public:
     enum EError : int32_t { kNoError = 0, kEndOfFile = 1, kBadSeek = 2, kOutOfMemory = 3 };
 

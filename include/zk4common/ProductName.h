@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "lt/hresult.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 struct SProductName {
     int32_t code = 0;
@@ -29,7 +29,7 @@ struct SProductSerialName {
     char16_t name[32] = {};
 };
 
-class ZK4SERVICES_EXPORT CProductNameManager {
+class ZK4COMMON_EXPORT CProductNameManager {
 public:
     // Appends every row of the file; 0, or 0xE0830008 when it cannot be opened.
     HRESULT LoadFromFile(const QString& path);

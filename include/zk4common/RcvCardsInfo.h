@@ -12,11 +12,11 @@
 #include "lt/hresult.h"
 #include "zk4common/AllotypeSender.h"
 #include "zk4common/HWParamReceiver.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 class CProductNameManager;
 
-class ZK4SERVICES_EXPORT CRcvCardInfo {
+class ZK4COMMON_EXPORT CRcvCardInfo {
 public:
     static constexpr int kAnswerBytes = 114;
 
@@ -92,7 +92,7 @@ private:
     uint8_t m_chips[8] = {};
 };
 
-class ZK4SERVICES_EXPORT CScrnInfo {
+class ZK4COMMON_EXPORT CScrnInfo {
 public:
     CScrnInfo();
     ~CScrnInfo();
@@ -153,7 +153,7 @@ private:
     uint8_t m_port = 255;
 };
 
-class ZK4SERVICES_EXPORT CRcvCardsInfo {
+class ZK4COMMON_EXPORT CRcvCardsInfo {
 public:
     CRcvCardsInfo() = default;
     // Screen sets are not copied: a copy starts empty, assignment keeps the target.

@@ -8,14 +8,14 @@
 #include <QString>
 #include <cstdint>
 
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 struct SRegKey;
 using HKEY = SRegKey*;
 
 // The two roots a key hangs from; never closed.
-ZK4SERVICES_EXPORT extern const HKEY HKEY_CURRENT_USER;
-ZK4SERVICES_EXPORT extern const HKEY HKEY_LOCAL_MACHINE;
+ZK4COMMON_EXPORT extern const HKEY HKEY_CURRENT_USER;
+ZK4COMMON_EXPORT extern const HKEY HKEY_LOCAL_MACHINE;
 
 enum : int32_t {
     REG_NONE = 0,
@@ -37,7 +37,7 @@ enum : int32_t {
     LT_ERROR_KEY_NOT_WRITTEN = 1021,
 };
 
-class ZK4SERVICES_EXPORT CRegister {
+class ZK4COMMON_EXPORT CRegister {
 public:
     CRegister() = default;
     ~CRegister();

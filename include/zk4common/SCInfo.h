@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "lt/hresult.h"
-#include "zk4common/ServicesExport.h"
+#include "zk4common_export.h"
 
 class CRcvCardInfo;
 
-class ZK4SERVICES_EXPORT CEDIDRaw {
+class ZK4COMMON_EXPORT CEDIDRaw {
 public:
     static constexpr int kSize = 128;
     CEDIDRaw();  // the default block: 1280 x 1024, "LED 1280X1024"
@@ -37,11 +37,11 @@ private:
     uint8_t m_bytes[kSize];
 };
 
-struct ZK4SERVICES_EXPORT CSCDviInfo {
+struct ZK4COMMON_EXPORT CSCDviInfo {
     int32_t values[5] = {};
 };
 
-class ZK4SERVICES_EXPORT CSCInfo {
+class ZK4COMMON_EXPORT CSCInfo {
 public:
     int32_t info[4] = {};
     CSCDviInfo dvi[2];
@@ -49,13 +49,13 @@ public:
     std::vector<CRcvCardInfo*> ports[4];
 };
 
-class ZK4SERVICES_EXPORT CLedSysInfo {
+class ZK4COMMON_EXPORT CLedSysInfo {
 public:
     // The sending cards; not owned.
     std::vector<CSCInfo*> cards;
 };
 
-class ZK4SERVICES_EXPORT CFlashStorageInfo {
+class ZK4COMMON_EXPORT CFlashStorageInfo {
 public:
     QString name;
     QString vendor;
@@ -64,14 +64,14 @@ public:
 };
 
 // Kept empty: no flash chip is described.
-class ZK4SERVICES_EXPORT CFlashStorageInfoTable {
+class ZK4COMMON_EXPORT CFlashStorageInfoTable {
 public:
     void InitTalbe() {}
     const CFlashStorageInfo* FindInfo(const QString&) const { return nullptr; }
     int GetCount() const { return 0; }
 };
 
-class ZK4SERVICES_EXPORT CMonitorManager {
+class ZK4COMMON_EXPORT CMonitorManager {
 public:
     // The primary screen's size: 1, or 0 when there is no screen (or no
     // graphical application).
