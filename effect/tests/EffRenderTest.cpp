@@ -61,18 +61,7 @@ protected:
         return p;
     }
 
-    std::vector<uint32_t> Frame() {
-        ComPtr<IGfxSurface> rt, sys;
-        m_device->GetRenderTarget(0, rt.Put());
-        m_device->CreateOffscreenPlainSurface(W, H, Format::X8R8G8B8, Pool::SystemMem, sys.Put());
-        EXPECT_EQ(m_device->GetRenderTargetData(rt.Get(), sys.Get()), S_OK);
-        LockedRect lr;
-        sys->LockRect(&lr, nullptr, 0);
-        std::vector<uint32_t> px(W * H);
-        std::memcpy(px.data(), lr.bits, px.size() * 4);
-        sys->UnlockRect();
-        return px;
-    }
+    std::vector<uint32_t> Frame() { return lt::testing::ReadTarget(m_device.Get(), W, H); }
 
     // Clears, draws one frame through the render, reads it back.
     std::vector<uint32_t> Draw(IEffRender* render, int advance, HRESULT expected = S_OK) {

@@ -66,18 +66,7 @@ protected:
         return r;
     }
 
-    std::vector<uint32_t> Frame() {
-        ComPtr<IGfxSurface> rt, sys;
-        m_device->GetRenderTarget(0, rt.Put());
-        m_device->CreateOffscreenPlainSurface(W, H, Format::X8R8G8B8, Pool::SystemMem, sys.Put());
-        EXPECT_EQ(m_device->GetRenderTargetData(rt.Get(), sys.Get()), S_OK);
-        LockedRect lr;
-        sys->LockRect(&lr, nullptr, 0);
-        std::vector<uint32_t> px(W * H);
-        std::memcpy(px.data(), lr.bits, px.size() * 4);
-        sys->UnlockRect();
-        return px;
-    }
+    std::vector<uint32_t> Frame() { return lt::testing::ReadTarget(m_device.Get(), W, H); }
 
     std::vector<uint32_t> Draw(CIRBase* r, const SRectList* list = nullptr) {
         m_d3d.Clear(kBlack);

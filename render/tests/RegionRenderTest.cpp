@@ -11,6 +11,7 @@
 #include "D3D.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "TestRender.h"
+#include "itempaint/ItemPaint.h"
 #include "render/IRegionRender.h"
 #include "showmodel/ShowModel.h"
 
@@ -101,18 +102,7 @@ protected:
         return frames;
     }
 
-    std::vector<uint32_t> Frame() {
-        ComPtr<IGfxSurface> rt, sys;
-        m_device->GetRenderTarget(0, rt.Put());
-        m_device->CreateOffscreenPlainSurface(W, H, Format::X8R8G8B8, Pool::SystemMem, sys.Put());
-        EXPECT_EQ(m_device->GetRenderTargetData(rt.Get(), sys.Get()), S_OK);
-        LockedRect lr;
-        sys->LockRect(&lr, nullptr, 0);
-        std::vector<uint32_t> px(W * H);
-        std::memcpy(px.data(), lr.bits, px.size() * 4);
-        sys->UnlockRect();
-        return px;
-    }
+    std::vector<uint32_t> Frame() { return lt::testing::ReadTarget(m_device.Get(), W, H); }
     uint32_t Pixel(const std::vector<uint32_t>& px, int x, int y) { return px[y * W + x]; }
 
     // A 4,000 ms, with an exit transition of 1,000 ms, B 2,000 ms, C disabled.
@@ -318,6 +308,10 @@ TEST_F(RegionRender, RegionsThatCannotPlay) {
     Make();
     const auto frames = Run(30);
     for (int f = 0; f < 30; ++f) EXPECT_EQ(frames[f].Drew("P"), f >= 25) << f;
+}
+
+TEST_F(RegionRender, ItemPaintGetsTheFactoryForSubRegions) {
+    EXPECT_EQ(GetRegionRenderFactory(), &CreateRegionRender);
 }
 
 TEST_F(RegionRender, StopEndsTheWaitForAPreparationThatNeverComes) {
