@@ -398,6 +398,15 @@ HRESULT ReadStoredImage(SSenderState& state, const CExclusiveSection& section, u
 
 }  // namespace
 
+namespace zk4 {
+
+HRESULT ReadCardFlash(SSenderState& state, ICommunicator* link, int kind, uint16_t card, uint16_t page,
+                      int length, uint8_t* buffer, int port, bool progress) {
+    return ReadFlash(state, link, kind, card, page, length, buffer, port, progress);
+}
+
+}  // namespace zk4
+
 extern "C" {
 
 int32_t Zk4WriteHWParamToRcvCard(const void* image, int length, int screenIndex, int firstCard, int cardCount,

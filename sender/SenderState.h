@@ -143,6 +143,11 @@ struct SSenderState {
     uint32_t nicRetryIntervalMs = 3000;
     // Silence after which the receive thread stops listening.
     uint32_t answerListenMs = 60000;
+    // The pauses the cards' flash needs while coefficients, information
+    // blocks and logic programs are erased and written (erase waits, page
+    // pauses), in percent of what the cards need; no pause drops below 1 ms.
+    // Only a test lowers it.
+    std::atomic<uint32_t> flashPausePercent{100};
 
     // Raises an event while a callback is registered (any thread). The
     // callback runs under no lock of the engine's own making.

@@ -117,8 +117,8 @@ ZK4SENDER_EXPORT int32_t Zk4Ctrl_DetectRcvCardPin(int port, int card, void* buff
 ZK4SENDER_EXPORT int32_t Zk4SetIsUseRcvParam(int flag);
 ZK4SENDER_EXPORT int32_t Zk4SetPcRealTimeParam(const void* image, int length);
 ZK4SENDER_EXPORT int32_t Zk4SetSendParamScreenNumber(int number);
-ZK4SENDER_EXPORT int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGain, int reserved,
-                                          int colourTemperature);
+ZK4SENDER_EXPORT int32_t Zk4SetBirghtness(int brightness, int redGain, int greenGain, int blueGain,
+                                          int reserved, int colourTemperature);
 ZK4SENDER_EXPORT int32_t Zk4SendParam(void);
 ZK4SENDER_EXPORT int32_t Zk4EnableCorrect(int enable, int card, int port);
 ZK4SENDER_EXPORT int32_t Zk4EnableChromaCorrect(int enable, int card, int port);
@@ -126,18 +126,19 @@ ZK4SENDER_EXPORT int32_t Zk4EnableChromaCorrect(int enable, int card, int port);
 // Parameter images to and from the cards' flash. The writes block their
 // caller for seconds (the flash needs its pauses) and report through event 3:
 // progress 0..100, then 0x10064 on success or 0x20000 on failure.
-ZK4SENDER_EXPORT int32_t Zk4WriteHWParamToRcvCard(const void* image, int length, int screenIndex, int firstCard,
-                                                  int cardCount, int port, int perCardFlag);
-ZK4SENDER_EXPORT int32_t Zk4WriteControlAreaToRcvCard(const void* image, int length, int screenIndex, int firstCard,
-                                                      int cardCount, int port, int perCardFlag);
+ZK4SENDER_EXPORT int32_t Zk4WriteHWParamToRcvCard(const void* image, int length, int screenIndex,
+                                                  int firstCard, int cardCount, int port, int perCardFlag);
+ZK4SENDER_EXPORT int32_t Zk4WriteControlAreaToRcvCard(const void* image, int length, int screenIndex,
+                                                      int firstCard, int cardCount, int port,
+                                                      int perCardFlag);
 ZK4SENDER_EXPORT int32_t Zk4WriteHWParamToModule(const void* image, int length, int port);
 ZK4SENDER_EXPORT int32_t Zk4WriteHWParamToFunCard(const void* data, int length, int reserved);
 // Reads a card's stored image (event 4: 0x1000000 + status word, or 0x2000000).
 ZK4SENDER_EXPORT int32_t Zk4ReadHWParamToFile(const char* path, int card, int port);
 // buffer holds *length bytes (at least 1024); the image's length comes back in *length.
 ZK4SENDER_EXPORT int32_t Zk4ReadHWParamToBuffer(int card, int port, void* buffer, int* length);
-ZK4SENDER_EXPORT int32_t Zk4ReadFlashToBuffer(int card, int pageHigh, int pageLow, int length, void* buffer, int port,
-                                              int progress);
+ZK4SENDER_EXPORT int32_t Zk4ReadFlashToBuffer(int card, int pageHigh, int pageLow, int length, void* buffer,
+                                              int port, int progress);
 
 // Function cards. The queued ones answer 0 queued, 1 blocked
 // (ZK4_BLOCK_CONTROL), or a failure.
@@ -171,6 +172,90 @@ ZK4SENDER_EXPORT int32_t Zk4StroageWritePage(int port, int card, int page, const
 // Addresses beyond 32 bits: 0xE0830002.
 ZK4SENDER_EXPORT int32_t Zk4StroageWriteSeciton(int port, int card, int section, int sectionLength,
                                                 const void* data, int reserved);
+
+// Receiving-card and module flash, sent directly (no answer awaited): 64 KB
+// sector erases, 4 KB erases and 256-byte page writes. Module commands name
+// the module by two selector bytes. 0xE0830209 without an engine.
+ZK4SENDER_EXPORT int32_t Zk4ClearFlashSector(int port, int card, int sector);
+ZK4SENDER_EXPORT int32_t Zk4ClearFlashSector4KB(int port, int card, int address23To16, int address15To8);
+ZK4SENDER_EXPORT int32_t Zk4Write256BytesToFlash(int port, int card, int address23To16, int address15To8,
+                                                 const void* data);
+ZK4SENDER_EXPORT int32_t Zk4MClearFlashSector(int port, int card, int selector1, int selector2, int sector);
+ZK4SENDER_EXPORT int32_t Zk4MClearFlashSector4KB(int port, int card, int selector1, int selector2,
+                                                 int pageHigh, int pageLow);
+ZK4SENDER_EXPORT int32_t Zk4MWrite256BytesToFlash(int port, int card, int selector1, int selector2,
+                                                  int pageHigh, int pageLow, const void* data);
+// Reads length bytes of module flash, 1024 a request; E_FAIL when the module
+// has nothing to give or an answer is short. detect: the card's record first
+// and event 4 ticks.
+ZK4SENDER_EXPORT int32_t Zk4MReadFlashToBuffer(int port, int card, int selector1, int selector2, int pageHigh,
+                                               int pageLow, int length, void* buffer, int detect);
+// The first length bytes (at most 65535) of the card's module-state answer.
+ZK4SENDER_EXPORT int32_t Zk4MDetectMoudleState(int port, int card, void* buffer, int length);
+
+// Information blocks: two parts in the 64 KB sector index x 16 + 23 of a card
+// (or of a module: selector 2 is the index), part 1 from its start, part 2
+// from offset 0x8000, each at most ZK4_INFO_PART_BYTES, which each buffer of
+// a read must hold. A stored length past it is no block: 0xE083001E with both
+// lengths 0. The write blocks its caller about 10 s plus 100 ms a page.
+enum { ZK4_INFO_PART_BYTES = 0x8000 };
+#ifdef __cplusplus
+class IProgressWatcher;
+#else
+typedef struct IProgressWatcher IProgressWatcher;
+#endif
+ZK4SENDER_EXPORT int32_t Zk4ReadModuleInfo(int port, int card, int index, void* buffer1, int* length1,
+                                           void* buffer2, int* length2, int reserved);
+ZK4SENDER_EXPORT int32_t Zk4MReadModuleInfo(int port, int card, int selector1, int selector2, void* buffer1,
+                                            int* length1, void* buffer2, int* length2, int reserved);
+ZK4SENDER_EXPORT int32_t Zk4WriteModuleInfo(int port, int card, int index, const void* data1, int length1,
+                                            const void* data2, int length2, IProgressWatcher* watcher);
+
+// Correction coefficients, collected card by card (card below 2048) and
+// written into the cards' or modules' flash. Buffers of the chroma adds hold
+// nine floats a pixel. The writes block their caller (6 s an erased 64 KB
+// block) and report through event 9: progress 0..100, then 0x10064 on
+// success or 0x20000 on failure; 0xE083020F with nothing to write.
+ZK4SENDER_EXPORT int32_t Zk4ClearCCCoefData(void);
+ZK4SENDER_EXPORT int32_t Zk4ClearChromaCCoefData(void);
+// 4 bytes a pixel as CHueTuneCoef::Get4BytesCoef gives them.
+ZK4SENDER_EXPORT int32_t Zk4AddCCCoef(int card, const void* data, int length);
+ZK4SENDER_EXPORT int32_t Zk4AddCCCoef16(int card, int moduleA, int moduleB, const void* data, int length);
+ZK4SENDER_EXPORT int32_t Zk4AddChromaCCoef16(int card, const void* data, int length);
+ZK4SENDER_EXPORT int32_t Zk4AddChromaCCoef8(int card, const void* data, int length, int flag);
+// The module's rectangle (right > left, bottom > top); data holds at least
+// its pixels, row by row.
+ZK4SENDER_EXPORT int32_t Zk4AddMoudleChromaCCoef16(int card, int moduleA, int moduleB, int left, int top,
+                                                   int right, int bottom, const void* data, int length);
+ZK4SENDER_EXPORT int32_t Zk4WriteCCCoefToRcvCard(int port);
+ZK4SENDER_EXPORT int32_t Zk4WriteCCCoefToRcvCardMoudle(int port);
+ZK4SENDER_EXPORT int32_t Zk4WriteChromaCCoefToRcvCard(int port);
+ZK4SENDER_EXPORT int32_t Zk4WriteChromaCCoefToRcvCardMoudle(int port);
+// Queued: every card takes its stored coefficients, currents or chroma.
+ZK4SENDER_EXPORT int32_t Zk4LoadRcvCCCoef(int port);
+ZK4SENDER_EXPORT int32_t Zk4LoadRcvCurrent(int port);
+ZK4SENDER_EXPORT int32_t Zk4LoadRcvChromaCCoef(int port);
+
+// The program of a card's logic device: ZK4_LOGIC_IMAGE_BYTES at the place of
+// its type (0 at address 0; 1 to 4 at sectors 10, 13, 16, 19), or
+// ZK4_LOGIC_LARGE_BYTES at sector 96 for the large image. Event 6: (card +
+// 0x20000) erasing, (card) ticks, (card + 0x30000) writing, then 0x1000000 or
+// 0x2000000. An upgrade blocks about 40 s (large: over 4 min). reserved: 0,
+// or the length of image, which must hold the whole image. modeMask bit 0
+// switches mode 0x20, bit 1 mode 0x23 around the upgrade.
+enum { ZK4_LOGIC_IMAGE_BYTES = 0x30000, ZK4_LOGIC_LARGE_BYTES = 0x140000 };
+ZK4SENDER_EXPORT int32_t Zk4UpgradeRcvCardFPGA2(const void* image, int reserved, int card, int port,
+                                                int modeMask, int large);
+ZK4SENDER_EXPORT int32_t Zk4UpgradeRcvCardFPGA2Ex(const void* image, int reserved, int card, int port,
+                                                  int modeMask, int large, int type);
+// buffer holds the whole image; *length gets its size.
+ZK4SENDER_EXPORT int32_t Zk4ReadRcvCardFPGA2(void* buffer, int* length, int card, int port, int large);
+ZK4SENDER_EXPORT int32_t Zk4ReadRcvCardFPGA2Ex(void* buffer, int* length, int card, int port, int large,
+                                               int type);
+// Reads the card's program (large for card kinds 0x10 and 0x90) into path,
+// replaced only once the whole image is read. Event 5: (0) file made, then
+// status word + 0x1000000 or + 0x2000000.
+ZK4SENDER_EXPORT int32_t Zk4ReadRcvCardFPGA(const char* path, int card, int port);
 
 // Parameter handles: receiving-card parameter sets (their images always of
 // both parts) and sending-card blocks (83 bytes). The caller owns a handle and

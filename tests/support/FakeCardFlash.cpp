@@ -18,6 +18,98 @@ CFakeCardFlash::CFakeCardFlash(CFakeReceivingCard& card) {
     for (uint8_t code : {uint8_t(0x06), uint8_t(0x26)})
         card.SetHandler(
             code, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnFlash(c, f); });
+    card.SetHandler(
+        0x0E, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnModuleFlash(c, f); });
+    card.SetHandler(
+        0x13, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnModuleState(c, f); });
+}
+
+void CFakeCardFlash::Apply(SCard& c, uint8_t sub, uint16_t page, const uint8_t* data, size_t n) {
+    if (sub == 0x23 || sub == 0xED) {
+        const uint16_t first = uint16_t(page & (sub == 0x23 ? 0xFF00 : 0xFFF0));
+        for (int p = 0; p < (sub == 0x23 ? 256 : 16); ++p) PageOf(c, uint16_t(first + p)).assign(256, 0xFF);
+        ++c.erases;
+    } else if (sub == 0x85 && n >= 256) {
+        Page& target = PageOf(c, page);
+        for (size_t k = 0; k < 256; ++k) target[k] &= data[k];  // bits only clear
+    }
+}
+
+std::vector<uint8_t> CFakeCardFlash::FourPages(SCard& c, uint16_t page) {
+    std::vector<uint8_t> out;
+    for (uint16_t p = page; p < uint16_t(page + 4); ++p) {
+        const Page& bytes = PageOf(c, p);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> CFakeCardFlash::ReadModule(int card, uint8_t a, uint8_t b, uint16_t page, size_t n) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    SCard& c = m_modules[{card, a, b}];
+    std::vector<uint8_t> out;
+    for (uint16_t p = page; out.size() < n; ++p) {
+        const Page& bytes = PageOf(c, p);
+        out.insert(out.end(), bytes.begin(), bytes.begin() + long(std::min<size_t>(256, n - out.size())));
+    }
+    return out;
+}
+
+int CFakeCardFlash::ModuleErases(int card, uint8_t a, uint8_t b) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_modules[{card, a, b}].erases;
+}
+
+void CFakeCardFlash::SetModuleEmpty(int card, uint8_t a, uint8_t b, bool empty) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_modules[{card, a, b}].empty = empty;
+}
+
+void CFakeCardFlash::SetModuleState(const std::vector<uint8_t>& state) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_moduleState = state;
+}
+
+void CFakeCardFlash::OnModuleFlash(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
+    const auto& b = f.bytes;
+    if (b.size() < kCommand + 12) return;
+    const int addressed = Be16(b, kCommand + 3);
+    const uint8_t sub = b[kCommand + 5];
+    const uint8_t s1 = b[kCommand + 7], s2 = b[kCommand + 8];
+    const uint16_t page = Be16(b, kCommand + 9);
+    std::vector<uint8_t> answer;
+    int answering = -1;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (size_t i = 0; i < m_cards.size(); ++i) {
+            if (addressed != 0xFFFF && size_t(addressed) != i) continue;
+            SCard& m = m_modules[{int(i), s1, s2}];
+            if (sub == 0x44) {
+                if (answering >= 0) continue;
+                answering = int(i);
+                answer = {uint8_t(page >> 8), uint8_t(m.empty ? 0 : 1)};
+                if (!m.empty) {
+                    const std::vector<uint8_t> data = FourPages(m, page);
+                    answer.insert(answer.end(), data.begin(), data.end());
+                }
+            } else {
+                Apply(m, sub, page, b.data() + kCommand + 12, b.size() - kCommand - 12);
+            }
+        }
+    }
+    if (answering >= 0) card.SendAnswer(answering, 9, answer);
+}
+
+void CFakeCardFlash::OnModuleState(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
+    if (f.bytes.size() < kCommand + 5) return;
+    const int addressed = Be16(f.bytes, kCommand + 3);
+    std::vector<uint8_t> answer = {0, 0};
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (addressed != 0xFFFF && size_t(addressed) >= m_cards.size()) return;
+        answer.insert(answer.end(), m_moduleState.begin(), m_moduleState.end());
+    }
+    card.SendAnswer(addressed == 0xFFFF ? 0 : addressed, 20, answer);
 }
 
 void CFakeCardFlash::SetKinds(const std::vector<uint8_t>& kinds) {
@@ -119,21 +211,14 @@ void CFakeCardFlash::OnFlash(CFakeReceivingCard& card, const CFakeReceivingCard:
         for (size_t i = 0; i < m_cards.size(); ++i) {
             if (addressed != 0xFFFF && size_t(addressed) != i) continue;
             SCard& c = m_cards[i];
-            if (sub == 0x23) {
-                // The whole 64 KB block of the page.
-                const uint16_t first = uint16_t(page & 0xFF00);
-                for (int p = 0; p < 256; ++p) PageOf(c, uint16_t(first + p)).assign(256, 0xFF);
-                ++c.erases;
-            } else if (sub == 0x85 && b.size() >= kCommand + 10 + 256) {
-                Page& target = PageOf(c, page);
-                for (size_t k = 0; k < 256; ++k) target[k] &= b[kCommand + 10 + k];  // bits only clear
-            } else if (sub == 0x44 && answering < 0) {
+            if (sub == 0x44) {
+                if (answering >= 0) continue;
                 answering = int(i);
                 answer = {uint8_t(page >> 8), uint8_t(page)};
-                for (uint16_t p = page; p < uint16_t(page + 4); ++p) {
-                    const Page& bytes = PageOf(c, p);
-                    answer.insert(answer.end(), bytes.begin(), bytes.end());
-                }
+                const std::vector<uint8_t> data = FourPages(c, page);
+                answer.insert(answer.end(), data.begin(), data.end());
+            } else {
+                Apply(c, sub, page, b.data() + kCommand + 10, b.size() - kCommand - 10);
             }
         }
     }

@@ -3,12 +3,19 @@
 // write packets are taken without an answer, as cards do (the writer keeps
 // only its pauses); flash bits only clear until their 64 KB block is erased;
 // read requests (0x44) are answered with a type-9 frame carrying four pages
-// from byte 15.
+// from byte 15. 4 KB erases (0xED) clear their 16 pages.
+//
+// The modules behind each card (packet 0x0E, named by two selector bytes)
+// keep flash of their own under the same rules; their reads are answered
+// with type 9, byte 14 = 1 and the four pages from byte 15 (byte 14 = 0 and
+// no data for a module marked empty). The module-state request (0x13) is
+// answered with type 20 and the state bytes set here from byte 15.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "ltsupport/FakeReceivingCard.h"
@@ -35,21 +42,35 @@ public:
     // Erase packets seen, per card.
     int Erases(int card);
 
+    // The same for module (a, b) of a card.
+    std::vector<uint8_t> ReadModule(int card, uint8_t a, uint8_t b, uint16_t page, size_t n);
+    int ModuleErases(int card, uint8_t a, uint8_t b);
+    void SetModuleEmpty(int card, uint8_t a, uint8_t b, bool empty);
+    void SetModuleState(const std::vector<uint8_t>& state);
+
 private:
     using Page = std::vector<uint8_t>;
     struct SCard {
         std::map<uint16_t, Page> pages;
         int erases = 0;
         uint16_t area[4] = {};
+        bool empty = false;
     };
     void OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
     void OnFlash(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
+    void OnModuleFlash(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
+    void OnModuleState(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
     Page& PageOf(SCard& card, uint16_t page);
+    // Erase (0x23 the 64 KB block, 0xED the 4 KB block), write or nothing.
+    void Apply(SCard& card, uint8_t sub, uint16_t page, const uint8_t* data, size_t n);
+    std::vector<uint8_t> FourPages(SCard& card, uint16_t page);
 
     std::mutex m_lock;
     std::vector<uint8_t> m_kinds{4};
     std::vector<SCard> m_cards{1};
     std::vector<int> m_detectRequests;
+    std::map<std::tuple<int, uint8_t, uint8_t>, SCard> m_modules;
+    std::vector<uint8_t> m_moduleState;
 };
 
 }  // namespace lt::test
