@@ -87,6 +87,18 @@ ItemPtr MakeItem(uint16_t card, Bytes data, int length) {
     return item;
 }
 
+// The card's colour and chroma items replaced by new ones of these bytes.
+void ReplaceBoth(uint16_t card, Bytes colour, Bytes chroma) {
+    const int colourLength = int(colour.size()), chromaLength = int(chroma.size());
+    ItemPtr a = MakeItem(card, std::move(colour), colourLength);
+    ItemPtr b = MakeItem(card, std::move(chroma), chromaLength);
+    std::lock_guard<std::mutex> guard(g_lock);
+    Remove(g_colour, card);
+    Remove(g_chroma, card);
+    g_colour.push_back(std::move(a));
+    g_chroma.push_back(std::move(b));
+}
+
 // A new item of that card with a module record (a, b) replaced or added.
 ItemPtr WithModule(const ItemPtr& old, uint16_t card, ModulePtr record) {
     auto item = std::make_shared<SCoefItem>(old ? *old : SCoefItem{});
@@ -393,13 +405,7 @@ int32_t Zk4AddChromaCCoef16(int card, const void* data, int length) {
             const int entries[6] = {1, 2, 3, 5, 6, 7};
             for (int k = 0; k < 6; ++k) lt::WriteBE16(h + 2 * k, uint16_t(R(c[entries[k]], 65535)));
         }
-        ItemPtr a = MakeItem(uint16_t(card), std::move(colour), pixels * 8);
-        ItemPtr b = MakeItem(uint16_t(card), std::move(chroma), pixels * 12);
-        std::lock_guard<std::mutex> guard(g_lock);
-        Remove(g_colour, uint16_t(card));
-        Remove(g_chroma, uint16_t(card));
-        g_colour.push_back(std::move(a));
-        g_chroma.push_back(std::move(b));
+        ReplaceBoth(uint16_t(card), std::move(colour), std::move(chroma));
         return S_OK;
     });
 }
@@ -421,13 +427,7 @@ int32_t Zk4AddChromaCCoef8(int card, const void* data, int length, int flag) {
                                   uint32_t(R6(c[3])) << 18 | uint32_t(R6(c[2])) << 24;
             lt::WriteLE32(&chroma[size_t(i) * 4], word);
         }
-        ItemPtr a = MakeItem(uint16_t(card), std::move(colour), pixels * 4);
-        ItemPtr b = MakeItem(uint16_t(card), std::move(chroma), pixels * 4);
-        std::lock_guard<std::mutex> guard(g_lock);
-        Remove(g_colour, uint16_t(card));
-        Remove(g_chroma, uint16_t(card));
-        g_colour.push_back(std::move(a));
-        g_chroma.push_back(std::move(b));
+        ReplaceBoth(uint16_t(card), std::move(colour), std::move(chroma));
         return S_OK;
     });
 }

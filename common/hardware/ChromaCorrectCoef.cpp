@@ -250,27 +250,13 @@ HRESULT ReadChroma(const char* path, const zk4coef::Signature& kind, CChromaCorr
 }  // namespace
 
 HRESULT CChromaCorrectCoef::LoadFromCompressed9FloatsLumiCoefFile(const char* path) {
-    return zk4coef::Guard([&]() -> HRESULT {
-        CChromaCorrectCoef read;
-        HRESULT hr = ReadChroma(path, zk4coef::k9Floats, read);
-        if (LT_SUCCEEDED(hr)) {
-            read.m_version = m_version;
-            *this = std::move(read);
-        }
-        return hr;
-    });
+    return zk4coef::ReadReplacing(
+        *this, [&](CChromaCorrectCoef& read) { return ReadChroma(path, zk4coef::k9Floats, read); });
 }
 
 HRESULT CChromaCorrectCoef::LoadFromCompressed3FloatsTo9FloatsLumiCoefFile(const char* path) {
-    return zk4coef::Guard([&]() -> HRESULT {
-        CChromaCorrectCoef read;
-        HRESULT hr = ReadChroma(path, zk4coef::k3Floats, read);
-        if (LT_SUCCEEDED(hr)) {
-            read.m_version = m_version;
-            *this = std::move(read);
-        }
-        return hr;
-    });
+    return zk4coef::ReadReplacing(
+        *this, [&](CChromaCorrectCoef& read) { return ReadChroma(path, zk4coef::k3Floats, read); });
 }
 
 HRESULT CChromaCorrectCoef::LoadFromCompressed9FloatsLumiCoefFileByRegion(const char* path, const RECT& rect,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lt/hresult.h"
@@ -47,6 +48,18 @@ private:
     locale_t m_c;
     locale_t m_old = locale_t(0);
 };
+
+// Reads into a map of its own and takes it only when the whole read
+// succeeded (the version field never changes, so a new map has it too).
+template <class Map, class Read>
+HRESULT ReadReplacing(Map& map, Read&& read) noexcept {
+    return Guard([&]() -> HRESULT {
+        Map fresh;
+        const HRESULT hr = read(fresh);
+        if (LT_SUCCEEDED(hr)) map = std::move(fresh);
+        return hr;
+    });
+}
 
 QString PathOf(const char* path);
 // False when the file cannot be opened.

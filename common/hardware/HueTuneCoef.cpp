@@ -344,39 +344,18 @@ HRESULT ReadAsMap(const char* path, const zk4coef::Signature& kind, CHueTuneCoef
 }  // namespace
 
 HRESULT CHueTuneCoef::LoadFromCompressed3FloatsLumiCoefFile(const char* path) {
-    return zk4coef::Guard([&]() -> HRESULT {
-        CHueTuneCoef read;
-        HRESULT hr = ReadAsMap(path, zk4coef::k3Floats, read);
-        if (LT_SUCCEEDED(hr)) {
-            read.m_version = m_version;
-            *this = std::move(read);
-        }
-        return hr;
-    });
+    return zk4coef::ReadReplacing(
+        *this, [&](CHueTuneCoef& read) { return ReadAsMap(path, zk4coef::k3Floats, read); });
 }
 
 HRESULT CHueTuneCoef::LoadFromCompressed3byesLumiCoefFile(const char* path) {
-    return zk4coef::Guard([&]() -> HRESULT {
-        CHueTuneCoef read;
-        HRESULT hr = ReadAsMap(path, zk4coef::k3Bytes, read);
-        if (LT_SUCCEEDED(hr)) {
-            read.m_version = m_version;
-            *this = std::move(read);
-        }
-        return hr;
-    });
+    return zk4coef::ReadReplacing(
+        *this, [&](CHueTuneCoef& read) { return ReadAsMap(path, zk4coef::k3Bytes, read); });
 }
 
 HRESULT CHueTuneCoef::LoadFromCompressed9FloatsTo3FloatsLumiCoefFile(const char* path) {
-    return zk4coef::Guard([&]() -> HRESULT {
-        CHueTuneCoef read;
-        HRESULT hr = ReadAsMap(path, zk4coef::k9Floats, read);
-        if (LT_SUCCEEDED(hr)) {
-            read.m_version = m_version;
-            *this = std::move(read);
-        }
-        return hr;
-    });
+    return zk4coef::ReadReplacing(
+        *this, [&](CHueTuneCoef& read) { return ReadAsMap(path, zk4coef::k9Floats, read); });
 }
 
 void CHueTuneCoef::Place(const CHueTuneCoef& from, int x0, int y0, int red, int green, int blue) {

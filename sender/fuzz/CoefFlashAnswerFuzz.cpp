@@ -6,46 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "Communicator.h"
+#include "AnswerLink.h"
 #include "SenderState.h"
 #include "zk4sender/Zk4Sender.h"
 
-namespace {
-
-class CAnswerLink final : public lt::CUnknownImpl<CAnswerLink, CLinkWithoutSendingCard> {
-public:
-    std::vector<uint8_t> answer;
-
-    HRESULT Open(const void*) override { return S_OK; }
-    HRESULT Close() override { return S_OK; }
-    HRESULT SendPicture(CSendBuf&, int) override { return S_OK; }
-    HRESULT SendCorrectCoef(CSendBuf&) override { return S_OK; }
-    HRESULT SendControl(const CSendControl&, int) override { return S_OK; }
-    HRESULT SendDelayPacket(const CDelayPacket&) override { return S_OK; }
-    HRESULT Receive(const uint8_t** frame, int* length, int) override { return Give(frame, length); }
-    HRESULT WaitAnswer(const uint8_t** frame, int* length, uint8_t, uint32_t, int) override {
-        return Give(frame, length);
-    }
-    HRESULT SendAndWait(const CSendControl&, const uint8_t** frame, int* length) override {
-        return Give(frame, length);
-    }
-
-private:
-    HRESULT Give(const uint8_t** frame, int* length) {
-        // An exact copy, so a read past the captured bytes is seen.
-        m_frame = answer;
-        *frame = m_frame.empty() ? nullptr : m_frame.data();
-        *length = int(m_frame.size());
-        return m_frame.empty() ? lt::E_NONICDATA : S_OK;
-    }
-    std::vector<uint8_t> m_frame;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto link = lt::ComPtr<ICommunicator>::Adopt(new CAnswerLink);
-    static_cast<CAnswerLink*>(link.Get())->answer.assign(data, data + size);
+    auto link = lt::ComPtr<ICommunicator>::Adopt(new zk4fuzz::CAnswerLink);
+    static_cast<zk4fuzz::CAnswerLink*>(link.Get())->answer.assign(data, data + size);
     SSenderState& state = SenderState();
     state.flashPausePercent = 0;
     {
