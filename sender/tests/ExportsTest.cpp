@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,7 +59,10 @@ TEST(Zk4SenderLibrary, DynamicSymbolsAreExactlyTheDeclaredFunctions) {
     while (std::fgets(line, sizeof line, nm)) {
         std::istringstream fields(line);
         std::string address, type, name;
-        if (fields >> address >> type >> name) exported.insert(name);
+        // Local symbols (lower-case types, such as the type information of
+        // library templates the version script keeps local) bind nothing.
+        if (fields >> address >> type >> name && std::isupper(static_cast<unsigned char>(type[0])))
+            exported.insert(name);
     }
     ASSERT_EQ(pclose(nm), 0) << command;
     EXPECT_EQ(exported, declared);
