@@ -12,7 +12,7 @@
 #include "ParamWriter.h"
 #include "SenderState.h"
 #include "lt/endian.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 #include "zk4common/ProgressWatcher.h"
 #include "zk4sender/Zk4Sender.h"
 

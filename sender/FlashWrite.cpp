@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "SenderState.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 
 namespace zk4 {
 

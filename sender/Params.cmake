@@ -51,11 +51,11 @@ target_sources(Zk4Sender_core PRIVATE
 target_link_libraries(Zk4Sender_core PUBLIC ZLIB::ZLIB)
 lt_test(Zk4SenderCoefFlash_net_tests LABEL net TIMEOUT 900
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/CoefFlashNetTest.cpp
-    LIBS Zk4Sender_core zk4_threads_obj lt_testsupport)
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj lt_testsupport)
 lt_test(Zk4SenderCoefFlash_serial_tests LABEL unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/CoefFlashSerialTest.cpp
-    LIBS Zk4Sender_core zk4_threads_obj lt_sendingcard_sim)
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj lt_sendingcard_sim)
 lt_fuzz(Zk4SenderCoefFlash_answer_fuzz
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/CoefFlashAnswerFuzz.cpp
-    LIBS Zk4Sender_core zk4_threads_obj
+    LIBS Zk4Sender_core zk4_hardware_obj zk4_threads_obj
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/coefflash_corpus)

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "lt/atomicfile.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 #include "lt/endian.h"
 
 namespace zk4coef {

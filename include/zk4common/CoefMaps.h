@@ -30,12 +30,12 @@
 
 #include "lt/compat.h"
 #include "lt/hresult.h"
-#include "zk4common/Zk4HardwareExport.h"
+#include "zk4common_export.h"
 
 // The no-value mark of the area data (float bits 0x4FC35000).
 constexpr float kAreaNoValue = 6.5536e9f;
 
-class ZK4HW_EXPORT CAreaCoefData {
+class ZK4COMMON_EXPORT CAreaCoefData {
 public:
     CAreaCoefData() = default;
     CAreaCoefData(const CAreaCoefData& other) = default;
@@ -98,7 +98,7 @@ struct S3FloatCoef {
     float blue = 1.0f;
 };
 
-class ZK4HW_EXPORT CHueTuneCoef {
+class ZK4COMMON_EXPORT CHueTuneCoef {
 public:
     CHueTuneCoef() = default;
     CHueTuneCoef(const CHueTuneCoef& other) = default;
@@ -201,7 +201,7 @@ struct SChroma {
 // ChangeWidthHeight (every pixel the identity) and read through GetParam /
 // GetParamComponent, or as one array from GetParamBuf(0, 0) (width x height
 // SChroma, valid until the next resize or load).
-class ZK4HW_EXPORT CChromaCorrectCoef {
+class ZK4COMMON_EXPORT CChromaCorrectCoef {
 public:
     CChromaCorrectCoef() = default;
     CChromaCorrectCoef(const CChromaCorrectCoef& other) = default;

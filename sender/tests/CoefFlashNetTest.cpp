@@ -14,7 +14,7 @@
 
 #include "SenderState.h"
 #include "lt/endian.h"
-#include "ltplatform/Clock.h"
+#include "ltplatform/clock/Clock.h"
 #include "ltsupport/FakeCardFlash.h"
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/NetnsVeth.h"
