@@ -1,14 +1,17 @@
-# Cards and screens found by detection, sending-card and monitor information:
+# Cards and screens found by detection, sending-card and monitor information,
+# chip brightness:
 # Zk4Common alone.
 target_sources(Zk4Common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RcvCardsInfo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SCInfo.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MonitorManager.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/MonitorManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChipBrightness.cpp)
 
 lt_test(Zk4Detected_tests LABEL unit
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/tests/RcvCardsInfoTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tests/EDIDRawTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/ChipBrightnessTest.cpp
     LIBS Zk4Common)
 
 # The monitor manager sets the other outputs' modes through XRandR.
