@@ -252,7 +252,11 @@ HRESULT CHueTuneCoef::LoadFromFile(const char* path) {
     const int32_t version = int32_t(lt::ReadLE32(b + 16));
     const int width = lt::ReadLE16(b + 20), height = lt::ReadLE16(b + 22);
     const uint64_t cells = uint64_t(width) * uint64_t(height);
-    if (cells * 12 > UINT32_MAX) return lt::E_INVALIDFILE;
+    // An unknown version carries no data but still sizes the map: without a
+    // bound a 24-byte file could ask for gigabytes. No wall has more pixels
+    // than the engine sends in one picture.
+    constexpr uint64_t kMaxCells = uint64_t(1) << 26;
+    if (cells * 12 > UINT32_MAX || cells > kMaxCells) return lt::E_INVALIDFILE;
     const uint64_t need = version == 2 ? cells * 12 : version == 1 ? cells * 4 : 0;
     if (uint64_t(file.size() - 24) < need) return lt::E_READFILE;
     CHueTuneCoef read;

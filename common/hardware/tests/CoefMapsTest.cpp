@@ -213,6 +213,11 @@ TEST_F(Coef, ColourReadersRefuseAndKeepTheMap) {
     Bytes huge = ReadBytes(Golden("colour2.ccc"));
     lt::WriteLE16(huge.data() + 20, 0xFFFF);
     lt::WriteLE16(huge.data() + 22, 0xFFFF);
+    Bytes hugeUnknown = ReadBytes(Golden("colour2.ccc"));
+    hugeUnknown.resize(24);  // an unknown version holds no data, only its size
+    lt::WriteLE32(hugeUnknown.data() + 16, 7);
+    lt::WriteLE16(hugeUnknown.data() + 20, 0xFFFF);
+    lt::WriteLE16(hugeUnknown.data() + 22, 0x1001);
     Bytes shortBinary = ReadBytes(Golden("colour2.ccc"));
     shortBinary.pop_back();
     Bytes shortStream = c3f;
@@ -232,6 +237,7 @@ TEST_F(Coef, ColourReadersRefuseAndKeepTheMap) {
         {"version 2", v2, &CHueTuneCoef::LoadFromCompressed3FloatsLumiCoefFile, lt::E_INVALIDFILE},
         {"3 floats as 3 bytes", c3f, &CHueTuneCoef::LoadFromCompressed3byesLumiCoefFile, lt::E_INVALIDFILE},
         {"past 32 bits", huge, &CHueTuneCoef::LoadFromFile, lt::E_INVALIDFILE},
+        {"unknown version past 64 Mpixel", hugeUnknown, &CHueTuneCoef::LoadFromFile, lt::E_INVALIDFILE},
         {"binary short", shortBinary, &CHueTuneCoef::LoadFromFile, lt::E_READFILE},
         {"stream cut", shortStream, &CHueTuneCoef::LoadFromCompressed3FloatsLumiCoefFile, lt::E_READFILE},
         {"stream short", wider, &CHueTuneCoef::LoadFromCompressed3FloatsLumiCoefFile, lt::E_READFILE},
