@@ -131,7 +131,12 @@ public:
         HRESULT hr = zk4::BuildFlashPacket(zk4::kAllCards, zk4::kFlashFinish, false, 0, nullptr, 0, p);
         return LT_FAILED(hr) ? hr : Send(p);
     }
-    HRESULT Filler(uint32_t bytes) { return m_link->SendDelayPacket(CDelayPacket(bytes)); }
+    // The serial link has no filler frames: its "not implemented" is no
+    // failed send, and the erase wait goes on without them.
+    HRESULT Filler(uint32_t bytes) {
+        const HRESULT hr = m_link->SendDelayPacket(CDelayPacket(bytes));
+        return hr == lt::E_NOIMPLEMENT ? S_OK : hr;
+    }
 
 private:
     ICommunicator* m_link;

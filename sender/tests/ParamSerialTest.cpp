@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "serial/tests/SerialFixture.h"
+#include "zk4common/HWParamReceiver.h"
 
 using namespace std::chrono_literals;
 
@@ -23,6 +24,22 @@ TEST_F(SerialBrightness, GoesToTheSendingCardWithTheColourTemperature) {
     std::lock_guard<std::recursive_mutex> guard(state.lock);
     EXPECT_EQ(std::vector<uint8_t>(state.brightness, state.brightness + 3),
               (std::vector<uint8_t>{255, 255, 255}));
+}
+
+// The erase waits send filler frames, which the serial link does not have:
+// the write must go on to its pages instead of ending at the first wait.
+class SerialParamWrite : public serialtest::SerialEngineTest {};
+
+TEST_F(SerialParamWrite, AModuleWriteCompletesWithoutFillerFrames) {
+    CHWParamReceiver set;
+    std::vector<uint8_t> image(size_t(set.GetFileLength()));
+    ASSERT_EQ(set.SaveToBuffer(image.data(), uint32_t(image.size())), S_OK);
+    ASSERT_EQ(Zk4WriteHWParamToModule(image.data(), int(image.size()), 255), S_OK);
+    const auto progress = serialtest::EventLog::Get().Of(3);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().value, 0x10064);
+    // Six bank erases, then the table pages: more than the erases crossed.
+    EXPECT_GT(m_sim.Frames(lt::test::SimFrame::kData).size(), 6u);
 }
 
 }  // namespace
