@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include <QtCore/QUuid>
 
 #include "DrawLock.h"
+#include "lt/quuid.h"
 #include "showmodel/PrjNode.h"
 
 using lt::ComPtr;
@@ -29,16 +29,6 @@ void Glare(SEffVertex& v, float x0, float y0, float w, float h) {
     v.diffuse = (c & 0xFF000000u) | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
 }
 
-GUID NewId() {
-    const QUuid u = QUuid::createUuid();
-    GUID g;
-    g.Data1 = u.data1;
-    g.Data2 = u.data2;
-    g.Data3 = u.data3;
-    for (int i = 0; i < 8; ++i) g.Data4[i] = u.data4[i];
-    return g;
-}
-
 }  // namespace
 
 CIRBase::CEffRenderInfoNormal::CEffRenderInfoNormal() {
@@ -49,7 +39,7 @@ CIRBase::CEffRenderInfoStay::CEffRenderInfoStay() {
     if (LT_SUCCEEDED(CreateStayEff(stay.Put()))) data = ComPtr<IEffData>(stay.Get());
 }
 
-CIRBase::CIRBase() : m_id(NewId()) {}
+CIRBase::CIRBase() : m_id(lt::NewRandomGuid()) {}
 
 CIRBase::~CIRBase() = default;
 

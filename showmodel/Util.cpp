@@ -2,8 +2,9 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QUuid>
 #include <cstring>
+
+#include "lt/quuid.h"
 
 namespace showmodel {
 
@@ -17,13 +18,7 @@ GUID NewGuid() {
     std::memcpy(bytes, words, sizeof bytes);
     bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
     bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
-    const QUuid u = QUuid::fromRfc4122(QByteArrayView(bytes, 16));
-    GUID g;
-    g.Data1 = u.data1;
-    g.Data2 = u.data2;
-    g.Data3 = u.data3;
-    for (int i = 0; i < 8; ++i) g.Data4[i] = u.data4[i];
-    return g;
+    return lt::ToGuid(QUuid::fromRfc4122(QByteArrayView(bytes, 16)));
 }
 
 namespace {

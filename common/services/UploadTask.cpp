@@ -1,8 +1,8 @@
 #include "zk4common/UploadTask.h"
 
-#include <QUuid>
 
 #include "lt/guid.h"
+#include "lt/quuid.h"
 #include "zk4common/XMLHelper.h"
 
 namespace {
@@ -14,15 +14,7 @@ HRESULT StartDocument(CXMLHelper& xml, const char* root, XmlNode* node) {
     return hr == S_OK ? S_OK : E_FAIL;
 }
 
-QString NewId() {
-    const QUuid u = QUuid::createUuid();
-    GUID g;
-    g.Data1 = u.data1;
-    g.Data2 = u.data2;
-    g.Data3 = u.data3;
-    for (int i = 0; i < 8; ++i) g.Data4[i] = u.data4[i];
-    return QString::fromStdString(lt::GuidToString(g));
-}
+QString NewId() { return QString::fromStdString(lt::GuidToString(lt::NewRandomGuid())); }
 
 }  // namespace
 

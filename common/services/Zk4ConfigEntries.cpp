@@ -1,20 +1,15 @@
 #include "zk4common/Zk4ConfigEntries.h"
 
-#include <QUuid>
 #include <cstring>
+
+#include "lt/quuid.h"
 
 static_assert(sizeof(STestConfigGray) == 6 * 4 && sizeof(STestConfigGrid) == 15 * 4 &&
               sizeof(STestConfigBand) == 8 * 4 && sizeof(STestConfigDotGrid) == 2 * 4 &&
               sizeof(STestConfigGetPos) == 4 * 4 && sizeof(STestConfigGetColor) == 1 * 4 &&
               sizeof(SCommonTestConfig) == 2 * 4 && sizeof(STestConfigAgingLine) == 5 * 4);
 
-CRemoteConfig::CRemoteConfig() {
-    const QUuid id = QUuid::createUuid();
-    m_id.Data1 = id.data1;
-    m_id.Data2 = id.data2;
-    m_id.Data3 = id.data3;
-    std::memcpy(m_id.Data4, id.data4, 8);
-}
+CRemoteConfig::CRemoteConfig() : m_id(lt::NewRandomGuid()) {}
 
 CRemoteConfig::CRemoteConfig(const CRemoteConfig* other) : CRemoteConfig() {
     if (other) *this = *other;
