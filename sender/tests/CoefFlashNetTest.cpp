@@ -503,17 +503,17 @@ TEST_F(CoefFlash, ACoefficientBlockWaitsItsFullSixSeconds) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Zk4WriteCCCoefToRcvCard(255), S_OK);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6000));
-    // Between the erase and the first page: 20 rounds of filler frames.
+    // Between the erase and the first page: 20 rounds of filler frames. A
+    // filler carries stale bytes that can read as any command, so it is no
+    // erase or page.
     const auto frames = m_card.HostFrames();
-    const auto erase =
-        std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return At(f, 5) == 0x23; });
-    const auto page =
-        std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return At(f, 5) == 0x85; });
+    const auto erase = std::find_if(frames.begin(), frames.end(),
+                                    [](const Frame& f) { return !IsFiller(f) && At(f, 5) == 0x23; });
+    const auto page = std::find_if(frames.begin(), frames.end(),
+                                   [](const Frame& f) { return !IsFiller(f) && At(f, 5) == 0x85; });
     ASSERT_TRUE(erase != frames.end() && page != frames.end());
     EXPECT_GE((page->timeNs - erase->timeNs) / 1000000, 5900);
-    EXPECT_GE(
-        std::count_if(erase, page, [](const Frame& f) { return !f.bytes.empty() && f.bytes[6] == 0x66; }),
-        20);
+    EXPECT_GE(std::count_if(erase, page, IsFiller), 20);
 }
 
 TEST_F(CoefFlash, LogicProgramsAreUpgradedAndReadBack) {
