@@ -5,7 +5,9 @@
 #include <exception>
 #include <mutex>
 
+#include "DesktopAreaRender.h"
 #include "DrawLock.h"
+#include "ExeItemPaint.h"
 #include "IRBase.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"
@@ -20,6 +22,12 @@ constexpr int32_t kKindCount = 128;
 std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
     // Renderers built into the library fill their rows here.
     static std::array<std::atomic<ItemPaintMaker>, kKindCount> table{};
+    static const bool filled = [] {
+        table[ITEM_DESKTOPAREA] = [] { return static_cast<CIRBase*>(new CDesktopAreaRender); };
+        table[ITEM_EXE] = [] { return static_cast<CIRBase*>(new CExeItemPaint); };
+        return true;
+    }();
+    (void)filled;
     return table;
 }
 

@@ -40,6 +40,10 @@ using ItemPaintMaker = CIRBase* (*)();
 // outside the library; the previous maker is returned.
 ITEMPAINT_EXPORT ItemPaintMaker SetItemPaintMaker(int32_t kind, ItemPaintMaker maker);
 
+// The output window that external program items lay their windows over
+// when the device has no host window of its own (an X window id; 0: none).
+ITEMPAINT_EXPORT void SetExeItemOutputWindow(uintptr_t nativeWindow);
+
 // Page pictures of a text or document item, written into its page-set
 // cache. 0xE0830002 for a null item or one without generated pages,
 // 0xE0830005 when no generator exists for its kind.

@@ -1,0 +1,377 @@
+#include "ltplatform/xwin/XWin.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
+
+namespace lt::xwin {
+
+namespace {
+
+// Xlib's error handler is one per process: it is swapped only while a
+// trapped call runs, under this lock.
+std::mutex g_trapLock;
+thread_local int t_trapped = 0;
+
+int TrapError(Display*, XErrorEvent* e) {
+    t_trapped = e->error_code ? e->error_code : 1;
+    return 0;
+}
+
+// Runs f with X errors caught; answers the first error code (0: none).
+template <class F>
+int Trapped(Display* d, F&& f) {
+    std::lock_guard lock(g_trapLock);
+    XSync(d, False);
+    t_trapped = 0;
+    auto* old = XSetErrorHandler(TrapError);
+    f();
+    XSync(d, False);
+    XSetErrorHandler(old);
+    return t_trapped;
+}
+
+Display* OpenDisplay() {
+    static std::once_flag once;
+    std::call_once(once, [] { XInitThreads(); });
+    return XOpenDisplay(nullptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct ScreenGrab::Impl {
+    Display* d = nullptr;
+    Window root = 0;
+    int32_t sw = 0, sh = 0;
+    bool shm = false;
+    XImage* image = nullptr;
+    XShmSegmentInfo seg{};
+    int32_t iw = 0, ih = 0;
+
+    void FreeImage() {
+        if (!image) return;
+        if (shm) {
+            Trapped(d, [&] { XShmDetach(d, &seg); });
+            XDestroyImage(image);
+            shmdt(seg.shmaddr);
+        } else {
+            XDestroyImage(image);
+        }
+        image = nullptr;
+        iw = ih = 0;
+    }
+
+    // A shared image of w x h; false when shared memory cannot be had.
+    bool MakeShmImage(int32_t w, int32_t h) {
+        const int screen = DefaultScreen(d);
+        image = XShmCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap,
+                                nullptr, &seg, unsigned(w), unsigned(h));
+        if (!image) return false;
+        seg.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
+        if (seg.shmid < 0) {
+            XDestroyImage(image);
+            image = nullptr;
+            return false;
+        }
+        seg.shmaddr = image->data = static_cast<char*>(shmat(seg.shmid, nullptr, 0));
+        seg.readOnly = False;
+        bool attached = false;
+        if (seg.shmaddr != reinterpret_cast<char*>(-1))
+            attached = Trapped(d, [&] { XShmAttach(d, &seg); }) == 0;
+        // Marked for removal now: it goes once both sides have detached.
+        shmctl(seg.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (seg.shmaddr != reinterpret_cast<char*>(-1)) shmdt(seg.shmaddr);
+            image->data = nullptr;
+            XDestroyImage(image);
+            image = nullptr;
+            return false;
+        }
+        iw = w, ih = h;
+        return true;
+    }
+};
+
+ScreenGrab::ScreenGrab() : m(std::make_unique<Impl>()) {}
+
+ScreenGrab::~ScreenGrab() {
+    if (!m->d) return;
+    m->FreeImage();
+    XCloseDisplay(m->d);
+}
+
+HRESULT ScreenGrab::Open() {
+    if (m->d) return S_FALSE;
+    m->d = OpenDisplay();
+    if (!m->d) return E_FAIL;
+    const int screen = DefaultScreen(m->d);
+    m->root = RootWindow(m->d, screen);
+    m->sw = DisplayWidth(m->d, screen);
+    m->sh = DisplayHeight(m->d, screen);
+    m->shm = XShmQueryExtension(m->d);
+    return S_OK;
+}
+
+int32_t ScreenGrab::ScreenWidth() const {
+    return m->sw;
+}
+int32_t ScreenGrab::ScreenHeight() const {
+    return m->sh;
+}
+bool ScreenGrab::UsesShm() const {
+    return m->shm;
+}
+
+HRESULT ScreenGrab::Grab(int32_t x, int32_t y, int32_t width, int32_t height, void* dst, int32_t pitch) {
+    if (width < 1 || height < 1) return S_FALSE;
+    if (!m->d || !dst || pitch < width * 4) return E_FAIL;
+    auto* out = static_cast<uint8_t*>(dst);
+    for (int32_t r = 0; r < height; ++r) std::memset(out + size_t(r) * size_t(pitch), 0, size_t(width) * 4);
+
+    // Only the part on the screen is read: a rectangle past the root's edge
+    // is an error for the server.
+    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + width, m->sw);
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + height, m->sh);
+    if (x1 <= x0 || y1 <= y0) {
+        for (int32_t r = 0; r < height; ++r) {
+            auto* row = reinterpret_cast<uint32_t*>(out + size_t(r) * size_t(pitch));
+            std::fill(row, row + width, 0xFF000000u);
+        }
+        return S_OK;
+    }
+    const int32_t cw = int32_t(x1 - x0), ch = int32_t(y1 - y0);
+
+    XImage* img = nullptr;
+    bool owned = false;
+    if (m->shm) {
+        if (m->image && (m->iw != cw || m->ih != ch)) m->FreeImage();
+        if (!m->image && !m->MakeShmImage(cw, ch)) m->shm = false;
+    }
+    if (m->shm) {
+        int failed = 0;
+        Bool ok = False;
+        failed = Trapped(m->d, [&] { ok = XShmGetImage(m->d, m->root, m->image, int(x0), int(y0), AllPlanes); });
+        if (failed || !ok) return E_FAIL;
+        img = m->image;
+    } else {
+        Trapped(m->d, [&] {
+            img = XGetImage(m->d, m->root, int(x0), int(y0), unsigned(cw), unsigned(ch), AllPlanes, ZPixmap);
+        });
+        if (!img) return E_FAIL;
+        owned = true;
+    }
+
+    const bool plain = img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 &&
+                       img->blue_mask == 0xFF && img->byte_order == LSBFirst;
+    const int32_t ox = int32_t(x0 - x), oy = int32_t(y0 - y);
+    for (int32_t r = 0; r < ch; ++r) {
+        auto* row = reinterpret_cast<uint32_t*>(out + size_t(r + oy) * size_t(pitch)) + ox;
+        if (plain) {
+            const auto* src = reinterpret_cast<const uint32_t*>(img->data + size_t(r) * size_t(img->bytes_per_line));
+            for (int32_t c = 0; c < cw; ++c) row[c] = src[c] | 0xFF000000u;
+        } else {
+            for (int32_t c = 0; c < cw; ++c) {
+                const unsigned long p = XGetPixel(img, c, r);
+                auto channel = [p](unsigned long mask) -> uint32_t {
+                    if (!mask) return 0;
+                    const int shift = __builtin_ctzl(mask);
+                    const unsigned long v = (p & mask) >> shift, max = mask >> shift;
+                    return uint32_t(v * 255 / max);
+                };
+                row[c] = 0xFF000000u | channel(img->red_mask) << 16 | channel(img->green_mask) << 8 |
+                         channel(img->blue_mask);
+            }
+        }
+    }
+    // The rows outside the screen are opaque black too.
+    for (int32_t r = 0; r < height; ++r) {
+        auto* row = reinterpret_cast<uint32_t*>(out + size_t(r) * size_t(pitch));
+        for (int32_t c = 0; c < width; ++c)
+            if (r < oy || r >= oy + ch || c < ox || c >= ox + cw) row[c] = 0xFF000000u;
+    }
+    if (owned) XDestroyImage(img);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+
+struct Windows::Impl {
+    Display* d = nullptr;
+    Atom pid = 0, netName = 0, utf8 = 0, protocols = 0, deleteWindow = 0;
+
+    QString Title(Window w) {
+        QString title;
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        // 511 characters of UTF-8 take at most 4 bytes each.
+        if (XGetWindowProperty(d, w, netName, 0, 512, False, utf8, &type, &format, &n, &after, &data) == Success &&
+            data && type == utf8 && format == 8)
+            title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(n));
+        if (data) XFree(data);
+        if (title.isEmpty()) {
+            XTextProperty text{};
+            if (XGetWMName(d, w, &text) && text.value) {
+                if (text.encoding == XA_STRING && text.format == 8)
+                    title = QString::fromLatin1(reinterpret_cast<const char*>(text.value), int(text.nitems));
+                else
+                    title = QString::fromUtf8(reinterpret_cast<const char*>(text.value), int(text.nitems));
+                XFree(text.value);
+            }
+        }
+        return title.left(511);
+    }
+
+    int64_t Pid(Window w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        int64_t v = -1;
+        if (XGetWindowProperty(d, w, pid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+            data && type == XA_CARDINAL && format == 32 && n == 1)
+            v = int64_t(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return v;
+    }
+};
+
+Windows::Windows() : m(std::make_unique<Impl>()) {}
+
+Windows::~Windows() {
+    if (m->d) XCloseDisplay(m->d);
+}
+
+HRESULT Windows::Open() {
+    if (m->d) return S_FALSE;
+    m->d = OpenDisplay();
+    if (!m->d) return E_FAIL;
+    m->pid = XInternAtom(m->d, "_NET_WM_PID", False);
+    m->netName = XInternAtom(m->d, "_NET_WM_NAME", False);
+    m->utf8 = XInternAtom(m->d, "UTF8_STRING", False);
+    m->protocols = XInternAtom(m->d, "WM_PROTOCOLS", False);
+    m->deleteWindow = XInternAtom(m->d, "WM_DELETE_WINDOW", False);
+    return S_OK;
+}
+
+std::vector<WindowInfo> Windows::ProcessWindows(int64_t pid) {
+    std::vector<WindowInfo> found;
+    if (!m->d) return found;
+    Trapped(m->d, [&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(m->d, DefaultRootWindow(m->d), &root, &parent, &children, &n)) return;
+        // XQueryTree lists bottom to top.
+        for (unsigned int i = n; i-- > 0;) {
+            const Window w = children[i];
+            if (m->Pid(w) == pid) found.push_back({w, m->Title(w)});
+        }
+        if (children) XFree(children);
+    });
+    return found;
+}
+
+WindowId Windows::CreateHost(WindowId parent, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!m->d || !parent) return 0;
+    Window w = 0;
+    const int failed = Trapped(m->d, [&] {
+        XSetWindowAttributes attrs{};
+        attrs.background_pixel = BlackPixel(m->d, DefaultScreen(m->d));
+        w = XCreateWindow(m->d, parent, x, y, unsigned(std::max(width, 1)), unsigned(std::max(height, 1)), 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attrs);
+        // An empty input shape: pointer and keys go to what lies below.
+        int event = 0, error = 0;
+        if (w && XShapeQueryExtension(m->d, &event, &error))
+            XShapeCombineRectangles(m->d, w, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    });
+    if (failed && w) {
+        Destroy(w);
+        return 0;
+    }
+    return failed ? 0 : w;
+}
+
+void Windows::Destroy(WindowId window) {
+    if (!m->d || !window) return;
+    Trapped(m->d, [&] { XDestroyWindow(m->d, window); });
+}
+
+void Windows::Show(WindowId window, bool show) {
+    if (!m->d || !window) return;
+    if (show)
+        XMapWindow(m->d, window);
+    else
+        XUnmapWindow(m->d, window);
+    XFlush(m->d);
+}
+
+void Windows::MoveResize(WindowId window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!m->d || !window) return;
+    Trapped(m->d, [&] {
+        XMoveResizeWindow(m->d, window, x, y, unsigned(std::max(width, 1)), unsigned(std::max(height, 1)));
+    });
+}
+
+HRESULT Windows::Embed(WindowId window, WindowId parent, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!m->d || !window || !parent) return E_FAIL;
+    const int failed = Trapped(m->d, [&] {
+        XReparentWindow(m->d, window, parent, x, y);
+        XMoveResizeWindow(m->d, window, x, y, unsigned(std::max(width, 1)), unsigned(std::max(height, 1)));
+        XMapWindow(m->d, window);
+    });
+    return failed ? E_FAIL : S_OK;
+}
+
+void Windows::RequestClose(WindowId window) {
+    if (!m->d || !window) return;
+    Trapped(m->d, [&] {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = m->protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(m->deleteWindow);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m->d, window, False, NoEventMask, &e);
+    });
+}
+
+bool Windows::Geometry(WindowId window, int32_t* x, int32_t* y, int32_t* width, int32_t* height,
+                       WindowId* parent) {
+    if (!m->d || !window) return false;
+    bool ok = false;
+    Trapped(m->d, [&] {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(m->d, window, &a)) return;
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(m->d, window, &root, &up, &children, &n)) return;
+        if (children) XFree(children);
+        if (x) *x = a.x;
+        if (y) *y = a.y;
+        if (width) *width = a.width;
+        if (height) *height = a.height;
+        if (parent) *parent = up;
+        ok = true;
+    });
+    return ok;
+}
+
+void Windows::Sync() {
+    if (m->d) XSync(m->d, False);
+}
+
+}  // namespace lt::xwin
