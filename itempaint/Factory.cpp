@@ -9,6 +9,7 @@
 #include "DrawLock.h"
 #include "ExeItemPaint.h"
 #include "IRBase.h"
+#include "SensorRender.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
@@ -20,11 +21,14 @@ namespace {
 constexpr int32_t kKindCount = 128;
 
 std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
-    // Renderers built into the library fill their rows here.
     static std::array<std::atomic<ItemPaintMaker>, kKindCount> table{};
     static const bool filled = [] {
         table[ITEM_DESKTOPAREA] = [] { return static_cast<CIRBase*>(new CDesktopAreaRender); };
         table[ITEM_EXE] = [] { return static_cast<CIRBase*>(new CExeItemPaint); };
+        table[ITEM_HUMIDITY] = [] { return static_cast<CIRBase*>(new CHumidityRender); };
+        table[ITEM_TEMPERATURE] = [] { return static_cast<CIRBase*>(new CTemperatureRender); };
+        table[ITEM_AIRPOLLUTION] = [] { return static_cast<CIRBase*>(new CAirPollutionRender); };
+        table[ITEM_SMOKE] = [] { return static_cast<CIRBase*>(new CSmokeRender); };
         return true;
     }();
     (void)filled;

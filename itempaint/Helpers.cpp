@@ -13,6 +13,7 @@
 
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/profile/profile.h"
+#include "ltplatform/clock/Clock.h"
 #include "ltplatform/media/MediaProbe.h"
 
 namespace {
@@ -22,6 +23,8 @@ QString g_languagePath;
 std::atomic<EnviInfoFun> g_enviInfo{nullptr};
 std::atomic<ItemPaintClock> g_clock{nullptr};
 std::atomic<RegionRenderFactory> g_regionFactory{nullptr};
+std::atomic<ItemPaintTick> g_tick{nullptr};
+std::atomic<ItemPaintSecond> g_second{nullptr};
 
 int32_t MinutesNow() {
     if (ItemPaintClock clock = g_clock.load()) return clock();
@@ -141,6 +144,24 @@ EnviInfoFun GetEnviInfoFun() {
 
 void SetItemPaintClock(ItemPaintClock clock) {
     g_clock.store(clock);
+}
+
+void SetItemPaintTick(ItemPaintTick tick) {
+    g_tick.store(tick);
+}
+
+void SetItemPaintSecond(ItemPaintSecond second) {
+    g_second.store(second);
+}
+
+uint32_t GetItemPaintTick() {
+    if (ItemPaintTick tick = g_tick.load()) return tick();
+    return lt::GetTickCount32();
+}
+
+int32_t GetItemPaintSecond() {
+    if (ItemPaintSecond second = g_second.load()) return second();
+    return QTime::currentTime().second();
 }
 
 int32_t IsNowInTimeWindow(const QString& window) {

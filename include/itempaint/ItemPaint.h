@@ -10,6 +10,7 @@
 #include <QtCore/QString>
 
 #include "itempaint/IItemPaint.h"
+#include "lt/compat.h"
 #include "itempaint_export.h"
 
 class ID3D;
@@ -78,6 +79,24 @@ ITEMPAINT_EXPORT int32_t IsNowInTimeWindow(const QString& window);
 // local time.
 using ItemPaintClock = int32_t (*)();
 ITEMPAINT_EXPORT void SetItemPaintClock(ItemPaintClock clock);
+// The 32-bit millisecond tick the renderers' intervals run on, and the local
+// wall-clock second (0..59) the score board's clock advances on; null sets
+// the system's own.
+using ItemPaintTick = uint32_t (*)();
+using ItemPaintSecond = int32_t (*)();
+ITEMPAINT_EXPORT void SetItemPaintTick(ItemPaintTick tick);
+ITEMPAINT_EXPORT void SetItemPaintSecond(ItemPaintSecond second);
+ITEMPAINT_EXPORT uint32_t GetItemPaintTick();
+ITEMPAINT_EXPORT int32_t GetItemPaintSecond();
+
+// The Chinese lunar date of a day (year, month and day of date are used) as
+// display texts from the language file: the year by its zodiac animal, the
+// month (a leap month through its pattern), the day, and all three joined
+// with the separator text. The full text is cut to 40 UTF-16 units, the
+// others to 20. Days outside lunar years 1921 to 2099 or a month outside
+// 1..12 give four empty texts. Any null out pointer is skipped.
+ITEMPAINT_EXPORT void GetLunarDateTexts(QString* year, QString* month, const SYSTEMTIME& date, QString* full,
+                                        QString* day);
 
 // The callbacks of the JSON event parser; each answers non-zero to go on.
 // A null member only continues.
