@@ -1,0 +1,146 @@
+#include "DaemonLink.h"
+
+#include <QMetaObject>
+#include <cstring>
+
+#include <unistd.h>
+
+using namespace lt::copydata;
+
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+QString FormatDaemonText(int kind, uint32_t mainWindow) {
+    switch (kind) {
+        case kDaemonTextHandle:
+            return QStringLiteral("handle=0x%1").arg(mainWindow, 0, 16);
+        case kDaemonTextAddress:
+            return QStringLiteral("address=") + QString::fromStdString(ExecutableOf(int32_t(getpid())));
+        case kDaemonTextProcessId:
+            return QStringLiteral("processid=%1").arg(int32_t(getpid()));
+        case kDaemonTextIsAlive:
+            return QStringLiteral("is_alive=TRUE");
+        case kDaemonTextRebootOn:
+            return QStringLiteral("reboot=TRUE");
+        case kDaemonTextRebootOff:
+            return QStringLiteral("reboot=FALSE");
+        case kDaemonTextClose:
+            return QStringLiteral("close=TRUE");
+        default:
+            return {};
+    }
+}
+
+bool SendDaemonText(const QString& text, uint32_t mainWindow) {
+    // UTF-16 with its terminating zero: 2 x (length + 1) bytes.
+    QByteArray block(reinterpret_cast<const char*>(text.utf16()), (text.size() + 1) * 2);
+    return SendDaemonBlock(1, &block, mainWindow);
+}
+
+bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow) {
+    const HRESULT hr =
+        block ? Send(kDaemonEndpoint, mainWindow, kind, block->constData(), uint32_t(block->size()), true)
+              : Send(kDaemonEndpoint, mainWindow, kind, nullptr, 0, false);
+    return hr == S_OK;
+}
+
+bool CopyDaemonBlock(uint32_t kind, const uint8_t* data, uint32_t bytes, SDaemonBlock* out) {
+    uint64_t size = 0;
+    uint32_t message = 0;
+    switch (kind) {
+        case 2:
+            if (bytes < 38) return false;
+            size = 38ull + ReadU32(data + 34);
+            message = kMsgDaemonCommand;
+            break;
+        case 5:
+        case 10:
+        case 12:
+            if (bytes < 26) return false;
+            size = 26ull + ReadU32(data + 18);
+            message = kind == 5 ? kMsgDaemonTimedTable : kind == 10 ? kMsgDaemonRcvParam : kMsgDaemonCoef;
+            break;
+        case 7:
+            size = 274;
+            message = kMsgDaemonLogon;
+            break;
+        case 9:
+            size = 520;
+            message = kMsgDaemonPlayPath;
+            break;
+        case 16:
+            size = 18;
+            message = kMsgDaemonControllerGone;
+            break;
+        default:
+            return false;
+    }
+    if (size > bytes || !data) return false;
+    out->message = message;
+    out->block = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    return true;
+}
+
+QString DaemonTextFromBlock(const uint8_t* data, uint32_t bytes) {
+    QString text;
+    if (!data) return text;
+    const uint32_t chars = bytes / 2;
+    for (uint32_t i = 0; i < chars; ++i) {
+        const char16_t c = char16_t(data[2 * i] | data[2 * i + 1] << 8);
+        if (c == 0) break;
+        text.append(QChar(c));
+    }
+    return text;
+}
+
+CDaemonLink::CDaemonLink() = default;
+
+CDaemonLink::~CDaemonLink() {
+    Close();
+}
+
+HRESULT CDaemonLink::Open(SCallbacks callbacks) {
+    Close();
+    m_callbacks = std::move(callbacks);
+    m_context = std::make_unique<QObject>();
+    return m_endpoint.OpenWindow(&m_mainWindow, [this](const SIncoming& in) { return OnCopyData(in); });
+}
+
+void CDaemonLink::Close() {
+    m_endpoint.Close();
+    m_context.reset();
+    m_mainWindow = 0;
+}
+
+int64_t CDaemonLink::OnCopyData(const SIncoming& in) {
+    // Only the daemon beside this program is heard: the process that holds
+    // the daemon's endpoint in our own runtime folder.
+    SPeer daemon;
+    if (!IsLive(kDaemonEndpoint, &daemon) || daemon.pid != in.peer.pid) return 0;
+    QObject* context = m_context.get();
+    if (in.quit) {
+        if (m_callbacks.quit)
+            QMetaObject::invokeMethod(
+                context, [this] { m_callbacks.quit(); }, Qt::QueuedConnection);
+        return 0;
+    }
+    if (in.kind == 1) {
+        const QString text = DaemonTextFromBlock(in.data, in.size);
+        if (text.isEmpty()) return 0;
+        if (m_callbacks.text)
+            QMetaObject::invokeMethod(
+                context, [this, text] { m_callbacks.text(text); }, Qt::QueuedConnection);
+        return 1;
+    }
+    SDaemonBlock copy;
+    if (!in.hasBlock || !CopyDaemonBlock(in.kind, in.data, in.size, &copy)) return 0;
+    if (m_callbacks.block)
+        QMetaObject::invokeMethod(
+            context, [this, copy] { m_callbacks.block(copy); }, Qt::QueuedConnection);
+    return 1;
+}

@@ -1,0 +1,94 @@
+// The main program's end of the exchange with the daemon TideMonitor: the
+// registration and heartbeat texts, the blocks it sends, and the bounded
+// reception of what the daemon hands over.
+//
+// Everything runs on the main window's thread. The daemon is found by its
+// endpoint "TideMonitor" before every message; nothing is sent when it is not
+// there.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "lt/hresult.h"
+#include "ltplatform/copydata/copydata.h"
+
+// The texts of FormatDaemonText, by kind.
+enum EDaemonText : int {
+    kDaemonTextHandle = 0,     // "handle=0x%x"
+    kDaemonTextAddress = 1,    // "address=<full path of the running executable>"
+    kDaemonTextProcessId = 2,  // "processid=%d"
+    kDaemonTextIsAlive = 3,    // "is_alive=TRUE"
+    kDaemonTextRebootOn = 4,   // "reboot=TRUE"
+    kDaemonTextRebootOff = 5,  // "reboot=FALSE"
+    kDaemonTextClose = 6,      // "close=TRUE"
+};
+
+// A registration text; empty for an unknown kind.
+QString FormatDaemonText(int kind, uint32_t mainWindow);
+
+// Sends text as kind 1 (2 x (length + 1) bytes, UTF-16 with its zero) with the
+// main window as sender. True when the daemon was there to take it.
+bool SendDaemonText(const QString& text, uint32_t mainWindow);
+
+// Sends a block of the given kind (3, 6, 8, 11, 13, 14, 15); a null block is
+// sent as no block at all (kind 4). True when the daemon was there.
+bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow);
+
+// The window messages under which a copy of a daemon block is posted.
+constexpr uint32_t kMsgDaemonCommand = 0x627;         // kind 2
+constexpr uint32_t kMsgDaemonTimedTable = 0x628;      // kind 5
+constexpr uint32_t kMsgDaemonLogon = 0x629;           // kind 7
+constexpr uint32_t kMsgDaemonPlayPath = 0x62A;        // kind 9
+constexpr uint32_t kMsgDaemonRcvParam = 0x62B;        // kind 10
+constexpr uint32_t kMsgDaemonCoef = 0x62C;            // kind 12
+constexpr uint32_t kMsgDaemonControllerGone = 0x63D;  // kind 16
+
+struct SDaemonBlock {
+    uint32_t message = 0;
+    QByteArray block;  // sized from the block's own fields
+};
+
+// The copy to post for a block of kind, sized from its fields (38 + n for 2,
+// 26 + n for 5, 10 and 12, 274 for 7, 520 for 9, 18 for 16). False for any
+// other kind and for a block whose fields announce more than bytes, which is
+// never read beyond bytes.
+bool CopyDaemonBlock(uint32_t kind, const uint8_t* data, uint32_t bytes, SDaemonBlock* out);
+
+// Kind 1 from the daemon: at most bytes / 2 characters, up to the first zero.
+QString DaemonTextFromBlock(const uint8_t* data, uint32_t bytes);
+
+// The main window's endpoint. What the daemon beside this program sends is
+// copied and posted to the callbacks on the owner thread's event loop;
+// messages from any other process are refused (result 0).
+class CDaemonLink {
+public:
+    struct SCallbacks {
+        std::function<void(const SDaemonBlock&)> block;  // kinds 2, 5, 7, 9, 10, 12, 16
+        std::function<void(const QString&)> text;        // kind 1 ("play")
+        std::function<void()> quit;                      // the daemon's quit request
+    };
+
+    CDaemonLink();
+    ~CDaemonLink();
+    CDaemonLink(const CDaemonLink&) = delete;
+    CDaemonLink& operator=(const CDaemonLink&) = delete;
+
+    // Opens the window endpoint; its handle is the main window's handle.
+    HRESULT Open(SCallbacks callbacks);
+    void Close();
+    uint32_t MainWindow() const { return m_mainWindow; }
+
+    // The bounded reception: 1 for a block taken, 0 otherwise.
+    int64_t OnCopyData(const lt::copydata::SIncoming& in);
+
+private:
+    SCallbacks m_callbacks;
+    lt::copydata::CEndpoint m_endpoint;
+    uint32_t m_mainWindow = 0;
+    std::unique_ptr<QObject> m_context;  // posted callbacks die with the link
+};

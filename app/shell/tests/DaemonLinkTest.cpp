@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <thread>
+
+#include <unistd.h>
+
+#include "DaemonLink.h"
+
+using namespace lt::copydata;
+
+namespace {
+
+void PutU32(QByteArray& b, int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+}
+
+class DaemonLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
+    }
+    void Spin(int ms = 50) {
+        for (int i = 0; i < ms / 5; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            usleep(5000);
+        }
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST(DaemonText, RegistrationTexts) {
+    const QString exe = QString::fromStdString(ExecutableOf(getpid()));
+    const struct {
+        int kind;
+        QString text;
+    } cases[] = {
+        {0, "handle=0x2a0f"},
+        {1, "address=" + exe},
+        {2, QString("processid=%1").arg(getpid())},
+        {3, "is_alive=TRUE"},
+        {4, "reboot=TRUE"},
+        {5, "reboot=FALSE"},
+        {6, "close=TRUE"},
+        {7, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDaemonText(c.kind, 0x2a0f), c.text) << c.kind;
+}
+
+TEST(DaemonBlock, SizedFromItsOwnFields) {
+    const struct {
+        uint32_t kind;
+        int bytes;
+        int lengthAt;  // -1: fixed size
+        uint32_t announced;
+        int copied;  // -1: dropped
+        uint32_t message;
+    } cases[] = {
+        {2, 50, 34, 12, 50, kMsgDaemonCommand},
+        {2, 100, 34, 12, 50, kMsgDaemonCommand},  // junk after the block is not copied
+        {2, 50, 34, 13, -1, 0},                   // announces more than it holds
+        {2, 50, 34, 0xFFFFFFF0u, -1, 0},          // no wrap-around
+        {2, 37, -1, 0, -1, 0},                    // too short for its header
+        {5, 30, 18, 4, 30, kMsgDaemonTimedTable},
+        {10, 30, 18, 5, -1, 0},
+        {12, 26, 18, 0, 26, kMsgDaemonCoef},
+        {7, 274, -1, 0, 274, kMsgDaemonLogon},
+        {7, 273, -1, 0, -1, 0},
+        {9, 600, -1, 0, 520, kMsgDaemonPlayPath},
+        {16, 18, -1, 0, 18, kMsgDaemonControllerGone},
+        {16, 17, -1, 0, -1, 0},
+        {3, 38, -1, 0, -1, 0},  // a kind the daemon never sends here
+    };
+    for (const auto& c : cases) {
+        QByteArray b(c.bytes, 'x');
+        if (c.lengthAt >= 0) PutU32(b, c.lengthAt, c.announced);
+        SDaemonBlock out;
+        const bool taken = CopyDaemonBlock(c.kind, reinterpret_cast<const uint8_t*>(b.constData()),
+                                           uint32_t(b.size()), &out);
+        EXPECT_EQ(taken, c.copied >= 0) << c.kind << " " << c.bytes;
+        if (!taken) continue;
+        EXPECT_EQ(out.block.size(), c.copied) << c.kind;
+        EXPECT_EQ(out.message, c.message) << c.kind;
+        EXPECT_EQ(out.block, b.left(c.copied));
+    }
+}
+
+TEST_F(DaemonLink, TextsReachTheDaemonAndItsBlocksArePostedToTheWindow) {
+    std::vector<SIncoming> atDaemon;
+    std::vector<QString> texts;
+    CEndpoint daemon;
+    ASSERT_EQ(daemon.Open(kDaemonEndpoint,
+                          [&](const SIncoming& in) {
+                              atDaemon.push_back(in);
+                              texts.push_back(DaemonTextFromBlock(in.data, in.size));
+                              return int64_t(1);
+                          }),
+              S_OK);
+    std::vector<SDaemonBlock> blocks;
+    std::vector<QString> fromDaemon;
+    int quits = 0;
+    CDaemonLink link;
+    ASSERT_EQ(link.Open({[&](const SDaemonBlock& b) { blocks.push_back(b); },
+                         [&](const QString& t) { fromDaemon.push_back(t); }, [&] { ++quits; }}),
+              S_OK);
+    ASSERT_NE(link.MainWindow(), 0u);
+
+    EXPECT_TRUE(SendDaemonText(FormatDaemonText(kDaemonTextIsAlive, link.MainWindow()), link.MainWindow()));
+    EXPECT_TRUE(SendDaemonBlock(4, nullptr, link.MainWindow()));
+    ASSERT_EQ(atDaemon.size(), 2u);
+    EXPECT_EQ(atDaemon[0].kind, 1u);
+    EXPECT_EQ(atDaemon[0].size, 28u);  // "is_alive=TRUE" and its zero
+    EXPECT_EQ(atDaemon[0].wParam, link.MainWindow());
+    EXPECT_EQ(texts[0], "is_alive=TRUE");
+    EXPECT_EQ(atDaemon[1].kind, 4u);
+    EXPECT_FALSE(atDaemon[1].hasBlock);
+
+    // The daemon's kind 2: taken at once, handled later from the event loop.
+    QByteArray command(38 + 4, '\0');
+    PutU32(command, 34, 4);
+    int64_t result = -1;
+    const std::string window = WindowEndpointName(link.MainWindow());
+    ASSERT_EQ(Send(window, 0, 2, command.constData(), uint32_t(command.size()), true, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(blocks.empty());
+    const char16_t play[] = u"play\0junk";
+    ASSERT_EQ(Send(window, 0, 1, play, sizeof(play), true, &result), S_OK);
+    ASSERT_EQ(SendQuit(window), S_OK);
+    Spin();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].message, kMsgDaemonCommand);
+    EXPECT_EQ(blocks[0].block, command);
+    EXPECT_EQ(fromDaemon, std::vector<QString>{"play"});
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(DaemonLink, NothingIsTakenFromAProcessThatIsNotTheDaemon) {
+    int calls = 0;
+    CDaemonLink link;
+    ASSERT_EQ(link.Open({[&](const SDaemonBlock&) { ++calls; }, [&](const QString&) { ++calls; },
+                         [&] { ++calls; }}),
+              S_OK);
+    const std::string window = WindowEndpointName(link.MainWindow());
+    QByteArray gone(18, '\0');
+    int64_t result = -1;
+
+    // No daemon at all.
+    EXPECT_FALSE(SendDaemonText("is_alive=TRUE", link.MainWindow()));
+    ASSERT_EQ(Send(window, 0, 16, gone.constData(), 18, true, &result), S_OK);
+    EXPECT_EQ(result, 0);
+
+    // The daemon's endpoint is held by another process: we are not it.
+    std::string folder;
+    ASSERT_EQ(RuntimeFolder(&folder), S_OK);
+    QProcess holder;
+    holder.start("python3", {"-c",
+                             "import socket,sys,time\n"
+                             "s=socket.socket(socket.AF_UNIX)\ns.bind(sys.argv[1])\ns.listen(8)\n"
+                             "print('up',flush=True)\ntime.sleep(30)\n",
+                             QString::fromStdString(folder + kDaemonEndpoint)});
+    if (!holder.waitForReadyRead(10000)) GTEST_SKIP() << "python3 is needed to hold the daemon's endpoint";
+    ASSERT_TRUE(IsLive(kDaemonEndpoint));
+    ASSERT_EQ(Send(window, 0, 16, gone.constData(), 18, true, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(SendQuit(window), S_OK);
+    Spin();
+    EXPECT_EQ(calls, 0);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
