@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <barrier>
 #include <thread>
@@ -74,21 +75,26 @@ TEST_F(CopyData, MessageReachesTheOwnerThreadAndTheResultComesBack) {
 
 TEST_F(CopyData, TwoThreadsSendingToEachOtherAtOnceBothGetThrough) {
     std::barrier sync(2);
+    std::atomic<int> finished{0};
     auto side = [&](const char* own, const char* other, HRESULT* status, int64_t* result) {
         CEndpoint endpoint;
         endpoint.Open(own, [](const SIncoming& in) { return int64_t(in.kind); });
         sync.arrive_and_wait();
-        // Neither thread runs an event loop: each answers the other from
-        // inside its own wait.
+        // Both threads are blocked in Send at once: each answers the other
+        // from inside its own wait.
         *status = Send(other, 1, 42, nullptr, 0, false, result, 3000);
-        sync.arrive_and_wait();
+        ++finished;
+        // Then back to the event loop, as a window thread returns to it.
+        while (finished.load() < 2) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     };
     HRESULT a = E_FAIL, b = E_FAIL;
     int64_t ra = 0, rb = 0;
-    std::thread first(side, "first", "second", &a, &ra);
-    std::thread second(side, "second", "first", &b, &rb);
-    first.join();
-    second.join();
+    std::unique_ptr<QThread> first(QThread::create(side, "first", "second", &a, &ra));
+    std::unique_ptr<QThread> second(QThread::create(side, "second", "first", &b, &rb));
+    first->start();
+    second->start();
+    first->wait();
+    second->wait();
     EXPECT_EQ(a, S_OK);
     EXPECT_EQ(b, S_OK);
     EXPECT_EQ(ra, 42);
