@@ -3,13 +3,16 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #include "DesktopAreaRender.h"
 #include "DrawLock.h"
 #include "ExeItemPaint.h"
 #include "IRBase.h"
+#include "MultiPicGen.h"
 #include "SensorRender.h"
+#include "zk4common/ProgressWatcher.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
@@ -109,10 +112,17 @@ HRESULT CreateAudioItemPaint(IAudioItemPaint** out, IAudio* audio, float, int32_
     return lt::E_NOIMPLEMENT;
 }
 
-HRESULT DoMultiPicGen(IItem* item, int32_t, int32_t, const QString&, IProgressWatcher* watcher) {
+HRESULT DoMultiPicGen(IItem* item, int32_t width, int32_t height, const QString& basePath,
+                      IProgressWatcher* watcher) {
     if (!item || !item->IsMultiPic()) return lt::E_PARAM;
-    // The page generators add their kinds here; without one the kind has no
-    // pages to make.
-    (void)watcher;
-    return lt::E_UNSUPPORT;
+    try {
+        std::unique_ptr<CMultiPicGen> gen(MakeMultiPicGen(item->GetKind()));
+        if (!gen) return lt::E_UNSUPPORT;
+        HRESULT hr = gen->Init(item, width, height, basePath, watcher);
+        if (LT_SUCCEEDED(hr)) hr = gen->Run();
+        if (watcher) watcher->End(hr);
+        return hr;
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
 }

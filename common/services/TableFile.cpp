@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lt/endian.h"
+#include "lt/logfont.h"
 #include "ltplatform/atomicfile/atomicfile.h"
 
 namespace {
@@ -18,34 +19,11 @@ void GetText(const uint8_t* p, char16_t* text, size_t n) {
 }
 
 void PutFont(uint8_t* p, const LOGFONTW& f) {
-    lt::WriteLE32(p, uint32_t(f.lfHeight));
-    lt::WriteLE32(p + 4, uint32_t(f.lfWidth));
-    lt::WriteLE32(p + 8, uint32_t(f.lfEscapement));
-    lt::WriteLE32(p + 12, uint32_t(f.lfOrientation));
-    lt::WriteLE32(p + 16, uint32_t(f.lfWeight));
-    const uint8_t bytes[8] = {f.lfItalic,        f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
-                              f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
-    std::memcpy(p + 20, bytes, 8);
-    PutText(p + 28, f.lfFaceName, 32);
+    lt::WriteLogFont(p, f);
 }
 
 LOGFONTW GetFont(const uint8_t* p) {
-    LOGFONTW f;
-    f.lfHeight = int32_t(lt::ReadLE32(p));
-    f.lfWidth = int32_t(lt::ReadLE32(p + 4));
-    f.lfEscapement = int32_t(lt::ReadLE32(p + 8));
-    f.lfOrientation = int32_t(lt::ReadLE32(p + 12));
-    f.lfWeight = int32_t(lt::ReadLE32(p + 16));
-    f.lfItalic = p[20];
-    f.lfUnderline = p[21];
-    f.lfStrikeOut = p[22];
-    f.lfCharSet = p[23];
-    f.lfOutPrecision = p[24];
-    f.lfClipPrecision = p[25];
-    f.lfQuality = p[26];
-    f.lfPitchAndFamily = p[27];
-    GetText(p + 28, f.lfFaceName, 32);
-    return f;
+    return lt::ReadLogFont(p);
 }
 
 void PutI32(uint8_t* p, int32_t v) {

@@ -103,7 +103,6 @@ TEST_F(Factory, PagePicturesNeedAGenerator) {
     EXPECT_EQ(DoMultiPicGen(nullptr, 64, 32, QString(), nullptr), lt::E_PARAM);
     EXPECT_EQ(DoMultiPicGen(Item(2).Get(), 64, 32, QString(), nullptr), lt::E_PARAM);  // no pages
     EXPECT_EQ(DoMultiPicGen(Item(11).Get(), 64, 32, QString(), nullptr), lt::E_UNSUPPORT);
-    EXPECT_EQ(DoMultiPicGen(text.Get(), 64, 32, QString(), nullptr), lt::E_UNSUPPORT);
 }
 
 }  // namespace
