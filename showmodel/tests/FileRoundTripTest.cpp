@@ -2,6 +2,9 @@
 // scrambled copies of it (children reordered, fields repeated with other
 // values, unknown elements), through each of the four readers. The digests
 // were taken from the reader that looked every field up from the first child.
+// Copies whose texts need escapes, control characters, non-ASCII and
+// blanks (tests/data/texts) were recorded from the save that built the
+// whole document before writing it.
 #include <QCryptographicHash>
 #include <cctype>
 
@@ -14,20 +17,21 @@ namespace {
 enum class Reader { Project, Region, Notice, Score };
 
 // The status of the load, then the saved file (empty when nothing was saved).
-std::pair<HRESULT, QByteArray> LoadAndSave(Reader reader, const QString& in, const QString& out) {
+std::pair<HRESULT, QByteArray> LoadAndSave(Reader reader, const QString& in, const QString& out,
+                                           bool asTemplate) {
     HRESULT hr = E_FAIL;
     HRESULT saved = E_FAIL;
     switch (reader) {
         case Reader::Project: {
             Ptr<IProject> p = MakeProject();
             hr = LoadProject(p.Get(), in);
-            if (LT_SUCCEEDED(hr)) saved = SaveProject(p.Get(), out, 0);
+            if (LT_SUCCEEDED(hr)) saved = SaveProject(p.Get(), out, asTemplate ? 1 : 0);
             break;
         }
         case Reader::Region: {
             Ptr<IRegion> r = MakeRegion();
             hr = LoadRegionFromFile(in, r.Get());
-            if (LT_SUCCEEDED(hr)) saved = SaveRegion2File(out, r.Get(), 0);
+            if (LT_SUCCEEDED(hr)) saved = SaveRegion2File(out, r.Get(), asTemplate ? 1 : 0);
             break;
         }
         case Reader::Notice: {
@@ -56,11 +60,12 @@ struct RoundTrip {
     const char* file;  // under the corpus folder, or "scrambled/..." under the test data
     Reader reader;
     HRESULT load;
-    const char* sha256;  // of the saved file; "" when nothing is saved
+    const char* sha256;       // of the saved file; "" when nothing is saved
+    bool asTemplate = false;  // projects and regions saved without their items
 };
 
 std::ostream& operator<<(std::ostream& os, const RoundTrip& c) {
-    return os << c.file << " as " << int(c.reader);
+    return os << c.file << " as " << int(c.reader) << (c.asTemplate ? " template" : "");
 }
 
 class FileRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -71,7 +76,7 @@ TEST_P(FileRoundTrip, SavesTheRecordedBytes) {
     ASSERT_TRUE(QFile::exists(in)) << in.toStdString();
     QTemporaryDir dir;
     const QString out = dir.filePath("saved");
-    const auto [hr, bytes] = LoadAndSave(c.reader, in, out);
+    const auto [hr, bytes] = LoadAndSave(c.reader, in, out, c.asTemplate);
     EXPECT_EQ(hr, c.load);
     const QByteArray digest =
         bytes.isEmpty() ? QByteArray() : QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -109,11 +114,26 @@ const RoundTrip kRoundTrips[] = {
      "6d2d7131d9c61906e9785f9f8e631707b57490c64e0b34ccc1761c40357bb714"},
     {"tests/data/scrambled/score.xml", Reader::Score, S_OK,
      "ed9b44c280ffcc86026ceb2c066f7c4bc6f887fde1f8fadadf9ba91f6365259c"},
+    {"fuzz/project_corpus/every_kind.tdn", Reader::Project, S_OK,
+     "4347153b8596c423f305a7606580bc34901b9021a1bb5a9e80d379abc98ddf7c", true},
+    {"fuzz/project_corpus/region.xml", Reader::Region, S_OK,
+     "70435b73a7ab1ff4fb578057ffee2ea7a39837d088bcefd7d13138f770848066", true},
+    {"tests/data/texts/every_kind.tdn", Reader::Project, S_OK,
+     "fe76b7db99330c86c8c68dd2fe638530de5dd02f64fd286469876ea6ea1c416e"},
+    {"tests/data/texts/every_kind.tdn", Reader::Project, S_OK,
+     "2dd45f13c2805235e64fed631c001ae0f9253f7eee162168781fbd84b2ccf0e7", true},
+    {"tests/data/texts/region.xml", Reader::Region, S_OK,
+     "75c9cd9172298abe62b8d6a2cb139f047bf146f9d2fa5b0924ec28cb19e2467e"},
+    {"tests/data/texts/notice.xml", Reader::Notice, S_OK,
+     "be8492a313c664f3a7ea41d8a8f688b7f1ead9c680d780c74ab2aeea2af80ab6"},
+    {"tests/data/texts/score.xml", Reader::Score, S_OK,
+     "1176d630bddfcb70326d5721b275a8673d24fc24e0af5643e41939a27a7cb0fc"},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<RoundTrip>& info) {
     static const char* const readers[] = {"Project", "Region", "Notice", "Score"};
-    std::string name = std::string(info.param.file) + "_as_" + readers[int(info.param.reader)];
+    std::string name = std::string(info.param.file) + "_as_" + readers[int(info.param.reader)] +
+                       (info.param.asTemplate ? "_template" : "");
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
