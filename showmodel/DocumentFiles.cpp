@@ -9,13 +9,12 @@ using namespace xml;
 
 HRESULT SaveRegionFile(const QString& path, IRegion* region, bool withoutItems) {
     if (!region) return lt::E_PARAM;
-    CXMLHelper x;
-    XmlNode root;
-    HRESULT hr = x.CreateXmlDom(nullptr, "Region", &root);
+    XmlOut w;
+    HRESULT hr = w.Begin(path, "Region");
     if (LT_FAILED(hr)) return hr;
-    hr = WriteRegionInto(x, root, region, withoutItems);
+    hr = WriteRegionInto(w, region, withoutItems);
     if (LT_FAILED(hr)) return hr;
-    return x.Save(path);
+    return w.Commit();
 }
 
 HRESULT LoadRegionFile(const QString& path, IRegion* region) {
@@ -33,18 +32,16 @@ namespace {
 template <class Before>
 HRESULT SaveDocument(const char* rootName, IRegion* region, const QString& path, Before before) {
     if (!region) return lt::E_PARAM;
-    CXMLHelper x;
-    XmlNode root;
-    HRESULT hr = x.CreateXmlDom(nullptr, rootName, &root);
+    XmlOut w;
+    HRESULT hr = w.Begin(path, rootName);
     if (LT_FAILED(hr)) return hr;
-    before(x, root);
-    XmlNode el;
-    hr = AddElement(x, root, "Region", &el);
+    before(w);
+    hr = AddElement(w, "Region");
     if (LT_FAILED(hr)) return hr;
-    hr = WriteRegionInto(x, el, region, false);
+    hr = WriteRegionInto(w, region, false);
     if (LT_FAILED(hr)) return hr;
-    x.EndAddChild(root);
-    return x.Save(path);
+    EndElement(w);
+    return w.Commit();
 }
 
 // The head values the caller reads, then the "Region" element into the
@@ -76,16 +73,15 @@ lt::ComPtr<IRegion> RegionOf(D* doc) {
 
 HRESULT SaveNotifyFile(INotifyData* notice, const QString& path) {
     lt::ComPtr<IRegion> region = RegionOf(notice);
-    return SaveDocument("Notify", region.Get(), path, [&](CXMLHelper& x, XmlNode root) {
-        PutInt(x, root, "ScreenNum", notice->GetScreenNum());
-    });
+    return SaveDocument("Notify", region.Get(), path,
+                        [&](XmlOut& w) { PutInt(w, "ScreenNum", notice->GetScreenNum()); });
 }
 
 HRESULT SaveScoreFile(IScoreData* score, const QString& path) {
     lt::ComPtr<IRegion> region = RegionOf(score);
-    return SaveDocument("ScoreData", region.Get(), path, [&](CXMLHelper& x, XmlNode root) {
-        PutInt(x, root, "ScreenNum", score->GetScreenNum());
-        PutInt(x, root, "PlayLenth", score->GetPlayLength());
+    return SaveDocument("ScoreData", region.Get(), path, [&](XmlOut& w) {
+        PutInt(w, "ScreenNum", score->GetScreenNum());
+        PutInt(w, "PlayLenth", score->GetPlayLength());
     });
 }
 

@@ -24,7 +24,7 @@ enum class ReadRule : uint8_t {
 template <class K>
 struct Field {
     const char* element;
-    void (*write)(CXMLHelper& x, XmlNode parent, const char* element, K& k);
+    void (*write)(XmlOut& w, const char* element, K& k);
     // S_OK when the value was read, S_FALSE when it is missing or does not
     // parse, a failure when the item cannot be read.
     HRESULT (*read)(CXMLHelper& x, XmlNode parent, const char* element, K& k);
@@ -42,8 +42,8 @@ Fields<K> Join(std::initializer_list<Fields<K>> parts) {
 }
 
 template <class K>
-void WriteFields(CXMLHelper& x, XmlNode parent, K& k, const Fields<K>& fields) {
-    for (const Field<K>& f : fields) f.write(x, parent, f.element, k);
+void WriteFields(XmlOut& w, K& k, const Fields<K>& fields) {
+    for (const Field<K>& f : fields) f.write(w, f.element, k);
 }
 
 template <class K>
@@ -102,10 +102,7 @@ using AsTime = FormOf<SYSTEMTIME, PutTime, GetTime>;
 
 template <class K, class Form, auto Get, auto Set = Get>
 Field<K> Value(const char* element, ReadRule rule = ReadRule::InOrder) {
-    return {element,
-            [](CXMLHelper& x, XmlNode parent, const char* name, K& k) {
-                Form::Put(x, parent, name, Fetch<Get>(k));
-            },
+    return {element, [](XmlOut& w, const char* name, K& k) { Form::Put(w, name, Fetch<Get>(k)); },
             [](CXMLHelper& x, XmlNode parent, const char* name, K& k) -> HRESULT {
                 typename Form::T v{};
                 if (!Form::Get(x, parent, name, v)) return S_FALSE;
@@ -128,10 +125,10 @@ Field<K> ReadAs(Field<K> field, decltype(Field<K>::read) read, ReadRule rule = R
 template <class K, auto Get, auto Set>
 Field<K> Font(const char* element) {
     return {element,
-            [](CXMLHelper& x, XmlNode parent, const char* name, K& k) {
+            [](XmlOut& w, const char* name, K& k) {
                 LOGFONTW f;
                 (k.*Get)(&f);
-                PutFont(x, parent, name, f);
+                PutFont(w, name, f);
             },
             [](CXMLHelper& x, XmlNode parent, const char* name, K& k) -> HRESULT {
                 LOGFONTW f;
@@ -145,10 +142,7 @@ Field<K> Font(const char* element) {
 // A name kept in a char16_t[32] member.
 template <class R, auto Member>
 Field<R> Name32(const char* element) {
-    return {element,
-            [](CXMLHelper& x, XmlNode parent, const char* name, R& r) {
-                PutText(x, parent, name, FromName32(r.*Member));
-            },
+    return {element, [](XmlOut& w, const char* name, R& r) { PutText(w, name, FromName32(r.*Member)); },
             [](CXMLHelper& x, XmlNode parent, const char* name, R& r) -> HRESULT {
                 QString v;
                 if (!GetText(x, parent, name, v)) return S_FALSE;
@@ -160,10 +154,7 @@ Field<R> Name32(const char* element) {
 // The item's own file source.
 template <class K>
 Field<K> OwnFile(const char* element) {
-    return {element,
-            [](CXMLHelper& x, XmlNode parent, const char* name, K& k) {
-                PutFileSource(x, parent, name, OwnSource(&k).Get());
-            },
+    return {element, [](XmlOut& w, const char* name, K& k) { PutFileSource(w, name, OwnSource(&k).Get()); },
             [](CXMLHelper& x, XmlNode parent, const char* name, K& k) -> HRESULT {
                 if (auto src = OwnSource(&k)) GetFileSource(x, parent, name, src.Get());
                 return S_OK;
@@ -175,12 +166,11 @@ Field<K> OwnFile(const char* element) {
 template <class K, class R, auto Locate, const Fields<R>& (*Table)()>
 Field<K> Record(const char* element, ReadRule rule = ReadRule::InOrder) {
     return {element,
-            [](CXMLHelper& x, XmlNode parent, const char* name, K& k) {
+            [](XmlOut& w, const char* name, K& k) {
                 R* r = std::invoke(Locate, k);
-                XmlNode el;
-                if (!r || LT_FAILED(AddElement(x, parent, name, &el))) return;
-                WriteFields(x, el, *r, Table());
-                x.EndAddChild(el);
+                if (!r || LT_FAILED(AddElement(w, name))) return;
+                WriteFields(w, *r, Table());
+                EndElement(w);
             },
             [](CXMLHelper& x, XmlNode parent, const char* name, K& k) -> HRESULT {
                 R* r = std::invoke(Locate, k);
@@ -201,8 +191,8 @@ struct KindTable {
 };
 
 template <class K, const KindTable<K>& (*Table)()>
-void WriteKind(CXMLHelper& x, XmlNode el, IItem* item) {
-    if (auto k = Face<K>(item)) WriteFields(x, el, *k, Table().fields);
+void WriteKind(XmlOut& w, IItem* item) {
+    if (auto k = Face<K>(item)) WriteFields(w, *k, Table().fields);
 }
 
 template <class K, const KindTable<K>& (*Table)()>

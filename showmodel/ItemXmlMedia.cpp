@@ -190,11 +190,10 @@ const KindTable<I10MoonnsVCSeries>& Capture() {
 template <class K>
 Field<K> AreaRect(const char* element) {
     return {element,
-            [](CXMLHelper& x, XmlNode el, const char* name, K& k) {
-                XmlNode rect;
-                if (LT_FAILED(AddElement(x, el, name, &rect))) return;
-                PutRectFields(x, rect, k.GetRect());
-                x.EndAddChild(rect);
+            [](XmlOut& w, const char* name, K& k) {
+                if (LT_FAILED(AddElement(w, name))) return;
+                PutRectFields(w, k.GetRect());
+                EndElement(w);
             },
             [](CXMLHelper& x, XmlNode el, const char* name, K& k) -> HRESULT {
                 XmlNode rect;

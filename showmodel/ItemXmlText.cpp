@@ -286,10 +286,10 @@ const KindTable<INoise>& Noise() {
 template <auto Get, auto Set>
 Field<IScore> SideFile(const char* element) {
     return {element,
-            [](CXMLHelper& x, XmlNode el, const char* name, IScore& k) {
+            [](XmlOut& w, const char* name, IScore& k) {
                 lt::ComPtr<IFileSource> src;
                 (k.*Get)(src.Put());
-                PutFileSource(x, el, name, src.Get());
+                PutFileSource(w, name, src.Get());
             },
             [](CXMLHelper& x, XmlNode el, const char* name, IScore& k) -> HRESULT {
                 XmlNode side;

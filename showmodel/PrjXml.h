@@ -1,6 +1,9 @@
 // Writers and readers of the project file's element tree, shared by the
 // project file, the region file and the notice and score documents.
 //
+// Writers stream the file through CXMLStreamWriter: no document is built.
+// Each writes its elements under the element the writer has open.
+//
 // Readers apply a value only when its element is present and its text parses
 // in the value's form; a missing or unparsable value leaves the field as it
 // was. Element names are the file format, misspellings included ("Visibale",
@@ -12,24 +15,32 @@
 
 #include "showmodel/ItemKinds.h"
 #include "zk4common/XMLHelper.h"
+#include "zk4common/XMLStreamWriter.h"
 
 namespace showmodel::xml {
 
 // Small value forms --------------------------------------------------------
 
-// Appends an element holding children; the caller closes it with
-// EndAddChild once its children are in.
-HRESULT AddElement(CXMLHelper& x, XmlNode parent, const char* name, XmlNode* out);
+using XmlOut = CXMLStreamWriter;
 
-void PutInt(CXMLHelper& x, XmlNode parent, const char* name, int32_t v);
-void PutUInt(CXMLHelper& x, XmlNode parent, const char* name, uint32_t v);
-void PutWord(CXMLHelper& x, XmlNode parent, const char* name, uint32_t v);  // "0x%08X"
-void PutFloat(CXMLHelper& x, XmlNode parent, const char* name, float v);
-void PutText(CXMLHelper& x, XmlNode parent, const char* name, const QString& v);
-void PutTime(CXMLHelper& x, XmlNode parent, const char* name, const SYSTEMTIME& v);
-void PutFont(CXMLHelper& x, XmlNode parent, const char* name, const LOGFONTW& f);
+// Opens an element holding children; the caller ends it with EndElement or
+// CloseElement once its children are in.
+HRESULT AddElement(XmlOut& w, const char* name);
+// Its end tag on a line of its own, children or not.
+void EndElement(XmlOut& w);
+// Only an element that got children is ended on a line of its own, so an
+// empty "Items" or an empty root stays one empty element.
+void CloseElement(XmlOut& w);
+
+void PutInt(XmlOut& w, const char* name, int32_t v);
+void PutUInt(XmlOut& w, const char* name, uint32_t v);
+void PutWord(XmlOut& w, const char* name, uint32_t v);  // "0x%08X"
+void PutFloat(XmlOut& w, const char* name, float v);
+void PutText(XmlOut& w, const char* name, const QString& v);
+void PutTime(XmlOut& w, const char* name, const SYSTEMTIME& v);
+void PutFont(XmlOut& w, const char* name, const LOGFONTW& f);
 // "IsRelative", "FilePath" and, when the fingerprint is not empty, "MD5".
-void PutFileSource(CXMLHelper& x, XmlNode parent, const char* name, IFileSource* src);
+void PutFileSource(XmlOut& w, const char* name, IFileSource* src);
 
 // Each returns true when the value was read and applied.
 bool GetInt(CXMLHelper& x, XmlNode parent, const char* name, int32_t& v);
@@ -69,7 +80,7 @@ void ReadText(CXMLHelper& x, XmlNode parent, const char* name, Set set) {
 // "X", "Y", "Width", "Height" of a rectangle element. Reading starts from
 // an all-zero rectangle and is true only when "Height" was read: only then
 // is the rectangle applied.
-void PutRectFields(CXMLHelper& x, XmlNode rect, const SRegionRect& r);
+void PutRectFields(XmlOut& w, const SRegionRect& r);
 bool GetRectFields(CXMLHelper& x, XmlNode rect, SRegionRect& r);
 
 // The item's face of kind K, or null.
@@ -92,16 +103,16 @@ void ToName32(const QString& text, char16_t* name);
 
 // Tree ------------------------------------------------------------------------
 
-// Writes the children of a "Region" element into el (Id ... Rect, then
-// Items unless withoutItems) and closes el.
-HRESULT WriteRegionInto(CXMLHelper& x, XmlNode el, IRegion* region, bool withoutItems);
+// Writes the children of the open "Region" element (Id ... Rect, then Items
+// unless withoutItems) and closes it.
+HRESULT WriteRegionInto(XmlOut& w, IRegion* region, bool withoutItems);
 // Reads a "Region" element into region: values replace the region's, items
 // are appended. A failing item fails the region.
 HRESULT ReadRegionFrom(CXMLHelper& x, XmlNode el, IRegion* region);
 
 // Kind parts --------------------------------------------------------------------
 
-using KindWriter = void (*)(CXMLHelper& x, XmlNode item, IItem* node);
+using KindWriter = void (*)(XmlOut& w, IItem* node);
 // Fails only on a missing required element or a document failure.
 using KindReader = HRESULT (*)(CXMLHelper& x, XmlNode item, IItem* node);
 

@@ -6,71 +6,77 @@
 
 namespace showmodel::xml {
 
-HRESULT AddElement(CXMLHelper& x, XmlNode parent, const char* name, XmlNode* out) {
-    return x.InsertChildNode(parent, name, nullptr, "", out);
+HRESULT AddElement(XmlOut& w, const char* name) {
+    return w.OpenChildNode(name);
+}
+void EndElement(XmlOut& w) {
+    w.EndAddChild();
+    w.CloseChildNode();
+}
+void CloseElement(XmlOut& w) {
+    if (w.HasChildren()) w.EndAddChild();
+    w.CloseChildNode();
 }
 
-void PutInt(CXMLHelper& x, XmlNode parent, const char* name, int32_t v) {
-    x.InsertChildNode(parent, name, nullptr, v);
+void PutInt(XmlOut& w, const char* name, int32_t v) {
+    w.InsertChildNode(name, v);
 }
-void PutUInt(CXMLHelper& x, XmlNode parent, const char* name, uint32_t v) {
-    x.InsertChildNode(parent, name, nullptr, v, CXMLHelper::kDecimal);
+void PutUInt(XmlOut& w, const char* name, uint32_t v) {
+    w.InsertChildNode(name, v, CXMLHelper::kDecimal);
 }
-void PutWord(CXMLHelper& x, XmlNode parent, const char* name, uint32_t v) {
-    x.InsertChildNode(parent, name, nullptr, v, CXMLHelper::kHex);
+void PutWord(XmlOut& w, const char* name, uint32_t v) {
+    w.InsertChildNode(name, v, CXMLHelper::kHex);
 }
-void PutFloat(CXMLHelper& x, XmlNode parent, const char* name, float v) {
-    x.InsertChildNode(parent, name, nullptr, v);
+void PutFloat(XmlOut& w, const char* name, float v) {
+    w.InsertChildNode(name, v);
 }
-void PutText(CXMLHelper& x, XmlNode parent, const char* name, const QString& v) {
-    x.InsertChildNode(parent, name, nullptr, v);
+void PutText(XmlOut& w, const char* name, const QString& v) {
+    w.InsertChildNode(name, v);
 }
 
 // The stored calendar fields as they stand: no time-zone change, and a
 // record that is no valid date is still written as its fields.
-void PutTime(CXMLHelper& x, XmlNode parent, const char* name, const SYSTEMTIME& t) {
+void PutTime(XmlOut& w, const char* name, const SYSTEMTIME& t) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
                   t.wMinute, t.wSecond);
-    x.InsertChildNode(parent, name, nullptr, buf);
+    w.InsertChildNode(name, buf);
 }
 
-void PutFont(CXMLHelper& x, XmlNode parent, const char* name, const LOGFONTW& f) {
-    XmlNode el;
-    if (LT_FAILED(AddElement(x, parent, name, &el))) return;
-    PutInt(x, el, "lfHeight", f.lfHeight);
-    PutInt(x, el, "lfWidth", f.lfWidth);
-    PutInt(x, el, "lfEscapement", f.lfEscapement);
-    PutInt(x, el, "lfOrientation", f.lfOrientation);
-    PutInt(x, el, "lfWeight", f.lfWeight);
-    PutInt(x, el, "lfItalic", f.lfItalic);
-    PutInt(x, el, "lfUnderline", f.lfUnderline);
-    PutInt(x, el, "lfStrikeOut", f.lfStrikeOut);
-    PutInt(x, el, "lfCharSet", f.lfCharSet);
-    PutInt(x, el, "lfOutPrecision", f.lfOutPrecision);
-    PutInt(x, el, "lfQuality", f.lfQuality);
-    PutInt(x, el, "lfPitchAndFamily", f.lfPitchAndFamily);
-    PutText(x, el, "lfFaceName", FromName32(f.lfFaceName));
-    x.EndAddChild(el);
+void PutFont(XmlOut& w, const char* name, const LOGFONTW& f) {
+    if (LT_FAILED(AddElement(w, name))) return;
+    PutInt(w, "lfHeight", f.lfHeight);
+    PutInt(w, "lfWidth", f.lfWidth);
+    PutInt(w, "lfEscapement", f.lfEscapement);
+    PutInt(w, "lfOrientation", f.lfOrientation);
+    PutInt(w, "lfWeight", f.lfWeight);
+    PutInt(w, "lfItalic", f.lfItalic);
+    PutInt(w, "lfUnderline", f.lfUnderline);
+    PutInt(w, "lfStrikeOut", f.lfStrikeOut);
+    PutInt(w, "lfCharSet", f.lfCharSet);
+    PutInt(w, "lfOutPrecision", f.lfOutPrecision);
+    PutInt(w, "lfQuality", f.lfQuality);
+    PutInt(w, "lfPitchAndFamily", f.lfPitchAndFamily);
+    PutText(w, "lfFaceName", FromName32(f.lfFaceName));
+    EndElement(w);
 }
 
-void PutFileSource(CXMLHelper& x, XmlNode parent, const char* name, IFileSource* src) {
-    XmlNode el;
-    if (LT_FAILED(AddElement(x, parent, name, &el))) return;
+void PutFileSource(XmlOut& w, const char* name, IFileSource* src) {
+    if (LT_FAILED(AddElement(w, name))) return;
     if (src) {
-        PutInt(x, el, "IsRelative", src->IsRelative());
-        PutText(x, el, "FilePath", src->GetFilePath());
+        PutInt(w, "IsRelative", src->IsRelative());
+        PutText(w, "FilePath", src->GetFilePath());
         const QString md5 = src->GetMD5();
-        if (!md5.isEmpty()) PutText(x, el, "MD5", md5);
+        if (!md5.isEmpty()) PutText(w, "MD5", md5);
     }
-    x.EndAddChild(el);
+    EndElement(w);
 }
 
-void PutRectFields(CXMLHelper& x, XmlNode rect, const SRegionRect& r) {
-    PutInt(x, rect, "X", r.X);
-    PutInt(x, rect, "Y", r.Y);
-    PutInt(x, rect, "Width", r.Width);
-    PutInt(x, rect, "Height", r.Height);
+void PutRectFields(XmlOut& w, const SRegionRect& r) {
+    PutInt(w, "X", r.X);
+    PutInt(w, "Y", r.Y);
+    PutInt(w, "Width", r.Width);
+    PutInt(w, "Height", r.Height);
 }
 
 bool GetRectFields(CXMLHelper& x, XmlNode rect, SRegionRect& r) {

@@ -18,59 +18,51 @@ lt::ComPtr<T> Adopt(T* fresh) {
     return lt::ComPtr<T>(fresh);  // fresh objects of this library start at count 0
 }
 
-// Only an element that got children is closed on a line of its own, so an
-// empty "Items" or an empty root stays one empty element.
-void Close(CXMLHelper& x, XmlNode el) {
-    if (el.first_child()) x.EndAddChild(el);
+void PutEffect(XmlOut& w, const char* name, const SEffectInfo& e) {
+    if (LT_FAILED(AddElement(w, name))) return;
+    PutInt(w, "Type", e.Type);
+    PutInt(w, "Time", e.Time);
+    PutInt(w, "repeatX", e.repeatX);
+    PutInt(w, "repeatY", e.repeatY);
+    PutInt(w, "IsTran", e.IsTran);
+    CloseElement(w);
 }
 
-void PutEffect(CXMLHelper& x, XmlNode item, const char* name, const SEffectInfo& e) {
-    XmlNode el;
-    if (LT_FAILED(AddElement(x, item, name, &el))) return;
-    PutInt(x, el, "Type", e.Type);
-    PutInt(x, el, "Time", e.Time);
-    PutInt(x, el, "repeatX", e.repeatX);
-    PutInt(x, el, "repeatY", e.repeatY);
-    PutInt(x, el, "IsTran", e.IsTran);
-    Close(x, el);
-}
-
-HRESULT WriteItem(CXMLHelper& x, XmlNode el, IItem* item) {
-    x.InsertChildNode(el, "Id", nullptr, item->GetId());
-    PutText(x, el, "Name", item->GetName());
-    PutInt(x, el, "Type", item->GetKind());
-    PutWord(x, el, "Version", uint32_t(item->GetVersion()));
-    PutWord(x, el, "BackColor", item->GetBackColor());
-    PutFloat(x, el, "Alhpa", item->GetAlpha());
-    PutInt(x, el, "Duration", item->GetDuration());
-    PutInt(x, el, "BeGlaring", item->GetBeGlaring());
-    PutInt(x, el, "IsNeedUpdate", item->GetNeedUpdate());
-    PutInt(x, el, "UpdateInterval", item->GetUpdateInterval());
-    PutInt(x, el, "MirrorOrHandstand", item->GetMirrorOrHandstand());
+// The children of the open "Item" element, then its end.
+HRESULT WriteItem(XmlOut& w, IItem* item) {
+    w.InsertChildNode("Id", item->GetId());
+    PutText(w, "Name", item->GetName());
+    PutInt(w, "Type", item->GetKind());
+    PutWord(w, "Version", uint32_t(item->GetVersion()));
+    PutWord(w, "BackColor", item->GetBackColor());
+    PutFloat(w, "Alhpa", item->GetAlpha());
+    PutInt(w, "Duration", item->GetDuration());
+    PutInt(w, "BeGlaring", item->GetBeGlaring());
+    PutInt(w, "IsNeedUpdate", item->GetNeedUpdate());
+    PutInt(w, "UpdateInterval", item->GetUpdateInterval());
+    PutInt(w, "MirrorOrHandstand", item->GetMirrorOrHandstand());
     lt::ComPtr<IEffect> effect;
     if (LT_SUCCEEDED(item->GetEffect(effect.Put())) && effect) {
-        XmlNode e;
-        if (LT_SUCCEEDED(AddElement(x, el, "effect", &e))) {
-            PutInt(x, e, "IsStatic", effect->GetIsStatic());
-            PutInt(x, e, "StayType", effect->GetStayType());
-            Close(x, e);
+        if (LT_SUCCEEDED(AddElement(w, "effect"))) {
+            PutInt(w, "IsStatic", effect->GetIsStatic());
+            PutInt(w, "StayType", effect->GetStayType());
+            CloseElement(w);
         }
-        PutEffect(x, el, "inEffect", *effect->GetInEffect());
-        PutEffect(x, el, "outEffect", *effect->GetOutEffect());
+        PutEffect(w, "inEffect", *effect->GetInEffect());
+        PutEffect(w, "outEffect", *effect->GetOutEffect());
     }
     lt::ComPtr<IMultiPic> mp;
     if (LT_SUCCEEDED(item->GetMultiPic(mp.Put())) && mp) {
-        XmlNode m;
-        if (LT_SUCCEEDED(AddElement(x, el, "MultiPicInfo", &m))) {
-            PutInt(x, m, "Source", mp->GetSource());
-            PutInt(x, m, "PicCount", mp->GetPicCount());
-            PutInt(x, m, "OnePicDuration", mp->GetOnePicDuration());
-            Close(x, m);
+        if (LT_SUCCEEDED(AddElement(w, "MultiPicInfo"))) {
+            PutInt(w, "Source", mp->GetSource());
+            PutInt(w, "PicCount", mp->GetPicCount());
+            PutInt(w, "OnePicDuration", mp->GetOnePicDuration());
+            CloseElement(w);
         }
-        PutFileSource(x, el, "FilePath", mp.Get());
+        PutFileSource(w, "FilePath", mp.Get());
     }
-    if (const SKindPart* part = KindPartOf(item->GetKind())) part->write(x, el, item);
-    Close(x, el);
+    if (const SKindPart* part = KindPartOf(item->GetKind())) part->write(w, item);
+    CloseElement(w);
     return S_OK;
 }
 
@@ -156,47 +148,45 @@ HRESULT ReadItem(CXMLHelper& x, XmlNode el, lt::ComPtr<IItem>& out) {
     return S_OK;
 }
 
-HRESULT WritePage(CXMLHelper& x, XmlNode el, IPage* page, bool isTemplate) {
-    x.InsertChildNode(el, "Id", nullptr, page->GetId());
-    PutText(x, el, "Name", page->GetName());
-    PutUInt(x, el, "Visibale", uint32_t(page->GetVisible()));
-    PutInt(x, el, "AppointDuration", page->GetAppointDuration());
-    PutInt(x, el, "PlayOneTime", page->GetPlayOneTime());
-    PutInt(x, el, "LoopType", page->GetLoopType());
-    PutWord(x, el, "BgColor", page->GetBgColor());
+// The children of the open "Page" element, then its end.
+HRESULT WritePage(XmlOut& w, IPage* page, bool isTemplate) {
+    w.InsertChildNode("Id", page->GetId());
+    PutText(w, "Name", page->GetName());
+    PutUInt(w, "Visibale", uint32_t(page->GetVisible()));
+    PutInt(w, "AppointDuration", page->GetAppointDuration());
+    PutInt(w, "PlayOneTime", page->GetPlayOneTime());
+    PutInt(w, "LoopType", page->GetLoopType());
+    PutWord(w, "BgColor", page->GetBgColor());
     lt::ComPtr<IFileSource> bg;
-    if (LT_SUCCEEDED(page->GetBgFile(bg.Put())) && bg) PutFileSource(x, el, "BgFile", bg.Get());
-    XmlNode audioEl;
-    if (LT_SUCCEEDED(AddElement(x, el, "BgAudio", &audioEl))) {
+    if (LT_SUCCEEDED(page->GetBgFile(bg.Put())) && bg) PutFileSource(w, "BgFile", bg.Get());
+    if (LT_SUCCEEDED(AddElement(w, "BgAudio"))) {
         lt::ComPtr<IAudio> audio;
         if (LT_SUCCEEDED(page->GetBgAudio(audio.Put())) && audio) {
             lt::ComPtr<IFileSource> file;
             audio->GetFileSource(file.Put());
-            PutFileSource(x, audioEl, "FileSource", file.Get());
-            PutInt(x, audioEl, "Lenth", audio->GetLength());
-            PutInt(x, audioEl, "InOffset", audio->GetInOffset());
-            PutInt(x, audioEl, "PlayLenth", audio->GetPlayLength());
-            PutFloat(x, audioEl, "Volume", audio->GetVolume());
-            PutInt(x, audioEl, "IsLoop", audio->GetLoop());
+            PutFileSource(w, "FileSource", file.Get());
+            PutInt(w, "Lenth", audio->GetLength());
+            PutInt(w, "InOffset", audio->GetInOffset());
+            PutInt(w, "PlayLenth", audio->GetPlayLength());
+            PutFloat(w, "Volume", audio->GetVolume());
+            PutInt(w, "IsLoop", audio->GetLoop());
         }
-        Close(x, audioEl);
+        CloseElement(w);
     }
-    XmlNode regions;
-    HRESULT hr = AddElement(x, el, "Regions", &regions);
+    HRESULT hr = AddElement(w, "Regions");
     if (LT_FAILED(hr)) return hr;
     for (int32_t i = 0; i < page->GetRegionCount(); ++i) {
         lt::ComPtr<IRegion> region;
         hr = page->GetRegion(region.Put(), i);
         if (LT_FAILED(hr)) return hr;
         if (!region) return lt::E_PARAM;
-        XmlNode r;
-        hr = AddElement(x, regions, "Region", &r);
+        hr = AddElement(w, "Region");
         if (LT_FAILED(hr)) return hr;
-        hr = WriteRegionInto(x, r, region.Get(), isTemplate);
+        hr = WriteRegionInto(w, region.Get(), isTemplate);
         if (LT_FAILED(hr)) return hr;
     }
-    Close(x, regions);
-    Close(x, el);
+    CloseElement(w);
+    CloseElement(w);
     return S_OK;
 }
 
@@ -254,40 +244,38 @@ HRESULT ReadPage(CXMLHelper& x, XmlNode el, IPage* page) {
     return S_OK;
 }
 
-HRESULT WriteProgram(CXMLHelper& x, XmlNode el, IProgram* program, bool isTemplate) {
-    x.InsertChildNode(el, "Id", nullptr, program->GetId());
-    PutText(x, el, "Name", program->GetName());
-    PutUInt(x, el, "Version", uint32_t(program->GetVersion()));
+// The children of the open "Program" element, then its end.
+HRESULT WriteProgram(XmlOut& w, IProgram* program, bool isTemplate) {
+    w.InsertChildNode("Id", program->GetId());
+    PutText(w, "Name", program->GetName());
+    PutUInt(w, "Version", uint32_t(program->GetVersion()));
     program->GetDuration();  // brings the record's duration up to date
     if (const SProgramInfo* info = program->GetInfo()) {
-        XmlNode i;
-        if (LT_SUCCEEDED(AddElement(x, el, "Information", &i))) {
-            PutInt(x, i, "Width", info->Width);
-            PutInt(x, i, "Height", info->Height);
-            PutFloat(x, i, "Duration", info->Duration);
-            PutText(x, i, "Description", info->Description);
-            PutText(x, i, "Creator", info->Creator);
-            x.InsertChildNode(i, "CreateTime", nullptr, info->CreateTime);
-            x.InsertChildNode(i, "LastModifyTime", nullptr, info->LastModifyTime);
-            Close(x, i);
+        if (LT_SUCCEEDED(AddElement(w, "Information"))) {
+            PutInt(w, "Width", info->Width);
+            PutInt(w, "Height", info->Height);
+            PutFloat(w, "Duration", info->Duration);
+            PutText(w, "Description", info->Description);
+            PutText(w, "Creator", info->Creator);
+            w.InsertChildNode("CreateTime", info->CreateTime);
+            w.InsertChildNode("LastModifyTime", info->LastModifyTime);
+            CloseElement(w);
         }
     }
-    XmlNode pages;
-    HRESULT hr = AddElement(x, el, "Pages", &pages);
+    HRESULT hr = AddElement(w, "Pages");
     if (LT_FAILED(hr)) return hr;
     for (int32_t i = 0; i < program->GetPageCount(); ++i) {
         lt::ComPtr<IPage> page;
         hr = program->GetPage(page.Put(), i);
         if (LT_FAILED(hr)) return hr;
         if (!page) return lt::E_PARAM;
-        XmlNode p;
-        hr = AddElement(x, pages, "Page", &p);
+        hr = AddElement(w, "Page");
         if (LT_FAILED(hr)) return hr;
-        hr = WritePage(x, p, page.Get(), isTemplate);
+        hr = WritePage(w, page.Get(), isTemplate);
         if (LT_FAILED(hr)) return hr;
     }
-    Close(x, pages);
-    Close(x, el);
+    CloseElement(w);
+    CloseElement(w);
     return S_OK;
 }
 
@@ -334,39 +322,36 @@ const SKindPart* KindPartOf(int32_t kind) {
     return table[size_t(kind - 2)];
 }
 
-HRESULT WriteRegionInto(CXMLHelper& x, XmlNode el, IRegion* region, bool withoutItems) {
-    x.InsertChildNode(el, "Id", nullptr, region->GetId());
-    PutText(x, el, "Name", region->GetName());
-    PutInt(x, el, "type", region->GetRegionType());
-    PutUInt(x, el, "Show", uint32_t(region->GetShow()));
-    PutUInt(x, el, "Layer", uint32_t(region->GetLayer()));
-    PutUInt(x, el, "Layer", uint32_t(region->GetLayer()));
-    PutUInt(x, el, "Locked", uint32_t(region->GetLocked()));
-    XmlNode rect;
-    if (LT_SUCCEEDED(AddElement(x, el, "Rect", &rect))) {
-        PutRectFields(x, rect, region->GetRect());
-        PutInt(x, rect, "BorderWidth", region->GetBorderWidth());
-        PutWord(x, rect, "BorderColor", region->GetBorderColor());
-        Close(x, rect);
+HRESULT WriteRegionInto(XmlOut& w, IRegion* region, bool withoutItems) {
+    w.InsertChildNode("Id", region->GetId());
+    PutText(w, "Name", region->GetName());
+    PutInt(w, "type", region->GetRegionType());
+    PutUInt(w, "Show", uint32_t(region->GetShow()));
+    PutUInt(w, "Layer", uint32_t(region->GetLayer()));
+    PutUInt(w, "Layer", uint32_t(region->GetLayer()));
+    PutUInt(w, "Locked", uint32_t(region->GetLocked()));
+    if (LT_SUCCEEDED(AddElement(w, "Rect"))) {
+        PutRectFields(w, region->GetRect());
+        PutInt(w, "BorderWidth", region->GetBorderWidth());
+        PutWord(w, "BorderColor", region->GetBorderColor());
+        CloseElement(w);
     }
     if (!withoutItems) {
-        XmlNode items;
-        HRESULT hr = AddElement(x, el, "Items", &items);
+        HRESULT hr = AddElement(w, "Items");
         if (LT_FAILED(hr)) return hr;
         for (int32_t i = 0; i < region->GetItemCount(); ++i) {
             lt::ComPtr<IItem> item;
             hr = region->GetItem(item.Put(), i);
             if (LT_FAILED(hr)) return hr;
             if (!item) return lt::E_PARAM;
-            XmlNode it;
-            hr = AddElement(x, items, "Item", &it);
+            hr = AddElement(w, "Item");
             if (LT_FAILED(hr)) return hr;
-            hr = WriteItem(x, it, item.Get());
+            hr = WriteItem(w, item.Get());
             if (LT_FAILED(hr)) return hr;
         }
-        Close(x, items);
+        CloseElement(w);
     }
-    Close(x, el);
+    CloseElement(w);
     return S_OK;
 }
 
@@ -411,25 +396,24 @@ using namespace xml;
 
 HRESULT SaveProjectFile(IProject* project, const QString& path, bool isTemplate) {
     if (!project) return lt::E_PARAM;
-    CXMLHelper x;
-    XmlNode root;
-    HRESULT hr = x.CreateXmlDom(nullptr, "Programs", &root);
+    // Streamed into the file: a failure on the way leaves the old file.
+    XmlOut w;
+    HRESULT hr = w.Begin(path, "Programs");
     if (LT_FAILED(hr)) return hr;
     for (int32_t i = 0; i < project->GetProgramCount(); ++i) {
         lt::ComPtr<IProgram> program;
         hr = project->GetProgram(program.Put(), i);
         if (LT_FAILED(hr)) return hr;
         if (!program) return lt::E_PARAM;
-        PutInt(x, root, "BePacked", project->GetBePacked());
-        PutFloat(x, root, "FrameTime", project->GetFrameTime());
-        XmlNode el;
-        hr = AddElement(x, root, "Program", &el);
+        PutInt(w, "BePacked", project->GetBePacked());
+        PutFloat(w, "FrameTime", project->GetFrameTime());
+        hr = AddElement(w, "Program");
         if (LT_FAILED(hr)) return hr;
-        hr = WriteProgram(x, el, program.Get(), isTemplate);
+        hr = WriteProgram(w, program.Get(), isTemplate);
         if (LT_FAILED(hr)) return hr;
     }
-    Close(x, root);
-    return x.Save(path);
+    CloseElement(w);
+    return w.Commit();
 }
 
 HRESULT LoadProjectFile(IProject* project, const QString& path) {

@@ -30,7 +30,7 @@ bool WriteXmlDurably(const pugi::xml_document& doc, const std::string& path) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = ::write(fd, w.text.data(), w.text.size()) == ssize_t(w.text.size());
-    ok = ok && ::fsync(fd) == 0 && ::fdatasync(fd) == 0;
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);

@@ -12,9 +12,9 @@ namespace lt::bench {
 // ends as read).
 unsigned HelperParseFlags();
 
-// The document written as the helper's save writes a file: to a temporary
-// file beside path, flushed to disk twice (as QSaveFile and the atomic
-// writer do), renamed over path, then the folder flushed. False on failure.
+// The document written as the helper's save writes a file, with the atomic
+// writer's flushes: to a temporary file beside path, flushed to disk,
+// renamed over path, then the folder flushed. False on failure.
 bool WriteXmlDurably(const pugi::xml_document& doc, const std::string& path);
 
 }  // namespace lt::bench

@@ -11,9 +11,10 @@
 #include <iterator>
 #include <type_traits>
 
+#include "XMLText.h"
 #include "ltplatform/atomicfile/atomicfile.h"
 
-namespace {
+namespace zk4xml {
 
 // Element and attribute names must make well-formed output: pugixml itself
 // writes whatever name it is given.
@@ -30,6 +31,12 @@ bool IsXmlName(const char* name) {
     }
     return true;
 }
+
+}  // namespace zk4xml
+
+using namespace zk4xml;
+
+namespace {
 
 // The text of every descendant in document order. A walk, not recursion:
 // a file nested a million levels deep must not exhaust the stack.
@@ -88,6 +95,10 @@ bool ScanInteger(const char*& p, int base, int maxChars, int64_t lo, int64_t hi,
     return true;
 }
 
+}  // namespace
+
+namespace zk4xml {
+
 // ---- formats ----------------------------------------------------------------
 
 std::string Format(const QString& v) {
@@ -138,6 +149,10 @@ bool Format(const FILETIME& v, std::string& out) {
     out = buf;
     return true;
 }
+
+}  // namespace zk4xml
+
+namespace {
 
 // ---- parses: S_OK with out set, or E_FAIL with out untouched ----------------
 
@@ -318,6 +333,10 @@ private:
     size_t m_next = 0;
 };
 
+}  // namespace
+
+namespace zk4xml {
+
 // A line end and depth tabs.
 const char* Indent(size_t depth, std::string& scratch) {
     static const std::vector<std::string> common = [] {
@@ -329,6 +348,10 @@ const char* Indent(size_t depth, std::string& scratch) {
     scratch = "\r\n" + std::string(depth, '\t');
     return scratch.c_str();
 }
+
+}  // namespace zk4xml
+
+namespace {
 
 // Children of an element found by name, walking its children at most once.
 // Readers ask an element for its 20 to 60 fields one by one, mostly in the

@@ -48,22 +48,25 @@ void RemoveLeftovers(int dir, const std::string& name) {
     ::closedir(d);
 }
 
-bool WriteAll(int fd, const QByteArray& content) {
-    const char* p = content.constData();
-    qsizetype left = content.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 }  // namespace
 
-HRESULT WriteFileAtomically(const QString& path, const QByteArray& content, bool createFolder) {
+CAtomicFile::~CAtomicFile() {
+    Discard();
+}
+
+void CAtomicFile::Discard() {
+    if (m_fd >= 0) {
+        ::unlinkat(m_dir, m_temp.c_str(), 0);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_dir >= 0) ::close(m_dir);
+    m_dir = -1;
+    m_ok = false;
+}
+
+HRESULT CAtomicFile::Open(const QString& path, bool createFolder) {
+    if (m_dir >= 0) return E_FAIL;
     QFileInfo info(path);
     if (createFolder && !QDir().mkpath(info.absolutePath())) return E_ACCESSDENIED;
     // A link is written through: its target gets the new content. Only a
@@ -75,39 +78,67 @@ HRESULT WriteFileAtomically(const QString& path, const QByteArray& content, bool
     }
     if (info.exists() && (!info.isFile() || !info.isWritable())) return E_ACCESSDENIED;
     const std::string folder = QFile::encodeName(info.absolutePath()).toStdString();
-    const std::string name = QFile::encodeName(info.fileName()).toStdString();
+    m_name = QFile::encodeName(info.fileName()).toStdString();
 
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return E_ACCESSDENIED;
-    RemoveLeftovers(dir, name);
+    m_dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dir < 0) return E_ACCESSDENIED;
+    RemoveLeftovers(m_dir, m_name);
 
     // The file keeps its permissions; a new one gets what the umask allows.
     struct stat old {};
-    const bool existed = ::fstatat(dir, name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+    const bool existed = ::fstatat(m_dir, m_name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = name + kTempInfix;
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temp = m_name + kTempInfix;
         for (int i = 0; i < kTempSuffix; ++i)
-            temp += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+            m_temp += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        m_fd = ::openat(m_dir, m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        ::close(dir);
+    if (m_fd < 0) {
+        Discard();
         return E_ACCESSDENIED;
     }
-    bool ok = ::flock(fd, LOCK_EX) == 0;
-    if (ok && existed) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
-    ok = ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
-    if (!ok) ::unlinkat(dir, temp.c_str(), 0);
-    ::close(fd);
+    m_ok = ::flock(m_fd, LOCK_EX) == 0;
+    if (m_ok && existed) m_ok = ::fchmod(m_fd, old.st_mode & 07777) == 0;
+    return S_OK;
+}
+
+bool CAtomicFile::Write(const char* data, size_t size) {
+    while (m_ok && size > 0) {
+        const ssize_t n = ::write(m_fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) m_ok = false;
+        if (n > 0) {
+            data += n;
+            size -= size_t(n);
+        }
+    }
+    return m_ok;
+}
+
+HRESULT CAtomicFile::Commit() {
+    if (m_fd < 0) {
+        Discard();
+        return E_FAIL;
+    }
+    bool ok = m_ok && ::fsync(m_fd) == 0;
+    ok = ok && ::renameat(m_dir, m_temp.c_str(), m_dir, m_name.c_str()) == 0;
+    if (!ok) ::unlinkat(m_dir, m_temp.c_str(), 0);
+    ::close(m_fd);
+    m_fd = -1;
     // The rename is durable only once the folder itself is on disk.
-    if (ok) ::fsync(dir);
-    ::close(dir);
+    if (ok) ::fsync(m_dir);
+    Discard();
     return ok ? S_OK : E_FAIL;
+}
+
+HRESULT WriteFileAtomically(const QString& path, const QByteArray& content, bool createFolder) {
+    CAtomicFile file;
+    const HRESULT hr = file.Open(path, createFolder);
+    if (LT_FAILED(hr)) return hr;
+    file.Write(content.constData(), size_t(content.size()));
+    return file.Commit();
 }
 
 }  // namespace lt

@@ -171,8 +171,9 @@ TEST(ProjectFile, TemplateHasNoItemsAndLoadsRegionsWithoutItems) {
     EXPECT_EQ(region->GetRect(), (SRegionRect{0, 0, 128, 64}));
 }
 
-// A save of the same file that fails while writing (the file-size limit
-// stops it after 100 bytes, for root too) leaves the old file as it was.
+// A save of the same file that fails while writing leaves the old file as
+// it was: the file-size limit stops it, for root too, after 100 bytes and
+// after the first megabytes of a large project have gone to the file.
 TEST(ProjectFile, SaveFailureLeavesTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("show.tdn");
@@ -180,20 +181,34 @@ TEST(ProjectFile, SaveFailureLeavesTheOldFile) {
     const QByteArray before = ReadAll(path);
     Ptr<IProject> other = GoldenFixture();
     other->SetFrameTime(25.0f);
+    Ptr<IRegion> region = FirstRegion(other);
+    ASSERT_TRUE(region);
+    for (int i = 0; i < 3000; ++i) {
+        Ptr<IItem> item = MakeItem(ITEM_PICTURE);
+        item->SetName(QString("picture %1 of the large project").arg(i));
+        region->AddItem(item.Get());
+    }
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const HRESULT hr = SaveProject(other.Get(), path, 0);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    for (const rlim_t limit : {rlim_t(100), rlim_t(3) << 20}) {
+        SCOPED_TRACE(limit);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const HRESULT hr = SaveProject(other.Get(), path, 0);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
 
-    EXPECT_LT(hr, 0);
-    EXPECT_EQ(ReadAll(path), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.tdn"});
+        EXPECT_LT(hr, 0);
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.tdn"});
+    }
+    // Without the limit the same project is saved.
+    const QString large = dir.filePath("large.tdn");
+    ASSERT_EQ(SaveProject(other.Get(), large, 0), S_OK);
+    EXPECT_GT(QFileInfo(large).size(), qint64(4) << 20) << "the limit falls inside the stream";
     EXPECT_LT(SaveProject(nullptr, path, 0), 0);
     EXPECT_EQ(ReadAll(path), before);
 }

@@ -93,4 +93,33 @@ TEST(AtomicFile, TheNextSaveRemovesADeadWritersTemporaryOnly) {
                            "LUMENTIDE.cfg.lt-save-toolong", "other.cfg.lt-save-dead02"}));
 }
 
+// Content written in pieces replaces the file only at the commit; a writer
+// dropped before it leaves the file and no temporary.
+TEST(AtomicFile, PiecesReplaceTheFileOnlyWhenCommitted) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("show.tdn");
+    ASSERT_EQ(lt::WriteFileAtomically(path, "old"), S_OK);
+    {
+        lt::CAtomicFile file;
+        ASSERT_EQ(file.Open(path), S_OK);
+        EXPECT_EQ(file.Open(path), E_FAIL) << "already open";
+        EXPECT_TRUE(file.Write("new ", 4));
+        EXPECT_TRUE(file.Write("content", 7));
+        EXPECT_EQ(ReadAll(path), "old");
+    }
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.tdn"});
+
+    lt::CAtomicFile file;
+    EXPECT_FALSE(file.Write("x", 1)) << "nothing open";
+    EXPECT_EQ(file.Commit(), E_FAIL);
+    ASSERT_EQ(file.Open(path), S_OK);
+    EXPECT_TRUE(file.Write("new ", 4));
+    EXPECT_TRUE(file.Write("content", 7));
+    EXPECT_EQ(file.Commit(), S_OK);
+    EXPECT_EQ(ReadAll(path), "new content");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.tdn"});
+    EXPECT_EQ(file.Commit(), E_FAIL) << "committed once";
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
+#include <string>
 
 #include "lt/hresult.h"
 
@@ -17,5 +19,34 @@ namespace lt {
 // "<name>.lt-save-XXXXXX" beside the file, is locked while it is written; one
 // left by a writer that died is removed by the next save of the same file.
 HRESULT WriteFileAtomically(const QString& path, const QByteArray& content, bool createFolder = false);
+
+// The same replacement for content written as it is made: Open, Write as often
+// as needed, Commit. Until Commit succeeds the file stays as it was; a writer
+// destroyed uncommitted removes its temporary. One thread at a time.
+class CAtomicFile {
+public:
+    CAtomicFile() = default;
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+    ~CAtomicFile();
+
+    // S_OK, or E_ACCESSDENIED as WriteFileAtomically; E_FAIL when already open.
+    HRESULT Open(const QString& path, bool createFolder = false);
+    // False once a write has failed (or nothing is open); later writes do nothing.
+    bool Write(const char* data, size_t size);
+    // Syncs and renames over the file: S_OK, or E_FAIL when a write, the sync
+    // or the rename failed (the old file then stands). The writer is closed
+    // either way.
+    HRESULT Commit();
+
+private:
+    void Discard();
+
+    int m_dir = -1;
+    int m_fd = -1;
+    bool m_ok = false;
+    std::string m_temp;
+    std::string m_name;
+};
 
 }  // namespace lt
