@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "BufItemPaint.h"
 #include "DesktopAreaRender.h"
 #include "DrawLock.h"
 #include "ExeItemPaint.h"
@@ -26,6 +27,7 @@ constexpr int32_t kKindCount = 128;
 std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
     static std::array<std::atomic<ItemPaintMaker>, kKindCount> table{};
     static const bool filled = [] {
+        table[ITEM_BUFFER] = [] { return static_cast<CIRBase*>(new CBufItemPaint); };
         table[ITEM_DESKTOPAREA] = [] { return static_cast<CIRBase*>(new CDesktopAreaRender); };
         table[ITEM_EXE] = [] { return static_cast<CIRBase*>(new CExeItemPaint); };
         table[ITEM_HUMIDITY] = [] { return static_cast<CIRBase*>(new CHumidityRender); };
@@ -104,12 +106,6 @@ HRESULT CreateItemPaint(IItemPaint** out, IItem* item, ID3D* d3d, IRenderRecorde
     } catch (const std::exception&) {
         return E_FAIL;
     }
-}
-
-HRESULT CreateAudioItemPaint(IAudioItemPaint** out, IAudio* audio, float, int32_t, int32_t, const QString&,
-                             int32_t, IRenderCallBacker*) {
-    if (!out || !audio) return lt::E_PARAM;
-    return lt::E_NOIMPLEMENT;
 }
 
 HRESULT DoMultiPicGen(IItem* item, int32_t width, int32_t height, const QString& basePath,

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <QtCore/QFileInfo>
+
 namespace lt::testing {
 
 namespace {
@@ -36,12 +38,13 @@ CTestRender::~CTestRender() {
 }
 
 void CTestRender::Log(const char* op) {
-    CallLog::Instance().Add({m_serial, m_item ? m_item->GetName() : QString(), op, FrameCounter(), m_startFrame});
+    CallLog::Instance().Add(
+        {m_serial, m_item ? m_item->GetName() : QString(), op, FrameCounter(), m_startFrame});
 }
 
 HRESULT CTestRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                            float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                            int32_t reserved2) {
+                            float frameInterval, int32_t startFrame, int32_t reserved1,
+                            const QString& basePath, int32_t reserved2) {
     m_item = lt::ComPtr<IItem>(item);
     m_startFrame = startFrame;
     const HRESULT hr =
@@ -117,7 +120,8 @@ TestRenderRows::~TestRenderRows() {
 }
 
 HRESULT CRecordingRecorder::RecordPlayStart(const GUID*, const SYSTEMTIME*, const SYSTEMTIME*, int32_t,
-                                            const char16_t* name, int32_t, int32_t, const char16_t* fullName) {
+                                            const char16_t* name, int32_t, int32_t,
+                                            const char16_t* fullName) {
     starts.push_back(name ? QString::fromUtf16(name) : QString());
     fullNames.push_back(fullName ? QString::fromUtf16(fullName) : QString());
     return S_OK;
@@ -126,6 +130,49 @@ HRESULT CRecordingRecorder::RecordPlayStart(const GUID*, const SYSTEMTIME*, cons
 HRESULT CRecordingRecorder::RecordPlayStop(const GUID*, const SYSTEMTIME*) {
     ++stops;
     return S_OK;
+}
+
+SPlayerCounts& CFakeAudioPlayer::Counts() {
+    static SPlayerCounts counts;
+    return counts;
+}
+HRESULT CFakeAudioPlayer::OpenFile(const SAudioPlayParam& param) {
+    ++Counts().opens;
+    Counts().opened = param;
+    return QFileInfo(param.path).isFile() ? S_OK : E_FAIL;
+}
+HRESULT CFakeAudioPlayer::Start() {
+    ++Counts().starts;
+    return S_OK;
+}
+HRESULT CFakeAudioPlayer::Pause() {
+    ++Counts().pauses;
+    return S_OK;
+}
+HRESULT CFakeAudioPlayer::Stop() {
+    ++Counts().stops;
+    return S_OK;
+}
+HRESULT CFakeAudioPlayer::SetVolume(float volume) {
+    ++Counts().volumes;
+    Counts().volume = volume;
+    return S_OK;
+}
+HRESULT CFakeAudioPlayer::Restart() {
+    ++Counts().restarts;
+    return S_OK;
+}
+
+FakeAudioPlayers::FakeAudioPlayers()
+    : m_old(SetAudioPlayerFactory([]() -> CAudioPlayer* {
+          ++CFakeAudioPlayer::Counts().made;
+          return new CFakeAudioPlayer;
+      })) {
+    CFakeAudioPlayer::Counts() = {};
+}
+
+FakeAudioPlayers::~FakeAudioPlayers() {
+    SetAudioPlayerFactory(m_old);
 }
 
 }  // namespace lt::testing

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "IRBase.h"
+#include "itempaint/AudioPlayer.h"
 #include "itempaint/ItemPaint.h"
 #include "render/RenderCallbacks.h"
 #include "showmodel/PrjNode.h"
@@ -38,7 +39,8 @@ class CTestRender : public CIRBase {
 public:
     CTestRender();
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override;
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override;
     HRESULT Load() override;
     HRESULT GetItem(IItem** item) override;
     HRESULT Play() override;
@@ -72,12 +74,45 @@ private:
 // Keeps what the renderers told it.
 class CRecordingRecorder final : public IRenderRecorder {
 public:
-    HRESULT RecordPlayStart(const GUID* id, const SYSTEMTIME*, const SYSTEMTIME*, int32_t, const char16_t* name,
-                            int32_t, int32_t, const char16_t* fullName) override;
+    HRESULT RecordPlayStart(const GUID* id, const SYSTEMTIME*, const SYSTEMTIME*, int32_t,
+                            const char16_t* name, int32_t, int32_t, const char16_t* fullName) override;
     HRESULT RecordPlayStop(const GUID* id, const SYSTEMTIME*) override;
     std::vector<QString> starts;  // item name, full name
     std::vector<QString> fullNames;
     int stops = 0;
+};
+
+// What the fake audio players were asked, over all of them.
+struct SPlayerCounts {
+    int made = 0, opens = 0, starts = 0, pauses = 0, stops = 0, restarts = 0, volumes = 0;
+    float volume = 0;
+    SAudioPlayParam opened;
+};
+
+// A player that only counts; opening a file that does not exist fails as a
+// real player's would.
+class CFakeAudioPlayer final : public CAudioPlayer {
+public:
+    static SPlayerCounts& Counts();
+    HRESULT Start() override;
+    HRESULT Pause() override;
+    HRESULT Stop() override;
+    HRESULT SetVolume(float volume) override;
+    HRESULT Restart() override;
+
+protected:
+    HRESULT OpenFile(const SAudioPlayParam& param) override;
+};
+
+// Puts the fake players into the audio factory while it lives, with the
+// counts cleared.
+class FakeAudioPlayers {
+public:
+    FakeAudioPlayers();
+    ~FakeAudioPlayers();
+
+private:
+    AudioPlayerFactory m_old;
 };
 
 }  // namespace lt::testing
