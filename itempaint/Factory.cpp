@@ -12,6 +12,7 @@
 #include "ExeItemPaint.h"
 #include "IRBase.h"
 #include "MultiPicGen.h"
+#include "SLTScrollRender.h"
 #include "SensorRender.h"
 #include "zk4common/ProgressWatcher.h"
 #include "itempaint/ItemPaint.h"
@@ -19,6 +20,9 @@
 #include "showmodel/PrjNode.h"
 
 using lt::ComPtr;
+
+CIRBase* MakePictureRender();
+CIRBase* MakeOneOfMultiPicRender();
 
 namespace {
 
@@ -28,6 +32,9 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
     static std::array<std::atomic<ItemPaintMaker>, kKindCount> table{};
     static const bool filled = [] {
         table[ITEM_BUFFER] = [] { return static_cast<CIRBase*>(new CBufItemPaint); };
+        table[ITEM_PICTURE] = MakePictureRender;
+        table[ITEM_ONEOFMULTIPIC] = MakeOneOfMultiPicRender;
+        table[ITEM_SINGLELINETEXT] = [] { return static_cast<CIRBase*>(new CSLTScrollRender); };
         table[ITEM_DESKTOPAREA] = [] { return static_cast<CIRBase*>(new CDesktopAreaRender); };
         table[ITEM_EXE] = [] { return static_cast<CIRBase*>(new CExeItemPaint); };
         table[ITEM_HUMIDITY] = [] { return static_cast<CIRBase*>(new CHumidityRender); };
