@@ -12,7 +12,9 @@
 #include "ExeItemPaint.h"
 #include "IRBase.h"
 #include "MultiPicGen.h"
+#include "NoiseRender.h"
 #include "SLTScrollRender.h"
+#include "ScoreRender.h"
 #include "SensorRender.h"
 #include "zk4common/ProgressWatcher.h"
 #include "itempaint/ItemPaint.h"
@@ -41,6 +43,8 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_TEMPERATURE] = [] { return static_cast<CIRBase*>(new CTemperatureRender); };
         table[ITEM_AIRPOLLUTION] = [] { return static_cast<CIRBase*>(new CAirPollutionRender); };
         table[ITEM_SMOKE] = [] { return static_cast<CIRBase*>(new CSmokeRender); };
+        table[ITEM_NOISE] = [] { return static_cast<CIRBase*>(new CNoiseRender); };
+        table[ITEM_SCORE] = [] { return static_cast<CIRBase*>(new CScoreRender); };
         return true;
     }();
     (void)filled;

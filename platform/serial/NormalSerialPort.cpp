@@ -221,7 +221,7 @@ int CNormalSerialPort::PurgeRx() {
 int CNormalSerialPort::Write(const uint8_t* data, int length) {
     std::lock_guard lock(m_lock);
     if (m_fd < 0 || !data || length <= 0) return 0;
-    const int64_t deadline = NowMs() + kWriteTimeoutMs;
+    const int64_t deadline = NowMs() + m_writeTimeoutMs + int64_t(m_writeTimeoutPerByteMs) * length;
     int done = 0;
     while (done < length) {
         ssize_t n = ::write(m_fd, data + done, size_t(length - done));
@@ -237,6 +237,27 @@ int CNormalSerialPort::Write(const uint8_t* data, int length) {
         if (poll(&p, 1, int(left)) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) break;
     }
     return done;
+}
+
+void CNormalSerialPort::SetWriteTimeout(int ms, int perByteMs) {
+    std::lock_guard lock(m_lock);
+    m_writeTimeoutMs = std::max(ms, 0);
+    m_writeTimeoutPerByteMs = std::max(perByteMs, 0);
+}
+
+int CNormalSerialPort::WaitTxEmpty(int timeoutMs) {
+    const int64_t deadline = NowMs() + std::max(timeoutMs, 0);
+    for (;;) {
+        {
+            std::lock_guard lock(m_lock);
+            int queued = 0;
+            if (m_fd < 0 || ioctl(m_fd, TIOCOUTQ, &queued) != 0) return 0;
+            if (queued <= 0) return 1;
+        }
+        if (NowMs() >= deadline) return 0;
+        timespec pause{0, 2000000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 int CNormalSerialPort::Read(uint8_t* buffer, int capacity) {

@@ -38,6 +38,12 @@ public:
     int GetState(SerialState* state) override;
 
     int PortNumber() const { return m_port; }
+    // How long one Write may wait for the line to take its bytes: ms plus
+    // perByteMs for each byte (kWriteTimeoutMs and 0 unless set).
+    void SetWriteTimeout(int ms, int perByteMs);
+    // Waits up to timeoutMs until the line has taken every written byte; 1
+    // when it has.
+    int WaitTxEmpty(int timeoutMs);
 
     static constexpr int kWriteTimeoutMs = 100;
 
@@ -47,6 +53,8 @@ private:
     std::mutex m_lock;  // guards the descriptor and serialises reads and writes
     int m_fd = -1;
     int m_port = 0;
+    int m_writeTimeoutMs = kWriteTimeoutMs;
+    int m_writeTimeoutPerByteMs = 0;
 };
 
 }  // namespace lt::serial
