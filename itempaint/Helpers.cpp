@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "itempaint/ItemPaint.h"
+#include "zk4common/HostPrompter.h"
 #include "ltplatform/profile/profile.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/media/MediaProbe.h"
@@ -200,4 +201,12 @@ void SetRegionRenderFactory(RegionRenderFactory factory) {
 
 RegionRenderFactory GetRegionRenderFactory() {
     return g_regionFactory.load();
+}
+
+void SetItemPaintHostPrompter(IHostPrompter* prompter) {
+    SetHostPrompter(prompter);
+}
+
+IHostPrompter* GetItemPaintHostPrompter() {
+    return GetHostPrompter();
 }

@@ -131,19 +131,48 @@ HRESULT CMultiPicture::WritePage(const uint8_t* pixels) {
     return S_OK;
 }
 
-HRESULT CMultiPicture::ReadPage(int32_t index, std::unique_ptr<uint8_t[]>& out) {
+HRESULT CMultiPicture::CheckPage(int32_t index) const {
     const int32_t w = m_header.width, h = m_header.height;
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return lt::E_UNKNOWN;
-    const int64_t size = int64_t(w) * h * 4;
-    if (size > kMaxPageBytes || index < 0 || index >= m_header.count) return lt::E_UNKNOWN;
-    out.reset(new uint8_t[size_t(size)]());
+    if (int64_t(w) * h * 4 > kMaxPageBytes || index < 0 || index >= m_header.count) return lt::E_UNKNOWN;
+    return S_OK;
+}
+
+HRESULT CMultiPicture::ReadPage(int32_t index, std::unique_ptr<uint8_t[]>& out) {
+    const HRESULT hr = CheckPage(index);
+    if (LT_FAILED(hr)) return hr;
+    const int64_t row = int64_t(m_header.width) * 4;
+    out.reset(new uint8_t[size_t(row * m_header.height)]);
+    return ReadPageInto(index, out.get(), row);
+}
+
+HRESULT CMultiPicture::ReadPageInto(int32_t index, uint8_t* dest, int64_t pitch) {
+    HRESULT hr = CheckPage(index);
+    if (LT_FAILED(hr)) return hr;
+    const int64_t row = int64_t(m_header.width) * 4, h = m_header.height;
+    if (!dest || pitch < row) return lt::E_PARAM;
+    int64_t done = 0;  // bytes of the page read
+    const int64_t size = row * h;
     if (m_read.isOpen() && m_read.seek(SMultiPicHeader::kFileHeaderSize + int64_t(index) * size)) {
-        int64_t done = 0;
-        while (done < size) {
-            const qint64 got = m_read.read(reinterpret_cast<char*>(out.get()) + done, size - done);
-            if (got <= 0) break;
-            done += got;
+        if (pitch == row) {
+            while (done < size) {
+                const qint64 got = m_read.read(reinterpret_cast<char*>(dest) + done, size - done);
+                if (got <= 0) break;
+                done += got;
+            }
+        } else {
+            for (int64_t y = 0; y < h; ++y) {
+                const qint64 got = m_read.read(reinterpret_cast<char*>(dest + y * pitch), row);
+                if (got <= 0) break;
+                done += got;
+                if (got < row) break;
+            }
         }
+    }
+    // What the file does not hold reads as zeros.
+    for (int64_t y = done / row; y < h; ++y) {
+        const int64_t from = y == done / row ? done % row : 0;
+        std::memset(dest + y * pitch + from, 0, size_t(row - from));
     }
     return S_OK;
 }

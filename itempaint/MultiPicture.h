@@ -69,6 +69,8 @@ public:
     // 1 or above kMaxSide, a page above kMaxPageBytes, or an index outside
     // [0, count) - all before allocating.
     HRESULT ReadPage(int32_t index, std::unique_ptr<uint8_t[]>& out);
+    // The same straight into rows of pitch bytes (a locked surface).
+    HRESULT ReadPageInto(int32_t index, uint8_t* dest, int64_t pitch);
 
     const SMultiPicHeader& Header() const { return m_header; }
     // Bytes a file of this header holds, in 64 bits.
@@ -79,6 +81,8 @@ public:
     int64_t Length() const;
 
 private:
+    HRESULT CheckPage(int32_t index) const;
+
     SMultiPicHeader m_header;
     QFile m_read;
     std::unique_ptr<QSaveFile> m_write;

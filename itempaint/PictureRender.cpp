@@ -168,12 +168,11 @@ public:
         if (!pixels && (path.isEmpty() || !info.exists() || !info.isFile())) return lt::E_FILENOTEXIST;
         hr = MakeSurface(rect);
         if (LT_FAILED(hr)) return hr;
-        std::unique_ptr<uint8_t[]> read;
+        CMultiPicture file;
         if (pixels) {
             if (m_data->GetPicWidth() != m_contentWidth || m_data->GetPicHeight() != m_contentHeight)
                 return lt::E_UNKNOWN;
         } else {
-            CMultiPicture file;
             hr = file.OpenForRead(path);
             if (LT_FAILED(hr)) return hr;
             file.ReadHeader();
@@ -181,17 +180,20 @@ public:
             if (m_data->GetPicIndex() < 0 || m_data->GetPicIndex() >= h.count || h.width != m_contentWidth ||
                 h.height != m_contentHeight)
                 return lt::E_UNKNOWN;
-            hr = file.ReadPage(m_data->GetPicIndex(), read);
-            if (LT_FAILED(hr)) return hr;
-            pixels = read.get();
         }
         LockedRect lr;
         hr = m_surface->LockRect(&lr, nullptr, 0);
         if (LT_FAILED(hr)) return hr;
-        const size_t row = size_t(m_contentWidth) * 4;
-        for (int32_t y = 0; y < m_contentHeight; ++y)
-            std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch, pixels + y * row, row);
-        return m_surface->UnlockRect();
+        if (pixels) {
+            const size_t row = size_t(m_contentWidth) * 4;
+            for (int32_t y = 0; y < m_contentHeight; ++y)
+                std::memcpy(static_cast<uint8_t*>(lr.bits) + size_t(y) * lr.pitch, pixels + y * row, row);
+        } else {
+            // The page goes from the file straight into the surface's rows.
+            hr = file.ReadPageInto(m_data->GetPicIndex(), static_cast<uint8_t*>(lr.bits), lr.pitch);
+        }
+        const HRESULT unlocked = m_surface->UnlockRect();
+        return LT_FAILED(hr) ? hr : unlocked;
     }
     // A paged item is logged once a showing, by its first page.
     HRESULT OnPlayStart() override {

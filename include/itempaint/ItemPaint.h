@@ -19,6 +19,7 @@ struct IItem;
 struct IRegion;
 struct IRegionRender;
 class IProgressWatcher;
+class IHostPrompter;
 
 // The renderer of an item. startFrame: frames of the item already elapsed;
 // the two integers are kept by the renderer and read by none. 0xE0830004 for
@@ -130,3 +131,9 @@ using RegionRenderFactory = HRESULT (*)(IRegionRender** out, IRegion* region, ID
                                         IRenderCallBacker* callback);
 ITEMPAINT_EXPORT void SetRegionRenderFactory(RegionRenderFactory factory);
 ITEMPAINT_EXPORT RegionRenderFactory GetRegionRenderFactory();
+
+// The prompter of ItemPaint's own copy of the table and database sources
+// (the host's prompter of Zk4Common is another slot); not owned, null removes
+// it.
+ITEMPAINT_EXPORT void SetItemPaintHostPrompter(IHostPrompter* prompter);
+ITEMPAINT_EXPORT IHostPrompter* GetItemPaintHostPrompter();

@@ -20,6 +20,7 @@
 #include "lt/logfont.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/HostPrompter.h"
 #include "zk4common/ProgressWatcher.h"
 #include "zk4common/TableFile.h"
 
@@ -161,6 +162,28 @@ TEST_F(Pages, CacheFileLayout) {
     EXPECT_EQ(px[0], 0x12);
     EXPECT_EQ(in.ReadPage(3, px), lt::E_UNKNOWN);
     EXPECT_EQ(in.ReadPage(-1, px), lt::E_UNKNOWN);
+
+    // A short file reads zeros past its end.
+    {
+        QFile f(m_dir.filePath("s.mulpic"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        SMultiPicHeader sh = SMultiPicHeader::Fresh();
+        sh.width = 4;
+        sh.height = 3;
+        sh.count = 1;
+        uint8_t bytes[1024];
+        sh.ToBytes(bytes);
+        f.write(reinterpret_cast<const char*>(bytes), 1024);
+        f.write(QByteArray(10, char(0x7F)));
+    }
+    CMultiPicture shortFile;
+    ASSERT_EQ(shortFile.OpenForRead(m_dir.filePath("s.mulpic")), S_OK);
+    shortFile.ReadHeader();
+    EXPECT_FALSE(shortFile.IsComplete());
+    std::vector<uint8_t> rows(3 * 20, 0xEE);  // pitch 20 for rows of 16 bytes
+    ASSERT_EQ(shortFile.ReadPageInto(0, rows.data(), 20), S_OK);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(rows[size_t(i / 16 * 20 + i % 16)], i < 10 ? 0x7F : 0) << i;
+    EXPECT_EQ(rows[16], 0xEE);  // the pitch's padding is left alone
 
     // No pages: exactly the header.
     CMultiPicture empty;
@@ -630,6 +653,18 @@ TEST_F(Pages, RichTextPages) {
     EXPECT_GE(PicCount(item.Get()), 3);
     EXPECT_EQ(WriteMultiLineTextPages(0, QByteArray(), QString(), nullptr, 10, 0, 0, m_dir.filePath("x"), nullptr),
               lt::E_CREATEWND);
+}
+
+TEST(ItemPaintPrompter, ItsOwnSlotBesideTheHosts) {
+    struct CPrompter : IHostPrompter {
+        void ShowMessage(const QString&) override {}
+        bool ChooseOne(const QString&, const QStringList&, QString&) override { return false; }
+    } prompter;
+    SetItemPaintHostPrompter(&prompter);
+    EXPECT_EQ(GetItemPaintHostPrompter(), &prompter);
+    EXPECT_EQ(GetHostPrompter(), nullptr);  // Zk4Common's slot stays as it was
+    SetItemPaintHostPrompter(nullptr);
+    EXPECT_EQ(GetItemPaintHostPrompter(), nullptr);
 }
 
 }  // namespace
