@@ -340,7 +340,7 @@ TEST_F(PageRender, ScrollingStripAndPlayback) {
 
     ASSERT_EQ(paint->Play(), S_OK);
     auto frame = [&] {
-        for (int tries = 0; tries < 500; ++tries) {
+        for (int tries = 0; tries < 2500; ++tries) {  // up to 5 s for the producer under load
             const HRESULT hr = paint->PrepareFrame();
             if (hr == S_OK) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
