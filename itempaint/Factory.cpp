@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "BufItemPaint.h"
+#include "CaptureRender.h"
 #include "DesktopAreaRender.h"
 #include "DrawLock.h"
 #include "ExeItemPaint.h"
@@ -37,6 +38,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_PICTURE] = MakePictureRender;
         table[ITEM_ONEOFMULTIPIC] = MakeOneOfMultiPicRender;
         table[ITEM_SINGLELINETEXT] = [] { return static_cast<CIRBase*>(new CSLTScrollRender); };
+        table[ITEM_CAPTURECARD] = [] { return static_cast<CIRBase*>(new C10MoonsVCSeriesRender); };
         table[ITEM_DESKTOPAREA] = [] { return static_cast<CIRBase*>(new CDesktopAreaRender); };
         table[ITEM_EXE] = [] { return static_cast<CIRBase*>(new CExeItemPaint); };
         table[ITEM_HUMIDITY] = [] { return static_cast<CIRBase*>(new CHumidityRender); };
