@@ -5,7 +5,9 @@
 namespace {
 
 // The helper answers S_FALSE for a missing element; here that is a failure.
-HRESULT Missing(HRESULT hr) { return hr == S_FALSE ? E_FAIL : hr; }
+HRESULT Missing(HRESULT hr) {
+    return hr == S_FALSE ? E_FAIL : hr;
+}
 
 // A structured parameter's children in document order, each bound to its
 // field, so that saving and loading walk one table.
@@ -71,9 +73,9 @@ HRESULT CTdnCmdParamLogon::LoadXml(CXMLHelper& xml, XmlNode node) {
 
 HRESULT CTdnCmdShowColor::SaveXml(CXMLHelper& xml, XmlNode node) {
     XmlNode params;
-    HRESULT hr = SaveFields(xml, node, std::array<SIntField, 4>{{{"x", &x}, {"y", &y}, {"width", &width},
-                                                                 {"height", &height}}},
-                            &params);
+    HRESULT hr = SaveFields(
+        xml, node, std::array<SIntField, 4>{{{"x", &x}, {"y", &y}, {"width", &width}, {"height", &height}}},
+        &params);
     if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(params, "color", nullptr, color, CXMLHelper::kHex);
     if (LT_SUCCEEDED(hr)) hr = xml.EndAddChild(params);
     return hr;
@@ -89,9 +91,9 @@ HRESULT CTdnCmdShowColor::LoadXml(CXMLHelper& xml, XmlNode node) {
 
 HRESULT CTdnCmdShowLogo::SaveXml(CXMLHelper& xml, XmlNode node) {
     XmlNode params;
-    HRESULT hr = SaveFields(xml, node, std::array<SIntField, 4>{{{"x", &x}, {"y", &y}, {"width", &width},
-                                                                 {"height", &height}}},
-                            &params);
+    HRESULT hr = SaveFields(
+        xml, node, std::array<SIntField, 4>{{{"x", &x}, {"y", &y}, {"width", &width}, {"height", &height}}},
+        &params);
     if (LT_SUCCEEDED(hr)) hr = xml.EndAddChild(params);
     return hr;
 }
@@ -104,25 +106,21 @@ HRESULT CTdnCmdShowLogo::LoadXml(CXMLHelper& xml, XmlNode node) {
 
 HRESULT CTdnCmdChangeScrnSize::SaveXml(CXMLHelper& xml, XmlNode node) {
     XmlNode params;
-    HRESULT hr = SaveFields(xml, node,
-                            std::array<SIntField, 5>{{{"x", &x},
-                                                      {"y", &y},
-                                                      {"width", &width},
-                                                      {"height", &height},
-                                                      {"scrnIndex", &scrnIndex}}},
-                            &params);
+    HRESULT hr = SaveFields(
+        xml, node,
+        std::array<SIntField, 5>{
+            {{"x", &x}, {"y", &y}, {"width", &width}, {"height", &height}, {"scrnIndex", &scrnIndex}}},
+        &params);
     if (LT_SUCCEEDED(hr)) hr = xml.EndAddChild(params);
     return hr;
 }
 HRESULT CTdnCmdChangeScrnSize::LoadXml(CXMLHelper& xml, XmlNode node) {
     XmlNode params;
-    return LoadFields(xml, node,
-                      std::array<SIntField, 5>{{{"x", &x},
-                                                {"y", &y},
-                                                {"width", &width},
-                                                {"height", &height},
-                                                {"scrnIndex", &scrnIndex}}},
-                      &params);
+    return LoadFields(
+        xml, node,
+        std::array<SIntField, 5>{
+            {{"x", &x}, {"y", &y}, {"width", &width}, {"height", &height}, {"scrnIndex", &scrnIndex}}},
+        &params);
 }
 
 HRESULT CTdnCommand::Build(CXMLHelper& xml) const {

@@ -86,18 +86,6 @@ bool CopyDaemonBlock(uint32_t kind, const uint8_t* data, uint32_t bytes, SDaemon
     return true;
 }
 
-QString DaemonTextFromBlock(const uint8_t* data, uint32_t bytes) {
-    QString text;
-    if (!data) return text;
-    const uint32_t chars = bytes / 2;
-    for (uint32_t i = 0; i < chars; ++i) {
-        const char16_t c = char16_t(data[2 * i] | data[2 * i + 1] << 8);
-        if (c == 0) break;
-        text.append(QChar(c));
-    }
-    return text;
-}
-
 CDaemonLink::CDaemonLink() = default;
 
 CDaemonLink::~CDaemonLink() {
@@ -130,7 +118,7 @@ int64_t CDaemonLink::OnCopyData(const SIncoming& in) {
         return 0;
     }
     if (in.kind == 1) {
-        const QString text = DaemonTextFromBlock(in.data, in.size);
+        const QString text = TextFromBlock(in.data, in.size);
         if (text.isEmpty()) return 0;
         if (m_callbacks.text)
             QMetaObject::invokeMethod(

@@ -59,9 +59,6 @@ struct SDaemonBlock {
 // never read beyond bytes.
 bool CopyDaemonBlock(uint32_t kind, const uint8_t* data, uint32_t bytes, SDaemonBlock* out);
 
-// Kind 1 from the daemon: at most bytes / 2 characters, up to the first zero.
-QString DaemonTextFromBlock(const uint8_t* data, uint32_t bytes);
-
 // The main window's endpoint. What the daemon beside this program sends is
 // copied and posted to the callbacks on the owner thread's event loop;
 // messages from any other process are refused (result 0).

@@ -429,6 +429,17 @@ HRESULT RuntimeFolder(std::string* folder) {
     return S_OK;
 }
 
+QString TextFromBlock(const uint8_t* data, uint32_t size) {
+    QString text;
+    if (!data) return text;
+    for (uint32_t i = 0; i < size / 2; ++i) {
+        const char16_t c = char16_t(data[2 * i] | data[2 * i + 1] << 8);
+        if (c == 0) break;
+        text.append(QChar(c));
+    }
+    return text;
+}
+
 std::string WindowEndpointName(uint32_t handle) {
     char name[16];
     std::snprintf(name, sizeof(name), "wnd-%08x", handle);

@@ -7,7 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
     CTdnCommand command;
-    if (LT_SUCCEEDED(command.LoadXmlString(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size))))) {
+    if (LT_SUCCEEDED(
+            command.LoadXmlString(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size))))) {
         QString text;
         command.GetXmlString(&text);
         CTdnCommand again;

@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDaemonBlock out;
     if (CopyDaemonBlock(kind, data + 1, uint32_t(size - 1), &out) && out.block.size() > qsizetype(size - 1))
         __builtin_trap();
-    (void)DaemonTextFromBlock(data + 1, uint32_t(size - 1));
+    (void)lt::copydata::TextFromBlock(data + 1, uint32_t(size - 1));
     return 0;
 }

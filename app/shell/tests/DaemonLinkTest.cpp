@@ -95,7 +95,7 @@ TEST_F(DaemonLink, TextsReachTheDaemonAndItsBlocksArePostedToTheWindow) {
     ASSERT_EQ(daemon.Open(kDaemonEndpoint,
                           [&](const SIncoming& in) {
                               atDaemon.push_back(in);
-                              texts.push_back(DaemonTextFromBlock(in.data, in.size));
+                              texts.push_back(lt::copydata::TextFromBlock(in.data, in.size));
                               return int64_t(1);
                           }),
               S_OK);

@@ -17,6 +17,7 @@
 // closed unread. Each message carries the sender's pid and uid (SO_PEERCRED).
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +95,9 @@ HRESULT Send(const std::string& endpoint, uint32_t wParam, uint32_t kind, const 
              bool hasBlock, int64_t* result = nullptr, uint32_t timeoutMs = kDefaultTimeoutMs);
 // Asks the endpoint's owner to quit; waits only for the hand-over.
 HRESULT SendQuit(const std::string& endpoint, uint32_t timeoutMs = kDefaultTimeoutMs);
+
+// A text block (UTF-16LE): at most size / 2 characters, up to the first zero.
+QString TextFromBlock(const uint8_t* data, uint32_t size);
 
 // True when someone listens on the endpoint (a hung owner still counts, as a
 // hung window is still a window); owner gets the listener's pid and uid.
