@@ -38,22 +38,16 @@ HRESULT LoadFields(CXMLHelper& xml, XmlNode node, const std::array<SIntField, N>
 
 }  // namespace
 
-template <>
-HRESULT CTdnCmdParamSingle<int32_t>::SaveXml(CXMLHelper& xml, XmlNode node) {
+template <class T>
+HRESULT CTdnCmdParamSingle<T>::SaveXml(CXMLHelper& xml, XmlNode node) {
     return xml.InsertChildNode(node, "Params", nullptr, value);
 }
-template <>
-HRESULT CTdnCmdParamSingle<int32_t>::LoadXml(CXMLHelper& xml, XmlNode node) {
+template <class T>
+HRESULT CTdnCmdParamSingle<T>::LoadXml(CXMLHelper& xml, XmlNode node) {
     return Missing(xml.GetChildValue(node, "Params", &value));
 }
-template <>
-HRESULT CTdnCmdParamSingle<QString>::SaveXml(CXMLHelper& xml, XmlNode node) {
-    return xml.InsertChildNode(node, "Params", nullptr, value);
-}
-template <>
-HRESULT CTdnCmdParamSingle<QString>::LoadXml(CXMLHelper& xml, XmlNode node) {
-    return Missing(xml.GetChildValue(node, "Params", &value));
-}
+template class CTdnCmdParamSingle<int32_t>;
+template class CTdnCmdParamSingle<QString>;
 
 HRESULT CTdnCmdParamLogon::SaveXml(CXMLHelper& xml, XmlNode node) {
     XmlNode params;
