@@ -28,7 +28,6 @@ namespace {
 
 // SDK counts and sizes are outside input.
 constexpr int kMaxDevices = 256;
-constexpr uint64_t kMaxPixels = 16u << 20;
 
 struct SSdk {
     void* lib = nullptr;
@@ -180,18 +179,13 @@ int VideoFrame(int device, const uint8_t* data, uint32_t bytes) {
         height = dev->info->height;
     }
     // Only whole frames of the device's size are converted.
-    const uint64_t pixels = uint64_t(width) * height;
-    if (!data || pixels == 0 || pixels > kMaxPixels || uint64_t(bytes) != 2 * pixels) return 0;
     std::lock_guard lock(dev->lock);
-    if (dev->bufferWidth != width || dev->bufferHeight != height || dev->buffer.size() != 4 * pixels) {
-        dev->buffer.assign(size_t(4 * pixels), 0);
-        dev->bufferWidth = width;
-        dev->bufferHeight = height;
-    }
-    lt::framegrab::Yuy2ToBgraBottomUp(data, int(width), int(height), dev->buffer.data());
+    if (!lt::framegrab::ConvertWholeFrame(data, bytes, width, height, dev->buffer)) return 0;
+    dev->bufferWidth = width;
+    dev->bufferHeight = height;
     for (C10MoonsVCDeviceClient* client : dev->clients)
         client->VidCapCallBack(int(width), int(height), dev->buffer.data(),
-                               static_cast<unsigned long>(4 * pixels));
+                               static_cast<unsigned long>(dev->buffer.size()));
     return 0;
 }
 

@@ -37,4 +37,13 @@ void Yuy2ToBgraBottomUp(const uint8_t* src, int width, int height, uint8_t* dst)
     }
 }
 
+bool ConvertWholeFrame(const uint8_t* data, uint64_t bytes, uint32_t width, uint32_t height,
+                       std::vector<uint8_t>& out) {
+    const uint64_t pixels = uint64_t(width) * height;
+    if (!data || pixels == 0 || pixels > kMaxFramePixels || bytes != 2 * pixels) return false;
+    if (out.size() != 4 * pixels) out.assign(size_t(4 * pixels), 0);
+    Yuy2ToBgraBottomUp(data, int(width), int(height), out.data());
+    return true;
+}
+
 }  // namespace lt::framegrab

@@ -352,6 +352,16 @@ TEST_F(RenderTree, WithoutVisiblePagesTheTableClothOnlyWithItsFlag) {
     for (uint32_t px : Frame()) ASSERT_EQ(Rgb(px), 0u);
 }
 
+TEST_F(RenderTree, AProgramLargerThanATextureGetsNoTableCloth) {
+    // 65536 x 65536 x 4 bytes wraps a 32-bit product to 0.
+    m_program->SetWidth(65536);
+    m_program->SetHeight(65536);
+    AddRegion(AddPage("P0", 400, 0).Get(), "p0", kRed);
+    ComPtr<IProgramRender> render = MakeProgram();
+    Step(render.Get(), 0x4u);
+    for (uint32_t px : Frame()) ASSERT_EQ(Rgb(px), 0u);
+}
+
 TEST_F(RenderTree, TheScoreRegionNeverGetsTheEditFrame) {
     AddRegion(AddPage("P0", 4000).Get(), "p0", kBlack);
     ComPtr<IProgramRender> render = MakeProgram();
