@@ -220,6 +220,19 @@ TEST_F(DaemonTest, RebootOtherThanTrueForbidsRestarts) {
     EXPECT_EQ(Started().size(), 2);
 }
 
+TEST(KillPlayerProcess, OnlyWhileThePidStillRunsTheProgram) {
+    QProcess sleeper;
+    sleeper.start("sleep", {"60"});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const int32_t pid = int32_t(sleeper.processId());
+    // The pid now runs another program than the record's.
+    EXPECT_FALSE(KillPlayerProcess(pid, LT_FAKE_MAIN));
+    EXPECT_FALSE(sleeper.waitForFinished(300));
+    EXPECT_TRUE(KillPlayerProcess(pid, QString::fromStdString(ExecutableOf(pid))));
+    ASSERT_TRUE(sleeper.waitForFinished(5000));
+    EXPECT_EQ(sleeper.exitStatus(), QProcess::CrashExit);
+}
+
 // ---------------------------------------------------------------------------
 // Schedules on the test clock
 

@@ -135,16 +135,25 @@ void CEndpoint::SImpl::Accept() {
         SConnection& c = connections[fd];
         c.fd = fd;
         c.peer = peer;
-        c.notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-        QObject::connect(c.notifier, &QSocketNotifier::activated, [this, fd] { Read(fd); });
+        // A sender writes right after connecting: read at once, and wait for
+        // the rest only when it is not all there.
+        Read(fd);
+        if (std::find(t_endpoints.begin(), t_endpoints.end(), this) == t_endpoints.end()) return;
+        auto it = connections.find(fd);
+        if (it != connections.end() && !it->second.notifier) {
+            it->second.notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+            QObject::connect(it->second.notifier, &QSocketNotifier::activated, [this, fd] { Read(fd); });
+        }
     }
 }
 
 void CEndpoint::SImpl::Drop(int fd) {
     auto it = connections.find(fd);
     if (it == connections.end()) return;
-    it->second.notifier->setEnabled(false);
-    it->second.notifier->deleteLater();
+    if (it->second.notifier) {
+        it->second.notifier->setEnabled(false);
+        it->second.notifier->deleteLater();
+    }
     connections.erase(it);
 }
 
@@ -276,8 +285,10 @@ void CEndpoint::Close() {
     impl->listenNotifier->deleteLater();
     impl->listenNotifier = nullptr;
     for (auto& [fd, c] : impl->connections) {
-        c.notifier->setEnabled(false);
-        c.notifier->deleteLater();
+        if (c.notifier) {
+            c.notifier->setEnabled(false);
+            c.notifier->deleteLater();
+        }
         close(fd);
     }
     impl->connections.clear();

@@ -1,0 +1,165 @@
+// The main program's heartbeat ("is_alive=TRUE", kind 1, waiting for the
+// daemon's result) over the copy-data layer, against the bare road under it:
+// connect, one request of the same size, an 8-byte reply, close, on a server
+// thread of its own. 15 rounds alternate between the two; "vs_peer" is the
+// median of the rounds' ratios of round trips per second (1.0: no cost above
+// the socket). "of_400ms_timer" is one heartbeat of four texts against the
+// main window's 400 ms status timer.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "ltplatform/copydata/copydata.h"
+
+using namespace lt::copydata;
+
+namespace {
+
+constexpr int kRounds = 15;
+constexpr int kTripsPerRound = 2000;
+constexpr size_t kRequestBytes = 24 + 28;  // the layer's header and "is_alive=TRUE"
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <class F>
+double TripsPerSecond(F trip) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kTripsPerRound; ++i) trip();
+    return kTripsPerRound / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The daemon's end: an endpoint on a thread with its own event loop.
+class CDaemonThread {
+public:
+    CDaemonThread() {
+        m_thread.reset(QThread::create([this] {
+            CEndpoint endpoint;
+            endpoint.Open(kDaemonEndpoint, [](const SIncoming& in) { return int64_t(in.kind == 1); });
+            m_up = true;
+            QEventLoop loop;
+            while (!m_stop) loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }));
+        m_thread->start();
+        while (!m_up) std::this_thread::yield();
+    }
+    ~CDaemonThread() {
+        m_stop = true;
+        m_thread->wait();
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_up{false}, m_stop{false};
+};
+
+// The peer: a bare listener answering each connection's request.
+class CBareServer {
+public:
+    explicit CBareServer(const std::string& path) : m_path(path) {
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", path.c_str());
+        bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        listen(m_fd, SOMAXCONN);
+        m_thread = std::thread([this] {
+            uint8_t buffer[kRequestBytes];
+            for (;;) {
+                const int c = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) return;
+                size_t got = 0;
+                while (got < sizeof(buffer)) {
+                    const ssize_t n = recv(c, buffer + got, sizeof(buffer) - got, 0);
+                    if (n <= 0) break;
+                    got += size_t(n);
+                }
+                const uint8_t reply[8] = {1};
+                (void)send(c, reply, sizeof(reply), MSG_NOSIGNAL);
+                close(c);
+            }
+        });
+    }
+    ~CBareServer() {
+        shutdown(m_fd, SHUT_RDWR);
+        close(m_fd);
+        m_thread.join();
+        unlink(m_path.c_str());
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    std::thread m_thread;
+};
+
+void BareTrip(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", path.c_str());
+    connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    uint8_t request[kRequestBytes] = {};
+    (void)send(fd, request, sizeof(request), MSG_NOSIGNAL);
+    uint8_t reply[8];
+    size_t got = 0;
+    while (got < sizeof(reply)) {
+        const ssize_t n = recv(fd, reply + got, sizeof(reply) - got, 0);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+}
+
+void BM_HeartbeatVsBareSocket(benchmark::State& state) {
+    QTemporaryDir dir;
+    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    std::string folder;
+    RuntimeFolder(&folder);
+    CDaemonThread daemon;
+    CBareServer bare(folder + "bare");
+    const char16_t alive[] = u"is_alive=TRUE";
+    std::vector<double> ratios, ours, peer;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const double a = TripsPerSecond([&] {
+                int64_t result = 0;
+                Send(kDaemonEndpoint, 0x1234, 1, alive, sizeof(alive), true, &result);
+                benchmark::DoNotOptimize(result);
+            });
+            const double b = TripsPerSecond([&] { BareTrip(folder + "bare"); });
+            ours.push_back(a);
+            peer.push_back(b);
+            ratios.push_back(a / b);
+        }
+    }
+    state.counters["trips_per_s"] = Median(ours);
+    state.counters["peer_trips_per_s"] = Median(peer);
+    state.counters["vs_peer"] = Median(ratios);
+    state.counters["of_400ms_timer"] = 4.0 / Median(ours) / 0.400;
+}
+BENCHMARK(BM_HeartbeatVsBareSocket)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
