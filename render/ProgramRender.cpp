@@ -161,7 +161,13 @@ HRESULT CProgramRender::PrepareFrame() {
     if (!cur) return S_OK;
     CRenderInfo* next = m_next.load();
     if (m_frameCounter.load() >= cur->endFrame && next && next->ready.load()) {
-        std::unique_lock lock(m_lock, std::try_to_lock);
+        // Real time only tries, and switches on a later frame; a frame-file
+        // conversion waits, so its pages keep their planned lengths.
+        std::unique_lock lock(m_lock, std::defer_lock);
+        if (m_realTime)
+            lock.try_lock();
+        else
+            lock.lock();
         if (lock.owns_lock()) {
             if (cur->render) cur->render->Stop();
             m_retired.push_back(cur);
@@ -280,13 +286,17 @@ HRESULT CProgramRender::GetRuntimeValue(IPrjNode* node, const char16_t* name, vo
                                         int32_t reserved) {
     if (!node || !m_program) return S_FALSE;
     if (CIRBase::GuidEquals(node->GetId(), m_program->GetId())) return S_FALSE;
-    ComPtr<IPage> page;
-    if (LT_FAILED(Node_GetPage(node, page.Put())) || !page) return S_FALSE;
     std::lock_guard lock(m_lock);
+    IPageRender* render = CurrentRenderOf(node);
+    return render ? render->GetRuntimeValue(node, name, buffer, reserved) : S_FALSE;
+}
+
+IPageRender* CProgramRender::CurrentRenderOf(IPrjNode* node) {
+    ComPtr<IPage> page;
+    if (LT_FAILED(Node_GetPage(node, page.Put())) || !page) return nullptr;
     CRenderInfo* cur = m_current.load();
-    if (!cur || !cur->render || !cur->render->GetPage()) return S_FALSE;
-    if (!CIRBase::GuidEquals(cur->render->GetPage()->GetId(), page->GetId())) return S_FALSE;
-    return cur->render->GetRuntimeValue(node, name, buffer, reserved);
+    if (!cur || !cur->render || !cur->render->GetPage()) return nullptr;
+    return CIRBase::GuidEquals(cur->render->GetPage()->GetId(), page->GetId()) ? cur->render.Get() : nullptr;
 }
 
 IProgram* CProgramRender::GetProgram() {
@@ -311,13 +321,10 @@ HRESULT CProgramRender::Notify(IPrjNode* node, const char16_t* name) {
         if (render) render->Close();
         return S_OK;
     }
-    ComPtr<IPage> page;
-    if (LT_FAILED(Node_GetPage(node, page.Put())) || !page) return S_FALSE;
     std::lock_guard lock(m_lock);
-    CRenderInfo* cur = m_current.load();
-    if (!cur || !cur->render || !cur->render->GetPage()) return S_FALSE;
-    if (!CIRBase::GuidEquals(cur->render->GetPage()->GetId(), page->GetId())) return S_FALSE;
-    auto notify = cur->render.As<IInstantNotify>();
+    ComPtr<IInstantNotify> notify;
+    if (IPageRender* render = CurrentRenderOf(node))
+        render->QueryInterface(IID_IInstantNotify, notify.PutVoid());
     return notify ? notify->Notify(node, name) : S_FALSE;
 }
 

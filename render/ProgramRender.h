@@ -73,6 +73,9 @@ private:
     HRESULT MakePlaceholder(const QString& text, lt::ComPtr<IItemPaint>* out);
     lt::ComPtr<IRegionRender>* SpecialSlot(int32_t type);
     void ReleaseRetired();
+    // The current page render when it plays the node's page; the caller
+    // holds the program lock.
+    IPageRender* CurrentRenderOf(IPrjNode* node);
 
     // What the render thread draws besides the pages: copied out under the
     // short slot lock, so the render thread never waits while the interface

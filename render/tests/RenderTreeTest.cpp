@@ -438,6 +438,24 @@ TEST_F(RenderTree, RenamingAProgramKeepsItsPagesSwitching) {
     }
 }
 
+TEST_F(RenderTree, ChangesReachTheCurrentPageOnly) {
+    ComPtr<IPage> shown = AddPage("P0", 400);  // no regions: the page is its colour
+    ComPtr<IPage> later = AddPage("P1", 400);
+    shown->SetBgColor(0xFF102030);
+    ComPtr<IProgramRender> render = MakeProgram();
+    Step(render.Get());
+    EXPECT_EQ(Rgb(Frame()[0]), 0x102030u);
+    ComPtr<IPage> edited, other;
+    ASSERT_EQ(shown->Clone(IID_IPage, edited.PutVoid()), S_OK);
+    ASSERT_EQ(later->Clone(IID_IPage, other.PutVoid()), S_OK);
+    edited->SetBgColor(0xFF405060);
+    auto notify = render.As<IInstantNotify>();
+    EXPECT_EQ(notify->Notify(other.Get(), u"BgColor"), S_FALSE);
+    EXPECT_EQ(notify->Notify(edited.Get(), u"BgColor"), S_OK);
+    Step(render.Get());
+    EXPECT_EQ(Rgb(Frame()[0]), 0x405060u);
+}
+
 TEST_F(RenderTree, ProgramFactoryRefusesAMissingProgram) {
     ComPtr<IProgramRender> render;
     EXPECT_EQ(CreateProgramRender(render.Put(), nullptr, 0, nullptr, &m_d3d, nullptr, 40.0f, 0, 1, nullptr, 1,
