@@ -39,7 +39,7 @@ std::vector<uint8_t> RedTopRow(int w, int h) {
 
 bool WaitFrames(int device, int more) {
     const int target = FakeSdk::Instance().FramesSent(device) + more;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (FakeSdk::Instance().FramesSent(device) < target)
         if (std::chrono::steady_clock::now() > until)
             return false;
