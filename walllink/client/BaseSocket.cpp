@@ -1,0 +1,320 @@
+#include "BaseSocket.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "lt/endian.h"
+
+namespace {
+
+// Bytes taken per read notification when no large payload is being filled.
+constexpr size_t kReadChunk = 64 * 1024;
+// Frames handed to one sendmsg, so small frames do not cost a call each.
+constexpr int kMaxIov = 64;
+
+}  // namespace
+
+CBaseSocket::CBaseSocket() : m_context(std::make_unique<QObject>()) {}
+
+CBaseSocket::~CBaseSocket() {
+    StopWatching();
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+void CBaseSocket::Post(std::function<void()> call) {
+    QMetaObject::invokeMethod(m_context.get(), std::move(call), Qt::QueuedConnection);
+}
+
+HRESULT CBaseSocket::Connect(const QString& host, uint16_t port) {
+    if (m_fd >= 0) return E_FAIL;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const QByteArray name = host.toUtf8();
+    const QByteArray service = QByteArray::number(port);
+    if (name.isEmpty() || getaddrinfo(name.constData(), service.constData(), &hints, &found) != 0 || !found) {
+        Post([this] { OnConnect(EHOSTUNREACH); });
+        return E_FAIL;
+    }
+    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS) {
+        error = errno;
+        ::close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(found);
+    if (fd < 0) {
+        Post([this, error] { OnConnect(error); });
+        return E_FAIL;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    m_fd = fd;
+    m_mode = Mode::Connecting;
+    Watch(true);
+    return S_OK;
+}
+
+HRESULT CBaseSocket::Attach(int fd) {
+    if (m_fd >= 0 || fd < 0) return E_FAIL;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return E_FAIL;
+    m_fd = fd;
+    m_mode = Mode::Open;
+    Watch(false);
+    return S_OK;
+}
+
+void CBaseSocket::Watch(bool connecting) {
+    m_readNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, m_context.get());
+    m_writeNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, m_context.get());
+    QObject::connect(m_readNotifier, &QSocketNotifier::activated, m_context.get(), [this] { OnReceive(0); });
+    QObject::connect(m_writeNotifier, &QSocketNotifier::activated, m_context.get(), [this] {
+        if (m_mode == Mode::Connecting)
+            ConnectDone();
+        else
+            OnSend(0);
+    });
+    m_readNotifier->setEnabled(!connecting);
+    m_writeNotifier->setEnabled(connecting);
+}
+
+void CBaseSocket::StopWatching() {
+    // A notifier may be the one whose signal is running: disable it now and
+    // let the event loop free it.
+    for (QSocketNotifier** n : {&m_readNotifier, &m_writeNotifier}) {
+        if (*n) {
+            (*n)->setEnabled(false);
+            (*n)->deleteLater();
+            *n = nullptr;
+        }
+    }
+}
+
+void CBaseSocket::ConnectDone() {
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+    if (error == EINPROGRESS) return;
+    if (error) {
+        // A failed attempt is no close: the owner hears only the connect.
+        StopWatching();
+        ::close(m_fd);
+        m_fd = -1;
+        m_mode = Mode::None;
+        m_pending.clear();
+        m_pendingOffset = 0;
+        m_unsent = 0;
+        ++m_closeSerial;
+        OnConnect(error);
+        return;
+    }
+    m_mode = Mode::Open;
+    m_readNotifier->setEnabled(true);
+    m_writeNotifier->setEnabled(false);
+    const uint64_t serial = m_closeSerial;
+    OnConnect(0);
+    if (serial == m_closeSerial && m_fd >= 0) Flush();
+}
+
+void CBaseSocket::Close() {
+    if (m_fd < 0) return;
+    StopWatching();
+    ::close(m_fd);
+    m_fd = -1;
+    m_mode = Mode::None;
+    m_pending.clear();
+    m_pendingOffset = 0;
+    m_unsent = 0;
+    ResetReceive();
+    ++m_closeSerial;
+}
+
+void CBaseSocket::ResetReceive() {
+    m_headerBytes = 0;
+    std::memset(m_header, 0, sizeof m_header);
+    m_receive = {};
+    m_received = 0;
+    m_inPayload = false;
+}
+
+void CBaseSocket::OnMessage(const uint8_t*, int32_t) {}
+void CBaseSocket::OnConnect(int) {}
+void CBaseSocket::OnClose(int) { Close(); }
+
+void CBaseSocket::OnReceive(int error) {
+    if (error) {
+        Close();
+        return;
+    }
+    if (m_fd < 0 || m_mode != Mode::Open) return;
+    // A large payload is read straight into its buffer; anything else through
+    // a chunk that may hold the ends and starts of several frames.
+    const size_t room = m_inPayload ? m_receive.size() - m_received : 0;
+    ssize_t n;
+    uint8_t chunk[kReadChunk];
+    const bool direct = room >= kReadChunk;
+    do {
+        n = direct ? ::recv(m_fd, m_receive.data() + m_received, room, 0) : ::recv(m_fd, chunk, sizeof chunk, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) {
+        OnClose(0);
+        return;
+    }
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK) Close();
+        return;
+    }
+    if (!direct) {
+        Consume(chunk, size_t(n));
+        return;
+    }
+    m_received += size_t(n);
+    if (m_received == m_receive.size()) {
+        std::vector<uint8_t> payload = std::move(m_receive);
+        ResetReceive();
+        OnMessage(payload.data(), int32_t(payload.size()));
+    }
+}
+
+bool CBaseSocket::Consume(const uint8_t* data, size_t n) {
+    while (n > 0) {
+        if (!m_inPayload) {
+            const size_t take = std::min(n, sizeof m_header - m_headerBytes);
+            std::memcpy(m_header + m_headerBytes, data, take);
+            m_headerBytes += take;
+            data += take;
+            n -= take;
+            if (m_headerBytes < sizeof m_header) return true;
+            const int32_t length = int32_t(lt::ReadLE32(m_header));
+            if (length < 0 || length > kMaxFrameLength) {
+                Close();
+                return false;
+            }
+            m_receive.assign(size_t(length), 0);
+            m_received = 0;
+            m_inPayload = true;
+        }
+        const size_t take = std::min(n, m_receive.size() - m_received);
+        if (take) std::memcpy(m_receive.data() + m_received, data, take);
+        m_received += take;
+        data += take;
+        n -= take;
+        if (m_received < m_receive.size()) return true;
+        std::vector<uint8_t> payload = std::move(m_receive);
+        ResetReceive();
+        const uint64_t serial = m_closeSerial;
+        OnMessage(payload.data(), int32_t(payload.size()));
+        if (serial != m_closeSerial || m_fd < 0) return false;
+    }
+    return true;
+}
+
+HRESULT CBaseSocket::SendFrame(const void* payload, int32_t length) {
+    uint8_t head[4];
+    if (length < 0) return E_FAIL;
+    lt::WriteLE32(head, uint32_t(length));
+    return Queue(head, sizeof head, payload, length);
+}
+
+HRESULT CBaseSocket::SendTyped(uint16_t type, const void* body, int32_t length) {
+    uint8_t head[6];
+    if (length < 0 || length > kMaxFrameLength - 2) return E_FAIL;
+    lt::WriteLE32(head, uint32_t(length + 2));
+    lt::WriteLE16(head + 4, type);
+    return Queue(head, sizeof head, body, length);
+}
+
+HRESULT CBaseSocket::Queue(const uint8_t* head, size_t headLength, const void* data, int32_t length) {
+    const int64_t frameLength = int64_t(lt::ReadLE32(head));
+    if (length < 0 || frameLength > kMaxFrameLength || (length > 0 && !data)) return E_FAIL;
+    if (m_fd < 0) return E_FAIL;
+    std::vector<uint8_t> frame;
+    try {
+        frame.resize(headLength + size_t(length));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    std::memcpy(frame.data(), head, headLength);
+    if (length) std::memcpy(frame.data() + headLength, data, size_t(length));
+    m_unsent += int64_t(frame.size());
+    m_pending.push_back(std::move(frame));
+    if (m_mode != Mode::Open) return S_OK;
+    return Flush() ? S_OK : E_FAIL;
+}
+
+bool CBaseSocket::Flush() {
+    while (!m_pending.empty()) {
+        iovec iov[kMaxIov];
+        int count = 0;
+        for (auto it = m_pending.begin(); it != m_pending.end() && count < kMaxIov; ++it, ++count) {
+            const size_t skip = count == 0 ? m_pendingOffset : 0;
+            iov[count].iov_base = it->data() + skip;
+            iov[count].iov_len = it->size() - skip;
+        }
+        msghdr msg{};
+        msg.msg_iov = iov;
+        msg.msg_iovlen = size_t(count);
+        const ssize_t k = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (m_writeNotifier) m_writeNotifier->setEnabled(true);
+                return true;
+            }
+            Close();
+            return false;
+        }
+        m_unsent -= k;
+        size_t taken = size_t(k);
+        while (taken > 0) {
+            const size_t left = m_pending.front().size() - m_pendingOffset;
+            if (taken < left) {
+                m_pendingOffset += taken;
+                break;
+            }
+            taken -= left;
+            m_pending.pop_front();
+            m_pendingOffset = 0;
+        }
+    }
+    if (m_writeNotifier) m_writeNotifier->setEnabled(false);
+    return true;
+}
+
+void CBaseSocket::OnSend(int error) {
+    if (error) {
+        Close();
+        return;
+    }
+    if (m_fd >= 0 && m_mode == Mode::Open) Flush();
+}
+
+// ---- controller socket ---------------------------------------------------------------
+
+void CClientSocket::Close() {
+    if (!IsOpen()) return;
+    CBaseSocket::Close();
+    if (m_owner) m_owner->OnClosed();
+}
+
+void CClientSocket::OnMessage(const uint8_t* payload, int32_t length) {
+    if (m_owner) m_owner->OnMessage(payload, length);
+}
+
+void CClientSocket::OnConnect(int error) {
+    if (m_owner) m_owner->OnConnected(error);
+}
+
+void CClientSocket::OnClose(int) { Close(); }

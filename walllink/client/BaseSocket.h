@@ -1,0 +1,128 @@
+// Length-prefixed framing over a non-blocking TCP socket, shared by the
+// controller's player connections and the daemon.
+//
+// A frame is an int32 little-endian payload length L and L payload bytes; a
+// typed frame's payload begins with a u16 message type. The socket belongs to
+// the thread that created it: its notifications arrive on that thread's event
+// loop and every send is made there. No lock is taken inside.
+//
+// Sends queue whole frames; the network takes them in order, never
+// interleaved, and what it cannot take now follows on the send-ready
+// notification. UnsentCount() is the backlog senders throttle on.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "lt/hresult.h"
+
+class QObject;
+class QSocketNotifier;
+
+class CBaseSocket {
+public:
+    // Above every frame the system builds: a compressed file of 2,097,152
+    // bytes (its zlib buffer 2,097,152 x 1.3 + 128), remote-desktop writes
+    // and file-transfer data frames. An announced length above it closes the
+    // connection before anything is allocated.
+    static constexpr int32_t kMaxFrameLength = 16 * 1024 * 1024;
+
+    CBaseSocket();
+    CBaseSocket(const CBaseSocket&) = delete;
+    CBaseSocket& operator=(const CBaseSocket&) = delete;
+    // Frees both buffers and closes the handle without Close (no notification).
+    virtual ~CBaseSocket();
+
+    // Creates the handle and starts connecting; the outcome arrives as
+    // OnConnect on this thread's event loop. E_FAIL when the handle cannot
+    // be made or the host does not resolve (reported as OnConnect as well).
+    HRESULT Connect(const QString& host, uint16_t port);
+    // Adopts a connected socket (an accepted one); E_FAIL for a bad handle.
+    HRESULT Attach(int fd);
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
+    // Closes the handle; queued bytes are not sent, the frame being received
+    // is dropped. Nothing on a closed socket.
+    virtual void Close();
+
+    // One complete payload, valid during the call only.
+    virtual void OnMessage(const uint8_t* payload, int32_t length);
+    // Queue one frame and send what the network takes now. 0 sent or queued;
+    // E_FAIL for a negative length, a frame above the maximum (nothing
+    // queued, the socket stays open), a closed socket, or a send error (the
+    // socket is then closed).
+    virtual HRESULT SendTyped(uint16_t type, const void* body, int32_t length);
+    virtual HRESULT SendFrame(const void* payload, int32_t length);
+
+    int64_t UnsentCount() const { return m_unsent; }
+
+protected:
+    // Notifications; error is an errno value or 0.
+    virtual void OnConnect(int error);
+    // The peer closed or the connection broke.
+    virtual void OnClose(int error);
+    virtual void OnReceive(int error);
+    virtual void OnSend(int error);
+
+private:
+    enum class Mode { None, Connecting, Open };
+    void Watch(bool connecting);
+    void StopWatching();
+    void ConnectDone();
+    void Post(std::function<void()> call);
+    HRESULT Queue(const uint8_t* head, size_t headLength, const void* data, int32_t length);
+    // false when a send error closed the socket.
+    bool Flush();
+    // Takes bytes into frames, delivering each complete one in order; false
+    // when the socket closed meanwhile (by the stream or by the handler).
+    bool Consume(const uint8_t* data, size_t n);
+    void ResetReceive();
+
+    int m_fd = -1;
+    Mode m_mode = Mode::None;
+    std::unique_ptr<QObject> m_context;  // queued notifications die with the socket
+    QSocketNotifier* m_readNotifier = nullptr;
+    QSocketNotifier* m_writeNotifier = nullptr;
+
+    std::deque<std::vector<uint8_t>> m_pending;  // whole frames, oldest first
+    size_t m_pendingOffset = 0;                  // bytes of the oldest already sent
+    int64_t m_unsent = 0;
+
+    uint8_t m_header[4] = {};
+    size_t m_headerBytes = 0;
+    std::vector<uint8_t> m_receive;  // payload of the frame being received
+    size_t m_received = 0;
+    bool m_inPayload = false;
+    uint64_t m_closeSerial = 0;  // lets a delivery loop see a close made by its handler
+};
+
+// The three events of a controller's socket, passed to whoever owns it.
+class IClientSocketOwner {
+public:
+    virtual void OnConnected(int error) = 0;
+    virtual void OnMessage(const uint8_t* payload, int32_t length) = 0;
+    virtual void OnClosed() = 0;
+
+protected:
+    ~IClientSocketOwner() = default;
+};
+
+class CClientSocket : public CBaseSocket {
+public:
+    explicit CClientSocket(IClientSocketOwner* owner) : m_owner(owner) {}
+    // Closes an open socket and then tells the owner, once.
+    void Close() override;
+    void OnMessage(const uint8_t* payload, int32_t length) override;
+
+protected:
+    void OnConnect(int error) override;
+    void OnClose(int error) override;
+
+private:
+    IClientSocketOwner* m_owner;
+};

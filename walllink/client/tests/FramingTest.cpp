@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <string>
+
+#include "BaseSocket.h"
+#include "LoopbackPeer.h"
+
+using namespace lttest;
+
+namespace {
+
+struct Owner : IClientSocketOwner {
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<int> connects;
+    int closes = 0;
+    void OnConnected(int error) override { connects.push_back(error); }
+    void OnMessage(const uint8_t* p, int32_t n) override { frames.emplace_back(p, p + n); }
+    void OnClosed() override { ++closes; }
+};
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<uint8_t> Length(int32_t n) {
+    const uint32_t u = uint32_t(n);
+    return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+}
+
+// A controller socket connected to a plain peer end.
+struct Connected {
+    Listener listener;
+    Owner owner;
+    CClientSocket socket{&owner};
+    int peer = -1;
+    Connected() {
+        App();
+        EXPECT_EQ(socket.Connect("127.0.0.1", listener.Port()), S_OK);
+        peer = listener.Accept();
+        EXPECT_TRUE(PumpUntil([&] { return !owner.connects.empty(); }));
+        EXPECT_EQ(owner.connects, std::vector<int>{0});
+    }
+    ~Connected() {
+        if (peer >= 0) ::close(peer);
+    }
+};
+
+struct ReceiveCase {
+    const char* name;
+    std::vector<std::vector<uint8_t>> pieces;  // written apart, each read before the next
+    std::vector<std::vector<uint8_t>> frames;
+    bool closes;
+};
+
+std::vector<uint8_t> Join(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<uint8_t> kMax(CBaseSocket::kMaxFrameLength, 0x5A);
+
+class FramingReceive : public testing::TestWithParam<ReceiveCase> {};
+
+TEST_P(FramingReceive, DeliversWholeFramesInOrder) {
+    Connected c;
+    // Each piece is written after the one before has had time to be read.
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        for (const auto& piece : GetParam().pieces) {
+            WriteAll(c.peer, piece.data(), piece.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        written = true;
+    });
+    PumpUntil([&] { return written.load(); }, 30000);
+    writer.join();
+    if (GetParam().closes)
+        EXPECT_TRUE(PumpUntil([&] { return c.owner.closes > 0; }));
+    else
+        PumpUntil([&] { return c.owner.frames.size() >= GetParam().frames.size(); });
+    Pump(30);
+    EXPECT_EQ(c.owner.frames, GetParam().frames);
+    EXPECT_EQ(c.owner.closes, GetParam().closes ? 1 : 0);
+    EXPECT_EQ(c.socket.IsOpen(), !GetParam().closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FramingReceive,
+    testing::Values(ReceiveCase{"LengthInPiecesOf1_2_1", {{0x03}, {0x00, 0x00}, {0x00}, Bytes("abc")}, {Bytes("abc")}, false},
+                    ReceiveCase{"EmptyPayload", {Length(0)}, {{}}, false},
+                    ReceiveCase{"TwoFramesInOneSegment",
+                                {Join(Join(Length(2), Bytes("ab")), Join(Length(3), Bytes("cde")))},
+                                {Bytes("ab"), Bytes("cde")},
+                                false},
+                    ReceiveCase{"NegativeLengthCloses", {Length(-1), Bytes("xyz")}, {}, true},
+                    ReceiveCase{"MaximumPlusOneCloses", {Length(CBaseSocket::kMaxFrameLength + 1)}, {}, true},
+                    ReceiveCase{"MaximumIsAccepted", {Join(Length(CBaseSocket::kMaxFrameLength), kMax)}, {kMax}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reader that comes late makes the network take a large frame in many
+// parts while a second one waits behind it; both arrive whole and in order.
+TEST(FramingSend, BacklogLeavesWholeAndInOrder) {
+    Connected c;
+    const int small = 4096;
+    setsockopt(c.socket.Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    std::vector<uint8_t> big(3 * 1024 * 1024);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7 + i / 251);
+    const std::vector<uint8_t> next = Bytes("next");
+    ASSERT_EQ(c.socket.SendFrame(big.data(), int32_t(big.size())), S_OK);
+    ASSERT_EQ(c.socket.SendTyped(1005, next.data(), int32_t(next.size())), S_OK);
+    EXPECT_GT(c.socket.UnsentCount(), 0);
+
+    std::vector<std::vector<uint8_t>> got;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<uint8_t> p;
+        while (got.size() < 2 && ReadFrame(c.peer, p)) {
+            got.push_back(p);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_TRUE(PumpUntil([&] { return c.socket.UnsentCount() == 0; }, 30000));
+    reader.join();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], big);
+    EXPECT_EQ(got[1], (std::vector<uint8_t>{0xED, 0x03, 'n', 'e', 'x', 't'}));
+}
+
+TEST(FramingSend, RefusesWhatThePeerWouldRefuse) {
+    Connected c;
+    std::vector<uint8_t> tooBig(size_t(CBaseSocket::kMaxFrameLength) + 1);
+    EXPECT_EQ(c.socket.SendFrame(tooBig.data(), int32_t(tooBig.size())), E_FAIL);
+    EXPECT_EQ(c.socket.SendTyped(1, tooBig.data(), CBaseSocket::kMaxFrameLength - 1), E_FAIL);
+    EXPECT_EQ(c.socket.SendFrame(tooBig.data(), -1), E_FAIL);
+    EXPECT_TRUE(c.socket.IsOpen());
+    EXPECT_EQ(c.socket.UnsentCount(), 0);
+}
+
+TEST(FramingClose, OwnerHearsOneClose) {
+    Connected c;
+    c.socket.Close();
+    c.socket.Close();
+    EXPECT_EQ(c.owner.closes, 1);
+
+    Connected d;
+    ::close(d.peer);
+    d.peer = -1;
+    EXPECT_TRUE(PumpUntil([&] { return d.owner.closes > 0; }));
+    d.socket.Close();
+    Pump(30);
+    EXPECT_EQ(d.owner.closes, 1);
+}
+
+TEST(FramingClose, SendAfterPeerLeftFailsWithoutSignal) {
+    Connected c;
+    ::close(c.peer);
+    c.peer = -1;
+    const std::vector<uint8_t> data(64 * 1024, 1);
+    HRESULT hr = S_OK;
+    // The first sends may still be taken by the local stack; a later one
+    // meets the reset, which closes the socket instead of raising SIGPIPE.
+    for (int i = 0; i < 200 && hr == S_OK && c.socket.IsOpen(); ++i) {
+        hr = c.socket.SendFrame(data.data(), int32_t(data.size()));
+        Pump(5);
+    }
+    EXPECT_FALSE(c.socket.IsOpen());
+    EXPECT_EQ(c.owner.closes, 1);
+}
+
+TEST(FramingConnect, RefusedConnectionIsReportedOnlyAsConnect) {
+    App();
+    uint16_t port;
+    {
+        Listener gone;
+        port = gone.Port();
+    }
+    Owner owner;
+    CClientSocket socket(&owner);
+    socket.Connect("127.0.0.1", port);
+    EXPECT_TRUE(PumpUntil([&] { return !owner.connects.empty(); }));
+    EXPECT_EQ(owner.connects, std::vector<int>{ECONNREFUSED});
+    EXPECT_EQ(owner.closes, 0);
+    EXPECT_FALSE(socket.IsOpen());
+}
+
+}  // namespace
