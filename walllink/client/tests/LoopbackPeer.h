@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -38,6 +39,13 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
         QThread::usleep(200);
     }
     return true;
+}
+
+// Threads of this process now; an ended thread's entry may linger a moment.
+inline int ThreadCount() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
+    return n;
 }
 
 inline void Pump(int ms) {

@@ -13,8 +13,6 @@ using namespace lttest;
 
 namespace {
 
-int ThreadCount() { return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
-
 // Records every event; can hold the connection thread inside its next
 // "connected" report until let go.
 struct Sink : IP2PClientNotify {
