@@ -109,14 +109,7 @@ void CBaseSocket::ConnectDone() {
     if (error == EINPROGRESS) return;
     if (error) {
         // A failed attempt is no close: the owner hears only the connect.
-        StopWatching();
-        ::close(m_fd);
-        m_fd = -1;
-        m_mode = Mode::None;
-        m_pending.clear();
-        m_pendingOffset = 0;
-        m_unsent = 0;
-        ++m_closeSerial;
+        CBaseSocket::Close();
         OnConnect(error);
         return;
     }
