@@ -37,8 +37,8 @@ CSensorRender::~CSensorRender() {
 HRESULT CSensorRender::GetItem(IItem** item) {
     if (!item) return lt::E_PARAM;
     *item = nullptr;
-    if (!m_itemForKind) return E_FAIL;
-    return m_itemForKind->QueryInterface(IID_IItem, reinterpret_cast<void**>(item));
+    if (!m_item) return E_FAIL;
+    return m_item->QueryInterface(IID_IItem, reinterpret_cast<void**>(item));
 }
 
 HRESULT CSensorRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
@@ -48,9 +48,8 @@ HRESULT CSensorRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder,
     HRESULT hr = CDIBRender::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
                                     reserved2);
     if (LT_FAILED(hr)) return hr;
-    const HRESULT faceStatus = TakeFace(item, false);
+    const HRESULT faceStatus = TakeFace(item, false, &m_item);
     if (LT_FAILED(faceStatus)) return faceStatus;
-    m_itemForKind = item;
     if (EnviInfoFun fun = GetEnviInfoFun()) {
         Source(&m_sourceKind, &m_sourceIndex);
         fun(kEnviSubscribe, m_sourceKind, m_sourceIndex, this);
@@ -89,7 +88,7 @@ HRESULT CSensorRender::OnPropertyChanged(IItem* changed, const char16_t* name) {
     const HRESULT hr = CDIBRender::OnPropertyChanged(changed, name);
     if (hr != S_FALSE) return hr;
     if (!changed) return lt::E_PARAM;
-    const HRESULT faceStatus = TakeFace(changed, ClonesOnChange());
+    const HRESULT faceStatus = TakeFace(changed, ClonesOnChange(), &m_item);
     if (LT_FAILED(faceStatus)) return faceStatus;
     Draw();
     return S_OK;
@@ -105,7 +104,7 @@ HRESULT CSensorRender::Close() {
     Unsubscribe();
     const HRESULT hr = CDIBRender::Close();
     ReleaseFace();
-    m_itemForKind = nullptr;
+    m_item = nullptr;
     return hr;
 }
 
@@ -115,7 +114,7 @@ void CSensorRender::Draw() {
     if (m_picture.isNull()) return;
     const SSensorText text = Text();
     const QString line = Line(text);
-    const uint32_t back = m_itemForKind ? m_itemForKind->GetBackColor() : 0;
+    const uint32_t back = m_item ? m_item->GetBackColor() : 0;
     m_picture.fill(back | 0xFF000000u);
     {
         QPainter p(&m_picture);

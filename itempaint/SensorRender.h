@@ -34,8 +34,9 @@ protected:
     CSensorRender(int32_t kind, uint32_t interval, bool keyIgnoresAlpha);
     ~CSensorRender() override;
 
-    // The kind's face of an item (its clone when clone is set).
-    virtual HRESULT TakeFace(IItem* item, bool clone) = 0;
+    // The kind's face of an item (its clone when clone is set), and the item
+    // that face belongs to.
+    virtual HRESULT TakeFace(IItem* item, bool clone, lt::ComPtr<IItem>* owner) = 0;
     virtual void ReleaseFace() = 0;
     virtual bool HasFace() const = 0;
     virtual SSensorText Text() = 0;
@@ -51,7 +52,8 @@ protected:
     void Draw();
     void Unsubscribe();
 
-    IItem* m_itemForKind = nullptr;
+    // The item behind the face (the clone after a change that clones).
+    lt::ComPtr<IItem> m_item;
 
 private:
     bool Read();
@@ -69,13 +71,17 @@ template <class Face>
 class CSensorFaceRender : public CSensorRender {
 protected:
     using CSensorRender::CSensorRender;
-    HRESULT TakeFace(IItem* item, bool clone) override {
+    HRESULT TakeFace(IItem* item, bool clone, lt::ComPtr<IItem>* owner) override {
         lt::ComPtr<Face> face;
         const HRESULT hr = clone ? item->Clone(Face::Iid(), face.PutVoid())
                                  : item->QueryInterface(Face::Iid(), face.PutVoid());
         if (LT_FAILED(hr)) return hr;
         if (!face) return E_FAIL;
+        lt::ComPtr<IItem> base;
+        face->QueryInterface(IID_IItem, base.PutVoid());
+        if (!base) return E_NOINTERFACE;
         m_face = face;
+        *owner = base;
         return S_OK;
     }
     void ReleaseFace() override { m_face = nullptr; }

@@ -177,6 +177,23 @@ TEST_F(ScoreBoard, ARelativePictureIsTheBaseFoldersAndAMissingOneIsSkipped) {
         }
 }
 
+TEST_F(ScoreBoard, AChangedScoreIsRedrawnUnlessTheClockRuns) {
+    ComPtr<IItem> item = Board();
+    auto s = FaceOf<IScore>(item.Get());
+    s->SetIsShowScore(1);
+    s->SetScoreX(40);
+    s->SetScoreY(8);
+    auto* r = Make<CScoreRender>(item.Get(), 128, 32);
+    const QImage before = r->Picture().copy();
+    s->SetScoreM(3);
+    s->SetIsClockRunning(1);
+    EXPECT_EQ(r->OnPropertyChanged(item.Get(), u"ScoreM"), S_OK);
+    EXPECT_EQ(r->Picture(), before);  // the running clock redraws it on its next second
+    s->SetIsClockRunning(0);
+    EXPECT_EQ(r->OnPropertyChanged(item.Get(), u"ScoreM"), S_OK);
+    EXPECT_NE(r->Picture(), before);
+}
+
 TEST_F(ScoreBoard, OtherKindsAreRefused) {
     SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CScoreRender); });
     HRESULT hr = S_OK;

@@ -3,6 +3,7 @@
 
 #include "DIBFixture.h"
 #include "SensorRender.h"
+#include "itempaint/GdiText.h"
 
 using lt::ComPtr;
 using lt::testing::g_tick;
@@ -267,6 +268,41 @@ TEST_F(SensorPages, AlignmentPlacesTheText) {
     const auto centred = span(0);
     EXPECT_NEAR(centred.first, 199 - centred.second, 3);
     EXPECT_EQ(span(2), centred);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SensorPages, APropertyChangeRedrawsFromTheChangedItem) {
+    ComPtr<IItem> item = Sensor<IHumidity>(ITEM_HUMIDITY, "old ");
+    g_reading.humidity = 40.0f;
+    auto* r = Make<CHumidityRender>(item.Get());
+    EXPECT_EQ(r->OnPropertyChanged(item.Get(), u"Alhpa"), S_OK);  // the base's own
+    FaceOf<IHumidity>(item.Get())->SetPrevfix(QStringLiteral("new "));
+    EXPECT_EQ(r->ShownText(), QStringLiteral("old 40%"));
+    EXPECT_EQ(r->OnPropertyChanged(item.Get(), u"prevfix"), S_OK);
+    EXPECT_EQ(r->ShownText(), QStringLiteral("new 40%"));
+    // The page took a copy: later edits wait for the next change notice.
+    FaceOf<IHumidity>(item.Get())->SetPrevfix(QStringLiteral("newer "));
+    r->RefreshContent();
+    EXPECT_EQ(r->ShownText(), QStringLiteral("new 40%"));
+    item = nullptr;  // the renderer keeps what it shows alive
+    ComPtr<IItem> shown;
+    ASSERT_EQ(r->GetItem(shown.Put()), S_OK);
+    EXPECT_EQ(shown->GetKind(), ITEM_HUMIDITY);
+}
+
+// The italic widening counts the font's height whatever its sign.
+TEST(DIBRenderText, ItalicWideningIsOfTheAbsoluteHeight) {
+    for (int height : {-20, 20}) {
+        LOGFONTW lf = lt::testing::DIBFixture::Font(height, true);
+        const QFont font = LogFontToQFont(lf);
+        const QString text = QStringLiteral("72.4dB");
+        EXPECT_EQ(CDIBRender::TextExtent(font, lf, text).width(), GdiTextExtent(font, text, 0).width() + 6) << height;
+        lf.lfItalic = 0;
+        EXPECT_EQ(CDIBRender::TextExtent(font, lf, text).width(), GdiTextExtent(font, text, 0).width()) << height;
+    }
 }
 
 }  // namespace

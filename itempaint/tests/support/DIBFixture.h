@@ -51,6 +51,7 @@ protected:
         EXPECT_EQ(item->QueryInterface(Face::Iid(), face.PutVoid()), S_OK);
         return face;
     }
+public:
     static LOGFONTW Font(int height, bool italic = false) {
         LOGFONTW lf;
         lf.lfHeight = height;
@@ -59,6 +60,8 @@ protected:
         std::memcpy(lf.lfFaceName, face, sizeof face);
         return lf;
     }
+
+protected:
 
     // The renderer of an item through the factory; null when it failed.
     template <class R>
