@@ -294,7 +294,7 @@ TEST_F(SensorPages, APropertyChangeRedrawsFromTheChangedItem) {
 }
 
 // The italic widening counts the font's height whatever its sign.
-TEST(DIBRenderText, ItalicWideningIsOfTheAbsoluteHeight) {
+TEST_F(SensorPages, ItalicWideningIsOfTheAbsoluteHeight) {
     for (int height : {-20, 20}) {
         LOGFONTW lf = lt::testing::DIBFixture::Font(height, true);
         const QFont font = LogFontToQFont(lf);
