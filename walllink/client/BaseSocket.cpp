@@ -243,7 +243,8 @@ HRESULT CBaseSocket::Queue(const uint8_t* head, size_t headLength, const void* d
     if (length) std::memcpy(frame.data() + headLength, data, size_t(length));
     m_unsent += int64_t(frame.size());
     m_pending.push_back(std::move(frame));
-    if (m_mode != Mode::Open) return S_OK;
+    // While the network is full the send-ready notification takes it from here.
+    if (m_mode != Mode::Open || (m_writeNotifier && m_writeNotifier->isEnabled())) return S_OK;
     return Flush() ? S_OK : E_FAIL;
 }
 
