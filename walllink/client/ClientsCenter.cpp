@@ -61,8 +61,10 @@ public:
             for (auto& p : m_players) Disconnect(*p, release);
             m_players.clear();
             m_watchers.clear();
+            if (release) m_deferred.push_back(release);
+            release = nullptr;
         }
-        if (release) release->Release();
+        ReleaseClients(nullptr);
     }
 
     HRESULT AddClient(const SLiveClient* c) override {
@@ -98,7 +100,7 @@ public:
                 hr = ConnectStep(*p);
             }
         }
-        if (release) release->Release();
+        ReleaseClients(release);
         return hr;
     }
 
@@ -111,7 +113,7 @@ public:
             if ((*it)->dialled) Disconnect(**it, release);
             m_players.erase(it);
         }
-        if (release) release->Release();
+        ReleaseClients(release);
         return S_OK;
     }
 
@@ -130,7 +132,7 @@ public:
             if (!p) return E_FAIL;
             hr = Disconnect(*p, release);
         }
-        if (release) release->Release();
+        ReleaseClients(release);
         return hr;
     }
 
@@ -163,7 +165,7 @@ public:
             if (!m_client) return S_FALSE;
             for (auto& p : m_players) Disconnect(*p, release);
         }
-        if (release) release->Release();
+        ReleaseClients(release);
         return S_OK;
     }
 
@@ -332,6 +334,7 @@ public:
 
     HRESULT OnNotify(uint32_t handle, int32_t code, int32_t length, const void* data) override {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
+        const NotifyDepth depth;
         CPlayer* p = nullptr;
         for (auto& q : m_players)
             if (handle && q->handle == handle) p = q.get();
@@ -358,6 +361,27 @@ public:
     }
 
 private:
+    // Marks a thread inside a notification: a client it gives up cannot be
+    // released there, since its release would wait for this very thread.
+    struct NotifyDepth {
+        NotifyDepth() { ++t_depth; }
+        ~NotifyDepth() { --t_depth; }
+        static inline thread_local int t_depth = 0;
+    };
+
+    // Releases what the caller gave up and what notifications left behind,
+    // without the lock; inside a notification they wait for the next caller.
+    void ReleaseClients(IP2PClient* release) {
+        std::vector<IP2PClient*> now;
+        {
+            std::lock_guard<std::recursive_mutex> hold(m_lock);
+            if (release) m_deferred.push_back(release);
+            if (NotifyDepth::t_depth > 0) return;
+            now.swap(m_deferred);
+        }
+        for (IP2PClient* c : now) c->Release();
+    }
+
     CPlayer* Find(const GUID* g) {
         auto it = FindIt(g);
         return it == m_players.end() ? nullptr : it->get();
@@ -573,6 +597,7 @@ private:
     std::vector<std::unique_ptr<CPlayer>> m_players;
     std::vector<IClientsCenterWatcher*> m_watchers;
     IP2PClient* m_client = nullptr;
+    std::vector<IP2PClient*> m_deferred;  // given up inside a notification
 };
 
 std::mutex g_centreLock;

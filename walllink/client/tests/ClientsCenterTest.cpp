@@ -485,6 +485,28 @@ TEST_F(CentreWithFake, CompressedFilesAndBlocksFitTheFrame) {
     EXPECT_EQ(lt::ReadLE32(blk.Body() + 4), sizeof small);
 }
 
+// A watcher that disconnects the last player from inside a notification: the
+// TCP client cannot be released on its own connection thread, so it goes at
+// the next call from outside.
+TEST_F(CentreWithFake, DisconnectFromAWatcherDoesNotWaitForItself) {
+    struct Leaving : Watcher {
+        HRESULT OnLoggedOn(const GUID* p, int32_t, const int32_t*) override {
+            Log("logon", p);
+            centre->DisconnectClient(p);
+            return S_OK;
+        }
+    } leaving;
+    leaving.centre = centre;
+    centre->AddWatcher(&leaving);
+    ASSERT_EQ(centre->ConnectClient(&player.guid), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return leaving.Count("logon") == 1; }));
+    EXPECT_TRUE(WaitState(centre, player.guid, 0));
+    centre->RemoveWatcher(&leaving);
+    ASSERT_EQ(centre->ConnectClient(&player.guid), S_OK);
+    EXPECT_TRUE(WaitState(centre, player.guid, 3));
+    EXPECT_EQ(centre->DisconnectClient(&player.guid), S_OK);
+}
+
 TEST_F(CentreWithFake, CommandsCarryTheirBody) {
     LogOn();
     const GUID command = lt::NewRandomGuid();
