@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <thread>
 
 #include "DaemonFixture.h"
 #include "DaemonLink.h"
@@ -140,6 +141,38 @@ TEST_F(DaemonTest, TextsThatLeadNowhereLeaveNoRecord) {
     ASSERT_EQ(Send(kDaemonEndpoint, window, 13, answer.constData(), 22, true, &result), S_OK);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(m_services.calls.isEmpty());
+}
+
+TEST_F(DaemonTest, AnswersForControllersAreReadOnlyWhenTheyHoldTheirBlock) {
+    // A main program whose settings run the protocol server, so the service
+    // manager exists.
+    const QString home = m_root.filePath("main");
+    WriteSettings(home, {.enLive = true});
+    const qint64 pid = StartFakeMain(home);
+    ASSERT_NE(WaitRegistered(pid), nullptr);
+    ASSERT_EQ(m_services.calls.value(0).section(' ', 0, 0), "start-live");
+    m_services.calls.clear();
+
+    // Service threads reach the frame from their own thread.
+    QString names;
+    int64_t collected = -1;
+    std::thread service([&] { collected = m_frame->SendFrameMessage(kFrameCollectPlayerNames, &names, 0); });
+    ASSERT_TRUE(Until([&] { return collected == 0; }));
+    service.join();
+    EXPECT_EQ(names, "|");
+
+    const struct {
+        uint32_t kind;
+        uint32_t holds;
+        int lengthAt;  // where n of a variable block lies
+    } cases[] = {{3, 38, -1}, {6, 22, -1}, {8, 90, -1}, {11, 22, -1}, {14, 46 + 5, 38}, {15, 26, -1}};
+    for (const auto& c : cases) {
+        Order(pid, QStringLiteral("answer %1 %2 %3").arg(c.kind).arg(c.holds - 1).arg(c.lengthAt));
+        Order(pid, QStringLiteral("answer %1 %2 %3").arg(c.kind).arg(c.holds).arg(c.lengthAt));
+    }
+    ASSERT_TRUE(Until([&] { return LogOf(pid, "did answer").size() == 12; }));
+    EXPECT_EQ(m_services.calls, (QStringList{"answer 3 38", "answer 6 22", "answer 8 90", "answer 11 22",
+                                             "answer 14 51", "answer 15 26"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -477,16 +510,29 @@ TEST_F(DaemonProgram, SecondDaemonEndsWithZeroAndCloseFromTheRegisteredProgramEn
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
 
-    CDaemonLink program;
-    ASSERT_EQ(program.Open({}), S_OK);
-    const uint32_t window = program.MainWindow();
-    EXPECT_TRUE(SendDaemonText("close=TRUE", window));  // not registered: nothing
+    // Not registered: nothing.
+    CDaemonLink stranger;
+    ASSERT_EQ(stranger.Open({}), S_OK);
+    EXPECT_TRUE(SendDaemonText("close=TRUE", stranger.MainWindow()));
     EXPECT_FALSE(first->waitForFinished(1000));
-    for (int kind : {kDaemonTextHandle, kDaemonTextAddress, kDaemonTextProcessId, kDaemonTextIsAlive})
-        EXPECT_TRUE(SendDaemonText(FormatDaemonText(kind, window), window));
-    EXPECT_TRUE(SendDaemonText(FormatDaemonText(kDaemonTextClose, window), window));
+
+    // A fake main program registers and asks for the close.
+    QDir().mkpath(m_root.filePath("control"));
+    QProcess program;
+    QProcessEnvironment env = m_env;
+    env.insert("LT_FAKE_MAIN_CONTROL", m_root.filePath("control"));
+    env.insert("LT_FAKE_MAIN_LOG", m_root.filePath("events.log"));
+    program.setProcessEnvironment(env);
+    program.start(LT_FAKE_MAIN, QStringList{});
+    ASSERT_TRUE(program.waitForStarted());
+    QFile order(m_root.filePath("control") + '/' + QString::number(program.processId()));
+    ASSERT_TRUE(order.open(QIODevice::WriteOnly));
+    order.write("send close=TRUE\n");
+    order.close();
     ASSERT_TRUE(first->waitForFinished(10000));
     EXPECT_EQ(first->exitCode(), 0);
+    program.kill();
+    program.waitForFinished();
 }
 
 TEST_F(DaemonProgram, AnotherUserIsNotHeard) {

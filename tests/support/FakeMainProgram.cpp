@@ -7,7 +7,8 @@
 //                         pid, read as it grows: "stop" (no more
 //                         heartbeats), "send <text>", "kind4", "junk-alive"
 //                         (is_alive=TRUE in 100 bytes with junk after its
-//                         zero), "exit"
+//                         zero), "answer <kind> <bytes> <offset of n or -1>"
+//                         (a zero block, n = 5), "exit"
 //   LT_FAKE_MAIN_REBOOT   the value of one "reboot=" sent after registering
 //   LT_FAKE_MAIN_KEEP_ON_QUIT  "1": a quit request is logged, not obeyed
 //   LT_FAKE_MAIN_SINGLE   "1": a second instance is refused (logs "refused")
@@ -122,6 +123,13 @@ int main(int argc, char** argv) {
                 block[alive.size() * 2] = 0;
                 block[alive.size() * 2 + 1] = 0;
                 SendDaemonBlock(1, &block, window);
+            } else if (order.startsWith("answer ")) {
+                // A zero block of a kind for a controller: "answer <kind> <bytes> <offset of n or -1>".
+                const QStringList f = order.split(' ');
+                QByteArray block(f.value(2).toInt(), '\0');
+                const int at = f.value(3).toInt();
+                if (at >= 0 && at < block.size()) block[at] = 5;
+                SendDaemonBlock(f.value(1).toUInt(), &block, window);
             } else if (order == "exit") {
                 QCoreApplication::quit();
             }
