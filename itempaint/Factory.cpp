@@ -11,6 +11,7 @@
 #include "DesktopAreaRender.h"
 #include "DrawLock.h"
 #include "ExeItemPaint.h"
+#include "GifRender.h"
 #include "IRBase.h"
 #include "MultiPicGen.h"
 #include "NoiseRender.h"
@@ -39,6 +40,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_ONEOFMULTIPIC] = MakeOneOfMultiPicRender;
         table[ITEM_SINGLELINETEXT] = [] { return static_cast<CIRBase*>(new CSLTScrollRender); };
         table[ITEM_CAPTURECARD] = [] { return static_cast<CIRBase*>(new C10MoonsVCSeriesRender); };
+        table[ITEM_GIF] = [] { return static_cast<CIRBase*>(new CGifRender); };
         table[ITEM_DESKTOPAREA] = [] { return static_cast<CIRBase*>(new CDesktopAreaRender); };
         table[ITEM_EXE] = [] { return static_cast<CIRBase*>(new CExeItemPaint); };
         table[ITEM_HUMIDITY] = [] { return static_cast<CIRBase*>(new CHumidityRender); };
