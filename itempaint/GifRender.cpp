@@ -27,8 +27,8 @@ HRESULT CGifRender::GetItem(IItem** item) {
 }
 
 HRESULT CGifRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                           float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                           int32_t reserved2) {
+                           float frameInterval, int32_t startFrame, int32_t reserved1,
+                           const QString& basePath, int32_t reserved2) {
     if (!item || item->GetKind() != ITEM_GIF) return lt::E_PARAM;
     HRESULT hr = CDIBRender::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
                                     reserved2);

@@ -106,8 +106,9 @@ TEST_F(GifRender, BlackIsTransparent) {
 
 TEST_F(GifRender, RefusesOtherKindsAndUnreadableFiles) {
     auto r = ComPtr<CGifRender>::Adopt(new CGifRender);
-    EXPECT_EQ(r->Create(Item(ITEM_CLOCK).Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(), 0),
-              lt::E_PARAM);
+    EXPECT_EQ(
+        r->Create(Item(ITEM_CLOCK).Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(), 0),
+        lt::E_PARAM);
     r->Close();
 
     QFile bad(m_dir.filePath(QStringLiteral("bad.gif")));
@@ -120,7 +121,8 @@ TEST_F(GifRender, RefusesOtherKindsAndUnreadableFiles) {
     for (const char* name : {"bad.gif", "empty.gif", "missing.gif"}) {
         SCOPED_TRACE(name);
         HRESULT hr = S_OK;
-        EXPECT_EQ(Make<CGifRender>(GifItem(m_dir.filePath(QString::fromUtf8(name))).Get(), 8, 4, &hr), nullptr);
+        EXPECT_EQ(Make<CGifRender>(GifItem(m_dir.filePath(QString::fromUtf8(name))).Get(), 8, 4, &hr),
+                  nullptr);
         EXPECT_EQ(hr, lt::E_OPENFILE);
     }
 }
