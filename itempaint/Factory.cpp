@@ -17,6 +17,7 @@
 #include "NoiseRender.h"
 #include "SLTScrollRender.h"
 #include "ScoreRender.h"
+#include "WallTimeRender.h"
 #include "SensorRender.h"
 #include "zk4common/ProgressWatcher.h"
 #include "itempaint/ItemPaint.h"
@@ -41,6 +42,8 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_SINGLELINETEXT] = [] { return static_cast<CIRBase*>(new CSLTScrollRender); };
         table[ITEM_CAPTURECARD] = [] { return static_cast<CIRBase*>(new C10MoonsVCSeriesRender); };
         table[ITEM_GIF] = [] { return static_cast<CIRBase*>(new CGifRender); };
+        table[ITEM_CLOCK] = [] { return static_cast<CIRBase*>(new CClockRender); };
+        table[ITEM_CALCTIME] = [] { return static_cast<CIRBase*>(new CCalcTimeRender); };
         table[ITEM_DESKTOPAREA] = [] { return static_cast<CIRBase*>(new CDesktopAreaRender); };
         table[ITEM_EXE] = [] { return static_cast<CIRBase*>(new CExeItemPaint); };
         table[ITEM_HUMIDITY] = [] { return static_cast<CIRBase*>(new CHumidityRender); };

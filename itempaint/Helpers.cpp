@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <mutex>
 
@@ -26,6 +27,7 @@ std::atomic<ItemPaintClock> g_clock{nullptr};
 std::atomic<RegionRenderFactory> g_regionFactory{nullptr};
 std::atomic<ItemPaintTick> g_tick{nullptr};
 std::atomic<ItemPaintSecond> g_second{nullptr};
+std::atomic<ItemPaintTime> g_time{nullptr};
 
 int32_t MinutesNow() {
     if (ItemPaintClock clock = g_clock.load()) return clock();
@@ -158,6 +160,15 @@ void SetItemPaintSecond(ItemPaintSecond second) {
 uint32_t GetItemPaintTick() {
     if (ItemPaintTick tick = g_tick.load()) return tick();
     return lt::GetTickCount32();
+}
+
+void SetItemPaintTime(ItemPaintTime time) {
+    g_time.store(time);
+}
+
+int64_t GetItemPaintTime() {
+    if (ItemPaintTime time = g_time.load()) return time();
+    return int64_t(std::time(nullptr));
 }
 
 int32_t GetItemPaintSecond() {

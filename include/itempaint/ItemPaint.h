@@ -89,6 +89,11 @@ ITEMPAINT_EXPORT void SetItemPaintTick(ItemPaintTick tick);
 ITEMPAINT_EXPORT void SetItemPaintSecond(ItemPaintSecond second);
 ITEMPAINT_EXPORT uint32_t GetItemPaintTick();
 ITEMPAINT_EXPORT int32_t GetItemPaintSecond();
+// The wall clock of the clock and timer items: seconds since 1970-01-01 UTC;
+// null sets the system's own.
+using ItemPaintTime = int64_t (*)();
+ITEMPAINT_EXPORT void SetItemPaintTime(ItemPaintTime time);
+ITEMPAINT_EXPORT int64_t GetItemPaintTime();
 
 // The Chinese lunar date of a day (year, month and day of date are used) as
 // display texts from the language file: the year by its zodiac animal, the
