@@ -59,6 +59,7 @@ TEST_F(Factory, KindsAndTheirRenderers) {
         {"Word", Item(11), lt::E_NOIMPLEMENT},
         {"clock without a row", Item(9), lt::E_NOIMPLEMENT},
     };
+    const ItemPaintMaker clockRow = SetItemPaintMaker(9, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ComPtr<IItemPaint> paint;
@@ -71,6 +72,7 @@ TEST_F(Factory, KindsAndTheirRenderers) {
             paint->Close();
         }
     }
+    SetItemPaintMaker(9, clockRow);
     ComPtr<IItemPaint> paint;
     EXPECT_EQ(CreateItemPaint(paint.Put(), nullptr, &m_d3d, nullptr, QRect(), 40.0f, 0, 1, QString(), 0, nullptr),
               lt::E_PARAM);

@@ -195,10 +195,10 @@ TEST_F(ScoreBoard, AChangedScoreIsRedrawnUnlessTheClockRuns) {
 }
 
 TEST_F(ScoreBoard, OtherKindsAreRefused) {
-    SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CScoreRender); });
+    const ItemPaintMaker clockRow = SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CScoreRender); });
     HRESULT hr = S_OK;
     EXPECT_EQ(Make<CScoreRender>(Item(ITEM_CLOCK).Get(), 32, 16, &hr), nullptr);
-    SetItemPaintMaker(ITEM_CLOCK, nullptr);
+    SetItemPaintMaker(ITEM_CLOCK, clockRow);
     EXPECT_EQ(hr, lt::E_PARAM);
 }
 

@@ -213,9 +213,9 @@ TEST_F(SensorPages, OneSubscribeAtCreationAndOneUnsubscribeOverCloseAndDestructi
 TEST_F(SensorPages, WrongKindIsRefused) {
     ComPtr<IItem> clock = Item(ITEM_CLOCK);
     HRESULT hr = S_OK;
-    SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CHumidityRender); });
+    const ItemPaintMaker clockRow = SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CHumidityRender); });
     EXPECT_EQ(Make<CHumidityRender>(clock.Get(), 32, 16, &hr), nullptr);
-    SetItemPaintMaker(ITEM_CLOCK, nullptr);
+    SetItemPaintMaker(ITEM_CLOCK, clockRow);
     EXPECT_EQ(hr, lt::E_PARAM);
     EXPECT_EQ(Count(kEnviSubscribe), 0);
 }

@@ -303,10 +303,12 @@ TEST_F(RegionRender, RegionsThatCannotPlay) {
     // An item without a renderer leaves its window empty; the next item
     // still comes at its frame.
     SetUp();
+    const ItemPaintMaker clockRow = SetItemPaintMaker(9, nullptr);
     Add("none", 9, 1000, kRed);  // no renderer for clocks here
     Add("P", 2, 1000, kBlue);
     Make();
     const auto frames = Run(30);
+    SetItemPaintMaker(9, clockRow);
     for (int f = 0; f < 30; ++f) EXPECT_EQ(frames[f].Drew("P"), f >= 25) << f;
 }
 
