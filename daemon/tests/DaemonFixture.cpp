@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +68,8 @@ void DaemonTest::SetUp() {
 void DaemonTest::TearDown() {
     m_frame.reset();
     // Also the programs the daemon started on its own.
-    for (qint64 pid : Started()) ::kill(pid_t(pid), SIGKILL);
+    // Only pids that still run the fake: an ended one's pid may be another's by now.
+    for (qint64 pid : Started()) KillPlayerProcess(int32_t(pid), QFileInfo(LT_FAKE_MAIN).canonicalFilePath());
     for (auto& p : m_processes) p->waitForFinished(2000);
     m_processes.clear();
 }

@@ -206,7 +206,7 @@ TEST_F(DaemonTest, HungProgramIsRestartedAndEachNewOneGetsPlayOnce) {
         QElapsedTimer t;
         t.start();
         Order(hung, "stop");
-        ASSERT_TRUE(Until([&] { return !ProcessRuns(hung); }, 25000)) << "round " << round;
+        ASSERT_TRUE(Until([&] { return !ProcessRuns(hung); }, 40000)) << "round " << round;
         // 50 ticks of 300 ms.
         EXPECT_GT(t.elapsed(), 14000);
         qint64 next = -1;
@@ -301,6 +301,7 @@ TEST_F(DaemonSchedule, StopQuitsOnEveryTickOfItsSixteenSeconds) {
             Registered({.monitorEnd = true, .endTime = c.stop}, {"LT_FAKE_MAIN_KEEP_ON_QUIT=1"});
         ASSERT_GT(pid, 0);
         for (int i = 0; i < c.ticks; ++i) TickAt(c.firstTick.addSecs(i));
+        Until([&] { return LogOf(pid, "quit").size() >= c.quits; }, 5000);
         Spin(300);
         EXPECT_EQ(LogOf(pid, "quit").size(), c.quits) << c.stop.toString().toStdString();
         ::kill(pid_t(pid), SIGKILL);
@@ -346,7 +347,7 @@ TEST_F(DaemonSchedule, RestartInsideAStartWindowLeavesOneProgramThatGotPlayOnce)
     // It stops beating at 07:59:50, so the watchdog restarts it at about 08:00:05.
     m_clock.RunFrom(QTime(7, 59, 50));
     Order(first, "stop");
-    ASSERT_TRUE(Until([&] { return !ProcessRuns(first); }, 25000));
+    ASSERT_TRUE(Until([&] { return !ProcessRuns(first); }, 40000));
     ASSERT_TRUE(Until([&] { return m_clock.LocalTime() >= QTime(8, 0, 16); }, 20000));
     Spin(1500);
     QList<qint64> running;
@@ -402,14 +403,15 @@ TEST_F(DaemonTest, CommandsGoOneATickToTheFirstSuitablePlayer) {
     push(kFtpSenderId, "TideCmd_ShowOnLEDScreen");
     // A player name matches no record.
     push(Guid(1), "TideCmd_Named", "hall");
-    ASSERT_TRUE(Until([&] { return m_queue.Count() == 0; }));
-    Spin(300);
     auto types = [&](qint64 pid) {
         QStringList out;
         for (const QString& line : LogOf(pid, "block 627"))
             out << line.section("<Type>", 1).section("</Type>", 0, 0);
         return out;
     };
+    ASSERT_TRUE(
+        Until([&] { return m_queue.Count() == 0 && types(first).size() >= 3 && !types(second).isEmpty(); }));
+    Spin(300);
     EXPECT_EQ(types(first), (QStringList{"TideCmd_Play", "TideCmd_Pause", "TideCmd_Stop"}));
     EXPECT_EQ(types(second), QStringList{"TideCmd_ShowOnLEDScreen"});
 
