@@ -8,7 +8,9 @@
 
 #include "itempaint/IItemPaint.h"
 #include "lt/unknown.h"
+#include "render/IRenderInnerCall.h"
 #include "render/RenderCallbacks.h"
+#include "render_export.h"
 
 class QWindow;
 struct IProgram;
@@ -36,8 +38,6 @@ enum : int32_t {
 };
 
 LT_DEFINE_GUID(IID_IRenderEngine, 0x83EC9CA6, 0x7A8C, 0x40D4, 0x9B, 0x11, 0x62, 0x40, 0x7E, 0x55, 0x48, 0x15);
-LT_DEFINE_GUID(IID_IRenderInnerCall, 0xF8383AEA, 0xB622, 0x4114, 0x89, 0xAB, 0xDC, 0xD6, 0xC0, 0x44, 0x72,
-               0xDD);
 LT_DEFINE_GUID(IID_IScrnBufProvider, 0x93203700, 0x790F, 0x403C, 0xA3, 0x90, 0xC7, 0x4F, 0x87, 0x61, 0x22,
                0x5B);
 LT_DEFINE_GUID(IID_IPreviewWnd, 0xD99F63EE, 0x5E58, 0x4737, 0xB4, 0x07, 0x70, 0x5A, 0xB6, 0xCE, 0xD8, 0xE3);
@@ -93,15 +93,6 @@ struct IRenderEngine : IUnknown {
     virtual HRESULT NeedDrop(int32_t drop) = 0;
 };
 
-// Driven by the pacing thread (DrawFrame, SkipFrame) and the engine's
-// message timer on the host's thread (UiTick).
-struct IRenderInnerCall : IUnknown {
-    LT_INTERFACE_ID(IID_IRenderInnerCall)
-    virtual HRESULT DrawFrame() = 0;
-    virtual HRESULT SkipFrame() = 0;
-    virtual HRESULT UiTick() = 0;
-};
-
 struct IScrnBufProvider : IUnknown {
     LT_INTERFACE_ID(IID_IScrnBufProvider)
     virtual HRESULT EnableBuffer(int32_t enable) = 0;
@@ -134,3 +125,53 @@ struct IProgramsRender : IRender {
     virtual HRESULT RemovePreviewWnd(QWindow* preview) = 0;
     virtual HRESULT RemoveAllPreviewWnds() = 0;
 };
+
+// Posted to a preview window (through the message bus, both parameters 0)
+// after each copy of a program into it.
+constexpr uint32_t kMsgPreviewUpdated = 0x08B0;  // WM_USER + 1200
+
+class ID3D;
+
+// The engines. Each fills *out with the one reference and returns 0; on
+// failure *out is left as it was and the half-built engine is destroyed.
+//
+// Threads: create the engine on a thread that runs a Qt event loop and keep
+// it running while the engine lives: the engine's message timer ticks the
+// render tree there (UiTick), which builds the coming pages and items. The
+// frame-file converter and the storage recorder run one as well. Frames are
+// drawn and handed to the receiver on the engine's pacing thread.
+//
+// loop 0 plays the content once (OnBegin, frames, OnEnd); realTime 0 draws
+// frame after frame as fast as they draw and refuses Stop. At loop 0 a
+// program or region that cannot be built fails the factory with its status;
+// a looping engine plays black frames instead.
+//
+// The device is never lost on this platform: render event type 1 is not
+// raised. Setting LT_RENDER_SEED fixes the seed of the C library's random
+// generator that creation sets (the random transition choice), for tests.
+//
+// backPicture and workPath may be null. The host window must be an OpenGL
+// surface (QSurface::OpenGLSurface) for frames to be presented into it.
+RENDER_EXPORT HRESULT CreateProgramRenderEngine(IRenderEngine** out, IProgram* program, int32_t programIndex,
+                                                const char16_t* backPicture, QWindow* hostWnd, uint32_t flags,
+                                                float framePeriodMs, const char16_t* workPath, int32_t loop,
+                                                int32_t realTime, IRenderCallBacker* callback,
+                                                IRenderRecorder* recorder);
+// count programs, each in its record's window; the first record's window
+// hosts the device. The records are copied.
+RENDER_EXPORT HRESULT CreateProgramsRenderEngine(IRenderEngine** out, int32_t count,
+                                                 const SProgramRenderInfo* programs, uint32_t flags,
+                                                 float framePeriodMs, const char16_t* workPath, int32_t loop,
+                                                 int32_t realTime, IRenderCallBacker* callback,
+                                                 IRenderRecorder* recorder);
+RENDER_EXPORT HRESULT CreateRegionRenderEngine(IRenderEngine** out, IRegion* region, QWindow* hostWnd,
+                                               uint32_t flags, float framePeriodMs, const char16_t* workPath,
+                                               int32_t loop, int32_t realTime, IRenderCallBacker* callback,
+                                               IRenderRecorder* recorder);
+// The multi-program render on an engine's device. reserved is the start
+// frame position (engines pass 0).
+RENDER_EXPORT HRESULT CreateProgramsRender(IProgramsRender** out, ID3D* d3d, IRenderRecorder* recorder,
+                                           int32_t count, const SProgramRenderInfo* programs,
+                                           float framePeriodMs, int32_t reserved, int32_t loop,
+                                           const char16_t* workPath, int32_t realTime,
+                                           IRenderCallBacker* callback);

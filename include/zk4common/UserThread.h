@@ -11,6 +11,7 @@
 
 #include "lt/hresult.h"
 #include "lt/unknown.h"
+#include "render/IRenderInnerCall.h"
 #include "zk4common_export.h"
 
 namespace lt {
@@ -71,25 +72,6 @@ private:
     int m_comFlag = 0;
     std::atomic<int> m_tid{0};
     std::atomic<uint32_t> m_exitCode{0};
-};
-
-// {F8383AEA-B622-4114-89AB-DCD6C04472DD}
-LT_DEFINE_GUID(IID_IRenderInnerCall, 0xF8383AEA, 0xB622, 0x4114, 0x89, 0xAB, 0xDC, 0xD6, 0xC0, 0x44, 0x72,
-               0xDD);
-
-// The face a pacing thread drives. Results are statuses the thread ignores.
-struct IRenderInnerCall : public IUnknown {
-    LT_INTERFACE_ID(IID_IRenderInnerCall)
-    // Advance the timeline by one frame and draw it (pacing thread).
-    virtual HRESULT DrawFrame() = 0;
-    // Advance the timeline by one frame without drawing (pacing thread).
-    virtual HRESULT SkipFrame() = 0;
-    // Driven by the owner from its window thread, never by the pacing thread;
-    // 0xE0830004 where there is nothing to do.
-    virtual HRESULT UiTick() = 0;
-
-protected:
-    ~IRenderInnerCall() = default;
 };
 
 // Calls its IRenderInnerCall once per frame period on absolute deadlines of

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "D3D.h"
-#include "ltplatform/gfx/GlTestApp.h"
 #include "TestRender.h"
 #include "itempaint/ItemPaint.h"
+#include "ltplatform/gfx/GlTestApp.h"
 #include "render/IRegionRender.h"
 #include "showmodel/ShowModel.h"
 
@@ -29,7 +29,7 @@ constexpr uint32_t kYellow = 0xFFFFFF00, kWhite = 0xFFFFFFFF;
 // What the item renderers were asked during one region frame.
 struct SFrame {
     std::map<QString, std::multiset<std::string>> ops;  // item name -> ops
-    std::map<QString, std::set<int>> serials;            // item name -> renderers that drew
+    std::map<QString, std::set<int>> serials;           // item name -> renderers that drew
     bool Drew(const char* item) const {
         auto it = ops.find(QString::fromLatin1(item));
         return it != ops.end() && it->second.count("Render");
@@ -70,8 +70,8 @@ protected:
     }
 
     void Make(int realTime = 1, HRESULT expected = S_OK) {
-        ASSERT_EQ(CreateRegionRender(&m_render, m_region.Get(), &m_d3d, nullptr, 40.0f, 0, 1, nullptr, realTime,
-                                     nullptr),
+        ASSERT_EQ(CreateRegionRender(&m_render, m_region.Get(), &m_d3d, nullptr, 40.0f, 0, 1, nullptr,
+                                     realTime, nullptr),
                   expected);
         if (m_render) m_render->Play();
     }
@@ -142,7 +142,8 @@ TEST_F(RegionRender, ItemsTakeTurnsWithTheTransitionBetween) {
         EXPECT_EQ(s.ops.count(QStringLiteral("C")), 0u);
     }
     // A's second pass is a renderer of its own.
-    EXPECT_NE(*frames[0].serials.at(QStringLiteral("A")).begin(), *frames[130].serials.at(QStringLiteral("A")).begin());
+    EXPECT_NE(*frames[0].serials.at(QStringLiteral("A")).begin(),
+              *frames[130].serials.at(QStringLiteral("A")).begin());
     // B was built ahead, long before its window.
     bool bBuilt = false;
     for (auto& [item, at] : m_creates)
@@ -277,7 +278,8 @@ TEST_F(RegionRender, EditFrameOutlineAndHandles) {
         // Handles: 8 x 8 white squares centred on the corners and the middles of the sides.
         const std::pair<int, int> handleCentres[] = {{4, 4},  {28, 4}, {4, 12}, {28, 12},
                                                      {16, 4}, {4, 8},  {28, 8}, {16, 12}};
-        for (auto [cx, cy] : handleCentres) EXPECT_EQ(Pixel(px, cx - 3, cy - 3) == kWhite, !locked) << cx << "," << cy;
+        for (auto [cx, cy] : handleCentres)
+            EXPECT_EQ(Pixel(px, cx - 3, cy - 3) == kWhite, !locked) << cx << "," << cy;
         EXPECT_EQ(Pixel(px, 9, 8), kBlue);  // the item inside
     }
 }
