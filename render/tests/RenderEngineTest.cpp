@@ -121,7 +121,9 @@ TEST_F(Engine, OnePassRunDeliversEachFrameOnceWithItsTime) {
             EXPECT_EQ(e.bytes, W * H * 4);
             EXPECT_EQ(e.timeMs, int(float(i) * c.period));
             EXPECT_EQ(e.durationMs, c.duration);
-            if (size_t(i) < c.firstTimes.size()) EXPECT_EQ(e.timeMs, c.firstTimes[size_t(i)]);
+            if (size_t(i) < c.firstTimes.size()) {
+                EXPECT_EQ(e.timeMs, c.firstTimes[size_t(i)]);
+            }
         }
         // Destroying after the end gives no second OnEnd.
         m_engine.Reset();
