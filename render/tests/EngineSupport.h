@@ -110,5 +110,7 @@ inline std::unique_ptr<QWindow> MakeWindow(int x, int y, int w, int h, bool show
 // The screen's pixels at (x, y), w x h, as 0x00RRGGBB words (XGetImage of
 // the root window); empty without a display.
 std::vector<uint32_t> ScreenPixels(int x, int y, int w, int h);
+// Paints a rectangle of the screen (over any window there) in 0xRRGGBB.
+void FillScreen(int x, int y, int w, int h, uint32_t rgb);
 
 }  // namespace lt::testing

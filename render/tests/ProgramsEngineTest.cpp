@@ -167,8 +167,8 @@ TEST_F(ProgramsEngine, EachPassGivesEveryProgramOneFrameOfWhatItDrew) {
 }
 
 TEST_F(ProgramsEngine, DesktopCopiesMatchTheScreenAndKeepTheirFirstSize) {
-    QWindow* a = Window(0, 150, 32, 16);
-    QWindow* b = Window(100, 150, 48, 24);
+    QWindow* a = Window(0, 200, 32, 16);
+    QWindow* b = Window(100, 200, 48, 24);
     auto blue = MakeProgram(32, 16, kBlue, kRed, kGreen, kYellow), red = Solid(48, 24, kRed);
     AddRecord(0, a, blue.Get());
     AddRecord(1, b, red.Get());
@@ -200,8 +200,9 @@ TEST_F(ProgramsEngine, DesktopCopiesMatchTheScreenAndKeepTheirFirstSize) {
 }
 
 TEST_F(ProgramsEngine, NoOutputFlagStopsPresentingPreviewsAndFramesButNotThePosition) {
-    QWindow* a = Window(0, 150, 32, 16);
-    QWindow* preview = Window(0, 300, 40, 40);
+    lt::testing::FillScreen(300, 200, 32, 16, 0);
+    QWindow* a = Window(300, 200, 32, 16);
+    QWindow* preview = Window(350, 200, 40, 40);
     auto blue = Solid(32, 16, kBlue);
     AddRecord(0, a, blue.Get());
     std::atomic<int> messages{0};
@@ -215,17 +216,17 @@ TEST_F(ProgramsEngine, NoOutputFlagStopsPresentingPreviewsAndFramesButNotThePosi
     ASSERT_TRUE(PumpUntil([&] { return Position() > start + 5; }, 20000));
     EXPECT_EQ(m_log.Count('F'), 0u);
     EXPECT_EQ(messages.load(), 0);
-    EXPECT_NE(Probe(a, 5, 5), kBlue & 0xFFFFFF);  // never presented
+    EXPECT_EQ(Probe(a, 5, 5), 0u);  // never presented
     ASSERT_EQ(m_engine->SetFlags(0, RenderFlags::NoOutput), S_OK);
     ASSERT_TRUE(Passes(0, 3));
     EXPECT_TRUE(PumpUntil([&] { return messages.load() > 0; }, 5000));
 }
 
 TEST_F(ProgramsEngine, PreviewsShowTheirSourceStraightOrTurnedOncePerPass) {
-    QWindow* a = Window(0, 150, 32, 16);
-    QWindow* b = Window(100, 150, 400, 100);
-    QWindow* straight = Window(0, 300, 80, 40);
-    QWindow* turned = Window(200, 300, 100, 400);
+    QWindow* a = Window(0, 300, 32, 16);
+    QWindow* b = Window(100, 300, 400, 100);
+    QWindow* straight = Window(0, 450, 80, 40);
+    QWindow* turned = Window(200, 450, 100, 400);
     auto blue = Solid(32, 16, kBlue);
     auto quads = MakeProgram(400, 100, kBlue, kRed, kGreen, kYellow);
     AddRecord(0, a, blue.Get());

@@ -6,10 +6,8 @@
 #include <X11/Xutil.h>
 
 namespace lt::testing {
-std::vector<uint32_t> ScreenPixels(int x, int y, int w, int h);
-}
 
-std::vector<uint32_t> lt::testing::ScreenPixels(int x, int y, int w, int h) {
+std::vector<uint32_t> ScreenPixels(int x, int y, int w, int h) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return {};
     std::vector<uint32_t> out;
@@ -24,3 +22,18 @@ std::vector<uint32_t> lt::testing::ScreenPixels(int x, int y, int w, int h) {
     XCloseDisplay(d);
     return out;
 }
+
+void FillScreen(int x, int y, int w, int h, uint32_t rgb) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    const Window root = DefaultRootWindow(d);
+    GC gc = XCreateGC(d, root, 0, nullptr);
+    XSetSubwindowMode(d, gc, IncludeInferiors);
+    XSetForeground(d, gc, rgb);
+    XFillRectangle(d, root, gc, x, y, unsigned(w), unsigned(h));
+    XFreeGC(d, gc);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+}  // namespace lt::testing
