@@ -28,6 +28,7 @@ using lt::ComPtr;
 
 CIRBase* MakePictureRender();
 CIRBase* MakeOneOfMultiPicRender();
+CIRBase* MakeVideoRender();
 
 namespace {
 
@@ -39,6 +40,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_BUFFER] = [] { return static_cast<CIRBase*>(new CBufItemPaint); };
         table[ITEM_PICTURE] = MakePictureRender;
         table[ITEM_ONEOFMULTIPIC] = MakeOneOfMultiPicRender;
+        table[ITEM_VIDEO] = MakeVideoRender;
         table[ITEM_SINGLELINETEXT] = [] { return static_cast<CIRBase*>(new CSLTScrollRender); };
         table[ITEM_CAPTURECARD] = [] { return static_cast<CIRBase*>(new C10MoonsVCSeriesRender); };
         table[ITEM_GIF] = [] { return static_cast<CIRBase*>(new CGifRender); };

@@ -1,0 +1,243 @@
+// The media graph and the video player over files made by ffmpeg from lavfi
+// sources.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "VideoPlayer.h"
+#include "ltplatform/media/Graph.h"
+
+using namespace lt::media;
+
+namespace {
+
+QTemporaryDir& Dir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Makes a file with ffmpeg once per run; empty when ffmpeg fails.
+QString Make(const QString& name, const QString& args) {
+    const QString path = Dir().filePath(name);
+    if (QFile::exists(path)) return path;
+    const QString cmd = QStringLiteral("ffmpeg -v error -y %1 '%2' </dev/null").arg(args, path);
+    if (std::system(cmd.toUtf8().constData()) != 0) return QString();
+    return path;
+}
+
+QString VideoWithSound() {
+    return Make("av.mkv",
+                "-f lavfi -i testsrc2=s=160x90:r=25:d=4 -f lavfi -i sine=f=1000:d=4 -c:v mpeg4 -c:a pcm_s16le");
+}
+QString AudioOnly() { return Make("a.wav", "-f lavfi -i sine=f=1000:d=1"); }
+QString Nv12() { return Make("nv12.nut", "-f lavfi -i testsrc2=s=64x48:r=25:d=1 -c:v rawvideo -pix_fmt nv12"); }
+// A subtitle stream no renderer takes.
+QString WithSubtitles() {
+    QFile srt(Dir().filePath("s.srt"));
+    if (!srt.exists() && srt.open(QIODevice::WriteOnly)) srt.write("1\n00:00:00,000 --> 00:00:01,000\nhi\n\n");
+    srt.close();
+    return Make("sub.mkv", QStringLiteral("-f lavfi -i testsrc2=s=64x48:r=25:d=1 -i '%1' -c:v mpeg4 -c:s srt")
+                               .arg(srt.fileName()));
+}
+
+struct Recorder final : IVMRPresent {
+    explicit Recorder(bool realTime) : realTime(realTime) {}
+    HRESULT Present(const void* alive, const VideoSample* s) override {
+        if (!alive) return S_OK;
+        std::lock_guard l(lock);
+        formats.insert(s->pixelFormat);
+        starts.push_back(s->start);
+        return S_OK;
+    }
+    int32_t IsRealTime() override { return realTime; }
+    size_t Count() {
+        std::lock_guard l(lock);
+        return starts.size();
+    }
+    bool WaitCount(size_t n, int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (Count() < n)
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return true;
+    }
+    bool realTime;
+    std::mutex lock;
+    std::set<int> formats;
+    std::vector<int64_t> starts;
+};
+
+TEST(MediaGraph, Queries) {
+    const QString av = VideoWithSound(), a = AudioOnly();
+    ASSERT_FALSE(av.isEmpty());
+    ASSERT_FALSE(a.isEmpty());
+    Graph audio;
+    ASSERT_EQ(audio.RenderFile(a), S_OK);
+    Filter* f = nullptr;
+    EXPECT_EQ(FindVideoRenderer(&audio, &f), E_FAIL);
+    Graph both;
+    ASSERT_EQ(both.RenderFile(av), S_OK);
+    Filter* video = nullptr;
+    Filter* sound = nullptr;
+    ASSERT_EQ(FindVideoRenderer(&both, &video), S_OK);
+    ASSERT_EQ(FindAudioRenderer(&both, &sound), S_OK);
+    EXPECT_TRUE(dynamic_cast<AudioRenderer*>(sound));
+    EXPECT_TRUE(dynamic_cast<VideoRenderer*>(video));
+    // renderer <- decoder <- source
+    Filter* decoder = nullptr;
+    Filter* source = nullptr;
+    ASSERT_EQ(GetUpstreamFilter(video, &decoder), S_OK);
+    ASSERT_EQ(GetUpstreamFilter(decoder, &source), S_OK);
+    Filter* none = nullptr;
+    EXPECT_EQ(GetUpstreamFilter(source, &none), E_FAIL);
+    struct Row {
+        Filter* filter;
+        uint32_t in, out;
+    };
+    for (const Row& r : {Row{video, 1, 0}, Row{decoder, 1, 1}, Row{source, 0, 2}}) {
+        uint32_t in = 9, out = 9;
+        EXPECT_EQ(CountPins(r.filter, &in, &out), S_OK);
+        EXPECT_EQ(in, r.in);
+        EXPECT_EQ(out, r.out);
+    }
+    Pin* pin = nullptr;
+    ASSERT_EQ(GetFirstInputPin(decoder, &pin), S_OK);
+    EXPECT_EQ(pin->ConnectedTo()->GetFilter(), source);
+    EXPECT_EQ(GetFirstInputPin(source, &pin), E_FAIL);
+    ASSERT_EQ(GetConnectedPin(decoder, PinDirection::Output, &pin), S_OK);
+    EXPECT_EQ(pin->ConnectedTo()->GetFilter(), video);
+    EXPECT_EQ(GetUnconnectedPin(decoder, PinDirection::Output, &pin), E_FAIL);
+    // Null arguments and no graph.
+    uint32_t n = 0;
+    EXPECT_EQ(CountPins(nullptr, &n, &n), E_POINTER);
+    EXPECT_EQ(CountPins(video, nullptr, &n), E_POINTER);
+    EXPECT_EQ(GetFirstInputPin(video, nullptr), E_POINTER);
+    EXPECT_EQ(GetConnectedPin(nullptr, PinDirection::Input, &pin), E_POINTER);
+    EXPECT_EQ(GetUpstreamFilter(video, nullptr), E_POINTER);
+    EXPECT_EQ(FindRendererByMajorType(&both, 0, &f), E_POINTER);
+    EXPECT_EQ(FindVideoRenderer(nullptr, &f), E_NOINTERFACE);
+}
+
+TEST(MediaGraph, PathsNameOnlyFiles) {
+    const QString av = VideoWithSound();
+    ASSERT_FALSE(av.isEmpty());
+    for (const QString& name : {QStringLiteral("concat:%1|%1").arg(av), QStringLiteral("http://127.0.0.1:1/x")}) {
+        Graph g;
+        EXPECT_EQ(g.RenderFile(name), lt::E_OPENFILE) << name.toStdString();
+    }
+    // A file of that very name opens.
+    const QString odd = Dir().filePath("concat:a|b");
+    ASSERT_TRUE(QFile::copy(av, odd));
+    Graph g;
+    EXPECT_EQ(g.RenderFile(odd), S_OK);
+}
+
+TEST(VideoPlayer, VolumeToAttenuation) {
+    const std::pair<float, int32_t> rows[] = {{0.05f, -4000}, {0.075f, -3500}, {0.55f, -1500},
+                                              {1.2f, 0},      {-0.1f, -10000}, {0.0f, -10000}};
+    for (auto [v, a] : rows) EXPECT_EQ(VolumeToAttenuation(v), a) << v;
+}
+
+TEST(VideoPlayer, OpenFailures) {
+    const QString a = AudioOnly();
+    ASSERT_FALSE(a.isEmpty());
+    Recorder rec(true);
+    SVideoPlayInfo info;
+    info.path = a;
+    CVideoPlayer player;
+    EXPECT_EQ(player.Open(nullptr, &rec), lt::E_PARAM);
+    EXPECT_EQ(player.Open(&info, nullptr), lt::E_PARAM);
+    EXPECT_EQ(player.Open(&info, &rec), E_NOVIDEOSTREAM);
+}
+
+TEST(VideoPlayer, ExtraStreamThatNoRendererTakesPlays) {
+    const QString s = WithSubtitles();
+    ASSERT_FALSE(s.isEmpty());
+    Graph g;
+    EXPECT_EQ(g.RenderFile(s), S_PARTIAL_RENDER);
+    Recorder rec(true);
+    SVideoPlayInfo info;
+    info.path = s;
+    CVideoPlayer player;
+    ASSERT_EQ(player.Open(&info, &rec), S_OK);
+    ASSERT_EQ(player.Cue(), S_OK);
+    EXPECT_TRUE(rec.WaitCount(1, 5000));
+}
+
+TEST(VideoPlayer, FrameExactRunsWithoutClockOrSound) {
+    const QString av = VideoWithSound();
+    ASSERT_FALSE(av.isEmpty());
+    Recorder rec(false);
+    SVideoPlayInfo info;
+    info.path = av;
+    info.playLength = 4000;
+    CVideoPlayer player;
+    ASSERT_EQ(player.Open(&info, &rec), S_OK);
+    Graph* g = player.Player()->GetGraph();
+    Filter* f = nullptr;
+    EXPECT_EQ(FindAudioRenderer(g, &f), E_FAIL);
+    EXPECT_FALSE(g->HasSyncSource());
+    EXPECT_EQ(g->SetVolume(0), E_NOINTERFACE);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(player.Cue(), S_OK);
+    ASSERT_EQ(player.Run(), S_OK);
+    ASSERT_TRUE(rec.WaitCount(100, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));
+    std::lock_guard l(rec.lock);
+    for (size_t i = 0; i < 100; ++i) EXPECT_EQ(rec.starts[i], int64_t(i) * 400000) << i;
+}
+
+TEST(VideoPlayer, SeeksWithinThePlayWindow) {
+    const QString av = VideoWithSound();
+    ASSERT_FALSE(av.isEmpty());
+    Recorder rec(true);
+    SVideoPlayInfo info;
+    info.path = av;
+    info.inOffset = 1000;
+    info.playLength = 1000;
+    CVideoPlayer player;
+    ASSERT_EQ(player.Open(&info, &rec), S_OK);
+    ASSERT_EQ(player.Cue(), S_OK);
+    ASSERT_TRUE(rec.WaitCount(1, 5000));
+    ASSERT_EQ(player.Run(), S_OK);
+    Graph* g = player.Player()->GetGraph();
+    // Seeking a running graph: paused, seeked, running again.
+    ASSERT_EQ(player.SeekTo(200), S_OK);
+    EXPECT_EQ(g->GetState(), GraphState::Running);
+    const size_t before = rec.Count();
+    ASSERT_TRUE(rec.WaitCount(before + 3, 5000));
+    // Past the window: lands on its end, and nothing more is played.
+    ASSERT_EQ(player.SeekTo(5000), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const size_t atEnd = rec.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(rec.Count(), atEnd);
+}
+
+TEST(VideoPlayer, Nv12IsConvertedBeforeThePresenter) {
+    const QString nv = Nv12();
+    ASSERT_FALSE(nv.isEmpty());
+    Recorder rec(false);
+    SVideoPlayInfo info;
+    info.path = nv;
+    CVideoPlayer player;
+    ASSERT_EQ(player.Open(&info, &rec), S_OK);
+    ASSERT_EQ(player.Cue(), S_OK);
+    ASSERT_EQ(player.Run(), S_OK);
+    ASSERT_TRUE(rec.WaitCount(20, 5000));
+    std::lock_guard l(rec.lock);
+    EXPECT_EQ(rec.formats.count(PixelFormats::Nv12()), 0u);
+    EXPECT_EQ(rec.formats.size(), 1u);
+}
+
+}  // namespace
