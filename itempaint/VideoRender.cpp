@@ -202,9 +202,10 @@ public:
         if (!graphAlive) return S_OK;
         if (!sample || !sample->planes) return E_POINTER;
         const double startMs = double(sample->start) / double(lt::media::kUnitsPerMs);
+        bool restarts = false;
         if (!RealTime()) {
             if (m_restartPending.load()) {
-                if (startMs < 500) m_restartPending.store(0);
+                restarts = startMs < 500;
             } else {
                 while (double(m_frameCounter.load()) * m_frameInterval < startMs) {
                     if (m_stop.Wait1ms()) return E_FAIL;
@@ -214,6 +215,19 @@ public:
             }
         }
         if (m_playState == kRenderStopped) return S_OK;
+        const HRESULT hr = Copy(*sample);
+        if (!RealTime()) {
+            // Only now may the render thread draw the frame; a frame that
+            // could not be copied leaves the previous picture.
+            m_presented.store(startMs);
+            if (restarts) m_restartPending.store(0);
+        }
+        return hr;
+    }
+
+private:
+    HRESULT Copy(const lt::media::VideoSample& frame) {
+        const lt::media::VideoSample* sample = &frame;
         std::lock_guard l(m_lock);
         HRESULT hr = CreateTexture();
         if (LT_FAILED(hr)) return hr;
@@ -265,11 +279,9 @@ public:
             m_u1 = float(TW) / float(m_textureWidth);
             m_v1 = float(TH) / float(m_textureHeight);
         }
-        if (!RealTime()) m_presented.store(startMs);
         return hr;
     }
 
-private:
     ~CVideoRender() override = default;
     bool RealTime() const { return m_reserved2 != 0; }
     void CopyShowSettings(IVideo* v) {
