@@ -6,6 +6,7 @@
 #include <deque>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
 #include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QAudioFormat>
 #include <QtMultimedia/QAudioSink>
@@ -317,6 +318,9 @@ struct AudioRenderer::Impl final : FrameSink {
     }
     void OpenSink() {
         triedSink = true;
+        // Qt Multimedia lives with the application object; without one
+        // the samples are paced by the clock and dropped.
+        if (!QCoreApplication::instance()) return;
         const QAudioDevice out = QMediaDevices::defaultAudioOutput();
         if (out.isNull()) return;
         QAudioFormat format;
