@@ -94,8 +94,8 @@ void TwoProgramsPass(benchmark::State& state) {
     infos[1].index = 1;
     infos[1].program = b.Get();
     ComPtr<IProgramsRender> render;
-    if (LT_FAILED(CreateProgramsRender(render.Put(), &d3d, nullptr, 2, infos, float(kPeriodMs), 0, 1, nullptr, 1,
-                                       nullptr))) {
+    if (LT_FAILED(CreateProgramsRender(render.Put(), &d3d, nullptr, 2, infos, float(kPeriodMs), 0, 1, nullptr,
+                                       1, nullptr))) {
         state.SkipWithError("programs render not made");
         return;
     }

@@ -276,6 +276,28 @@ TEST_F(ProgramsEngine, PreviewsShowTheirSourceStraightOrTurnedOncePerPass) {
     EXPECT_EQ(turnedMessages.load(), passes);
 }
 
+TEST_F(ProgramsEngine, APreviewWhoseSwapChainFailedShowsTheStraightCopy) {
+    QWindow* a = Window(600, 110, 400, 20);
+    // Wider than any texture: its swap chain cannot be made.
+    QWindow* wide = Window(600, 60, 16400, 40);
+    auto quads = MakeProgram(400, 20, kBlue, kRed, kGreen, kYellow);
+    AddRecord(0, a, quads.Get());
+    std::atomic<int> messages{0};
+    lt::MessageBus::Listen(wide, [&](uint32_t m, uintptr_t, intptr_t) {
+        if (m == kMsgPreviewUpdated) ++messages;
+        return intptr_t(0);
+    });
+    Make();
+    ASSERT_EQ(m_previews->AddPreviewWnd(0, wide, kRotateQuarterAnticlockwise), S_OK);
+    ASSERT_TRUE(Passes(0, 5));
+    PumpFor(100);
+    // Stretched straight, not turned: the program's left half spans the
+    // first 8,200 columns, its top half the first 20 rows.
+    EXPECT_EQ(Probe(wide, 10, 5), kBlue & 0xFFFFFF);
+    EXPECT_EQ(Probe(wide, 10, 35), kGreen & 0xFFFFFF);
+    EXPECT_GT(messages.load(), 0);
+}
+
 TEST_F(ProgramsEngine, PreviewListOperations) {
     QWindow* a = Window(0, 0, 32, 16, false);
     QWindow* p = Window(0, 300, 40, 40, false);

@@ -172,6 +172,33 @@ TEST_F(Engine, DestroyingDuringAOnePassRunEndsItAtTheReceiver) {
     EXPECT_EQ(m_log.Events().size(), events.size());
 }
 
+TEST_F(Engine, DestroyingEndsARunWaitingForItsNextItem) {
+    // Items of two frames: at real-time 0 the region's frames wait for each
+    // next item, which the owner's tick builds, and the owner is the thread
+    // that destroys the engine.
+    ComPtr<IRegion> region = MakeRegion(80);
+    for (int i = 0; i < 40; ++i) {
+        ComPtr<IItem> item;
+        ASSERT_EQ(Prj_CreateItem(item.Put(), ITEM_PICTURE), S_OK);
+        item->SetDuration(80);
+        item->SetBackColor(0xFF00FF00u + uint32_t(i));
+        item->ClearEffects();
+        region->AddItem(item.Get());
+    }
+    ASSERT_EQ(CreateRegionRenderEngine(m_engine.Put(), region.Get(), m_window.get(), 0, 40.0f, nullptr, 1, 0,
+                                       nullptr, nullptr),
+              S_OK);
+    SetReceiver(m_engine.Get());
+    m_engine->Play();
+    ASSERT_TRUE(PumpUntil([&] { return m_log.Count('F') >= 6; }, 20000));
+    // Without ticks the frames use up the items built ahead and then wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QElapsedTimer t;
+    t.start();
+    m_engine.Reset();
+    EXPECT_LT(t.elapsed(), 10000);
+}
+
 TEST_F(Engine, ATreeThatCannotBeBuiltFailsAOnePassEngineAndPlaysBlackWhenLooping) {
     IRenderEngine* untouched = reinterpret_cast<IRenderEngine*>(uintptr_t(0x1234));
     EXPECT_EQ(CreateProgramRenderEngine(&untouched, nullptr, 0, nullptr, m_window.get(), 0, 40.0f, nullptr, 0,
