@@ -1,6 +1,7 @@
 // The one-program and one-region engines: one-pass runs, real-time pacing,
 // flags and receivers, under Xvfb.
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,18 @@ TEST_F(Engine, DestroyingEndsARunWaitingForItsNextItem) {
     t.start();
     m_engine.Reset();
     EXPECT_LT(t.elapsed(), 10000);
+}
+
+TEST_F(Engine, CreationSeedsTheRandomGeneratorWithTheFixedSeed) {
+    ComPtr<IProgram> program = MakeProgram(1000);
+    qputenv("LT_RENDER_SEED", "12345");
+    ASSERT_EQ(CreateProgramRenderEngine(m_engine.Put(), program.Get(), 0, nullptr, m_window.get(), 0, 40.0f,
+                                        nullptr, 1, 1, nullptr, nullptr),
+              S_OK);
+    qunsetenv("LT_RENDER_SEED");
+    const int first = std::rand();
+    std::srand(12345);
+    EXPECT_EQ(first, std::rand());
 }
 
 TEST_F(Engine, ATreeThatCannotBeBuiltFailsAOnePassEngineAndPlaysBlackWhenLooping) {
