@@ -104,10 +104,13 @@ function(lt_object_library name)
     endif()
 endfunction()
 
-# lt_test(<target> LABEL <unit|gui|gl|net|peer> SOURCES ... LIBS ...)
+# lt_test(<target> LABEL <unit|gui|gl|net|peer> [OWN_DISPLAY] SOURCES ... LIBS ...)
 # One GoogleTest executable, its tests registered with CTest under the label.
+# OWN_DISPLAY runs each of its tests on an X server of its own: for tests that
+# read the screen back or find windows by their owner, which other tests'
+# windows on the shared server would disturb.
 function(lt_test target)
-    cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "OWN_DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LABEL)
         set(T_LABEL unit)
     endif()
@@ -121,6 +124,11 @@ function(lt_test target)
     set(env_property "")
     if(T_LABEL STREQUAL "gui")
         set(env_property ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(T_OWN_DISPLAY)
+        # gtest_discover_tests runs the listing and every test through it.
+        set_target_properties(${target} PROPERTIES
+            CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/own-display.sh)
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
