@@ -35,10 +35,13 @@ int main(int argc, char** argv) {
     const int lock = open((folder + "TIDEMonitor.exe").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) return 0;
 
-    CNoServices services;
     CSystemClock clock;
     CCmdTransceiver queue;
+    std::unique_ptr<CFrameRelay> relay;
+    CServiceManager services(&queue, nullptr);
     CMainFrame frame(&services, &clock, &queue);
+    relay = std::make_unique<CFrameRelay>(&frame);
+    services.SetRelay(relay.get());
     if (LT_FAILED(frame.Create())) {
         std::fprintf(stderr, "TideMonitor: cannot listen on the endpoint TideMonitor\n");
         return 1;

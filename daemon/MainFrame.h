@@ -15,6 +15,7 @@
 
 #include "CmdTransceiver.h"
 #include "DaemonServices.h"
+#include "ServiceManager.h"
 #include "lt/hresult.h"
 #include "ltplatform/copydata/copydata.h"
 
@@ -149,3 +150,15 @@ QString ProgramFolderOf(int32_t pid, const QString& executable);
 // Whether a block of kind from the main program holds what the kind reads
 // (38 bytes for 3, 22 for 6 and 11, 90 for 8, 46 + n for 14, 26 for 15).
 bool DaemonBlockHolds(uint32_t kind, const uint8_t* data, uint32_t bytes);
+
+// The service threads' way to the frame: each relay is posted to the frame's
+// thread and run there, so no service thread waits on it.
+class CFrameRelay : public IFrameRelay {
+public:
+    explicit CFrameRelay(CMainFrame* frame) : m_frame(frame) {}
+    void Relay(uint32_t message, std::vector<uint8_t> block) override;
+    void CollectPlayerNames(std::function<void(const QString&)> done) override;
+
+private:
+    CMainFrame* m_frame;
+};

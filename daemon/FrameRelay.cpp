@@ -1,0 +1,23 @@
+#include <QMetaObject>
+
+#include "MainFrame.h"
+
+void CFrameRelay::Relay(uint32_t message, std::vector<uint8_t> block) {
+    CMainFrame* frame = m_frame;
+    QMetaObject::invokeMethod(
+        frame,
+        [frame, message, block = std::move(block)] { frame->SendFrameMessage(message, block.data(), 0); },
+        Qt::QueuedConnection);
+}
+
+void CFrameRelay::CollectPlayerNames(std::function<void(const QString&)> done) {
+    CMainFrame* frame = m_frame;
+    QMetaObject::invokeMethod(
+        frame,
+        [frame, done = std::move(done)] {
+            QString names;
+            frame->SendFrameMessage(kFrameCollectPlayerNames, &names, 0);
+            done(names);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,323 @@
+#include "P2PServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QThread>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "BaseSocket.h"
+
+namespace {
+
+class CP2PServer;
+
+class CThrdServer : public QThread {
+public:
+    CThrdServer(CP2PServer* server, uint32_t peer, int fd, uint32_t address, const QString& folder,
+                const FileReceiverFactory& receivers)
+        : m_server(server),
+          m_peer(peer),
+          m_fd(fd),
+          m_address(address),
+          m_folder(folder),
+          m_receivers(receivers) {
+        m_context.moveToThread(this);
+    }
+    ~CThrdServer() override {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    void Queue(std::vector<uint8_t> payload) {
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_queue.push_back(std::move(payload));
+        }
+        QMetaObject::invokeMethod(
+            &m_context, [this] { SendOne(); }, Qt::QueuedConnection);
+    }
+    uint32_t Address() const { return m_address; }
+    uint32_t Peer() const { return m_peer; }
+
+protected:
+    void run() override;
+
+private:
+    class CServerSocket : public CBaseSocket {
+    public:
+        explicit CServerSocket(CThrdServer* owner) : m_owner(owner) {}
+        void OnMessage(const uint8_t* payload, int32_t length) override {
+            m_owner->Received(payload, length);
+        }
+
+    protected:
+        void OnClose(int) override {
+            CBaseSocket::Close();
+            m_owner->Closed();
+        }
+
+    private:
+        CThrdServer* m_owner;
+    };
+
+    void SendOne() {
+        std::vector<uint8_t> item;
+        bool more = false;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            if (m_queue.empty()) return;
+            item = std::move(m_queue.front());
+            m_queue.pop_front();
+            more = !m_queue.empty();
+        }
+        if (m_socket) m_socket->SendFrame(item.data(), int32_t(item.size()));
+        if (more)
+            QMetaObject::invokeMethod(
+                &m_context, [this] { SendOne(); }, Qt::QueuedConnection);
+    }
+    void Received(const uint8_t* payload, int32_t length);
+    void Closed();
+
+    CP2PServer* m_server;
+    const uint32_t m_peer;
+    int m_fd;
+    const uint32_t m_address;
+    const QString m_folder;
+    FileReceiverFactory m_receivers;
+    QObject m_context;  // lives on this thread: sends are made here
+    std::unique_ptr<CServerSocket> m_socket;
+    std::unique_ptr<IFileReceiver> m_receiver;
+    std::mutex m_queueMutex;
+    std::deque<std::vector<uint8_t>> m_queue;
+    bool m_closed = false;
+};
+
+class CThrdListen : public QThread {
+public:
+    CThrdListen(CP2PServer* server, uint16_t port) : m_server(server), m_port(port) {}
+
+protected:
+    void run() override;
+
+private:
+    CP2PServer* m_server;
+    uint16_t m_port;
+};
+
+class CP2PServer : public IP2PServer {
+public:
+    explicit CP2PServer(FileReceiverFactory receivers) : m_receivers(std::move(receivers)) {}
+
+    HRESULT SetReceiveFolder(const QString& folder) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_folder = folder;
+        return S_OK;
+    }
+    HRESULT Advise(IP2PServerNotify* sink) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sink = sink;
+        return S_OK;
+    }
+    HRESULT Release() override {
+        Stop();
+        std::vector<std::unique_ptr<CThrdServer>> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto& [peer, t] : m_threads) threads.push_back(std::move(t));
+            m_threads.clear();
+            for (auto& t : m_ended) threads.push_back(std::move(t));
+            m_ended.clear();
+            m_sink = nullptr;
+        }
+        for (auto& t : threads) {
+            t->quit();
+            t->wait();
+        }
+        delete this;
+        return S_OK;
+    }
+    HRESULT Start(uint16_t port) override {
+        Stop();
+        m_port = port;
+        m_listen = std::make_unique<CThrdListen>(this, port);
+        m_listen->start();
+        return S_OK;
+    }
+    HRESULT Stop() override {
+        if (m_listen) {
+            m_listen->quit();
+            m_listen->wait();
+            m_listen.reset();
+        }
+        return S_OK;
+    }
+    HRESULT ClosePeer(uint32_t peer) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_threads.find(peer);
+        if (it == m_threads.end()) return S_OK;
+        it->second->quit();
+        m_ended.push_back(std::move(it->second));
+        m_threads.erase(it);
+        return S_OK;
+    }
+    HRESULT Send(uint32_t peer, int32_t length, const void* payload, int32_t) override {
+        if (length < 0 || (length > 0 && !payload)) return E_FAIL;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_threads.find(peer);
+        if (it == m_threads.end()) return E_FAIL;
+        const auto* p = static_cast<const uint8_t*>(payload);
+        it->second->Queue(std::vector<uint8_t>(p, p + length));
+        return S_OK;
+    }
+    uint32_t RemoteAddress(uint32_t peer) const override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_threads.find(peer);
+        return it == m_threads.end() ? 0 : it->second->Address();
+    }
+
+    // Listen thread: a new connection.
+    void Accepted(int fd, uint32_t address) {
+        IP2PServerNotify* sink;
+        uint32_t peer;
+        CThrdServer* thread;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ReapEnded();
+            peer = m_nextPeer++;
+            auto t = std::make_unique<CThrdServer>(this, peer, fd, address, m_folder, m_receivers);
+            thread = t.get();
+            m_threads[peer] = std::move(t);
+            sink = m_sink;
+        }
+        // The sink hears of the connection before its first payload.
+        if (sink) sink->OnP2PNotify(peer, IP2PServerNotify::kConnected, 0, nullptr);
+        thread->start();
+    }
+    IP2PServerNotify* Sink() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sink;
+    }
+    // Connection thread: its connection closed; the thread ends.
+    void Ended(uint32_t peer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_threads.find(peer);
+        if (it == m_threads.end()) return;
+        it->second->quit();
+        m_ended.push_back(std::move(it->second));
+        m_threads.erase(it);
+    }
+
+private:
+    ~CP2PServer() override = default;
+    // Under m_mutex: frees threads that have finished.
+    void ReapEnded() {
+        for (auto it = m_ended.begin(); it != m_ended.end();) {
+            if ((*it)->isFinished()) {
+                (*it)->wait();
+                it = m_ended.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    FileReceiverFactory m_receivers;
+    mutable std::mutex m_mutex;
+    QString m_folder;
+    uint16_t m_port = 0;
+    IP2PServerNotify* m_sink = nullptr;
+    std::unique_ptr<CThrdListen> m_listen;
+    std::map<uint32_t, std::unique_ptr<CThrdServer>> m_threads;
+    std::vector<std::unique_ptr<CThrdServer>> m_ended;  // quit, joined on release or reaped
+    uint32_t m_nextPeer = 1;
+};
+
+void CThrdServer::run() {
+    m_socket = std::make_unique<CServerSocket>(this);
+    if (LT_FAILED(m_socket->Attach(m_fd))) {
+        ::close(m_fd);
+        m_fd = -1;
+        Closed();
+    } else {
+        m_fd = -1;
+        if (m_receivers) {
+            SFileReceiverContext context;
+            context.receiveFolder = m_folder;
+            context.remoteAddress = m_address;
+            context.send = [this](uint16_t type, const void* body, int32_t length) {
+                std::vector<uint8_t> payload(2 + size_t(length));
+                payload[0] = uint8_t(type);
+                payload[1] = uint8_t(type >> 8);
+                if (length > 0) std::memcpy(payload.data() + 2, body, size_t(length));
+                Queue(std::move(payload));
+            };
+            m_receiver = m_receivers(context);
+        }
+        if (!m_closed) exec();
+    }
+    if (m_receiver) m_receiver->OnConnectionClosed();
+    m_receiver.reset();
+    m_socket.reset();
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_queue.clear();
+}
+
+void CThrdServer::Received(const uint8_t* payload, int32_t length) {
+    if (m_receiver && m_receiver->OnFileMessage(payload, length)) return;
+    if (IP2PServerNotify* sink = m_server->Sink())
+        sink->OnP2PNotify(m_peer, IP2PServerNotify::kReceived, length, payload);
+}
+
+void CThrdServer::Closed() {
+    if (m_closed) return;
+    m_closed = true;
+    if (m_receiver) m_receiver->OnConnectionClosed();
+    if (IP2PServerNotify* sink = m_server->Sink())
+        sink->OnP2PNotify(m_peer, IP2PServerNotify::kClosed, 0, nullptr);
+    m_server->Ended(m_peer);
+    quit();
+}
+
+void CThrdListen::run() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(m_port);
+    // A port that cannot be bound leaves the thread idle until it is stopped.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 5) != 0) {
+        exec();
+        ::close(fd);
+        return;
+    }
+    QSocketNotifier notifier(fd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [this, fd] {
+        const int on = 1;
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const int c = ::accept4(fd, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
+            if (c < 0) return;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            m_server->Accepted(c, ntohl(from.sin_addr.s_addr));
+        }
+    });
+    exec();
+    ::close(fd);
+}
+
+}  // namespace
+
+IP2PServer* CreateP2PServer(FileReceiverFactory receivers) {
+    return new CP2PServer(std::move(receivers));
+}

@@ -1,0 +1,449 @@
+#include "ServiceManager.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cstring>
+
+#include "BaseSocket.h"
+#include "MainFrame.h"
+
+namespace {
+
+SRemoteDesktopServer g_desktop;
+
+uint16_t U16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void PutU16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void PutBytes(std::vector<uint8_t>& b, const uint8_t* p, size_t n) {
+    b.insert(b.end(), p, p + n);
+}
+
+// A text field of 64 UTF-16 characters, read up to its first zero.
+QString Field64(const uint8_t* p) {
+    char16_t text[64];
+    int n = 0;
+    for (; n < 64; ++n) {
+        text[n] = char16_t(U16(p + 2 * n));
+        if (!text[n]) break;
+    }
+    return QString::fromUtf16(text, n);
+}
+
+}  // namespace
+
+SRemoteDesktopServer SetRemoteDesktopServer(SRemoteDesktopServer server) {
+    const SRemoteDesktopServer previous = g_desktop;
+    g_desktop = server;
+    return previous;
+}
+
+void CServiceManager::SDataEvent::Set() {
+    std::lock_guard<std::mutex> lock(mutex);
+    signalled = true;
+    cv.notify_all();
+}
+void CServiceManager::SDataEvent::Reset() {
+    std::lock_guard<std::mutex> lock(mutex);
+    signalled = false;
+}
+void CServiceManager::SDataEvent::Wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait(lock, [this] { return signalled; });
+}
+
+CServiceManager::CServiceManager(CCmdTransceiver* queue, IFrameRelay* relay)
+    : m_queue(queue), m_relay(relay) {}
+
+CServiceManager::~CServiceManager() {
+    StopRemoteService();
+}
+
+HRESULT CServiceManager::StartRemoteService(const SLiveServiceSettings& settings) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_created = true;
+    m_port = uint16_t(settings.port);
+    m_receiveFolder = settings.receiveFolder;
+    if (m_server) {
+        m_server->SetReceiveFolder(m_receiveFolder);
+        return S_FALSE;
+    }
+    m_server = CreateP2PServer({});
+    m_server->SetReceiveFolder(m_receiveFolder);
+    const HRESULT hr = m_server->Start(m_port);
+    if (LT_FAILED(hr)) {
+        m_server->Release();
+        m_server = nullptr;
+        return hr;
+    }
+    m_server->Advise(this);
+    if (g_desktop.create) g_desktop.create(this);
+    return hr;
+}
+
+HRESULT CServiceManager::StopRemoteService() {
+    IP2PServer* server;
+    std::list<std::unique_ptr<SP2PLiveClient>> gone;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!m_server) return S_FALSE;
+        if (g_desktop.destroy) g_desktop.destroy();
+        m_sink = nullptr;
+        server = m_server;
+        m_server = nullptr;
+        // A waiting read wakes, finds no server and returns E_FAIL.
+        for (auto& c : m_controllers) c->event->Set();
+        gone.swap(m_controllers);
+    }
+    // Joined without the lock: a connection thread may be waiting for it.
+    server->Stop();
+    server->Release();
+    return S_OK;
+}
+
+HRESULT CServiceManager::StartFtpService(const SFtpPollSettings& settings) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_created = true;
+    m_ftp = settings;
+    return S_FALSE;  // the FTP pollers are not part of this service yet
+}
+
+void CServiceManager::StopFtpService() {}
+
+bool CServiceManager::ServiceManagerExists() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_created;
+}
+
+bool CServiceManager::ProtocolServerExists() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_server != nullptr;
+}
+
+bool CServiceManager::AnyControllerLoggedOn() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return std::any_of(m_controllers.begin(), m_controllers.end(), [](const auto& c) { return c->loggedOn; });
+}
+
+bool CServiceManager::LoggedOnFrom(uint32_t address) const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_server && std::any_of(m_controllers.begin(), m_controllers.end(),
+                                   [&](const auto& c) { return c->loggedOn && c->address == address; });
+}
+
+QString CServiceManager::ReceiveFolder() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_receiveFolder;
+}
+
+uint16_t CServiceManager::Port() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_port;
+}
+
+CServiceManager::SP2PLiveClient* CServiceManager::FindPeer(uint32_t peer) {
+    for (auto& c : m_controllers)
+        if (c->peer == peer) return c.get();
+    return nullptr;
+}
+
+CServiceManager::SP2PLiveClient* CServiceManager::FindController(const GUID& controller) {
+    // The logged-on session first: an unanswered newer logon does not take its replies.
+    SP2PLiveClient* any = nullptr;
+    for (auto& c : m_controllers) {
+        if (!(c->controller == controller)) continue;
+        if (c->loggedOn) return c.get();
+        if (!any) any = c.get();
+    }
+    return any;
+}
+
+HRESULT CServiceManager::OnP2PNotify(uint32_t peer, int32_t code, int32_t length, const uint8_t* payload) {
+    std::unique_lock<std::recursive_mutex> lock(m_lock);
+    if (!m_server) return E_FAIL;
+    switch (code) {
+        case kConnected: {
+            if (FindPeer(peer)) return S_FALSE;
+            auto c = std::make_unique<SP2PLiveClient>();
+            c->peer = peer;
+            c->address = m_server->RemoteAddress(peer);
+            m_controllers.push_back(std::move(c));
+            return S_OK;
+        }
+        case kClosed: {
+            auto it = std::find_if(m_controllers.begin(), m_controllers.end(),
+                                   [&](const auto& c) { return c->peer == peer; });
+            if (it == m_controllers.end()) return S_FALSE;
+            std::unique_ptr<SP2PLiveClient> c = std::move(*it);
+            m_controllers.erase(it);
+            if (m_sink) m_sink->SessionClosed(c->controller);
+            c->event->Set();
+            std::vector<uint8_t> guid(sizeof(GUID));
+            std::memcpy(guid.data(), &c->controller, sizeof(GUID));
+            if (m_relay) m_relay->Relay(kFrameControllerGone, std::move(guid));
+            return S_OK;
+        }
+        case kReceived: {
+            SP2PLiveClient* c = FindPeer(peer);
+            if (!c || !payload || length <= 0) return E_FAIL;
+            return DispatchMessage(*c, payload, length);
+        }
+        default:
+            return E_FAIL;
+    }
+}
+
+HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length) {
+    if (length < 2) return E_FAIL;
+    const uint16_t type = U16(payload);
+    const uint8_t* body = payload + 2;
+    const int32_t n = length - 2;
+    if (!client.loggedOn && type != 1005) return S_FALSE;
+    switch (type) {
+        case 1005:
+            if (length < 404) return E_FAIL;
+            return RelayLogon(client, body);
+        case 1010: {
+            // Nothing is read past the body: a count beyond it drops the command.
+            if (n < 22) return E_FAIL;
+            const uint32_t count = U32(body + 18);
+            if (count > uint32_t(n - 22)) return E_FAIL;
+            return m_queue->PushIncoming(client.controller, lt::GuidFromBytes(body + 2), client.playerName,
+                                         body + 22, int32_t(count));
+        }
+        case 1015:
+            return m_sink ? m_sink->SessionOpen(client.controller) : S_FALSE;
+        case 1020:
+            client.event->Set();
+            client.queue.clear();
+            client.event->Reset();
+            if (!m_sink) return S_FALSE;
+            m_sink->SessionClosed(client.controller);
+            return S_OK;
+        case 1025:
+            if (n <= 0) return E_FAIL;
+            client.queue.push_back({std::vector<uint8_t>(body, body + n), 0});
+            client.event->Set();
+            return S_OK;
+        case 1030: {
+            if (!m_relay) return E_FAIL;
+            const uint32_t peer = client.peer;
+            m_relay->CollectPlayerNames([this, peer](const QString& names) {
+                std::vector<uint8_t> text;
+                for (QChar ch : names) PutU16(text, ch.unicode());
+                PutU16(text, 0);
+                std::lock_guard<std::recursive_mutex> lock(m_lock);
+                SendToController(peer, 1031, text.data(), int32_t(text.size()), 20);
+            });
+            return S_OK;
+        }
+        case 1035:
+        case 1045:
+        case 1050: {
+            if (n < 8) return E_FAIL;
+            const uint32_t count = U32(body);
+            if (count > uint32_t(n - 8)) return E_FAIL;
+            std::vector<uint8_t> block;
+            PutU16(block, 0);
+            const auto g = lt::GuidToBytes(client.controller);
+            PutBytes(block, g.data(), 16);
+            PutU32(block, count);
+            PutU32(block, U32(body + 4));
+            PutBytes(block, body + 8, count);
+            if (m_relay)
+                m_relay->Relay(type == 1035   ? kFrameRelayCompressedFile
+                               : type == 1045 ? kFrameRelayCompressedBlock
+                                              : kFrameRelayThirdBlock,
+                               std::move(block));
+            return S_OK;
+        }
+        case 1040: {
+            if (n < 520) return E_FAIL;
+            QString path;
+            for (int i = 0; i < 260; ++i) {
+                const char16_t ch = char16_t(U16(body + 2 * i));
+                if (!ch) break;
+                path += QChar(ch);
+            }
+            path.replace('\\', '/');
+            const bool absolute = path.startsWith('/') || (path.size() >= 2 && path[1] == ':');
+            QString full = absolute ? path : QDir::cleanPath(m_receiveFolder + '/' + path);
+            full.truncate(259);
+            std::vector<uint8_t> block(520, 0);
+            for (int i = 0; i < full.size(); ++i) {
+                block[2 * i] = uint8_t(full[i].unicode());
+                block[2 * i + 1] = uint8_t(full[i].unicode() >> 8);
+            }
+            if (m_relay) m_relay->Relay(kFrameRelayPlayPath, std::move(block));
+            return S_OK;
+        }
+        default:
+            return S_FALSE;
+    }
+}
+
+HRESULT CServiceManager::RelayLogon(SP2PLiveClient& client, const uint8_t* body) {
+    client.controller = lt::GuidFromBytes(body + 2);
+    client.playerName = Field64(body + 18);
+    // An older session of this GUID is replaced only once this logon is accepted.
+    client.awaitingLogon = true;
+    std::vector<uint8_t> record;
+    PutU16(record, 1);
+    PutBytes(record, body + 2, 16);
+    // User and password, each cut at its zero within 64 characters.
+    for (int at : {146, 274}) {
+        const QString text = Field64(body + at);
+        for (int i = 0; i < 64; ++i) PutU16(record, i < text.size() ? text[i].unicode() : 0);
+    }
+    if (m_relay) m_relay->Relay(kFrameRelayLogon, std::move(record));
+    return S_OK;
+}
+
+void CServiceManager::RemoveOthersOf(const SP2PLiveClient& kept) {
+    for (auto it = m_controllers.begin(); it != m_controllers.end();) {
+        if ((*it)->peer != kept.peer && (*it)->controller == kept.controller) {
+            m_server->ClosePeer((*it)->peer);
+            (*it)->event->Set();
+            it = m_controllers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+HRESULT CServiceManager::SendToController(uint32_t peer, uint16_t type, const void* body, int32_t n,
+                                          int32_t queueValue) {
+    if (!m_server) return E_FAIL;
+    if (!peer || !body || n <= 0) return lt::E_PARAM;
+    std::vector<uint8_t> payload;
+    PutU16(payload, type);
+    PutBytes(payload, static_cast<const uint8_t*>(body), size_t(n));
+    return m_server->Send(peer, int32_t(payload.size()), payload.data(), queueValue);
+}
+
+void CServiceManager::OnPlayerAnswer(uint32_t kind, const uint8_t* block, uint32_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_server || !DaemonBlockHolds(kind, block, bytes)) return;
+    const GUID controller = lt::GuidFromBytes(block + 2);
+    std::vector<uint8_t> body;
+    if (kind == 8) {
+        // The newest connection of that GUID that awaits its answer.
+        SP2PLiveClient* c = nullptr;
+        for (auto& r : m_controllers)
+            if (r->controller == controller && r->awaitingLogon) c = r.get();
+        if (!c) return;
+        c->awaitingLogon = false;
+        const int32_t result = int32_t(U32(block + 18));
+        if (result >= 0) {
+            c->loggedOn = true;
+            RemoveOthersOf(*c);
+        }
+        PutU16(body, 1);
+        PutBytes(body, block + 22, 4 + 64);
+        PutU32(body, uint32_t(result));
+        SendToController(c->peer, 1006, body.data(), int32_t(body.size()), 20);
+        return;
+    }
+    SP2PLiveClient* c = FindController(controller);
+    if (!c) return;
+    if (!c->loggedOn && kind != 15) return;
+    uint16_t type = 0;
+    switch (kind) {
+        case 3:
+            type = 1011;
+            PutU16(body, 1);
+            PutBytes(body, block + 18, 16 + 4);
+            break;
+        case 6:
+        case 11:
+            type = kind == 6 ? 1036 : 1046;
+            PutBytes(body, block + 18, 4);
+            break;
+        case 14:
+            type = 1056;
+            PutBytes(body, block + 34, 4);
+            PutBytes(body, block + 18, 16);
+            PutBytes(body, block + 38, 8 + U32(block + 38));
+            break;
+        case 15:
+            type = 1060;
+            PutU16(body, 1);
+            PutBytes(body, block + 18, 8);
+            break;
+        default:
+            return;
+    }
+    SendToController(c->peer, type, body.data(), int32_t(body.size()), 20);
+}
+
+HRESULT CServiceManager::SetSink(IVNCNetServerSink* sink) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_sink = sink;
+    return S_OK;
+}
+
+HRESULT CServiceManager::Write(const GUID& controller, const void* bytes, int32_t n) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_server) return E_FAIL;
+    SP2PLiveClient* c = FindController(controller);
+    if (!c) return E_FAIL;
+    if (!c->loggedOn) return lt::E_NOTLOGGEDON;
+    if (n <= 0 || !bytes) return lt::E_PARAM;
+    // A write above the largest frame goes as several 1025 frames.
+    constexpr int32_t kChunk = CBaseSocket::kMaxFrameLength - 2;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    HRESULT hr = S_OK;
+    for (int32_t at = 0; at < n && LT_SUCCEEDED(hr); at += kChunk)
+        hr = SendToController(c->peer, 1025, p + at, std::min(kChunk, n - at), 10);
+    return hr;
+}
+
+HRESULT CServiceManager::HasData(const GUID& controller) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_server) return 0;
+    SP2PLiveClient* c = FindController(controller);
+    return c && c->loggedOn && !c->queue.empty() ? 1 : 0;
+}
+
+HRESULT CServiceManager::Peek(const GUID& controller, void* buffer, int32_t n) {
+    return Take(controller, buffer, n, false);
+}
+
+HRESULT CServiceManager::Read(const GUID& controller, void* buffer, int32_t n) {
+    return Take(controller, buffer, n, true);
+}
+
+HRESULT CServiceManager::Take(const GUID& controller, void* buffer, int32_t n, bool advance) {
+    std::shared_ptr<SDataEvent> event;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!m_server) return E_FAIL;
+        SP2PLiveClient* c = FindController(controller);
+        if (!c) return E_FAIL;
+        event = c->event;
+    }
+    event->Wait();
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_server) return E_FAIL;
+    SP2PLiveClient* c = FindController(controller);
+    if (!c || c->event != event) return E_FAIL;
+    if (c->queue.empty() || n <= 0 || !buffer) return 0;
+    VNCNetPack& pack = c->queue.front();
+    const size_t count = std::min(size_t(n), pack.bytes.size() - pack.read);
+    std::memcpy(buffer, pack.bytes.data() + pack.read, count);
+    if (advance) {
+        pack.read += count;
+        if (pack.read >= pack.bytes.size()) c->queue.pop_front();
+        if (c->queue.empty()) c->event->Reset();
+    }
+    return HRESULT(count);
+}

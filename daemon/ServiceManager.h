@@ -1,0 +1,139 @@
+// The daemon's network services: the protocol server with its controllers,
+// the bridge to the remote-desktop server, and the main program's answers
+// going back to the controller that asked.
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "CmdTransceiver.h"
+#include "DaemonServices.h"
+#include "P2PServer.h"
+#include "lt/guid.h"
+
+// The remote-desktop server's side of a session, named by the controller GUID.
+class IVNCNetServerSink {
+public:
+    virtual HRESULT SessionOpen(const GUID& controller) = 0;
+    virtual void SessionClosed(const GUID& controller) = 0;
+
+protected:
+    ~IVNCNetServerSink() = default;
+};
+
+// What the remote-desktop server reads and writes through the daemon.
+class IVNCNetServer {
+public:
+    virtual HRESULT SetSink(IVNCNetServerSink* sink) = 0;
+    virtual HRESULT Write(const GUID& controller, const void* bytes, int32_t n) = 0;
+    // Wait for bytes; then the count copied, 0 when none are queued, E_FAIL
+    // when the server stopped or the controller went.
+    virtual HRESULT Peek(const GUID& controller, void* buffer, int32_t n) = 0;
+    virtual HRESULT Read(const GUID& controller, void* buffer, int32_t n) = 0;
+    virtual HRESULT HasData(const GUID& controller) = 0;
+
+protected:
+    ~IVNCNetServer() = default;
+};
+
+// The remote-desktop server library: made after the protocol server starts,
+// destroyed before it stops. Until there is one, nothing is created.
+struct SRemoteDesktopServer {
+    void (*create)(IVNCNetServer* net) = nullptr;
+    void (*destroy)() = nullptr;
+};
+SRemoteDesktopServer SetRemoteDesktopServer(SRemoteDesktopServer server);
+
+// How the service threads reach the frame: every relay is handed over
+// without waiting, because the frame's answer handlers take the manager's lock.
+class IFrameRelay {
+public:
+    virtual ~IFrameRelay() = default;
+    // A frame message with its block (kinds 5, 7, 9, 10, 12, 16 at the live player).
+    virtual void Relay(uint32_t message, std::vector<uint8_t> block) = 0;
+    // The live players' names, "name|" each, given to done on the frame's thread.
+    virtual void CollectPlayerNames(std::function<void(const QString&)> done) = 0;
+};
+
+class CServiceManager : public IDaemonServices, public IP2PServerNotify, public IVNCNetServer {
+public:
+    CServiceManager(CCmdTransceiver* queue, IFrameRelay* relay);
+    ~CServiceManager() override;
+
+    // IDaemonServices
+    HRESULT StartRemoteService(const SLiveServiceSettings& settings) override;
+    HRESULT StopRemoteService() override;
+    HRESULT StartFtpService(const SFtpPollSettings& settings) override;
+    void StopFtpService() override;
+    bool ServiceManagerExists() const override;
+    bool ProtocolServerExists() const override;
+    bool AnyControllerLoggedOn() const override;
+    void OnPlayerAnswer(uint32_t kind, const uint8_t* block, uint32_t bytes) override;
+
+    // IP2PServerNotify
+    HRESULT OnP2PNotify(uint32_t peer, int32_t code, int32_t length, const uint8_t* payload) override;
+
+    // IVNCNetServer
+    HRESULT SetSink(IVNCNetServerSink* sink) override;
+    HRESULT Write(const GUID& controller, const void* bytes, int32_t n) override;
+    HRESULT Peek(const GUID& controller, void* buffer, int32_t n) override;
+    HRESULT Read(const GUID& controller, void* buffer, int32_t n) override;
+    HRESULT HasData(const GUID& controller) override;
+
+    // Set before any service starts.
+    void SetRelay(IFrameRelay* relay) { m_relay = relay; }
+    // Whether a controller connected from that IPv4 address (host order) is logged on.
+    bool LoggedOnFrom(uint32_t address) const;
+    QString ReceiveFolder() const;
+    uint16_t Port() const;
+
+private:
+    struct VNCNetPack {
+        std::vector<uint8_t> bytes;
+        size_t read = 0;
+    };
+    // A manual-reset event, shared with a waiting read so the record may go meanwhile.
+    struct SDataEvent {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool signalled = false;
+        void Set();
+        void Reset();
+        void Wait();
+    };
+    struct SP2PLiveClient {
+        uint32_t peer = 0;
+        uint32_t address = 0;
+        bool loggedOn = false;
+        bool awaitingLogon = false;  // a 1005 was relayed and not answered yet
+        QString playerName;
+        GUID controller{};
+        std::shared_ptr<SDataEvent> event = std::make_shared<SDataEvent>();
+        std::list<VNCNetPack> queue;
+    };
+
+    HRESULT DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length);
+    HRESULT RelayLogon(SP2PLiveClient& client, const uint8_t* body);
+    HRESULT SendToController(uint32_t peer, uint16_t type, const void* body, int32_t n, int32_t queueValue);
+    SP2PLiveClient* FindPeer(uint32_t peer);
+    SP2PLiveClient* FindController(const GUID& controller);
+    HRESULT Take(const GUID& controller, void* buffer, int32_t n, bool advance);
+    void RemoveOthersOf(const SP2PLiveClient& kept);
+
+    CCmdTransceiver* m_queue;
+    IFrameRelay* m_relay;
+    mutable std::recursive_mutex m_lock;
+    bool m_created = false;
+    IVNCNetServerSink* m_sink = nullptr;
+    QString m_receiveFolder;
+    uint16_t m_port = 5900;
+    IP2PServer* m_server = nullptr;
+    std::list<std::unique_ptr<SP2PLiveClient>> m_controllers;
+    SFtpPollSettings m_ftp;
+};
