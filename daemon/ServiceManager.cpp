@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "BaseSocket.h"
+#include "FileReceiver.h"
 #include "MainFrame.h"
+#include "zk4common/ModuleFolder.h"
 
 namespace {
 
@@ -77,7 +79,10 @@ HRESULT CServiceManager::StartRemoteService(const SLiveServiceSettings& settings
         m_server->SetReceiveFolder(m_receiveFolder);
         return S_FALSE;
     }
-    m_server = CreateP2PServer({});
+    m_server = CreateP2PServer([this](const SFileReceiverContext& context) -> std::unique_ptr<IFileReceiver> {
+        return std::make_unique<CFileReceiver>(
+            context, [this](uint32_t address) { return LoggedOnFrom(address); }, GetModuleFolder());
+    });
     m_server->SetReceiveFolder(m_receiveFolder);
     const HRESULT hr = m_server->Start(m_port);
     if (LT_FAILED(hr)) {

@@ -4,11 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
+#include "FileReceiver.h"
 #include "LoopbackPeer.h"
 #include "ServiceManager.h"
 
@@ -102,8 +111,13 @@ std::vector<uint8_t> Kind8(const GUID& g, int32_t result) {
 
 class Controller {
 public:
-    explicit Controller(uint16_t port) {
+    // from: the controller's own address on loopback.
+    explicit Controller(uint16_t port, const char* from = "127.0.0.1") {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &own.sin_addr);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&own), sizeof own);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -319,6 +333,314 @@ TEST_F(ServiceManagerTest, RemoteDesktopBytesAreQueuedAndReadInTheSizesAsked) {
     EXPECT_EQ(waiting.get(), E_FAIL);
     EXPECT_TRUE(c.ClosedByPeer());
     EXPECT_FALSE(m_manager.ProtocolServerExists());
+}
+
+// ---------------------------------------------------------------------------
+// File receiving
+
+std::vector<uint8_t> Begin(const std::u16string& path, int64_t size, const std::array<uint8_t, 16>& fp) {
+    std::vector<uint8_t> body(544, 0);
+    PutText(body, 0, path);
+    Put32(body, 520, uint32_t(uint64_t(size)));
+    Put32(body, 524, uint32_t(uint64_t(size) >> 32));
+    std::memcpy(body.data() + 528, fp.data(), 16);
+    return Typed(1, body);
+}
+
+std::vector<uint8_t> Data(int64_t offset, const std::vector<uint8_t>& bytes, uint32_t announced = 0) {
+    std::vector<uint8_t> body(12, 0);
+    Put32(body, 0, uint32_t(uint64_t(offset)));
+    Put32(body, 4, uint32_t(uint64_t(offset) >> 32));
+    Put32(body, 8, announced ? announced : uint32_t(bytes.size()));
+    body.insert(body.end(), bytes.begin(), bytes.end());
+    return Typed(3, body);
+}
+
+struct SReply {
+    int32_t exists = -1;
+    int64_t offset = -1;
+    int32_t error = 0;
+};
+
+// The MD5 of a file as md5sum gives it, as 16 bytes.
+std::array<uint8_t, 16> Md5sum(const QString& path) {
+    QProcess p;
+    p.start("md5sum", {path});
+    p.waitForFinished();
+    const QByteArray hex = p.readAllStandardOutput().left(32);
+    std::array<uint8_t, 16> out{};
+    const QByteArray raw = QByteArray::fromHex(hex);
+    std::memcpy(out.data(), raw.constData(), std::min<qsizetype>(16, raw.size()));
+    return out;
+}
+
+std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i * 31 + seed + (i >> 10));
+    return b;
+}
+
+void WriteFile(const QString& path, const std::vector<uint8_t>& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+std::vector<uint8_t> ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+class FileReceivingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_root.isValid());
+        m_receive = m_root.filePath("recv/");
+        m_program = m_root.filePath("program/");
+        QDir().mkpath(m_program);
+        qputenv("LUMENTIDE_HOME", m_program.toLocal8Bit());
+        m_port = FreePort();
+        ASSERT_EQ(m_manager.StartRemoteService({m_receive, m_port}), S_OK);
+        m_controller = std::make_unique<Controller>(m_port);
+        m_controller->Send(Logon(kController, u"pw"));
+        ASSERT_TRUE(Until([&] { return !m_relay.Of(1826).empty(); }));
+        m_manager.OnPlayerAnswer(8, Kind8(kController, 0).data(), 90);
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(m_controller->Next(reply));
+    }
+    void TearDown() override { qunsetenv("LUMENTIDE_HOME"); }
+    bool Until(const std::function<bool()>& done, int ms = 5000) {
+        for (int i = 0; i < ms / 5; ++i, std::this_thread::sleep_for(5ms))
+            if (done()) return true;
+        return done();
+    }
+    SReply AskBegin(Controller& c, const std::u16string& path, int64_t size,
+                    const std::array<uint8_t, 16>& fp) {
+        c.Send(Begin(path, size, fp));
+        std::vector<uint8_t> p;
+        SReply r;
+        if (!c.Next(p) || p.size() != 18 || p[0] != 2) {
+            ADD_FAILURE() << "no reply";
+            return r;
+        }
+        r.exists = int32_t(Get32(p, 2));
+        r.offset = int64_t(uint64_t(Get32(p, 6)) | uint64_t(Get32(p, 10)) << 32);
+        r.error = int32_t(Get32(p, 14));
+        return r;
+    }
+    // Sends bytes from offset in frames of 8,192 and checks each acknowledgement.
+    void SendFrom(Controller& c, const std::vector<uint8_t>& file, int64_t from) {
+        for (int64_t at = from; at < int64_t(file.size()); at += 8192) {
+            const size_t n = std::min<size_t>(8192, file.size() - size_t(at));
+            c.Send(Data(at, std::vector<uint8_t>(file.begin() + at, file.begin() + at + int64_t(n))));
+            std::vector<uint8_t> ack;
+            ASSERT_TRUE(c.Next(ack));
+            ASSERT_EQ(ack.size(), 10u);
+            EXPECT_EQ(ack[0], 5);
+            EXPECT_EQ(Get32(ack, 2), 0u);
+            EXPECT_EQ(Get32(ack, 6), n);
+        }
+    }
+    void End(Controller& c) {
+        c.Send(Typed(4, {}));
+        std::vector<uint8_t> p;
+        ASSERT_TRUE(c.Next(p));
+        EXPECT_EQ(p, Typed(4, {}));
+    }
+
+    QTemporaryDir m_root;
+    QString m_receive, m_program;
+    uint16_t m_port = 0;
+    CRecordingRelay m_relay;
+    CCmdTransceiver m_queue;
+    CServiceManager m_manager{&m_queue, &m_relay};
+    std::unique_ptr<Controller> m_controller;
+};
+
+TEST(ResolveTarget, PathsStayInsideTheirFolder) {
+    const QString recv = "/r/recv/", prog = "/r/prog/";
+    const struct {
+        const char* wire;
+        const char* expected;
+    } cases[] = {
+        {"sub\\a.jpg", "/r/recv/sub/a.jpg"},
+        {".\\sub\\.\\b\\..\\a.jpg", "/r/recv/sub/a.jpg"},
+        {"a/b.txt", "/r/recv/a/b.txt"},
+        {"$InstallerPath$\\CalibratinData", "/r/prog/CalibratinData"},
+        {"$InstallerPath$/wall.3fCoef", "/r/prog/wall.3fCoef"},
+        {"..\\..\\x", ""},
+        {"\\etc\\x", ""},
+        {"/etc/x", ""},
+        {"C:\\x.dll", ""},
+        {"a/../../x", ""},
+        {"$InstallerPath$\\TideMonitor", ""},
+        {"$InstallerPath$\\LUMENTIDE.cfg", ""},
+        {"$InstallerPath$\\..\\x", ""},
+        {"$InstallerPath$\\sub\\x.qs7", ""},
+        {"a\\$InstallerPath$\\b", ""},
+        {"", ""},
+        {".", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CFileReceiver::ResolveTarget(QString::fromUtf8(c.wire), recv, prog),
+                  QString::fromUtf8(c.expected))
+            << c.wire;
+}
+
+TEST(FileFingerprint, WholeUpToOneMebibyteAndSampledAbove) {
+    QTemporaryDir dir;
+    for (size_t size : {size_t(1048576), size_t(1048577)}) {
+        const QString path = dir.filePath(QString::number(size));
+        WriteFile(path, Pattern(size, 3));
+        std::array<uint8_t, 16> fp;
+        ASSERT_TRUE(CFileReceiver::Fingerprint(path, fp));
+        // s = size / 1024 = 1024: the samples of 1,048,577 bytes cover the whole file.
+        EXPECT_EQ(fp, Md5sum(path)) << size;
+    }
+    // Above that the samples are spread: a change between them goes unseen.
+    const QString big = dir.filePath("big");
+    std::vector<uint8_t> bytes = Pattern(3 * 1048576, 5);
+    WriteFile(big, bytes);
+    std::array<uint8_t, 16> a, b;
+    ASSERT_TRUE(CFileReceiver::Fingerprint(big, a));
+    bytes[2000] ^= 0xFF;  // between the samples at 0 and 3072
+    WriteFile(big, bytes);
+    ASSERT_TRUE(CFileReceiver::Fingerprint(big, b));
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, Md5sum(big));
+}
+
+TEST_F(FileReceivingTest, FilesArriveWholeThroughAPartialFile) {
+    Controller t(m_port);
+    for (size_t size : {size_t(5 * 1048576), size_t(1048577), size_t(0)}) {
+        const std::vector<uint8_t> file = Pattern(size, uint8_t(size));
+        const QString source = m_root.filePath("src");
+        WriteFile(source, file);
+        std::array<uint8_t, 16> fp;
+        ASSERT_TRUE(CFileReceiver::Fingerprint(source, fp));
+        const std::u16string name = u"sub\\f" + QString::number(size).toStdU16String();
+        const SReply r = AskBegin(t, name, int64_t(size), fp);
+        EXPECT_EQ(r.exists, 0);
+        EXPECT_EQ(r.offset, 0);
+        EXPECT_EQ(r.error, 0);
+        const QString target = m_receive + "sub/f" + QString::number(size);
+        EXPECT_TRUE(QFileInfo::exists(target + ".tmp"));
+        SendFrom(t, file, 0);
+        End(t);
+        EXPECT_EQ(ReadAll(target), file) << size;
+        EXPECT_FALSE(QFileInfo::exists(target + ".tmp"));
+        // Offered again: already there.
+        const SReply again = AskBegin(t, name, int64_t(size), fp);
+        EXPECT_EQ(again.exists, 1);
+        EXPECT_EQ(again.offset, int64_t(size));
+        End(t);
+        EXPECT_EQ(ReadAll(target), file);
+    }
+    t.Send(Typed(6, {}));
+    std::vector<uint8_t> done;
+    ASSERT_TRUE(t.Next(done));
+    EXPECT_EQ(done, Typed(6, {}));
+
+    // Calibration data lands in the program folder.
+    const std::array<uint8_t, 16> fp{7};
+    EXPECT_EQ(AskBegin(t, u"$InstallerPath$\\CalibratinData", 3, fp).error, 0);
+    SendFrom(t, {1, 2, 3}, 0);
+    End(t);
+    EXPECT_EQ(ReadAll(m_program + "CalibratinData"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(FileReceivingTest, APartialFileResumesOnlyWithItsOwnTrailer) {
+    const std::vector<uint8_t> file = Pattern(3 * 1048576, 9);
+    const QString source = m_root.filePath("src");
+    WriteFile(source, file);
+    std::array<uint8_t, 16> fp;
+    ASSERT_TRUE(CFileReceiver::Fingerprint(source, fp));
+    const QString target = m_receive + "movie.mp4";
+    {
+        Controller t(m_port);
+        ASSERT_EQ(AskBegin(t, u"movie.mp4", int64_t(file.size()), fp).offset, 0);
+        SendFrom(t, std::vector<uint8_t>(file.begin(), file.begin() + 1048576), 0);
+    }  // cut
+    ASSERT_TRUE(Until([&] { return QFileInfo(target + ".tmp").size() == 1048576 + 16; }));
+    const std::vector<uint8_t> partial = ReadAll(target + ".tmp");
+    EXPECT_TRUE(std::equal(fp.begin(), fp.end(), partial.end() - 16));
+
+    Controller t(m_port);
+    // Data beyond the partial file's length is dropped without an answer.
+    EXPECT_EQ(AskBegin(t, u"movie.mp4", int64_t(file.size()), fp).offset, 1048576);
+    t.Send(Data(1048576 + 5000, {1, 2, 3}));
+    t.Send(Data(1048576, {1, 2}, 3));  // n past its body
+    t.Send(Data(-1, {1}));
+    std::vector<uint8_t> none;
+    EXPECT_FALSE(t.Next(none, 300));
+    SendFrom(t, file, 1048576);
+    End(t);
+    EXPECT_EQ(ReadAll(target), file);
+
+    // Another content under that name: the partial file starts again.
+    WriteFile(target + ".tmp", Pattern(1000, 1));
+    std::remove(QFile::encodeName(target).constData());
+    EXPECT_EQ(AskBegin(t, u"movie.mp4", int64_t(file.size()), fp).offset, 0);
+    EXPECT_EQ(QFileInfo(target + ".tmp").size(), 0);
+
+    // Two connections cannot write one partial file.
+    Controller other(m_port);
+    EXPECT_EQ(AskBegin(other, u"movie.mp4", int64_t(file.size()), fp).error, E_FAIL);
+}
+
+TEST_F(FileReceivingTest, ASparsePartialFileAboveFourGibibytesResumesAtItsLength) {
+    const QString partial = m_receive + "huge.bin.tmp";
+    QDir().mkpath(m_receive);
+    const std::array<uint8_t, 16> fp{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    {
+        QFile f(partial);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (!f.resize(5368709120LL)) GTEST_SKIP() << "no sparse files here";
+        f.seek(5368709120LL);
+        f.write(reinterpret_cast<const char*>(fp.data()), 16);
+    }
+    Controller t(m_port);
+    const SReply r = AskBegin(t, u"huge.bin", 6000000000LL, fp);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.offset, 5368709120LL);
+    t.Send(Data(5368709120LL, {0xAB}));
+    std::vector<uint8_t> ack;
+    ASSERT_TRUE(t.Next(ack));
+    EXPECT_EQ(Get32(ack, 6), 1u);
+    EXPECT_EQ(QFileInfo(partial).size(), 5368709120LL + 17);
+    std::remove(QFile::encodeName(partial).constData());
+}
+
+TEST_F(FileReceivingTest, HostileTargetsAndStrangersAreRefused) {
+    Controller t(m_port);
+    const std::array<uint8_t, 16> fp{};
+    for (const char16_t* path :
+         {u"..\\..\\x", u"\\etc\\x", u"C:\\x.dll", u"a/../../x", u"$InstallerPath$\\TideMonitor",
+          u"$InstallerPath$\\..\\x", u"a\\$InstallerPath$\\b"})
+        EXPECT_EQ(AskBegin(t, path, 1, fp).error, E_FAIL) << QString::fromUtf16(path).toStdString();
+    t.Send(Typed(1, std::vector<uint8_t>(543, 'a')));  // a begin under 546 bytes: no answer
+    std::vector<uint8_t> nothing;
+    EXPECT_FALSE(t.Next(nothing, 300));
+    // Nothing was made outside the receive folder.
+    QStringList made;
+    QDirIterator it(m_root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) made << it.next().mid(m_root.path().size());
+    made.sort();
+    EXPECT_EQ(made, QStringList{"/program"});
+
+    // A connection from an address with no logged-on controller.
+    Controller stranger(m_port, "127.0.0.2");
+    EXPECT_EQ(AskBegin(stranger, u"a.txt", 1, fp).error, E_FAIL);
+    stranger.Send(Data(0, {1}));
+    stranger.Send(Typed(4, {}));
+    stranger.Send(Typed(6, {}));
+    std::vector<uint8_t> none;
+    EXPECT_FALSE(stranger.Next(none, 300));
+    EXPECT_FALSE(QFileInfo::exists(m_receive + "a.txt.tmp"));
 }
 
 }  // namespace
