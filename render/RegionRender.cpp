@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "IRBase.h"
+#include "ItemUpdater.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
@@ -85,6 +86,12 @@ HRESULT CRegionRender::Create(IRegion* region, ID3D* d3d, IRenderRecorder* recor
     if (LT_FAILED(hr)) return hr;
 
     if (region->GetItemCount() == 0 || region->GetEnabledItemCount() == 0) return S_FALSE;
+    if (region->NeedsUpdate() && realTime) {
+        m_updater = std::make_unique<CItemUpdater>(this, region);
+        m_updater->Begin(1);
+    }
+    hr = ReplaceMultiPics();
+    if (LT_FAILED(hr)) return hr;
     region->LinkTransitions();
     m_length = Frames(region->GetDuration());
     if (m_length < 1) return lt::E_UNKNOWN;
@@ -121,6 +128,7 @@ HRESULT CRegionRender::Create(IRegion* region, ID3D* d3d, IRenderRecorder* recor
     PrepareRecord(record, first, nullptr, 0, offset);
     if (in) in->IsTran = wasTran;
     m_current.store(record);
+    if (m_updater) m_updater->SetActive(item.Get(), 1);
     RefreshContent();
     return S_OK;
 }
@@ -280,6 +288,7 @@ HRESULT CRegionRender::PrepareFrame() {
             m_retired.push_back(cur);
             m_current.store(next);
             m_next.store(m_third.exchange(nullptr));
+            if (m_updater) MarkSwitch(cur, next);
             cur = next;
         }
     } else if (!m_realTime && n >= cur->endFrame - 1) {
@@ -294,6 +303,11 @@ HRESULT CRegionRender::PrepareFrame() {
     }
     if (Valid(cur)) {
         const bool playing = m_playState.load() == kRenderPlaying;
+    if (Valid(cur) && m_updater) {
+        // Never waits: a busy lock hands over on a later frame.
+        std::unique_lock lock(m_lock, std::try_to_lock);
+        if (lock.owns_lock()) m_updater->SwapPending(cur);
+    }
         if (playing) cur->render->Play();
         cur->render->PrepareFrame();
         next = m_next.load();
@@ -553,6 +567,7 @@ HRESULT CRegionRender::Close() {
     std::list<CItemPaintInfo*> retired;
     {
         std::lock_guard lock(m_lock);
+    m_updater.reset();
         for (auto* slot : {&m_current, &m_next, &m_third}) {
             CItemPaintInfo* r = slot->exchange(nullptr);
             if (!r) continue;
@@ -663,6 +678,137 @@ void CRegionRender::DrawEditFrame(const QRect& r) {
     QRect handles[8];
     for (int i = 0; i < 8; ++i) handles[i] = QRect(corners[i], QSize(kHandle, kHandle));
     DrawQuads(handles, 8, kEditHandle);
+}
+
+ComPtr<IItem> CRegionRender::RecordItem(CItemPaintInfo* record) {
+    ComPtr<IItem> item;
+    if (!record) return item;
+    if (record->render && LT_SUCCEEDED(record->render->GetItem(item.Put())) && item) return item;
+    item = nullptr;
+    m_region->GetItem(item.Put(), record->index);
+    return item;
+}
+
+void CRegionRender::MarkSwitch(CItemPaintInfo* outgoing, CItemPaintInfo* incoming) {
+    // Every switch, so that a flagged item after an unflagged one is watched
+    // while it plays; unregistered items change nothing.
+    if (ComPtr<IItem> out = RecordItem(outgoing)) m_updater->SetActive(out.Get(), 0);
+    if (ComPtr<IItem> in = RecordItem(incoming)) m_updater->SetActive(in.Get(), 1);
+}
+
+HRESULT CRegionRender::ReplaceMultiPics() {
+    const QRect r = DrawRect();
+    for (int32_t j = 0; j < m_region->GetItemCount();) {
+        ComPtr<IItem> item;
+        if (LT_FAILED(m_region->GetItem(item.Put(), j)) || !item || !item->GetEnabled() ||
+            !item->IsMultiPic()) {
+            ++j;
+            continue;
+        }
+        ComPtr<IItem> removed;
+        m_region->RemoveItemAt(removed.Put(), j);
+        const bool flagged = item->GetNeedUpdate() != 0;
+        if (flagged) m_sourceSlots.emplace_back(item->GetId(), j);
+        if (LT_SUCCEEDED(DoMultiPicGen(item.Get(), r.width(), r.height(), m_workPath, nullptr))) {
+            std::vector<ComPtr<IItem>> pages;
+            MakeMultiPicPages(item.Get(), r.width(), r.height(), m_workPath, flagged, pages);
+            for (auto& page : pages)
+                if (LT_SUCCEEDED(m_region->InsertItem(j, page.Get()))) ++j;
+        }
+        if (flagged) m_region->AddPicItem(item.Get());
+    }
+    return S_OK;
+}
+
+void CRegionRender::ReplaceSourcePages(std::vector<ComPtr<IItem>>& pages) {
+    if (pages.empty()) return;
+    auto firstPage = pages.front().As<IOneOfMultiPic>();
+    if (!firstPage) return;
+    const GUID source = firstPage->GetSourceItemId();
+    auto isPageOfSource = [&](IItem* item) {
+        if (!item || item->GetKind() != ITEM_ONEOFMULTIPIC) return false;
+        auto one = ComPtr<IItem>(item).As<IOneOfMultiPic>();
+        return one && CIRBase::GuidEquals(one->GetSourceItemId(), source);
+    };
+    CItemPaintInfo* records[3] = {m_current.load(), m_next.load(), m_third.load()};
+    bool emptied[3] = {false, false, false};
+    for (int k = 0; k < 3; ++k) {
+        CItemPaintInfo* rec = records[k];
+        if (!rec || !rec->render) continue;
+        ComPtr<IItem> item;
+        if (LT_FAILED(rec->render->GetItem(item.Put())) || !isPageOfSource(item.Get())) continue;
+        if (rec->tranRender) {
+            rec->tranRender->SetTextureProvider(nullptr);
+            if (auto tran = rec->tranRender.As<ITranEffRender>()) tran->SetNextTextureProvider(nullptr);
+        }
+        rec->render->Close();
+        rec->render = nullptr;
+        emptied[k] = true;
+    }
+
+    int32_t first = -1;
+    for (int32_t i = 0; i < m_region->GetItemCount();) {
+        ComPtr<IItem> item;
+        if (LT_SUCCEEDED(m_region->GetItem(item.Put(), i)) && isPageOfSource(item.Get())) {
+            if (first < 0) first = i;
+            ComPtr<IItem> removed;
+            m_region->RemoveItemAt(removed.Put(), i);
+            continue;
+        }
+        ++i;
+    }
+    if (first < 0) {
+        // The first generation left no page: the pages go where the source stood.
+        first = m_region->GetItemCount();
+        for (const auto& [id, slot] : m_sourceSlots)
+            if (CIRBase::GuidEquals(id, source)) first = std::min(slot, first);
+    }
+    const int32_t inserted = int32_t(pages.size());
+    for (int32_t k = 0; k < inserted; ++k) m_region->InsertItem(first + k, pages[size_t(k)].Get());
+    pages.clear();
+    m_region->LinkTransitions();
+    m_length = Frames(m_region->GetDuration());
+
+    auto rebuild = [&](CItemPaintInfo* rec, int32_t index) -> ComPtr<IRenderTextureProvider> {
+        ComPtr<IItem> item;
+        m_region->GetItem(item.Put(), index);
+        rec->render = nullptr;
+        rec->result = item ? CreateItemPaint(rec->render.Put(), item.Get(), m_d3d, m_recorder, DrawRect(),
+                                             m_frameInterval, 0, 1, m_workPath, m_realTime, m_callback)
+                           : lt::E_PARAM;
+        rec->index = index;
+        return rec->render ? rec->render.As<IRenderTextureProvider>() : nullptr;
+    };
+    auto setNext = [](CItemPaintInfo* rec, IRenderTextureProvider* provider) {
+        if (!rec || !rec->tranRender) return;
+        if (auto tran = rec->tranRender.As<ITranEffRender>()) tran->SetNextTextureProvider(provider);
+    };
+    auto retire = [&](std::atomic<CItemPaintInfo*>& slot) {
+        if (CItemPaintInfo* rec = slot.exchange(nullptr)) m_retired.push_back(rec);
+    };
+    CItemPaintInfo* cur = records[0];
+    if (emptied[0]) {
+        ComPtr<IRenderTextureProvider> provider = rebuild(cur, first);
+        if (cur->tranRender) cur->tranRender->SetTextureProvider(provider.Get());
+    }
+    if (emptied[1] && inserted > 1) {
+        CItemPaintInfo* next = records[1];
+        ComPtr<IRenderTextureProvider> provider = rebuild(next, first + 1);
+        setNext(cur, provider.Get());
+        if (next->tranRender) next->tranRender->SetTextureProvider(provider.Get());
+        if (emptied[2] && inserted > 2) {
+            CItemPaintInfo* third = records[2];
+            ComPtr<IRenderTextureProvider> p3 = rebuild(third, first + 2);
+            setNext(next, p3.Get());
+            if (third->tranRender) third->tranRender->SetTextureProvider(p3.Get());
+        } else {
+            retire(m_third);
+        }
+    } else {
+        // RefreshContent prepares them again from the new list.
+        retire(m_third);
+        retire(m_next);
+    }
 }
 
 HRESULT CreateRegionRender(IRegionRender** out, IRegion* region, ID3D* d3d, IRenderRecorder* recorder,

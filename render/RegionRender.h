@@ -9,11 +9,15 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "effect/Effect.h"
 #include "render/ID3D.h"
 #include "render/IRegionRender.h"
 #include "showmodel/PrjNode.h"
+
+class CItemUpdater;
 
 class CRegionRender final
     : public lt::CUnknownImpl<CRegionRender, IRegionRender, IInstantNotify, ISeeking, IChangeInfo> {
@@ -70,7 +74,17 @@ public:
 
 private:
     friend class lt::CUnknownImpl<CRegionRender, IRegionRender, IInstantNotify, ISeeking, IChangeInfo>;
+    friend class CItemUpdater;
     ~CRegionRender() override;
+
+    // The enabled multi-picture items give way to their page items.
+    HRESULT ReplaceMultiPics();
+    // Render thread, under the region lock: a source's page items give way to
+    // the fresh ones (which are taken out of the list given).
+    void ReplaceSourcePages(std::vector<lt::ComPtr<IItem>>& pages);
+    // Render thread, under the region lock: the updater learns what is shown.
+    void MarkSwitch(CItemPaintInfo* outgoing, CItemPaintInfo* incoming);
+    lt::ComPtr<IItem> RecordItem(CItemPaintInfo* record);
 
     static bool Valid(const CItemPaintInfo* r) {
         return r && r->ready.load() && r->render && LT_SUCCEEDED(r->result);
@@ -114,4 +128,8 @@ private:
     std::mutex m_waitLock;
     std::condition_variable m_waitCond;
     IRenderCallBacker* m_callback = nullptr;
+    std::unique_ptr<CItemUpdater> m_updater;
+    // Where each flagged multi-picture source stood in the item list, for
+    // pages of a source whose first generation left none.
+    std::vector<std::pair<GUID, int32_t>> m_sourceSlots;
 };

@@ -43,3 +43,8 @@ RENDER_EXPORT HRESULT CreateRegionRender(IRegionRender** out, IRegion* region, I
                                          IRenderRecorder* recorder, float frameInterval, int32_t startOffset,
                                          int32_t loop, const QString* workPath, int32_t realTime,
                                          IRenderCallBacker* callback);
+
+// The 32-bit millisecond tick the item updaters of region renders compare
+// update intervals with; null restores the monotonic clock. For hosts that
+// drive time themselves.
+RENDER_EXPORT void SetItemUpdaterTickSource(uint32_t (*tick)());

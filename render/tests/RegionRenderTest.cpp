@@ -1,3 +1,7 @@
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -13,7 +17,13 @@
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "render/IRegionRender.h"
+#include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
+
+// fontconfig keeps its caches for the life of the process; that is not ours.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 using namespace lt::gfx;
 using lt::ComPtr;
@@ -331,6 +341,354 @@ TEST_F(RegionRender, StopEndsTheWaitForAPreparationThatNeverComes) {
     m_render->Stop();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(waiting.get(), S_OK);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The item updater and generated pages.
+
+namespace {
+
+std::atomic<uint32_t> g_now{1000};
+uint32_t DrivenTick() {
+    return g_now.load();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class RegionUpdates : public RegionRender {
+protected:
+    void SetUp() override {
+        RegionRender::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("LUMENTIDE_HOME", m_dir.filePath("home").toUtf8());
+        g_now.store(1000);
+        SetItemUpdaterTickSource(&DrivenTick);
+    }
+    void TearDown() override {
+        RegionRender::TearDown();
+        CallLog::Instance().SetCreateHook(nullptr);
+        SetItemUpdaterTickSource(nullptr);
+        qunsetenv("LUMENTIDE_HOME");
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    ComPtr<IItem> FilePicture(const char* name, const QString& path, int ms, int flagged = 1) {
+        ComPtr<IItem> item = Add(name, ITEM_PICTURE, ms, kRed);
+        ComPtr<IFileSource> src;
+        item.As<IFileItem>()->GetFileSource(src.Put());
+        src->SetFilePath(path);
+        item->SetNeedUpdate(flagged);
+        item->SetUpdateInterval(10000);
+        return item;
+    }
+    ComPtr<IItem> Text(const char* name, const QString& text, const QString& file = {}) {
+        ComPtr<IItem> item;
+        EXPECT_EQ(Prj_CreateItem(item.Put(), ITEM_SINGLELINETEXT), S_OK);
+        item->SetName(QString::fromLatin1(name));
+        item->ClearEffects();
+        auto slt = item.As<ISingleLineText>();
+        slt->SetIsScroll(0);
+        slt->SetText(text);
+        LOGFONTW f;
+        f.lfHeight = -12;
+        const char16_t face[] = u"DejaVu Sans";
+        std::copy(std::begin(face), std::end(face), f.lfFaceName);
+        slt->SetLogFont(f);
+        slt->SetTextColor(0xFFFFFFFFu);
+        if (!file.isEmpty()) {
+            slt->SetIsFromFile(1);
+            ComPtr<IFileSource> src;
+            slt->GetFileSource(src.Put());
+            src->SetFilePath(file);
+            item->SetNeedUpdate(1);
+            item->SetUpdateInterval(10000);
+        }
+        item->SetDuration(1000);
+        m_region->AddItem(item.Get());
+        return item;
+    }
+
+    // One frame, every renderer call kept.
+    void Tick() {
+        m_render->RefreshContent();
+        m_render->PrepareFrame();
+        m_d3d.Clear(kBlack);
+        m_render->Render(0);
+        for (SRenderCall& c : CallLog::Instance().Take()) m_log.push_back({std::move(c), m_frame});
+        ++m_frame;
+    }
+    // Frames for a while of real time, so the updater thread has its rounds.
+    void TickFor(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    template <class Pred>
+    bool TickUntil(Pred pred, int ms = 10000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    int Count(const char* item, const char* op, int serial = -1) const {
+        int n = 0;
+        for (const auto& [c, frame] : m_log)
+            if (c.item == QLatin1String(item) && c.op == op && (serial < 0 || c.serial == serial)) ++n;
+        return n;
+    }
+    int LastSerial(const char* item) const {
+        int s = -1;
+        for (const auto& [c, frame] : m_log)
+            if (c.item == QLatin1String(item) && c.op == "Create") s = c.serial;
+        return s;
+    }
+    // The renderer that drew the item on the last frame.
+    int DrawingSerial(const char* item) const {
+        for (auto it = m_log.rbegin(); it != m_log.rend() && it->second == m_frame - 1; ++it)
+            if (it->first.item == QLatin1String(item) && it->first.op == "Render") return it->first.serial;
+        return -1;
+    }
+    struct SPage {
+        int32_t kind, index, record, duration;
+        GUID source;
+        bool buffer;
+    };
+    std::vector<SPage> Items() {
+        std::vector<SPage> out;
+        for (int32_t i = 0; i < m_region->GetItemCount(); ++i) {
+            ComPtr<IItem> item;
+            m_region->GetItem(item.Put(), i);
+            SPage p{item->GetKind(), -1, -1, item->GetDuration(), {}, false};
+            if (auto one = item.As<IOneOfMultiPic>()) {
+                p.index = one->GetPicIndex();
+                p.record = one->GetRecordPlay();
+                p.source = one->GetSourceItemId();
+                p.buffer = one->GetBuffer() != nullptr && one->GetPicWidth() == W && one->GetPicHeight() == H;
+            }
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<std::pair<SRenderCall, int>> m_log;
+};
+
+TEST_F(RegionUpdates, TextPagesTakeTheSourcesPlace) {
+    Add("A", ITEM_PICTURE, 1000, kRed);
+    ComPtr<IItem> text = Text("T", QStringLiteral("Hello pages"));
+    Add("B", ITEM_PICTURE, 1000, kBlue);
+    Make();
+    ComPtr<IMultiPic> mp;
+    text->GetMultiPic(mp.Put());
+    ASSERT_EQ(mp->GetPicCount(), 3);
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].kind, ITEM_PICTURE);
+    EXPECT_EQ(items[4].kind, ITEM_PICTURE);
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        const SPage& p = items[size_t(t + 1)];
+        EXPECT_EQ(p.kind, ITEM_ONEOFMULTIPIC);
+        EXPECT_EQ(p.index, t);
+        EXPECT_EQ(p.record, t == 0 ? 1 : 0);
+        EXPECT_EQ(p.duration, mp->GetOnePicDuration());
+        EXPECT_TRUE(CIRBase::GuidEquals(p.source, text->GetId()));
+        EXPECT_FALSE(p.buffer);  // read from the cache while it plays
+    }
+    EXPECT_EQ(m_region->GetPicItemCount(), 0);
+    // The pages play: the first one's text is drawn in white.
+    Run(3);
+    const auto px = Frame();
+    EXPECT_TRUE(std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != kBlack; }));
+}
+
+TEST_F(RegionUpdates, SourcesWithoutPagesLeaveNothing) {
+    struct SCase {
+        const char* what;
+        QString text, file;
+        bool stored;
+    } cases[] = {
+        {"empty text", QString(), QString(), false},
+        {"missing file", QStringLiteral("x"), QStringLiteral("/nonexistent/lumentide/none.txt"), true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Add("A", ITEM_PICTURE, 1000, kRed);
+        Text("T", c.text, c.file);
+        Make();
+        const auto items = Items();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].kind, ITEM_PICTURE);
+        // A flagged source is kept, so that pages it gets later are shown.
+        EXPECT_EQ(m_region->GetPicItemCount(), c.stored ? 1 : 0);
+        TearDown();
+    }
+}
+
+TEST_F(RegionUpdates, FlaggedItemIsRebuiltAtItsIntervalAndOnlyOnChange) {
+    const QString file = Path("p.png");
+    WriteFile(file, "one");
+    FilePicture("P", file, 1000000);
+    Make();
+    Tick();
+    const int first = LastSerial("P");
+    ASSERT_GT(first, 0);
+
+    WriteFile(file, "two");
+    g_now.store(1000 + 9999);
+    TickFor(700);
+    EXPECT_EQ(Count("P", "Create"), 1);
+    g_now.store(1000 + 10000);
+    ASSERT_TRUE(TickUntil([&] { return DrawingSerial("P") != first; }));
+    EXPECT_EQ(Count("P", "Create"), 2);
+    const int second = LastSerial("P");
+    EXPECT_EQ(Count("P", "Close", first), 1);
+    // The new renderer starts from its own frame 0.
+    for (const auto& [c, frame] : m_log)
+        if (c.serial == second && c.op == "Render") {
+            EXPECT_LE(c.frame, 1);
+            break;
+        }
+
+    // Unchanged content builds nothing.
+    g_now.store(1000 + 30000);
+    TickFor(600);
+    EXPECT_EQ(Count("P", "Create"), 2);
+
+    // A missing file is passed over and the last check stays where it was,
+    // so the file's return is seen at once.
+    ASSERT_TRUE(QFile::remove(file));
+    g_now.store(1000 + 40000);
+    TickFor(600);
+    EXPECT_EQ(Count("P", "Create"), 2);
+    EXPECT_EQ(DrawingSerial("P"), second);
+    WriteFile(file, "three");
+    ASSERT_TRUE(TickUntil([&] { return Count("P", "Create") == 3; }));
+}
+
+TEST_F(RegionUpdates, OldRenderDrawsWhileTheUpdaterBuildsAndAFailedBuildWaitsForTheNextChange) {
+    const QString file = Path("p.png");
+    WriteFile(file, "one");
+    FilePicture("P", file, 1000000);
+    const auto mainThread = std::this_thread::get_id();
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> builds{0};
+    std::atomic<bool> fail{false};
+    CallLog::Instance().SetCreateHook([&](const QString&) -> HRESULT {
+        if (std::this_thread::get_id() == mainThread) return S_OK;
+        if (builds.fetch_add(1) == 0) {
+            entered.set_value();
+            released.wait();
+        }
+        return fail.load() ? E_FAIL : S_OK;
+    });
+    Make();
+    Tick();
+    const int first = LastSerial("P");
+
+    WriteFile(file, "two");
+    g_now.store(20000);
+    auto in = entered.get_future();
+    ASSERT_TRUE(TickUntil([&] { return in.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    for (int i = 0; i < 10; ++i) {
+        Tick();
+        EXPECT_EQ(DrawingSerial("P"), first);
+    }
+    release.set_value();
+    ASSERT_TRUE(TickUntil([&] { return DrawingSerial("P") != first; }));
+
+    // A build that fails leaves the renderer that plays, and the same
+    // content is not tried again.
+    fail.store(true);
+    const int playing = DrawingSerial("P");
+    WriteFile(file, "three");
+    g_now.store(40000);
+    ASSERT_TRUE(TickUntil([&] { return builds.load() == 2; }));
+    g_now.store(60000);
+    TickFor(600);
+    EXPECT_EQ(builds.load(), 2);
+    EXPECT_EQ(DrawingSerial("P"), playing);
+    fail.store(false);
+    WriteFile(file, "four");
+    g_now.store(80000);
+    ASSERT_TRUE(TickUntil([&] { return DrawingSerial("P") != playing && DrawingSerial("P") > 0; }));
+}
+
+TEST_F(RegionUpdates, FlaggedItemAfterAnUnflaggedOneIsWatchedWhileItPlays) {
+    Add("A", ITEM_PICTURE, 1000, kRed);
+    const QString file = Path("f.png");
+    WriteFile(file, "one");
+    FilePicture("F", file, 4000);
+    Make();
+    // F is built ahead while A plays, but is not shown: its change waits.
+    Tick();
+    WriteFile(file, "two");
+    g_now.store(50000);
+    while (m_frame < 20) {
+        Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_EQ(Count("F", "Create"), 1);
+    const int ahead = LastSerial("F");
+    while (m_frame < 26) Tick();
+    ASSERT_EQ(DrawingSerial("F"), ahead);
+    // Shown now: rebuilt and switched within F's own frames (25 .. 125).
+    ASSERT_TRUE(TickUntil([&] { return DrawingSerial("F") != ahead; }));
+    EXPECT_LT(m_frame, 125);
+    // The look-ahead's own builds aside, the renderer that plays is the
+    // updater's, and the one it replaced is closed.
+    EXPECT_EQ(DrawingSerial("F"), LastSerial("F"));
+    EXPECT_EQ(Count("F", "Close", ahead), 1);
+}
+
+TEST_F(RegionUpdates, RegeneratedPagesReplaceThePlayingOnes) {
+    const QString file = Path("t.txt");
+    WriteFile(file, "Hello pages");
+    ComPtr<IItem> text = Text("T", QStringLiteral("unused"), file);
+    Add("B", ITEM_PICTURE, 1000, kBlue);
+    Make();
+    auto items = Items();
+    ASSERT_EQ(items.size(), 4u);
+    for (int t = 0; t < 3; ++t) EXPECT_TRUE(items[size_t(t)].buffer) << t;  // preloaded at the region's size
+    EXPECT_EQ(m_region->GetPicItemCount(), 1);
+    const int32_t threePages = m_region->GetDuration();
+    Tick();
+
+    WriteFile(file, "Hello pag");
+    g_now.store(20000);
+    ASSERT_TRUE(TickUntil([&] { return m_region->GetItemCount() == 3; }));
+    items = Items();
+    ComPtr<IMultiPic> mp;
+    text->GetMultiPic(mp.Put());
+    ASSERT_EQ(mp->GetPicCount(), 2);
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_EQ(items[size_t(t)].kind, ITEM_ONEOFMULTIPIC);
+        EXPECT_EQ(items[size_t(t)].index, t);
+        EXPECT_TRUE(items[size_t(t)].buffer);
+        EXPECT_TRUE(CIRBase::GuidEquals(items[size_t(t)].source, text->GetId()));
+    }
+    EXPECT_EQ(items[2].kind, ITEM_PICTURE);
+    EXPECT_LT(m_region->GetDuration(), threePages);
+    // The rebuilt page plays on, and the region goes on to B after the pages.
+    Tick();
+    Tick();
+    auto px = Frame();
+    EXPECT_TRUE(std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != kBlack; }));
+    ASSERT_TRUE(TickUntil([&] { return DrawingSerial("B") > 0; }, 20000));
 }
 
 }  // namespace

@@ -14,6 +14,20 @@ CallLog& CallLog::Instance() {
     static CallLog log;
     return log;
 }
+void CallLog::SetCreateHook(std::function<HRESULT(const QString&)> hook) {
+    std::lock_guard lock(m_hookMutex);
+    m_hook = std::move(hook);
+}
+
+HRESULT CallLog::RunCreateHook(const QString& item) {
+    std::function<HRESULT(const QString&)> hook;
+    {
+        std::lock_guard lock(m_hookMutex);
+        hook = m_hook;
+    }
+    return hook ? hook(item) : S_OK;
+}
+
 void CallLog::Add(SRenderCall call) {
     std::lock_guard lock(m_mutex);
     m_calls.push_back(std::move(call));
@@ -51,6 +65,9 @@ HRESULT CTestRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, c
         CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath, reserved2);
     Log("Create");
     if (LT_FAILED(hr)) return hr;
+    if (const HRESULT hook = CallLog::Instance().RunCreateHook(m_item ? m_item->GetName() : QString());
+        LT_FAILED(hook))
+        return hook;
     m_contentWidth = rect.width();
     m_contentHeight = rect.height();
     SetTextureSize();

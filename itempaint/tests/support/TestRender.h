@@ -2,6 +2,7 @@
 // every call is logged with the renderer's serial number and frame counter.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,8 +30,14 @@ public:
     std::vector<SRenderCall> Take();
     size_t Size();
     void Clear();
+    // Runs in every Create, on the creating thread, after it is logged; a
+    // failure it returns is what Create returns.
+    void SetCreateHook(std::function<HRESULT(const QString& item)> hook);
+    HRESULT RunCreateHook(const QString& item);
 
 private:
+    std::mutex m_hookMutex;
+    std::function<HRESULT(const QString&)> m_hook;
     std::mutex m_mutex;
     std::vector<SRenderCall> m_calls;
 };
