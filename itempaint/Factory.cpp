@@ -8,6 +8,7 @@
 
 #include "BufItemPaint.h"
 #include "CaptureRender.h"
+#include "DBRender.h"
 #include "DesktopAreaRender.h"
 #include "DrawLock.h"
 #include "ExeItemPaint.h"
@@ -54,6 +55,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_SMOKE] = [] { return static_cast<CIRBase*>(new CSmokeRender); };
         table[ITEM_NOISE] = [] { return static_cast<CIRBase*>(new CNoiseRender); };
         table[ITEM_SCORE] = [] { return static_cast<CIRBase*>(new CScoreRender); };
+        table[ITEM_DATABASE] = [] { return static_cast<CIRBase*>(new CDBRender); };
         return true;
     }();
     (void)filled;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "MultiPicGen.h"
+#include "TableCell.h"
 #include "itempaint/GdiText.h"
 #include "itempaint/TextSources.h"
 #include "ltplatform/rtf/Rtf.h"
@@ -43,7 +44,8 @@ QList<QPair<int32_t, int32_t>> CutSingleLine(const QString& text, const QFont& f
     QList<QPair<int32_t, int32_t>> pieces;
     const int32_t length = int32_t(text.size());
     auto next = [&](int32_t at) {  // one character further, a surrogate pair whole
-        return (at + 1 < length && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate()) ? at + 2 : at + 1;
+        return (at + 1 < length && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate()) ? at + 2
+                                                                                                : at + 1;
     };
     int32_t start = 0;
     while (start < length) {
@@ -104,6 +106,31 @@ HRESULT WriteSingleLinePages(const QString& text, const QString& fingerprint, in
     return hr;
 }
 
+void DrawTableCell(QPainter& p, int32_t lineWidth, COLORREF lineColour, const _Table_Cell& cell,
+                   const QString& text, const QRect& r, bool bottom, bool right) {
+    p.fillRect(r, ColorFromColorRef(cell.clrBack));
+    const int lw = std::max(lineWidth, 0);
+    if (lw > 0) {
+        const QColor line = ColorFromColorRef(lineColour);
+        p.fillRect(QRect(r.left(), r.top(), r.width(), lw), line);
+        p.fillRect(QRect(r.left(), r.top(), lw, r.height()), line);
+        if (bottom) p.fillRect(QRect(r.left(), r.bottom() - lw + 1, r.width(), lw), line);
+        if (right) p.fillRect(QRect(r.right() - lw + 1, r.top(), lw, r.height()), line);
+    }
+    if (text.isEmpty()) return;
+    const QFont font = LogFontToQFont(cell.lfFont);
+    const int flags = DrawTextFlagsToQt(uint32_t(cell.nTextAlign) | LT_DT_WORDBREAK | LT_DT_EDITCONTROL) &
+                      ~(Qt::TextSingleLine | Qt::AlignVertical_Mask);
+    p.setFont(font);
+    const QRect bound = p.boundingRect(r, flags | Qt::AlignTop, text);
+    const QRect place(r.left(), r.top() + (r.height() - bound.height()) / 2, r.width(), bound.height());
+    p.setPen(ColorFromColorRef(cell.clrText));
+    p.save();
+    p.setClipRect(r);
+    p.drawText(place, flags | Qt::AlignTop, text);
+    p.restore();
+}
+
 namespace {
 
 struct STablePage {
@@ -137,7 +164,9 @@ STableView ViewOf(const _Table_Head& head, const TableCellList& cells) {
     const int64_t n = cells.size();
     v.stride = std::max<int64_t>(int64_t(head.nCols) - 1, 0);
     v.cols = std::min(v.stride, n);
-    v.rows = v.stride > 0 ? std::min<int64_t>(std::max<int64_t>(int64_t(head.nRows) - 1, 0), (n + v.stride - 1) / v.stride) : 0;
+    v.rows = v.stride > 0 ? std::min<int64_t>(std::max<int64_t>(int64_t(head.nRows) - 1, 0),
+                                              (n + v.stride - 1) / v.stride)
+                          : 0;
     return v;
 }
 
@@ -145,29 +174,9 @@ int32_t TitleHeight(const _Table_Head& head, int32_t showName) {
     return showName ? int32_t(std::abs(int64_t(head.lfTitleFont.lfHeight)) * 1.6667) : 0;
 }
 
-void DrawCell(QPainter& p, const STableView& t, const _Table_Cell& cell, const QRect& r, bool bottom, bool right) {
-    p.fillRect(r, ColorFromColorRef(cell.clrBack));
-    const int lw = std::max(t.head->nLineWidth, 0);
-    if (lw > 0) {
-        const QColor line = ColorFromColorRef(t.head->clrLine);
-        p.fillRect(QRect(r.left(), r.top(), r.width(), lw), line);
-        p.fillRect(QRect(r.left(), r.top(), lw, r.height()), line);
-        if (bottom) p.fillRect(QRect(r.left(), r.bottom() - lw + 1, r.width(), lw), line);
-        if (right) p.fillRect(QRect(r.right() - lw + 1, r.top(), lw, r.height()), line);
-    }
-    const QString text = LtFixedText(cell.szText);
-    if (text.isEmpty()) return;
-    const QFont font = LogFontToQFont(cell.lfFont);
-    const int flags = DrawTextFlagsToQt(uint32_t(cell.nTextAlign) | LT_DT_WORDBREAK | LT_DT_EDITCONTROL) &
-                      ~(Qt::TextSingleLine | Qt::AlignVertical_Mask);
-    p.setFont(font);
-    const QRect bound = p.boundingRect(r, flags | Qt::AlignTop, text);
-    const QRect place(r.left(), r.top() + (r.height() - bound.height()) / 2, r.width(), bound.height());
-    p.setPen(ColorFromColorRef(cell.clrText));
-    p.save();
-    p.setClipRect(r);
-    p.drawText(place, flags | Qt::AlignTop, text);
-    p.restore();
+void DrawCell(QPainter& p, const STableView& t, const _Table_Cell& cell, const QRect& r, bool bottom,
+              bool right) {
+    DrawTableCell(p, t.head->nLineWidth, t.head->clrLine, cell, LtFixedText(cell.szText), r, bottom, right);
 }
 
 int32_t Clamp32(int64_t v) {
@@ -190,7 +199,8 @@ void DrawTablePage(CPageCanvas& canvas, const STableView& t, const STablePage& p
         const QString title = QString::fromUtf16(t.head->szName, len).section(QChar(0), 0, 0);
         p.setFont(LogFontToQFont(t.head->lfTitleFont));
         p.setPen(ColorFromColorRef(t.head->clrTitleText));
-        p.drawText(bar, DrawTextFlagsToQt(LT_DT_CENTER | LT_DT_VCENTER | LT_DT_SINGLELINE | LT_DT_NOPREFIX), title);
+        p.drawText(bar, DrawTextFlagsToQt(LT_DT_CENTER | LT_DT_VCENTER | LT_DT_SINGLELINE | LT_DT_NOPREFIX),
+                   title);
         y += titleH;
     }
     if (y >= H) return;
@@ -227,8 +237,8 @@ void DrawTablePage(CPageCanvas& canvas, const STableView& t, const STablePage& p
             if (w == 0) continue;
             const bool bottom = lastRow || (cell->bMerged && cell->nMergeMaxRow > page.endRow - 1);
             const bool right = c == lastCol || (cell->bMerged && cell->nMergeMaxCol > lastCol);
-            DrawCell(p, t, *cell, QRect(Clamp32(offset + x), Clamp32(y), std::min(w, W), std::min(h, H)), bottom,
-                     right);
+            DrawCell(p, t, *cell, QRect(Clamp32(offset + x), Clamp32(y), std::min(w, W), std::min(h, H)),
+                     bottom, right);
             x += std::max(cell->nColWidth, 0);
         }
         y += t.RowHeight(r);
@@ -238,7 +248,7 @@ void DrawTablePage(CPageCanvas& canvas, const STableView& t, const STablePage& p
 }  // namespace
 
 static HRESULT LayoutTablePages(const STableView& t, int32_t tableIndex, int32_t showHead, int32_t showName,
-                         int32_t width, int32_t height, QList<STablePage>& pages) {
+                                int32_t width, int32_t height, QList<STablePage>& pages) {
     int64_t top = TitleHeight(*t.head, showName);
     int32_t firstRow = 0;
     if (showHead) {
@@ -273,8 +283,9 @@ static HRESULT LayoutTablePages(const STableView& t, int32_t tableIndex, int32_t
     return S_OK;
 }
 
-HRESULT WriteTablePages(const QString& tableFile, int32_t showHead, int32_t showName, const QString& fingerprint,
-                        int32_t width, int32_t height, const QString& cacheFile, int32_t* pageCount) {
+HRESULT WriteTablePages(const QString& tableFile, int32_t showHead, int32_t showName,
+                        const QString& fingerprint, int32_t width, int32_t height, const QString& cacheFile,
+                        int32_t* pageCount) {
     if (width < 1 || height < 1 || cacheFile.isEmpty()) return lt::E_PARAM;
     CPageCanvas canvas;
     HRESULT hr = canvas.Create(width, height, 0);
@@ -300,7 +311,8 @@ HRESULT WriteTablePages(const QString& tableFile, int32_t showHead, int32_t show
     header.params[1] = showName;
     hr = WritePageSet(
         cacheFile, header, canvas,
-        [&](int32_t i) { DrawTablePage(canvas, views[pages[i].table], pages[i], showHead, showName); }, nullptr);
+        [&](int32_t i) { DrawTablePage(canvas, views[pages[i].table], pages[i], showHead, showName); },
+        nullptr);
     if (LT_SUCCEEDED(hr) && pageCount) *pageCount = header.count;
     return hr;
 }
