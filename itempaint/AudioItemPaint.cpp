@@ -13,9 +13,11 @@
 
 using lt::ComPtr;
 
+CAudioPlayer* MakeMediaAudioPlayer();
+
 namespace {
 
-std::atomic<AudioPlayerFactory> g_playerFactory{nullptr};
+std::atomic<AudioPlayerFactory> g_playerFactory{MakeMediaAudioPlayer};
 
 class CAudioItemPaint final : public lt::CUnknownImpl<CAudioItemPaint, IAudioItemPaint, IInstantNotify> {
 public:

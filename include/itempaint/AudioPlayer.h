@@ -1,6 +1,6 @@
 // The background-audio player facade the audio renderer drives, and the one
-// factory that makes it. The media graph fills the factory with the real
-// player; tests put a fake there.
+// factory that makes it: by default the player over the media graph; tests
+// may put a fake there.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QAudioFormat>
 #include <QtMultimedia/QAudioSink>
@@ -107,6 +108,8 @@ public:
     // False when the frame is stale and the rest of the packet's frames too.
     virtual bool Receive(Graph::Shared& s, AVFrame* frame, int64_t start, int64_t duration, uint64_t gen) = 0;
     virtual void Reset() = 0;
+    // The streaming thread ends: what lives on it goes with it.
+    virtual void Release() {}
 };
 
 class SourceFilter final : public Filter {
@@ -305,6 +308,12 @@ struct AudioRenderer::Impl final : FrameSink {
     static constexpr int kRate = 48000;
 
     ~Impl() override { swr_free(&swr); }
+    void Release() override {
+        device = nullptr;
+        sink.reset();
+        triedSink = false;
+        pending.clear();
+    }
     void Reset() override {
         prerolled = false;
         pending.clear();
@@ -413,7 +422,7 @@ HRESULT Graph::AddFilter(std::shared_ptr<Filter> filter, const QString& name) {
 HRESULT Graph::RemoveFilter(Filter* filter) {
     const auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](auto& f) { return f.get() == filter; });
     if (it == m_filters.end()) return E_INVALIDARG;
-    const bool running = m_thread.joinable();
+    const bool running = m_thread != nullptr;
     if (running) StopThread();
     for (auto& pin : filter->m_pins)
         if (pin->m_connected) {
@@ -421,10 +430,7 @@ HRESULT Graph::RemoveFilter(Filter* filter) {
             pin->m_connected = nullptr;
         }
     m_filters.erase(it);
-    if (running) {
-        m_shared->quit = false;
-        m_thread = std::thread([this] { Stream(); });
-    }
+    if (running) StartThread();
     return S_OK;
 }
 
@@ -502,7 +508,17 @@ void Graph::StopThread() {
         ++m_shared->generation;
         m_shared->cv.notify_all();
     }
-    if (m_thread.joinable()) m_thread.join();
+    if (m_thread) {
+        m_thread->wait();
+        m_thread.reset();
+    }
+}
+
+void Graph::StartThread() {
+    if (m_thread) return;
+    m_shared->quit = false;
+    m_thread.reset(QThread::create([this] { Stream(); }));
+    m_thread->start();
 }
 
 HRESULT Graph::Run() {
@@ -512,10 +528,7 @@ HRESULT Graph::Run() {
     m_shared->runStart = Clock::now();
     m_shared->cv.notify_all();
     l.unlock();
-    if (!m_thread.joinable()) {
-        m_shared->quit = false;
-        m_thread = std::thread([this] { Stream(); });
-    }
+    StartThread();
     return S_OK;
 }
 
@@ -525,10 +538,7 @@ HRESULT Graph::Pause() {
     m_shared->state = GraphState::Paused;
     m_shared->cv.notify_all();
     l.unlock();
-    if (!m_thread.joinable()) {
-        m_shared->quit = false;
-        m_thread = std::thread([this] { Stream(); });
-    }
+    StartThread();
     return S_OK;
 }
 
@@ -648,6 +658,7 @@ void Graph::Stream() {
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    for (FrameSink* k : sinks) k->Release();
 }
 
 // ---------------------------------------------------------------- queries

@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <QtCore/QString>
 
 #include "lt/hresult.h"
+
+class QThread;
 
 namespace lt::media {
 
@@ -168,7 +169,9 @@ private:
     std::shared_ptr<Filter> Holder(Filter* f) const;
     std::unique_ptr<Shared> m_shared;
     std::vector<std::shared_ptr<Filter>> m_filters;
-    std::thread m_thread;
+    // A QThread: the audio sink made on it uses Qt's timers.
+    std::unique_ptr<QThread> m_thread;
+    void StartThread();
 };
 
 // Graph queries.

@@ -1,0 +1,267 @@
+// The background-audio renderer with the real player, heard on the monitor
+// of a PulseAudio null sink of the test's own server.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "D3D.h"
+#include "itempaint/ItemPaint.h"
+#include "ltplatform/gfx/GlTestApp.h"
+#include "showmodel/ShowModel.h"
+
+extern char** environ;
+
+using namespace lt::gfx;
+using lt::ComPtr;
+using namespace std::chrono_literals;
+
+namespace {
+
+QTemporaryDir& Dir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString Make(const QString& name, const QString& args) {
+    const QString path = Dir().filePath(name);
+    if (QFile::exists(path)) return path;
+    const QString cmd = QStringLiteral("ffmpeg -v error -y %1 '%2' </dev/null").arg(args, path);
+    if (std::system(cmd.toUtf8().constData()) != 0) return QString();
+    return path;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, int* out = nullptr) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int fds[2] = {-1, -1};
+    if (out) {
+        if (pipe(fds) != 0) return -1;
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (out) {
+        close(fds[1]);
+        *out = fds[0];
+    }
+    return pid;
+}
+
+// The test's own sound server with one null sink, the default output.
+class SoundServer {
+public:
+    static SoundServer& Instance() {
+        static SoundServer server;
+        return server;
+    }
+    bool Up() const { return m_up; }
+    const std::string& Socket() const { return m_socket; }
+    ~SoundServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    SoundServer() {
+        static QTemporaryDir home;
+        const std::string dir = home.path().toStdString();
+        m_socket = dir + "/native";
+        setenv("HOME", dir.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        m_pid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                       "-L", "module-native-protocol-unix socket=" + m_socket + " auth-anonymous=1", "-L",
+                       "module-null-sink sink_name=lt rate=48000"});
+        for (int i = 0; i < 100 && m_pid > 0 && !m_up; ++i) {
+            std::this_thread::sleep_for(50ms);
+            m_up = access(m_socket.c_str(), F_OK) == 0;
+        }
+        setenv("PULSE_SERVER", ("unix:" + m_socket).c_str(), 1);
+    }
+    pid_t m_pid = -1;
+    bool m_up = false;
+    std::string m_socket;
+};
+
+// Records the sink's monitor (8 kHz mono) from when its samples flow until
+// Take.
+class Monitor {
+public:
+    Monitor() {
+        m_pid = Spawn({"parec", "--raw", "--format=s16le", "--rate=8000", "--channels=1", "--latency-msec=20",
+                       "-d", "lt.monitor"},
+                      &m_fd);
+        m_reader = std::thread([this] {
+            int16_t buf[256];
+            for (;;) {
+                const ssize_t n = read(m_fd, buf, sizeof buf);
+                if (n <= 0) break;
+                std::lock_guard l(m_lock);
+                m_samples.insert(m_samples.end(), buf, buf + n / 2);
+            }
+        });
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (Samples() < 1600 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    }
+    ~Monitor() { Take(); }
+    size_t Samples() {
+        std::lock_guard l(m_lock);
+        return m_samples.size();
+    }
+    // The lengths in ms of the runs of tone (20-ms windows above the level
+    // bound; gaps shorter than 60 ms joined).
+    std::vector<int> Tones() {
+        std::lock_guard l(m_lock);
+        std::vector<int> runs;
+        int run = 0, gap = 0;
+        for (size_t at = 0; at + 160 <= m_samples.size(); at += 160) {
+            double sum = 0;
+            for (size_t i = at; i < at + 160; ++i) sum += double(m_samples[i]) * m_samples[i];
+            if (std::sqrt(sum / 160) > 500) {
+                run += 20 + (run ? gap : 0);
+                gap = 0;
+            } else if (run && (gap += 20) >= 60) {
+                runs.push_back(run);
+                run = gap = 0;
+            }
+        }
+        if (run) runs.push_back(run);
+        return runs;
+    }
+    // Lets the last sound through the sink, then ends the recording.
+    void Take() {
+        if (m_pid > 0) {
+            std::this_thread::sleep_for(500ms);
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+        if (m_reader.joinable()) m_reader.join();
+        if (m_fd >= 0) close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::thread m_reader;
+    std::mutex m_lock;
+    std::vector<int16_t> m_samples;
+};
+
+class AudioPlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SoundServer::Instance().Up()) GTEST_SKIP() << "pulseaudio could not be started";
+        LT_REQUIRE_GL();
+        // 1 s silence, 1 s of 1 kHz, 1 s silence.
+        m_file = Make("tone.wav",
+                      "-f lavfi -i sine=f=1000:d=1,adelay=1000,apad=pad_dur=1 -af volume=4 -ar 48000");
+        ASSERT_FALSE(m_file.isEmpty());
+        // The first renderer made enables the media players.
+        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, 8, 8, 0, 0, 0), S_OK);
+        ComPtr<IItem> picture;
+        ASSERT_EQ(Prj_CreateItem(picture.Put(), ITEM_PICTURE), S_OK);
+        ComPtr<IItemPaint> first;
+        CreateItemPaint(first.Put(), picture.Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(),
+                        1, nullptr);
+        if (first) first->Close();
+        ComPtr<IPage> page;
+        ASSERT_EQ(Prj_CreatePage(page.Put()), S_OK);
+        ASSERT_EQ(page->GetBgAudio(m_audio.Put()), S_OK);
+        ComPtr<IFileSource> src;
+        ASSERT_EQ(m_audio->GetFileSource(src.Put()), S_OK);
+        src->SetFilePath(m_file);
+        m_audio->SetVolume(1.0f);
+    }
+    void TearDown() override {
+        if (m_render) m_render->Close();
+    }
+    void Open(int inOffset, int playLength) {
+        m_audio->SetInOffset(inOffset);
+        m_audio->SetPlayLength(playLength);
+        ASSERT_EQ(CreateAudioItemPaint(m_render.Put(), m_audio.Get(), 40.0f, 0, 1, QString(), 1, nullptr), S_OK);
+    }
+
+    QString m_file;
+    CD3D m_d3d;
+    ComPtr<IAudio> m_audio;
+    ComPtr<IAudioItemPaint> m_render;
+};
+
+// A run of about `ms` (the sink and the recording add some jitter).
+MATCHER_P(About, ms, "") { return arg >= ms - 160 && arg <= ms + 160; }
+
+TEST_F(AudioPlayer, TheWindowBoundsWhatIsHeardAndCueHoldsItsStart) {
+    Monitor m;
+    // The tone's first half only; cued, nothing runs until Play.
+    Open(1000, 500);
+    std::this_thread::sleep_for(500ms);
+    m_render->Play();
+    std::this_thread::sleep_for(1000ms);
+    m.Take();
+    EXPECT_THAT(m.Tones(), ::testing::ElementsAre(About(500)));
+}
+
+TEST_F(AudioPlayer, StopKeepsThePositionAndRestartBeginsAgain) {
+    Monitor m;
+    Open(1000, 1000);
+    // 400 ms, stopped for 400 ms, then the rest after Play; silent at the
+    // window's end until restarted from its start.
+    m_render->Play();
+    std::this_thread::sleep_for(400ms);
+    m_render->Stop();
+    std::this_thread::sleep_for(400ms);
+    m_render->Play();
+    std::this_thread::sleep_for(1200ms);
+    m_render->Restart();
+    std::this_thread::sleep_for(1200ms);
+    m.Take();
+    EXPECT_THAT(m.Tones(), ::testing::ElementsAre(About(400), About(600), About(1000)));
+}
+
+TEST_F(AudioPlayer, VolumeZeroIsSilent) {
+    {
+        Monitor m;
+        m_audio->SetVolume(0.0f);
+        Open(1000, 1000);
+        m_render->Play();
+        std::this_thread::sleep_for(1200ms);
+        m.Take();
+        EXPECT_TRUE(m.Tones().empty());
+        m_render->Close();
+        m_render = nullptr;
+    }
+    // The same file at full volume meets the bound.
+    Monitor loud;
+    m_audio->SetVolume(1.0f);
+    Open(1000, 1000);
+    m_render->Play();
+    std::this_thread::sleep_for(1200ms);
+    loud.Take();
+    EXPECT_THAT(loud.Tones(), ::testing::ElementsAre(About(1000)));
+}
+
+}  // namespace
