@@ -26,7 +26,7 @@ HRESULT CDesktopAreaRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* reco
     if (LT_FAILED(hr) || !m_desktop) return LT_FAILED(hr) ? hr : E_NOINTERFACE;
     int32_t w = 0, h = 0;
     CaptureSize(&w, &h);
-    SizeTexture(w, h);
+    SetContentSize(w, h);
     m_framesPerCapture = FramesPerCaptureOf(m_desktop->GetCapFreq(), m_frameInterval);
     // Without a display the item stays black; that is no reason to fail
     // the region it plays in.
@@ -41,42 +41,20 @@ void CDesktopAreaRender::CaptureSize(int32_t* width, int32_t* height) {
     *height = same ? m_rect.height() : r.Height;
 }
 
-void CDesktopAreaRender::SizeTexture(int32_t width, int32_t height) {
-    m_contentWidth = width;
-    m_contentHeight = height;
-    SetTextureSize();
-    m_u0 = m_v0 = 0;
-    m_u1 = m_textureWidth > 0 ? float(width) / float(m_textureWidth) : 1.0f;
-    m_v1 = m_textureHeight > 0 ? float(height) / float(m_textureHeight) : 1.0f;
-}
-
 HRESULT CDesktopAreaRender::Load() {
     int32_t w = 0, h = 0;
     CaptureSize(&w, &h);
-    if (m_texture && w == m_contentWidth && h == m_contentHeight) return S_FALSE;
-    ReleaseTexture();
-    SizeTexture(w, h);
-    // An empty capture size makes no texture (the item draws nothing).
-    if (w < 1 || h < 1) return S_FALSE;
-    return CreateTexture();
+    return LoadContentTexture(w, h);
 }
 
 HRESULT CDesktopAreaRender::PrepareFrame() {
     if (m_frameCounter.load() % m_framesPerCapture != 0) return S_OK;
     int32_t w = 0, h = 0;
     CaptureSize(&w, &h);
-    if (w != m_contentWidth || h != m_contentHeight) {
-        ReleaseTexture();
-        SizeTexture(w, h);
-    }
-    if (w < 1 || h < 1) return S_OK;
-    if (!m_texture) {
-        const HRESULT hr = CreateTexture();
-        if (LT_FAILED(hr)) return hr;
-    }
-    if (!m_texture) return S_OK;
+    HRESULT hr = PrepareContentTexture(w, h);
+    if (hr != S_OK) return LT_FAILED(hr) ? hr : S_OK;
     LockedRect lr;
-    HRESULT hr = m_texture->LockRect(0, &lr, nullptr, 0);
+    hr = m_texture->LockRect(0, &lr, nullptr, 0);
     if (LT_FAILED(hr)) return hr;
     const SRegionRect r = m_desktop->GetRect();
     hr = m_grab.Grab(r.X, r.Y, w, h, lr.bits, lr.pitch);
@@ -91,10 +69,7 @@ HRESULT CDesktopAreaRender::Close() {
 }
 
 HRESULT CDesktopAreaRender::GetItem(IItem** item) {
-    if (!item) return lt::E_PARAM;
-    *item = nullptr;
-    if (!m_desktop) return E_FAIL;
-    return m_desktop->QueryInterface(IID_IItem, reinterpret_cast<void**>(item));
+    return ItemOfFace(m_desktop.Get(), item);
 }
 
 HRESULT CDesktopAreaRender::OnPropertyChanged(IItem* changed, const char16_t* name) {

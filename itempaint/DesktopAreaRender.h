@@ -25,7 +25,6 @@ public:
 
 private:
     void CaptureSize(int32_t* width, int32_t* height);
-    void SizeTexture(int32_t width, int32_t height);
 
     lt::ComPtr<IDesktopArea> m_desktop;
     int32_t m_framesPerCapture = 1;

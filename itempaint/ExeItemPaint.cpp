@@ -176,10 +176,7 @@ HRESULT CExeItemPaint::Close() {
 }
 
 HRESULT CExeItemPaint::GetItem(IItem** item) {
-    if (!item) return lt::E_PARAM;
-    *item = nullptr;
-    if (!m_exe) return E_FAIL;
-    return m_exe->QueryInterface(IID_IItem, reinterpret_cast<void**>(item));
+    return ItemOfFace(m_exe.Get(), item);
 }
 
 HRESULT CExeItemPaint::OnPropertyChanged(IItem* changed, const char16_t* name) {

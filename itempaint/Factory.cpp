@@ -13,6 +13,7 @@
 #include "DrawLock.h"
 #include "ExeItemPaint.h"
 #include "GifRender.h"
+#include "WebpageRender.h"
 #include "IRBase.h"
 #include "MultiPicGen.h"
 #include "NoiseRender.h"
@@ -56,6 +57,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_NOISE] = [] { return static_cast<CIRBase*>(new CNoiseRender); };
         table[ITEM_SCORE] = [] { return static_cast<CIRBase*>(new CScoreRender); };
         table[ITEM_DATABASE] = [] { return static_cast<CIRBase*>(new CDBRender); };
+        table[ITEM_WEBPAGE] = [] { return static_cast<CIRBase*>(new CWebpageRender); };
         return true;
     }();
     (void)filled;

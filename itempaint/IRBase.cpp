@@ -513,6 +513,43 @@ void CIRBase::SetTextureSize() {
     if (m_d3d) m_d3d->AdjustTextureSize(&m_textureWidth, &m_textureHeight);
 }
 
+void CIRBase::SetContentSize(int32_t width, int32_t height) {
+    m_contentWidth = width;
+    m_contentHeight = height;
+    SetTextureSize();
+    m_u0 = m_v0 = 0;
+    m_u1 = m_textureWidth > 0 ? float(width) / float(m_textureWidth) : 1.0f;
+    m_v1 = m_textureHeight > 0 ? float(height) / float(m_textureHeight) : 1.0f;
+}
+
+HRESULT CIRBase::LoadContentTexture(int32_t width, int32_t height) {
+    if (m_texture && width == m_contentWidth && height == m_contentHeight) return S_FALSE;
+    ReleaseTexture();
+    SetContentSize(width, height);
+    if (width < 1 || height < 1) return S_FALSE;
+    return CreateTexture();
+}
+
+HRESULT CIRBase::PrepareContentTexture(int32_t width, int32_t height) {
+    if (!m_texture || width != m_contentWidth || height != m_contentHeight) {
+        ReleaseTexture();
+        SetContentSize(width, height);
+    }
+    if (width < 1 || height < 1) return S_FALSE;
+    if (!m_texture) {
+        const HRESULT hr = CreateTexture();
+        if (LT_FAILED(hr)) return hr;
+    }
+    return m_texture ? S_OK : S_FALSE;
+}
+
+HRESULT CIRBase::ItemOfFace(IUnknown* face, IItem** item) {
+    if (!item) return lt::E_PARAM;
+    *item = nullptr;
+    if (!face) return E_FAIL;
+    return face->QueryInterface(IID_IItem, reinterpret_cast<void**>(item));
+}
+
 HRESULT CIRBase::CopySurfaceToTexture(IGfxSurface* source, const RECT* sourceRect, const POINT* destPoint,
                                       IGfxTexture* texture) {
     IGfxTexture* target = texture ? texture : m_texture.Get();

@@ -112,6 +112,18 @@ protected:
     virtual ~CIRBase();
 
     void SetTextureSize();
+    // Live pictures (desktop, web page): the content size, the texture size
+    // by the device's rule and the coordinates that show only the content.
+    void SetContentSize(int32_t width, int32_t height);
+    // Load of a live picture: 1 when a texture of that content size exists;
+    // no texture for a side below 1.
+    HRESULT LoadContentTexture(int32_t width, int32_t height);
+    // Before a capture: a texture of that content size, made anew when the
+    // size changed. S_FALSE (no texture) for a side below 1.
+    HRESULT PrepareContentTexture(int32_t width, int32_t height);
+    // The item behind a renderer's data face; 0xE0830002 for a null out
+    // pointer, E_FAIL without a face.
+    static HRESULT ItemOfFace(IUnknown* face, IItem** item);
     // A system-memory surface into level 0 of the texture (null: the own one).
     HRESULT CopySurfaceToTexture(lt::gfx::IGfxSurface* source, const RECT* sourceRect, const POINT* destPoint,
                                  lt::gfx::IGfxTexture* texture);

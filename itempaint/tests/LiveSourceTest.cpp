@@ -3,6 +3,7 @@
 #include <set>
 
 #include "DesktopAreaRender.h"
+#include "WebpageRender.h"
 #include "itempaint/ItemPaint.h"
 #include "XTestSupport.h"
 
@@ -210,6 +211,13 @@ TEST_F(LiveSource, DesktopRefusals) {
     EXPECT_EQ(paint->GetItem(back.Put()), S_OK);
     EXPECT_EQ(back.Get(), item.Get());
     paint->Close();
+}
+
+// Web views need a widget application; this one has only a GUI one.
+TEST_F(LiveSource, WebpageWithoutAViewManagerFails) {
+    ASSERT_EQ(GetHtmlViewManager(), nullptr);
+    ComPtr<IItem> item = Item(ITEM_WEBPAGE);
+    Make<CWebpageRender>(item.Get(), QRect(0, 0, 64, 48), E_FAIL);
 }
 
 }  // namespace
