@@ -18,14 +18,16 @@ using namespace lt::testing;
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-constexpr int kOutX = 1100, kOutY = 400;
+// Clear of the desktop-area tests' windows (x from 1400) and of the web
+// tests' windows (x below 640), which may run at the same time.
+constexpr int kOutX = 700, kOutY = 100;
 
 class ExeItem : public LiveSource {
 protected:
     void SetUp() override {
         LiveSource::SetUp();
         if (IsSkipped()) return;
-        m_output = std::make_unique<CPaintWindow>(kOutX, kOutY, 760, 620);
+        m_output = std::make_unique<CPaintWindow>(kOutX, kOutY, 680, 530);
         m_output->Fill(kBlue);
         SetExeItemOutputWindow(m_output->Id());
     }
