@@ -19,6 +19,7 @@
 
 #include "D3D.h"
 #include "HtmlView.h"
+#include "TextureProbe.h"
 #include "WebpageRender.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/registry/registry.h"
@@ -29,6 +30,8 @@
 using namespace lt::gfx;
 using lt::ComPtr;
 using lt::testing::PyHttpServer;
+using lt::testing::TextureDesc;
+using lt::testing::TexturePixel;
 
 namespace {
 
@@ -267,22 +270,6 @@ protected:
         EXPECT_EQ(r->Create(item, d3d ? d3d : &m_d3d, nullptr, rect, interval, 0, 1, QString(), 0), expected);
         m_renders.push_back(ComPtr<CIRBase>(r.Get()));
         return r;
-    }
-    static uint32_t TexturePixel(CIRBase* r, int x, int y) {
-        ComPtr<IGfxTexture> t;
-        if (LT_FAILED(r->GetRenderTexture(t.Put(), nullptr, nullptr, nullptr, nullptr, nullptr))) return 0;
-        LockedRect lr;
-        if (LT_FAILED(t->LockRect(0, &lr, nullptr, 0))) return 0;
-        const uint32_t p = *reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 4);
-        t->UnlockRect(0);
-        return p | 0xFF000000u;
-    }
-    static SurfaceDesc TextureDesc(CIRBase* r) {
-        SurfaceDesc d;
-        ComPtr<IGfxTexture> t;
-        if (LT_SUCCEEDED(r->GetRenderTexture(t.Put(), nullptr, nullptr, nullptr, nullptr, nullptr)))
-            t->GetLevelDesc(0, &d);
-        return d;
     }
     CD3D m_d3d;
 };

@@ -11,6 +11,7 @@
 
 #include "D3D.h"
 #include "IRBase.h"
+#include "TextureProbe.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "ltplatform/xwin/XWin.h"
 #include "showmodel/ShowModel.h"
@@ -122,23 +123,6 @@ protected:
         EXPECT_EQ(r->Create(item, d3d ? d3d : &m_d3d, nullptr, rect, 40.0f, 0, 1, QString(), 0), expected);
         m_renders.push_back(ComPtr<CIRBase>(r.Get()));
         return r;
-    }
-    // Pixel (x, y) of the renderer's texture.
-    static uint32_t TexturePixel(CIRBase* r, int x, int y) {
-        ComPtr<IGfxTexture> t;
-        if (LT_FAILED(r->GetRenderTexture(t.Put(), nullptr, nullptr, nullptr, nullptr, nullptr))) return 0;
-        LockedRect lr;
-        if (LT_FAILED(t->LockRect(0, &lr, nullptr, 0))) return 0;
-        const uint32_t p = *reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 4);
-        t->UnlockRect(0);
-        return p | 0xFF000000u;
-    }
-    static SurfaceDesc TextureDesc(CIRBase* r) {
-        SurfaceDesc d;
-        ComPtr<IGfxTexture> t;
-        if (LT_SUCCEEDED(r->GetRenderTexture(t.Put(), nullptr, nullptr, nullptr, nullptr, nullptr)))
-            t->GetLevelDesc(0, &d);
-        return d;
     }
     // A client painting quadrants over (1400, 700, 400, 300).
     void StartQuadrants() {
