@@ -15,6 +15,7 @@
 #include "GifRender.h"
 #include "WebpageRender.h"
 #include "IRBase.h"
+#include "MLTScrollRender.h"
 #include "MultiPicGen.h"
 #include "NoiseRender.h"
 #include "SLTScrollRender.h"
@@ -45,6 +46,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_VIDEO] = MakeVideoRender;
         table[ITEM_SINGLELINETEXT] = [] { return static_cast<CIRBase*>(new CSLTScrollRender); };
         table[ITEM_CAPTURECARD] = [] { return static_cast<CIRBase*>(new C10MoonsVCSeriesRender); };
+        table[ITEM_MULTILINETEXT] = [] { return static_cast<CIRBase*>(new CMLTScrollRender); };
         table[ITEM_GIF] = [] { return static_cast<CIRBase*>(new CGifRender); };
         table[ITEM_CLOCK] = [] { return static_cast<CIRBase*>(new CClockRender); };
         table[ITEM_CALCTIME] = [] { return static_cast<CIRBase*>(new CCalcTimeRender); };

@@ -32,19 +32,25 @@ int32_t StripWidthOf(int32_t textWidth, int32_t regionWidth, bool headConnectTai
 
 }  // namespace
 
-HRESULT ScrollPixelsPerFrame(ISingleLineText* text, float frameInterval, double* pixels) {
-    if (!text || !pixels) return lt::E_PARAM;
+HRESULT ScrollStep(bool byFrame, float speedByFrame, float speed, float frameInterval, double* pixels) {
+    if (!pixels) return lt::E_PARAM;
     double ppf;
-    if (text->GetIfSpeedByFrame()) {
-        ppf = text->GetSpeedByFrame();
+    if (byFrame) {
+        ppf = speedByFrame;
     } else {
-        ppf = double(text->GetSpeed()) * double(frameInterval) / 1000.0;
+        ppf = double(speed) * double(frameInterval) / 1000.0;
         if (ppf > 1) ppf = double(RoundAway(ppf));
     }
     // A speed of zero would never move and would divide the frame counts.
     if (!std::isfinite(ppf) || ppf <= 0) return lt::E_PARAM;
     *pixels = ppf;
     return S_OK;
+}
+
+HRESULT ScrollPixelsPerFrame(ISingleLineText* text, float frameInterval, double* pixels) {
+    if (!text) return lt::E_PARAM;
+    return ScrollStep(text->GetIfSpeedByFrame(), text->GetSpeedByFrame(), text->GetSpeed(), frameInterval,
+                      pixels);
 }
 
 SScrollRecord NextScrollRecord(SScrollCursor& cursor, double ppf, int32_t rw, int32_t texW, int32_t stripW,
@@ -108,7 +114,8 @@ HRESULT CSLTScrollRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* record
     m_strip.fill(ColorFromItemArgb(back));
     {
         QPainter p(&m_strip);
-        GdiTextOut(p, 0, (stripH - text.height()) / 2, m_text, font, spacing, ColorFromItemArgb(m_data->GetTextColor()));
+        GdiTextOut(p, 0, (stripH - text.height()) / 2, m_text, font, spacing,
+                   ColorFromItemArgb(m_data->GetTextColor()));
     }
     const bool blackBack = (back & 0xFFFFFFu) == 0;
     for (int y = 0; y < stripH; ++y) {

@@ -17,6 +17,9 @@ struct ISingleLineText;
 // Speed x interval / 1000 rounded to whole pixels above 1. 0xE0830002 when it
 // is not a finite positive number.
 ITEMPAINT_EXPORT HRESULT ScrollPixelsPerFrame(ISingleLineText* text, float frameInterval, double* pixels);
+// The same rule for any scrolling text: SpeedByFrame when byFrame is set, else
+// speed (pixels a second) x interval / 1000, rounded above 1.
+HRESULT ScrollStep(bool byFrame, float speedByFrame, float speed, float frameInterval, double* pixels);
 
 // Where the producer stands: records made so far (64 bits) and the start of
 // the next window in the strip, kept below region width + strip width so it
@@ -31,8 +34,9 @@ struct SScrollRecord {
     int32_t framesLeft = 0;
 };
 // The next texture's record; advances the cursor by its frames.
-ITEMPAINT_EXPORT SScrollRecord NextScrollRecord(SScrollCursor& cursor, double pixelsPerFrame, int32_t regionWidth,
-                                                int32_t textureWidth, int32_t stripWidth, bool exactWidth);
+ITEMPAINT_EXPORT SScrollRecord NextScrollRecord(SScrollCursor& cursor, double pixelsPerFrame,
+                                                int32_t regionWidth, int32_t textureWidth, int32_t stripWidth,
+                                                bool exactWidth);
 
 class ITEMPAINT_EXPORT CSLTScrollRender : public CIRBase, public CUserThread {
 public:
@@ -41,7 +45,8 @@ public:
     CSLTScrollRender();
 
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override;
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override;
     HRESULT Load() override;
     HRESULT GetItem(IItem** out) override;
     HRESULT PrepareFrame() override;
