@@ -388,7 +388,9 @@ bool CProgramsRender::Deliver(SProgramRenderInfoEx& p, IGfxSurface* backBuffer, 
         if (!m_grab || !w) return false;
         const QPoint at = w->framePosition();
         const int32_t bw = p.bitmap->GetWidth(), bh = p.bitmap->GetHeight();
-        if (LT_FAILED(m_grab->Grab(at.x(), at.y(), bw, bh, p.bitmap->GetBmpBits(), p.bitmap->GetStride())))
+        // Under a compositing manager the window's own contents, not the root's.
+        if (LT_FAILED(m_grab->Grab(at.x(), at.y(), bw, bh, p.bitmap->GetBmpBits(), p.bitmap->GetStride(),
+                                   lt::xwin::WindowId(w->winId()))))
             return false;
         receiver->OnFrame(p.info.index, p.bitmap->GetBmpBits(), bw * bh * 4, 0, 0);
         return true;

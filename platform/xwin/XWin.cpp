@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/shape.h>
 
 namespace lt::xwin {
@@ -58,6 +60,13 @@ struct ScreenGrab::Impl {
     XImage* image = nullptr;
     XShmSegmentInfo seg{};
     int32_t iw = 0, ih = 0;
+    bool composite = false;
+    Atom cmSelection = 0;  // owned while a compositing manager runs
+
+    HRESULT Read(unsigned long drawable, int32_t dw, int32_t dh, bool useShm, Visual* visual, int32_t x,
+                 int32_t y, int32_t width, int32_t height, void* dst, int32_t pitch);
+    HRESULT ReadComposited(unsigned long window, int32_t x, int32_t y, int32_t width, int32_t height,
+                           void* dst, int32_t pitch);
 
     void FreeImage() {
         if (!image) return;
@@ -120,6 +129,12 @@ HRESULT ScreenGrab::Open() {
     m->sw = DisplayWidth(m->d, screen);
     m->sh = DisplayHeight(m->d, screen);
     m->shm = XShmQueryExtension(m->d);
+    int event = 0, error = 0, major = 0, minor = 2;
+    // Naming a window's pixmap needs Composite 0.2.
+    m->composite = XCompositeQueryExtension(m->d, &event, &error) &&
+                   XCompositeQueryVersion(m->d, &major, &minor) && (major > 0 || minor >= 2);
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(screen);
+    m->cmSelection = XInternAtom(m->d, selection.c_str(), False);
     return S_OK;
 }
 
@@ -133,17 +148,78 @@ bool ScreenGrab::UsesShm() const {
     return m->shm;
 }
 
-HRESULT ScreenGrab::Grab(int32_t x, int32_t y, int32_t width, int32_t height, void* dst, int32_t pitch) {
+HRESULT ScreenGrab::Grab(int32_t x, int32_t y, int32_t width, int32_t height, void* dst, int32_t pitch,
+                         WindowId window) {
     if (width < 1 || height < 1) return S_FALSE;
     if (!m->d || !dst || pitch < width * 4) return E_FAIL;
+    if (window) {
+        const HRESULT hr = m->ReadComposited(window, x, y, width, height, dst, pitch);
+        if (hr != S_FALSE) return hr;
+    }
+    return m->Read(m->root, m->sw, m->sh, true, nullptr, x, y, width, height, dst, pitch);
+}
+
+bool ScreenGrab::Composited() const {
+    return m->d && m->composite && XGetSelectionOwner(m->d, m->cmSelection) != None;
+}
+
+HRESULT ScreenGrab::Impl::ReadComposited(unsigned long window, int32_t x, int32_t y, int32_t width,
+                                         int32_t height, void* dst, int32_t pitch) {
+    if (!composite || XGetSelectionOwner(d, cmSelection) == None) return S_FALSE;
+    // The manager redirects top-level windows only: read the window's
+    // top-level ancestor, at the window's place in it.
+    Window top = window;
+    for (;;) {
+        Window rootOut = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned n = 0;
+        Status ok = 0;
+        const int failed = Trapped(d, [&] { ok = XQueryTree(d, top, &rootOut, &parent, &children, &n); });
+        if (children) XFree(children);
+        if (failed || !ok) return S_FALSE;
+        if (!parent || parent == rootOut) break;
+        top = parent;
+    }
+    XWindowAttributes a{};
+    int tx = 0, ty = 0;
+    Window child = 0;
+    Status got = 0;
+    Bool translated = False;
+    Pixmap pixmap = 0;
+    int failed = Trapped(d, [&] {
+        got = XGetWindowAttributes(d, top, &a);
+        translated = XTranslateCoordinates(d, top, root, 0, 0, &tx, &ty, &child);
+    });
+    if (failed || !got || !translated || a.map_state != IsViewable) return S_FALSE;
+    // Unredirected (a full-screen window the manager let go) names no pixmap.
+    failed = Trapped(d, [&] { pixmap = XCompositeNameWindowPixmap(d, top); });
+    if (failed || !pixmap) return S_FALSE;
+    // The pixmap holds the border too: its origin is the border's outer corner.
+    const int32_t px = tx - a.border_width, py = ty - a.border_width;
+    // The shared image has the screen's depth; a window of another (an ARGB
+    // visual) is read without it.
+    const HRESULT hr = Read(pixmap, a.width + 2 * a.border_width, a.height + 2 * a.border_width,
+                            a.depth == DefaultDepth(d, DefaultScreen(d)), a.visual, int32_t(int64_t(x) - px),
+                            int32_t(int64_t(y) - py), width, height, dst, pitch);
+    Trapped(d, [&] { XFreePixmap(d, pixmap); });
+    // A pixmap that went away under us: the screen copy still serves.
+    return LT_FAILED(hr) ? S_FALSE : hr;
+}
+
+// width x height pixels at (x, y) of a drawable of dw x dh into dst; what lies
+// outside the drawable comes out black. useShm: through the shared image;
+// visual: the colour masks of a pixmap's window.
+HRESULT ScreenGrab::Impl::Read(unsigned long drawable, int32_t dw, int32_t dh, bool useShm, Visual* visual,
+                               int32_t x, int32_t y, int32_t width, int32_t height, void* dst,
+                               int32_t pitch) {
     auto* out = static_cast<uint8_t*>(dst);
     for (int32_t r = 0; r < height; ++r) std::memset(out + size_t(r) * size_t(pitch), 0, size_t(width) * 4);
 
-    // Only the part on the screen is read: a rectangle past the root's edge
-    // is an error for the server.
+    // Only the part inside the drawable is read: a rectangle past its edge is
+    // an error for the server.
     const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t(x) + width, m->sw);
-    const int64_t y1 = std::min<int64_t>(int64_t(y) + height, m->sh);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + width, dw);
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + height, dh);
     if (x1 <= x0 || y1 <= y0) {
         for (int32_t r = 0; r < height; ++r) {
             auto* row = reinterpret_cast<uint32_t*>(out + size_t(r) * size_t(pitch));
@@ -155,31 +231,38 @@ HRESULT ScreenGrab::Grab(int32_t x, int32_t y, int32_t width, int32_t height, vo
 
     XImage* img = nullptr;
     bool owned = false;
-    if (m->shm) {
-        if (m->image && (m->iw != cw || m->ih != ch)) m->FreeImage();
-        if (!m->image && !m->MakeShmImage(cw, ch)) m->shm = false;
+    if (shm && useShm) {
+        if (image && (iw != cw || ih != ch)) FreeImage();
+        if (!image && !MakeShmImage(cw, ch)) shm = false;
     }
-    if (m->shm) {
+    if (shm && useShm) {
         int failed = 0;
         Bool ok = False;
-        failed = Trapped(m->d, [&] { ok = XShmGetImage(m->d, m->root, m->image, int(x0), int(y0), AllPlanes); });
+        failed = Trapped(d, [&] { ok = XShmGetImage(d, drawable, image, int(x0), int(y0), AllPlanes); });
         if (failed || !ok) return E_FAIL;
-        img = m->image;
+        img = image;
     } else {
-        Trapped(m->d, [&] {
-            img = XGetImage(m->d, m->root, int(x0), int(y0), unsigned(cw), unsigned(ch), AllPlanes, ZPixmap);
+        Trapped(d, [&] {
+            img = XGetImage(d, drawable, int(x0), int(y0), unsigned(cw), unsigned(ch), AllPlanes, ZPixmap);
         });
         if (!img) return E_FAIL;
         owned = true;
     }
 
+    // An image of a pixmap carries no colour masks: they are its window's.
+    if (visual && !img->red_mask && !img->green_mask && !img->blue_mask) {
+        img->red_mask = visual->red_mask;
+        img->green_mask = visual->green_mask;
+        img->blue_mask = visual->blue_mask;
+    }
     const bool plain = img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 &&
                        img->blue_mask == 0xFF && img->byte_order == LSBFirst;
     const int32_t ox = int32_t(x0 - x), oy = int32_t(y0 - y);
     for (int32_t r = 0; r < ch; ++r) {
         auto* row = reinterpret_cast<uint32_t*>(out + size_t(r + oy) * size_t(pitch)) + ox;
         if (plain) {
-            const auto* src = reinterpret_cast<const uint32_t*>(img->data + size_t(r) * size_t(img->bytes_per_line));
+            const auto* src =
+                reinterpret_cast<const uint32_t*>(img->data + size_t(r) * size_t(img->bytes_per_line));
             for (int32_t c = 0; c < cw; ++c) row[c] = src[c] | 0xFF000000u;
         } else {
             for (int32_t c = 0; c < cw; ++c) {
@@ -218,7 +301,8 @@ struct Windows::Impl {
         unsigned long n = 0, after = 0;
         unsigned char* data = nullptr;
         // 511 characters of UTF-8 take at most 4 bytes each.
-        if (XGetWindowProperty(d, w, netName, 0, 512, False, utf8, &type, &format, &n, &after, &data) == Success &&
+        if (XGetWindowProperty(d, w, netName, 0, 512, False, utf8, &type, &format, &n, &after, &data) ==
+                Success &&
             data && type == utf8 && format == 8)
             title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(n));
         if (data) XFree(data);
@@ -241,7 +325,8 @@ struct Windows::Impl {
         unsigned long n = 0, after = 0;
         unsigned char* data = nullptr;
         int64_t v = -1;
-        if (XGetWindowProperty(d, w, pid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+        if (XGetWindowProperty(d, w, pid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+                Success &&
             data && type == XA_CARDINAL && format == 32 && n == 1)
             v = int64_t(*reinterpret_cast<unsigned long*>(data));
         if (data) XFree(data);
@@ -325,7 +410,8 @@ void Windows::MoveResize(WindowId window, int32_t x, int32_t y, int32_t width, i
     });
 }
 
-HRESULT Windows::Embed(WindowId window, WindowId parent, int32_t x, int32_t y, int32_t width, int32_t height) {
+HRESULT Windows::Embed(WindowId window, WindowId parent, int32_t x, int32_t y, int32_t width,
+                       int32_t height) {
     if (!m->d || !window || !parent) return E_FAIL;
     const int failed = Trapped(m->d, [&] {
         XReparentWindow(m->d, window, parent, x, y);

@@ -32,7 +32,14 @@ public:
     // width x height pixels at (x, y) of the screen into dst (rows of pitch
     // bytes). The part outside the screen comes out black. A side below 1
     // copies nothing and answers S_FALSE.
-    HRESULT Grab(int32_t x, int32_t y, int32_t width, int32_t height, void* dst, int32_t pitch);
+    // With a window, while a compositing manager runs, the pixels come from
+    // that window's own contents (its top-level window's composite pixmap,
+    // outside it black), since the root need not show them; without a
+    // manager, or when the window is not redirected, from the screen.
+    HRESULT Grab(int32_t x, int32_t y, int32_t width, int32_t height, void* dst, int32_t pitch,
+                 WindowId window = 0);
+    // A compositing manager runs on the screen.
+    bool Composited() const;
     int32_t ScreenWidth() const;
     int32_t ScreenHeight() const;
     bool UsesShm() const;

@@ -1,0 +1,155 @@
+// Screen copies with and without a compositing manager (xcompmgr) on an X
+// server of the test's own.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ltplatform/xwin/XWin.h"
+
+// Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlack = 0xFF000000u;
+
+class Compositor {
+public:
+    bool Start() {
+        char name[] = "xcompmgr";
+        char* argv[] = {name, nullptr};
+        return posix_spawnp(&m_pid, "xcompmgr", nullptr, nullptr, argv, environ) == 0;
+    }
+    void Stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    ~Compositor() { Stop(); }
+
+private:
+    pid_t m_pid = -1;
+};
+
+class ScreenGrabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_d = XOpenDisplay(nullptr);
+        if (!m_d) GTEST_SKIP() << "no X display";
+        ASSERT_EQ(m_grab.Open(), S_OK);
+    }
+    void TearDown() override {
+        if (m_d) XCloseDisplay(m_d);
+    }
+    Window Make(Window parent, int x, int y, int w, int h, uint32_t colour) {
+        XSetWindowAttributes a{};
+        a.background_pixel = colour & 0xFFFFFF;
+        a.override_redirect = True;
+        const Window win = XCreateWindow(m_d, parent, x, y, unsigned(w), unsigned(h), 0, CopyFromParent,
+                                         InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &a);
+        XMapRaised(m_d, win);
+        XSync(m_d, False);
+        return win;
+    }
+    std::vector<uint32_t> Grab(int x, int y, int w, int h, Window window) {
+        std::vector<uint32_t> px(size_t(w) * size_t(h), 0);
+        EXPECT_EQ(m_grab.Grab(x, y, w, h, px.data(), w * 4, window), S_OK);
+        return px;
+    }
+    // Waits for a copy whose pixel at (cx, cy) is want (the manager paints
+    // in its own time). The window repaints itself meanwhile, as a playing
+    // window does: one the manager redirected only after it was painted holds
+    // what the screen showed then.
+    bool WaitFor(int x, int y, int w, int h, Window window, int cx, int cy, uint32_t want) {
+        uint32_t got = 0;
+        for (int i = 0; i < 100; ++i) {
+            if (window) {
+                XClearWindow(m_d, window);
+                XSync(m_d, False);
+            }
+            got = Grab(x, y, w, h, window)[size_t(cy) * size_t(w) + size_t(cx)];
+            if (got == want) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "pixel (" << cx << ", " << cy << ") stays " << std::hex << got << ", not " << want;
+        return false;
+    }
+
+    Display* m_d = nullptr;
+    lt::xwin::ScreenGrab m_grab;
+};
+
+TEST_F(ScreenGrabTest, AWindowUnderACompositingManagerIsReadFromItsOwnContents) {
+    const Window root = DefaultRootWindow(m_d);
+    // A red window with a green child, half covered by a blue window.
+    struct Scene {
+        Window red, green, blue;
+    };
+    auto make = [&] {
+        Scene s;
+        s.red = Make(root, 100, 100, 200, 100, kRed);
+        s.green = Make(s.red, 10, 10, 40, 30, kGreen);
+        s.blue = Make(root, 200, 100, 200, 100, kBlue);
+        return s;
+    };
+
+    // Without a manager the window's copy is the screen's.
+    ASSERT_FALSE(m_grab.Composited());
+    Scene s = make();
+    ASSERT_TRUE(WaitFor(100, 100, 200, 100, 0, 150, 50, kBlue));
+    auto px = Grab(100, 100, 200, 100, s.red);
+    EXPECT_EQ(px[50 * 200 + 50], kRed);
+    EXPECT_EQ(px[50 * 200 + 150], kBlue);
+    XDestroyWindow(m_d, s.red);
+    XDestroyWindow(m_d, s.blue);
+
+    Compositor compositor;
+    if (!compositor.Start()) GTEST_SKIP() << "xcompmgr is not installed";
+    bool managed = false;
+    for (int i = 0; i < 100 && !managed; ++i) {
+        managed = m_grab.Composited();
+        if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(managed) << "xcompmgr took no compositing selection";
+
+    // The covered half shows the window, not what lies over it.
+    s = make();
+    ASSERT_TRUE(WaitFor(100, 100, 200, 100, s.red, 150, 50, kRed));
+    px = Grab(100, 100, 200, 100, s.red);
+    EXPECT_EQ(px[50 * 200 + 50], kRed);
+    EXPECT_EQ(px[20 * 200 + 20], kGreen);
+    // The screen copy still shows the cover.
+    EXPECT_TRUE(WaitFor(100, 100, 200, 100, 0, 150, 50, kBlue));
+
+    // A child window is read at its place in its top-level window; what lies
+    // outside the top-level window is black.
+    px = Grab(110, 110, 40, 30, s.green);
+    EXPECT_EQ(px[0], kGreen);
+    EXPECT_EQ(px[29 * 40 + 39], kGreen);
+    px = Grab(250, 150, 100, 100, s.red);
+    EXPECT_EQ(px[10 * 100 + 10], kRed);
+    EXPECT_EQ(px[10 * 100 + 60], kBlack);
+    EXPECT_EQ(px[60 * 100 + 10], kBlack);
+
+    // A window that is gone: the screen serves.
+    XDestroyWindow(m_d, s.red);
+    XSync(m_d, False);
+    std::vector<uint32_t> small(100);
+    EXPECT_EQ(m_grab.Grab(100, 100, 10, 10, small.data(), 40, s.red), S_OK);
+
+    compositor.Stop();
+    for (int i = 0; i < 100 && m_grab.Composited(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(m_grab.Composited());
+}
+
+}  // namespace
