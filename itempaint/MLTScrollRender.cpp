@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "SLTScrollRender.h"
+#include "TextureRing.h"
 #include "itempaint/ItemPaint.h"
 #include "itempaint/TextSources.h"
 #include "ltplatform/rtf/Rtf.h"
@@ -263,29 +264,8 @@ void CMLTScrollRender::Fill(SRenderTextureInfo* info) {
 }
 
 uint32_t CMLTScrollRender::ThreadProc() {
-    lt::CEvent* stop = StopEvent();
-    while (!stop->IsSet()) {
-        if (!m_producing) {
-            stop->Wait(1);
-            continue;
-        }
-        SRenderTextureInfo* info = nullptr;
-        {
-            std::lock_guard lock(m_lock);
-            if (!m_free.empty()) {
-                info = m_free.front();
-                m_free.pop_front();
-            }
-        }
-        if (!info) {
-            stop->Wait(10);
-            continue;
-        }
-        Fill(info);
-        std::lock_guard lock(m_lock);
-        m_ready.push_back(info);
-    }
-    return 0;
+    return RunTextureFiller(StopEvent(), m_producing, m_lock, m_free, m_ready,
+                            [this](SRenderTextureInfo* info) { Fill(info); });
 }
 
 HRESULT CMLTScrollRender::PrepareFrame() {
@@ -294,11 +274,7 @@ HRESULT CMLTScrollRender::PrepareFrame() {
     if (frame == m_lastPrepared) return S_OK;
     CIRBase::PrepareFrame();
     std::lock_guard lock(m_lock);
-    if ((!m_shown || m_shown->framesLeft == 0) && !m_ready.empty()) {
-        if (m_shown) m_free.push_back(m_shown);
-        m_shown = m_ready.front();
-        m_ready.pop_front();
-    }
+    TakeNextReady(m_shown, m_shown && m_shown->framesLeft == 0, m_free, m_ready);
     // Nothing filled yet: this frame fails and the next call tries again.
     if (!m_shown || !m_shown->texture) return E_FAIL;
     m_texture = m_shown->texture;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "TextureRing.h"
 #include "itempaint/GdiText.h"
 #include "itempaint/ItemPaint.h"
 #include "itempaint/TextSources.h"
@@ -190,29 +191,8 @@ void CSLTScrollRender::Fill(SRenderTextureInfo* info) {
 }
 
 uint32_t CSLTScrollRender::ThreadProc() {
-    lt::CEvent* stop = StopEvent();
-    while (!stop->IsSet()) {
-        if (!m_texturesMade) {
-            stop->Wait(1);
-            continue;
-        }
-        SRenderTextureInfo* info = nullptr;
-        {
-            std::lock_guard lock(m_lock);
-            if (!m_free.empty()) {
-                info = m_free.front();
-                m_free.pop_front();
-            }
-        }
-        if (!info) {
-            stop->Wait(10);
-            continue;
-        }
-        Fill(info);
-        std::lock_guard lock(m_lock);
-        m_ready.push_back(info);
-    }
-    return 0;
+    return RunTextureFiller(StopEvent(), m_texturesMade, m_lock, m_free, m_ready,
+                            [this](SRenderTextureInfo* info) { Fill(info); });
 }
 
 HRESULT CSLTScrollRender::PrepareFrame() {
@@ -221,11 +201,7 @@ HRESULT CSLTScrollRender::PrepareFrame() {
     if (frame == m_lastPrepared) return S_OK;
     CIRBase::PrepareFrame();
     std::lock_guard lock(m_lock);
-    if ((!m_current || m_current->record.framesLeft == 0) && !m_ready.empty()) {
-        if (m_current) m_free.push_back(m_current);
-        m_current = m_ready.front();
-        m_ready.pop_front();
-    }
+    TakeNextReady(m_current, m_current && m_current->record.framesLeft == 0, m_free, m_ready);
     // Nothing ready yet: this frame fails and the next call tries again.
     if (!m_current || !m_current->texture) return E_FAIL;
     m_lastPrepared = frame;
