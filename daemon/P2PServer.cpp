@@ -57,8 +57,10 @@ private:
             m_owner->Received(payload, length);
         }
 
-    protected:
-        void OnClose(int) override {
+        // Every way the connection ends (the peer's close, a reset, a send
+        // error) comes through here.
+        void Close() override {
+            if (!IsOpen()) return;
             CBaseSocket::Close();
             m_owner->Closed();
         }

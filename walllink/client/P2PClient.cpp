@@ -12,7 +12,7 @@
 
 namespace {
 
-std::atomic<TransferTaskFactory> g_taskFactory{nullptr};
+std::atomic<TransferTaskFactory> g_taskFactory{&CreateThrdTask};
 
 class CP2PClient;
 

@@ -57,10 +57,12 @@ public:
     virtual HRESULT Close(uint32_t handle) = 0;
     virtual HRESULT SetOption(const QString& option) = 0;
     virtual HRESULT Send(uint32_t handle, int32_t length, const void* payload, int32_t queueValue) = 0;
-    virtual HRESULT SendFiles(uint32_t handle, const GUID& task, const QStringList& files, const QString& target) = 0;
-    virtual HRESULT SendDirectory(uint32_t handle, const GUID& task, const QString& source, const QString& target) = 0;
-    virtual HRESULT SendPackedFiles(uint32_t handle, const GUID& task, const std::vector<STranFileInfo>& files,
-                                    const QString& target) = 0;
+    virtual HRESULT SendFiles(uint32_t handle, const GUID& task, const QStringList& files,
+                              const QString& target) = 0;
+    virtual HRESULT SendDirectory(uint32_t handle, const GUID& task, const QString& source,
+                                  const QString& target) = 0;
+    virtual HRESULT SendPackedFiles(uint32_t handle, const GUID& task,
+                                    const std::vector<STranFileInfo>& files, const QString& target) = 0;
     virtual HRESULT PauseTask(const GUID& task) = 0;
     virtual HRESULT ResumeTask(const GUID& task) = 0;
     virtual HRESULT CancelTask(const GUID& task) = 0;
@@ -71,8 +73,8 @@ public:
 HRESULT CreateP2PClient(IP2PClient** out);
 
 // ---- transfer tasks ------------------------------------------------------------------
-// The thread of one transfer task is made through a factory, which the file
-// transfer fills; without one the task starts fail with lt::E_NOIMPLEMENT.
+// The thread of one transfer task is made through a factory (tests put a
+// scripted task in); without one the task starts fail with lt::E_NOIMPLEMENT.
 
 struct STransferTaskStart {
     uint32_t handle = 0;  // the player connection progress is reported under
@@ -111,5 +113,7 @@ public:
 
 using TransferTaskFactory = std::unique_ptr<CTransferTask> (*)(const STransferTaskStart& start,
                                                                ITransferTaskHost* host);
+// The file transfer's own task; the factory until another is set.
+std::unique_ptr<CTransferTask> CreateThrdTask(const STransferTaskStart& start, ITransferTaskHost* host);
 // Process-wide; returns the factory it replaces.
 TransferTaskFactory SetTransferTaskFactory(TransferTaskFactory factory);

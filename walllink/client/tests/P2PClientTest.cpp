@@ -64,7 +64,8 @@ struct ClientFixture : testing::Test {
     }
     void TearDown() override {
         if (client) client->Release();
-        EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= baseline; }, 2000)) << ThreadCount() << " " << baseline;
+        EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= baseline; }, 2000))
+            << ThreadCount() << " " << baseline;
     }
     // Connects and accepts; the peer end is returned.
     int Open(uint32_t& handle) {
@@ -161,7 +162,9 @@ TEST_F(ClientFixture, UnknownHandlesAndTasks) {
 TEST_F(ClientFixture, TasksWithoutTransferAreRefused) {
     uint32_t h = 0;
     const int peer = Open(h);
+    const TransferTaskFactory previous = SetTransferTaskFactory(nullptr);
     EXPECT_EQ(client->SendFiles(h, lt::NewRandomGuid(), {"/nonexistent"}, "t"), lt::E_NOIMPLEMENT);
+    SetTransferTaskFactory(previous);
     ::close(peer);
 }
 
