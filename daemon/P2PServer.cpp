@@ -10,6 +10,7 @@
 #include <QThread>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -104,6 +105,8 @@ private:
 class CThrdListen : public QThread {
 public:
     CThrdListen(CP2PServer* server, uint16_t port) : m_server(server), m_port(port) {}
+    // Settled once the socket listens or could not be made.
+    std::future<void> Ready() { return m_ready.get_future(); }
 
 protected:
     void run() override;
@@ -111,6 +114,7 @@ protected:
 private:
     CP2PServer* m_server;
     uint16_t m_port;
+    std::promise<void> m_ready;
 };
 
 class CP2PServer : public IP2PServer {
@@ -149,7 +153,10 @@ public:
         Stop();
         m_port = port;
         m_listen = std::make_unique<CThrdListen>(this, port);
+        std::future<void> ready = m_listen->Ready();
         m_listen->start();
+        // A controller may dial as soon as Start returns.
+        ready.wait();
         return S_OK;
     }
     HRESULT Stop() override {
@@ -289,7 +296,10 @@ void CThrdServer::Closed() {
 
 void CThrdListen::run() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
+    if (fd < 0) {
+        m_ready.set_value();
+        return;
+    }
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
@@ -298,10 +308,12 @@ void CThrdListen::run() {
     a.sin_port = htons(m_port);
     // A port that cannot be bound leaves the thread idle until it is stopped.
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 5) != 0) {
+        m_ready.set_value();
         exec();
         ::close(fd);
         return;
     }
+    m_ready.set_value();
     QSocketNotifier notifier(fd, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [this, fd] {
         const int on = 1;

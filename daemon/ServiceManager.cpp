@@ -150,6 +150,11 @@ QString CServiceManager::ReceiveFolder() const {
     return m_receiveFolder;
 }
 
+size_t CServiceManager::ControllerCount() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_controllers.size();
+}
+
 uint16_t CServiceManager::Port() const {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_port;

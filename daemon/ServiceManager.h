@@ -91,6 +91,7 @@ public:
     // Whether a controller connected from that IPv4 address (host order) is logged on.
     bool LoggedOnFrom(uint32_t address) const;
     QString ReceiveFolder() const;
+    size_t ControllerCount() const;
     uint16_t Port() const;
 
 private:

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <random>
-#include <zlib.h>
 
 #include "LoopbackPeer.h"
+#include "MainFrame.h"
+#include "ServiceManager.h"
 #include "lt/endian.h"
 #include "lt/quuid.h"
 #include "ltsupport/FakePlayerDaemon.h"
@@ -199,9 +202,49 @@ TEST_P(CentreWithPeer, ChangedPasswordReconnectsAndSameRecordDoesNothing) {
     }
 }
 
-std::unique_ptr<ltsupport::DaemonPeer> MakeFake() { return std::make_unique<FakePlayerDaemon>(); }
+std::unique_ptr<ltsupport::DaemonPeer> MakeFake() {
+    return std::make_unique<FakePlayerDaemon>();
+}
 
-INSTANTIATE_TEST_SUITE_P(Peers, CentreWithPeer, testing::Values(PeerKind{"FakeDaemon", &MakeFake}),
+// The daemon's own protocol server, in this process, with a main program
+// that accepts every logon at once.
+class CDaemonPeer : public ltsupport::DaemonPeer, private IFrameRelay {
+public:
+    CDaemonPeer() {
+        {
+            Listener l;
+            m_port = l.Port();
+        }
+        m_manager.StartRemoteService({QDir::tempPath() + "/", m_port});
+    }
+    uint16_t Port() const override { return m_port; }
+    void CloseConnections() override {
+        m_manager.StopRemoteService();
+        m_manager.StartRemoteService({QDir::tempPath() + "/", m_port});
+    }
+    int Connections() const override { return int(m_manager.ControllerCount()); }
+
+private:
+    void Relay(uint32_t message, std::vector<uint8_t> block) override {
+        if (message != kFrameRelayLogon || block.size() != 274) return;
+        uint8_t kind8[90] = {1, 0};
+        std::memcpy(kind8 + 2, block.data() + 2, 16);
+        m_manager.OnPlayerAnswer(8, kind8, sizeof kind8);
+    }
+    void CollectPlayerNames(std::function<void(const QString&)> done) override { done({}); }
+
+    uint16_t m_port = 0;
+    CCmdTransceiver m_queue;
+    CServiceManager m_manager{&m_queue, this};
+};
+
+std::unique_ptr<ltsupport::DaemonPeer> MakeDaemon() {
+    return std::make_unique<CDaemonPeer>();
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, CentreWithPeer,
+                         testing::Values(PeerKind{"FakeDaemon", &MakeFake},
+                                         PeerKind{"TideMonitor", &MakeDaemon}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- against the scripted daemon, which shows every frame ---------------------------
@@ -511,7 +554,8 @@ TEST_F(CentreWithFake, CommandsCarryTheirBody) {
     LogOn();
     const GUID command = lt::NewRandomGuid();
     EXPECT_EQ(centre->SendCommand(&player.guid, &command, nullptr, 3), lt::E_PARAM);
-    EXPECT_EQ(centre->SendCommand(&player.guid, &command, reinterpret_cast<const uint8_t*>("x"), 0), lt::E_PARAM);
+    EXPECT_EQ(centre->SendCommand(&player.guid, &command, reinterpret_cast<const uint8_t*>("x"), 0),
+              lt::E_PARAM);
     const uint8_t data[] = {9, 8, 7, 6};
     EXPECT_EQ(centre->SendCommand(&player.guid, &command, data, 4), S_OK);
     ASSERT_TRUE(daemon.WaitForType(1010, 1));
