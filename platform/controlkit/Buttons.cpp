@@ -42,3 +42,11 @@ void CButtonColor::paintEvent(QPaintEvent* event) {
     p.setPen(palette().color(QPalette::WindowText));
     p.drawRect(swatch.adjusted(0, 0, -1, -1));
 }
+
+void CButtonST::SetIcon(const QIcon& in, const QIcon& out) {
+    QIcon icon = out;
+    for (const QSize& s : in.availableSizes()) icon.addPixmap(in.pixmap(s), QIcon::Active, QIcon::On);
+    setIcon(icon);
+}
+
+void CButtonST::SetTooltipText(const QString& text, bool activate) { setToolTip(activate ? text : QString()); }

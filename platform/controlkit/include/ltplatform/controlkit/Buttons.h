@@ -2,6 +2,7 @@
 // transparent. CButtonColor: a button showing a colour swatch.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPushButton>
 
@@ -16,6 +17,9 @@ public:
     void SetBitmaps(const QImage& picture, COLORREF transparent);
     void SetCheck(bool checked, bool repaint = true);
     bool GetCheck() const { return isChecked(); }
+    // An icon button: the icon when pressed (or inactive) and when not.
+    void SetIcon(const QIcon& in, const QIcon& out);
+    void SetTooltipText(const QString& text, bool activate = true);
     const QImage& Picture() const { return m_picture; }
 
 private:

@@ -1,0 +1,429 @@
+#include "MainDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCompleter>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "DaemonSeam.h"
+#include "LangText.h"
+#include "LoginDialogs.h"
+#include "MainMenu.h"
+#include "MainToolBars.h"
+#include "Messages.h"
+#include "ProjectPanes.h"
+#include "SystemInhibit.h"
+#include "UserFile.h"
+#include "itempaint/ItemPaint.h"
+#include "ltplatform/controlkit/Buttons.h"
+#include "ltplatform/controlkit/ToolBar.h"
+#include "showmodel/PrjExports.h"
+#include "showmodel/ShowModel.h"
+#include "zk4common/ModuleFolder.h"
+#include "zk4common/Zk4Config.h"
+
+Q_LOGGING_CATEGORY(lcShellWindow, "lt.shell.window", QtWarningMsg)
+
+namespace lt::shell {
+namespace {
+
+QString RecoveryFile() { return GetModuleFolder() + QStringLiteral("bwv_files/backup.tdn"); }
+
+}  // namespace
+
+MainDialogOptions ParseCommandLine(const QStringList& arguments) {
+    MainDialogOptions o;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a.contains(QLatin1String("norecover"))) o.noRecover = true;
+        // "/s" is a flag; a longer "/..." is an absolute path here.
+        const bool flag = a.startsWith(u'-') || (a.startsWith(u'/') && a.size() == 2);
+        if (!flag) {
+            if (o.file.isEmpty()) o.file = a;
+            continue;
+        }
+        const QString body = a.mid(1);
+        if (body.startsWith(u's') || body.startsWith(u'S')) o.noMessageBoxes = true;
+        if (body.startsWith(u'?')) o.help = true;
+    }
+    return o;
+}
+
+CMainDialog::CMainDialog(CZk4Config& config, MainDialogOptions options, QWidget* parent)
+    : QDialog(parent), m_config(config), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("IDD102"));
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    m_creationMs = QDateTime::currentMSecsSinceEpoch();
+    Prj_CreateProject(m_project.Put());
+    OnInitDialog();
+}
+
+CMainDialog::~CMainDialog() { OnDestroy(); }
+
+QWidget* CMainDialog::PropertyPane() const { return m_properties; }
+
+void CMainDialog::OnInitDialog() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+
+    // 1. Page search with its completion.
+    m_pageSearch = new QLineEdit(this);
+    SetControlId(m_pageSearch, 2153);
+    m_pageSearch->setCompleter(new QCompleter(QStringList(), m_pageSearch));
+
+    // 4, 5: keep the wall lit; register with the daemon.
+    m_inhibit = std::make_unique<SystemInhibit>();
+    DaemonRegister(this);
+
+    // 8. The window icon.
+    const QString icon = FindShippedFile(QStringLiteral("Language/LUMENTIDE.ico"));
+    if (QFileInfo(icon).isFile()) setWindowIcon(QIcon(icon));
+
+    // 9, 10. Title, tool bars and menu.
+    const QString title = LoadLangString(QStringLiteral("IDS_TITLE"));
+    if (title != u"Not found") {
+        m_title = title;
+        setWindowTitle(title);
+    }
+    m_menu = new QMenuBar(this);
+    BuildMainMenu(m_menu);
+    outer->setMenuBar(m_menu);
+    m_toolBar1 = CreateFirstToolBar(this);
+    if (m_toolBar1) {
+        m_toolBar2 = CreateSecondToolBar(this);
+        outer->addWidget(m_toolBar1);
+        connect(m_toolBar1, &CTrueColorToolBar::Command, this, &CMainDialog::OnCommand);
+    }
+    TranslateMainMenu(m_menu, m_config.GetLanguage() == u"Auto", LanguageIndex());
+    for (int i = 0; i < m_menu->actions().size(); ++i)
+        if (QMenu* m = m_menu->actions()[i]->menu())
+            connect(m, &QMenu::aboutToShow, this, [this, i] { UpdateMenu(i); });
+    connect(m_menu, &QMenuBar::triggered, this, [this](QAction* a) {
+        if (!a->menu() && !a->isSeparator()) OnCommand(a->data().toInt());
+    });
+
+    // The panes: search, second tool bar and tree on the left, the property
+    // pane beside them.
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_pageSearch);
+    if (m_toolBar2) left->addWidget(m_toolBar2);
+    m_tree = new CProjectTree(this);
+    SetControlId(m_tree, 1001);
+    left->addWidget(m_tree, 1);
+    body->addLayout(left, 1);
+    // 11. The property pane over frame 1653.
+    m_properties = new CPropertiesContainer(this);
+    SetControlId(m_properties, 1653);
+    body->addWidget(m_properties, 1);
+    outer->addLayout(body, 1);
+    connect(m_tree, &CProjectTree::NodeSelected, m_properties, &CPropertiesContainer::ShowNode);
+
+    // 36. The hidden real-time decode button.
+    m_realDec = new CButtonST(this);
+    SetControlId(m_realDec, 2160);
+    m_realDec->SetTooltipText(LoadLangString(QStringLiteral("IDS_RealDec")));
+    m_realDec->setProperty("state", 2);
+    m_realDec->hide();
+
+    // 15. Status bar: position, user, play mode, run time.
+    m_status = new QStatusBar(this);
+    for (int i = 0; i < 4; ++i) {
+        m_panes[i] = new QLabel(m_status);
+        if (i < 3) m_panes[i]->setFixedWidth(i == 0 ? 230 : 100);
+        m_status->addWidget(m_panes[i], i == 3 ? 1 : 0);
+    }
+    m_panes[0]->setText(LoadLangString(QStringLiteral("IDS_LED_PLACE")));
+    const int playMode = m_config.GetPlayMode(m_options.direct3dUsable);
+    QString modeKey = playMode == 2   ? QStringLiteral("IDS_CURR_MODE0")
+                      : playMode == 3 ? QStringLiteral("VezodedOr4_MainDlg_CaptureAndPlay")
+                                      : QStringLiteral("IDS_CURR_MODE1");
+    if (!m_options.direct3dUsable) modeKey = QStringLiteral("IDS_HWACCELORATOR_CLOSE");
+    m_panes[2]->setText(LoadLangString(modeKey));
+    outer->addWidget(m_status);
+    auto* runTime = new QTimer(this);
+    connect(runTime, &QTimer::timeout, this, [this] {
+        const qint64 s = (QDateTime::currentMSecsSinceEpoch() - m_creationMs) / 1000;
+        m_panes[3]->setText(QString(16, u' ') + LoadLangString(QStringLiteral("IDS_SOFT_RUNTIME")) +
+                            QStringLiteral(" %1:%2:%3 ")
+                                .arg(s / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(s % 60, 2, 10, QLatin1Char('0')));
+    });
+    runTime->start(400);
+
+    // 18. A new project; 19. the window's place.
+    resize(900, 600);
+    if (m_config.IsStartMinimize()) {
+        QTimer::singleShot(0, this, [this] { showMinimized(); });
+    } else {
+        const POINT pos = m_config.GetPosLeftTop();
+        const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                                               : QRect(0, 0, 1920, 1080);
+        const QRect there(QPoint(pos.x, pos.y), size());
+        if (there.intersects(desktop)) {
+            move(there.topLeft());
+        } else {
+            const QPoint c = desktop.center() - QPoint(width() / 2, height() / 2);
+            move(std::max(c.x(), 0), std::max(c.y(), 0));
+        }
+    }
+
+    // 24. The command line.
+    if (m_options.help) {
+        ShowShellMessage({QString(),
+                          QStringLiteral("LUMENTIDE [file path] [-s] [-?]\n-s   No Message Box Popup.\n"
+                                         "-?   Popup Help Information.\n"),
+                          QMessageBox::Information});
+        QTimer::singleShot(0, this, &QDialog::reject);
+    } else if (!m_options.file.isEmpty()) {
+        const QFileInfo f(m_options.file);
+        if (!f.isFile()) {
+            if (!m_options.noMessageBoxes)
+                MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information, QMessageBox::Ok,
+                             {}, m_options.file);
+            QTimer::singleShot(0, this, &QDialog::reject);
+        } else {
+            OpenProject(m_options.file, m_options.noMessageBoxes);
+        }
+    } else {
+        const QFileInfo recovery(RecoveryFile());
+        if (m_config.IsExitOnException() && recovery.isFile() && !m_options.noRecover &&
+            MessageByKey(QStringLiteral("IDS_CMainDailog2_RecoverProgram"), QMessageBox::Question,
+                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            OpenProject(recovery.filePath(), false);
+        else
+            NewProject();
+    }
+
+    // 26. A run that ends abnormally leaves this on.
+    m_config.SetIsExitOnException(1);
+    QFile::remove(RecoveryFile());
+    // 27. The item renderers' texts.
+    SetItemPaintLanguagePath(LanguageFilePath());
+    // 28. The remote-connection program, found through PATH; no shell.
+    if (m_config.IsRemoteConnect()) {
+        const QString outpost = QStandardPaths::findExecutable(QStringLiteral("Outpost"));
+        if (!outpost.isEmpty()) QProcess::startDetached(outpost, {});
+    }
+    // 31. The current user.
+    ShowCurrentUser();
+}
+
+void CMainDialog::NewProject() {
+    m_project->Clear();
+    const int screens = std::max(1, m_config.GetScreenCount());
+    for (int i = 0; i < screens; ++i) {
+        lt::ComPtr<IProgram> program;
+        if (LT_FAILED(Prj_CreateProgram(program.Put()))) continue;
+        const RECT r = m_config.GetScreenRect(i);
+        program->SetWidth(std::max(1, int(r.right - r.left)));
+        program->SetHeight(std::max(1, int(r.bottom - r.top)));
+        m_project->AddProgram(program.Get());
+    }
+    m_projectPath.clear();
+    m_modified = false;
+    m_tree->RebuildTree(m_project.Get());
+}
+
+bool CMainDialog::OpenProject(const QString& path, bool quiet) {
+    lt::ComPtr<IProject> project;
+    if (LT_FAILED(Prj_CreateProject(project.Put())) || LT_FAILED(LoadProject(project.Get(), path))) {
+        if (!quiet)
+            MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information, QMessageBox::Ok, {},
+                         path);
+        return false;
+    }
+    m_project = project;
+    m_projectPath = path;
+    m_modified = false;
+    m_tree->RebuildTree(m_project.Get());
+    return true;
+}
+
+void CMainDialog::ShowCurrentUser() {
+    QString text = LoadLangString(QStringLiteral("IDS_CURR_USER"));
+    if (CurrentUser* u = GetCurrentUser()) text += u' ' + u->info.Name();
+    m_panes[1]->setText(text);
+    const bool edit = HasRight(kRightEdit);
+    if (m_toolBar2) m_toolBar2->setEnabled(edit);
+    m_tree->setEnabled(edit);
+    m_properties->setEnabled(edit);
+    m_tree->setContextMenuPolicy(edit ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    if (m_toolBar1)
+        if (QAction* record = m_toolBar1->ButtonOfCommand(33246)) record->setEnabled(edit);
+}
+
+void CMainDialog::UpdateMenu(int position) {
+    QMenu* menu = TopMenu(m_menu, position);
+    if (!menu) return;
+    const bool edit = HasRight(kRightEdit);
+    if (position == 0) {
+        if (QAction* a = FindCommand(menu, 33303)) a->setEnabled(IsLoginActive());
+        const bool empty = m_project->IsEmpty() != 0;
+        for (int c : {33266, 33273})
+            if (QAction* a = FindCommand(menu, c)) a->setEnabled(!empty);
+    } else if (position == 1) {
+        for (int c : kControlMenuEditCommands)
+            if (QAction* a = FindCommand(menu, c)) a->setEnabled(edit);
+        // The play-control popup lists the first program's pages.
+        for (QAction* a : menu->actions()) {
+            if (!a->menu() || a->data().toInt() != 13) continue;
+            const QList<QAction*> inner = a->menu()->actions();
+            if (inner.size() < 2 || !inner[1]->menu()) break;
+            QMenu* pages = inner[1]->menu();
+            pages->clear();
+            lt::ComPtr<IProgram> first;
+            int count = 0;
+            if (m_project->GetProgramCount() > 0 && LT_SUCCEEDED(m_project->GetProgram(first.Put(), 0))) {
+                count = first->GetPageCount();
+                for (int i = 0; i < count; ++i) {
+                    lt::ComPtr<IPage> page;
+                    if (LT_FAILED(first->GetPage(page.Put(), i))) continue;
+                    pages->addAction(page->GetName())->setData(50100 + i);
+                }
+            }
+            for (int c : {50050, 50051})
+                if (QAction* p = FindCommand(a->menu(), c)) p->setEnabled(count >= 2);
+        }
+    } else if (position == 4) {
+        for (int c : kSettingsMenuEditCommands)
+            if (QAction* a = FindCommand(menu, c)) a->setEnabled(edit);
+    }
+}
+
+void CMainDialog::OnCommand(int command) {
+    switch (command) {
+    case 57665: close(); break;
+    case 33303: SwitchUser(); break;
+    case 33130: ManageUsers(); break;
+    default: break;
+    }
+}
+
+void CMainDialog::SwitchUser() {
+    CLogin login(this);
+    if (login.exec() != QDialog::Accepted) return;
+    std::unique_ptr<CurrentUser> user = MakeLoginUser(login.Chosen());
+    CurrentUser* cur = GetCurrentUser();
+    if (cur && cur->info.Name() == user->info.Name()) return;
+    SetCurrentUser(std::move(user));
+    ShowCurrentUser();
+}
+
+void CMainDialog::ManageUsers() {
+    CLogin login(this);
+    if (login.exec() != QDialog::Accepted) return;
+    if (!(RightsOfKind(login.Chosen().Kind()) & kRightManageUsers)) {
+        MessageByKey(QStringLiteral("IDS_ADMIN_REQ"), QMessageBox::Warning, QMessageBox::Ok, login.Chosen().Name());
+        return;
+    }
+    CLoginAdmin admin(this);
+    admin.exec();
+    SetLoginActive(IsLoginRequired());
+    if (!IsLoginActive() && GetCurrentUser()) {
+        DropCurrentUser();
+        ShowCurrentUser();
+    }
+}
+
+void CMainDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_reported) {
+        m_reported = true;
+        QTimer::singleShot(0, this, &CMainDialog::ReportWindow);
+    }
+}
+
+// What the window shows, on the diagnostics category, once it is on screen.
+void CMainDialog::ReportWindow() {
+    if (!lcShellWindow().isInfoEnabled()) return;
+    QStringList menus;
+    for (QAction* a : m_menu->actions()) menus << a->text();
+    bool notFound = windowTitle() == u"Not found";
+    QStringList greyed;
+    for (int i = 0; i < m_menu->actions().size(); ++i) {
+        UpdateMenu(i);
+        QMenu* m = TopMenu(m_menu, i);
+        for (QAction* a : m->findChildren<QAction*>()) {
+            if (a->text() == u"Not found") notFound = true;
+            if (!a->isEnabled() && !a->isSeparator() && !a->menu()) greyed << QString::number(a->data().toInt());
+        }
+    }
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->isVisible() && l->text().contains(QLatin1String("Not found"))) notFound = true;
+    greyed.sort();
+    qCInfo(lcShellWindow).noquote() << "window title=" + windowTitle();
+    qCInfo(lcShellWindow).noquote() << "window menus=" + menus.join(u'|');
+    qCInfo(lcShellWindow).noquote() << QStringLiteral("window toolbars=%1,%2 enabled2=%3")
+                                           .arg(m_toolBar1 && m_toolBar1->isVisible())
+                                           .arg(m_toolBar2 && m_toolBar2->isVisible())
+                                           .arg(m_toolBar2 && m_toolBar2->isEnabled());
+    qCInfo(lcShellWindow).noquote() << QStringLiteral("window panes tree=%1 treeEnabled=%2 nodes=%3 property=%4")
+                                           .arg(m_tree->isVisible())
+                                           .arg(m_tree->isEnabled())
+                                           .arg(m_tree->NodeCount())
+                                           .arg(m_properties->isVisible());
+    qCInfo(lcShellWindow).noquote() << "window greyed=" + greyed.join(u',');
+    qCInfo(lcShellWindow).noquote() << QStringLiteral("window notfound=%1").arg(notFound);
+    qCInfo(lcShellWindow).noquote() << QStringLiteral("window shown id=%1").arg(winId());
+}
+
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    // Escape would end the dialog past OnClose; the main window stays.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+void CMainDialog::closeEvent(QCloseEvent* event) {
+    if (m_config.GetEnableLive()) {
+        if (!m_config.GetAllowQuitService()) {
+            MessageByKey(QStringLiteral("LumentideCloseInfo_QuitSerive"), QMessageBox::Information);
+            event->ignore();
+            return;
+        }
+        if (MessageByKey(QStringLiteral("LumentideCloseInfo_WarnConnection"), QMessageBox::Question,
+                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_modified) {
+        const auto answer = MessageByKey(QStringLiteral("IDS_NEEDSAVE"), QMessageBox::Question,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Yes && !m_projectPath.isEmpty()) SaveProject(m_project.Get(), m_projectPath, 0);
+    }
+    event->accept();
+    reject();
+}
+
+void CMainDialog::OnDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    const QPoint corner = pos();
+    m_config.SetPosLeftTop(POINT{corner.x(), corner.y()});
+    DaemonSayGoodbye(this, m_config.IsMonitorStart());
+    // Saves the file, the corner with it.
+    m_config.SetIsExitOnException(0);
+    m_inhibit.reset();
+}
+
+}  // namespace lt::shell

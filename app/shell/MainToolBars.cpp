@@ -1,0 +1,116 @@
+#include "MainToolBars.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStyle>
+
+#include "LangText.h"
+#include "ltplatform/controlkit/ToolBar.h"
+
+namespace lt::shell {
+namespace {
+
+QImage Picture(QWidget* w, QStyle::StandardPixmap p) {
+    return w->style()->standardIcon(p).pixmap(24, 24).toImage();
+}
+
+// Button index of the first bar: new, open, save, |, play, pause, stop, |,
+// compact view, LED output, second monitor, |, record program, |, hardware
+// settings, |, about.
+struct Button {
+    int command;
+    QStyle::StandardPixmap picture;
+};
+const Button kFirst[] = {
+    {33172, QStyle::SP_FileIcon}, {32882, QStyle::SP_DialogOpenButton}, {32881, QStyle::SP_DialogSaveButton},
+    {0, {}}, {32877, QStyle::SP_MediaPlay}, {33061, QStyle::SP_MediaPause}, {32879, QStyle::SP_MediaStop},
+    {0, {}}, {32776, QStyle::SP_TitleBarShadeButton}, {32965, QStyle::SP_ComputerIcon},
+    {33264, QStyle::SP_DesktopIcon}, {0, {}}, {33246, QStyle::SP_DriveHDIcon}, {0, {}},
+    {33100, QStyle::SP_FileDialogDetailedView}, {0, {}}, {32884, QStyle::SP_MessageBoxInformation},
+};
+// The editor's node commands: program, page, region, items.
+const Button kSecond[] = {
+    {34001, QStyle::SP_FileDialogNewFolder}, {34002, QStyle::SP_FileIcon}, {34003, QStyle::SP_DirIcon},
+    {34004, QStyle::SP_ArrowUp}, {34005, QStyle::SP_ArrowDown}, {34006, QStyle::SP_TrashIcon},
+    {34007, QStyle::SP_BrowserReload}, {34008, QStyle::SP_FileDialogContentsView}, {34009, QStyle::SP_FileLinkIcon},
+};
+
+template <size_t N>
+CTrueColorToolBar* Make(QWidget* parent, const Button (&buttons)[N], const char* name) {
+    auto* bar = new CTrueColorToolBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    QList<SToolButton> list;
+    for (const Button& b : buttons) list.append({b.command, b.command ? Picture(parent, b.picture) : QImage()});
+    if (!bar->CreateFromButtons(list)) {
+        delete bar;
+        return nullptr;
+    }
+    return bar;
+}
+
+void SetEnabled(QAction* a, bool on) {
+    if (a && a->isEnabled() != on) a->setEnabled(on);
+}
+void SetChecked(QAction* a, bool on) {
+    if (a && a->isChecked() != on) a->setChecked(on);
+}
+
+}  // namespace
+
+CTrueColorToolBar* CreateFirstToolBar(QWidget* parent) {
+    CTrueColorToolBar* bar = Make(parent, kFirst, "toolBar130");
+    if (!bar) return nullptr;
+    for (int i : {4, 5, 8}) bar->SetCheckStyle(i);
+    for (int i : {6, 9, 10}) bar->SetCheckStyle(i);  // shown checked by the states below
+    for (int i = 0; i < bar->ButtonCount(); ++i) {
+        const QString key = FirstToolTipKey(i);
+        if (!key.isEmpty()) bar->ButtonAt(i)->setToolTip(LoadLangString(key));
+    }
+    return bar;
+}
+
+CTrueColorToolBar* CreateSecondToolBar(QWidget* parent) {
+    CTrueColorToolBar* bar = Make(parent, kSecond, "toolBar139");
+    if (!bar) return nullptr;
+    bar->HideButton(8, true);
+    for (int i = 0; i < 8; ++i) bar->ButtonAt(i)->setToolTip(LoadLangString(QStringLiteral("IDS_SECONDTIPS%1").arg(i)));
+    return bar;
+}
+
+QString FirstToolTipKey(int index) {
+    switch (index) {
+    case 0: return QStringLiteral("IDS_FIRSTTIPS0");
+    case 1: return QStringLiteral("IDS_FIRSTTIPS1");
+    case 2: return QStringLiteral("IDS_FIRSTTIPS2");
+    case 4: return QStringLiteral("IDS_FIRSTTIPS3");
+    case 5: return QStringLiteral("IDS_FIRSTTIPS10");
+    case 6: return QStringLiteral("IDS_FIRSTTIPS4");
+    case 8: return QStringLiteral("IDS_FIRSTTIPS5");
+    case 9: return QStringLiteral("IDS_FIRSTTIPS6");
+    case 10: return QStringLiteral("IDS_FIRSTTIPS7");
+    case 12: return QStringLiteral("IDS_FIRSTTIPS9");
+    case 14: return QStringLiteral("IDS_FIRSTTIPS11");
+    case 16: return QStringLiteral("IDS_FIRSTTIPS8");
+    default: return {};
+    }
+}
+
+void UpdateToolBarStates(CTrueColorToolBar* bar, const ToolBarState& s) {
+    if (!bar) return;
+    const bool copyMode = s.playMode == 2;
+    for (int c : {33061, 32879, 32776, 33172, 32882, 32877}) SetEnabled(bar->ButtonOfCommand(c), !copyMode);
+    SetEnabled(bar->ButtonOfCommand(32881), !copyMode);
+    SetChecked(bar->ButtonOfCommand(32776), s.compact);
+    if (!copyMode) {
+        SetChecked(bar->ButtonOfCommand(32879), !s.playing);
+        SetChecked(bar->ButtonOfCommand(33061), false);
+    }
+    SetChecked(bar->ButtonOfCommand(32877), s.playing);
+    SetChecked(bar->ButtonOfCommand(33264), s.secondMonitor);
+    SetEnabled(bar->ButtonOfCommand(33264), s.monitorCount > 1);
+    SetEnabled(bar->ButtonOfCommand(33246),
+               (s.playMode == 1 || s.playMode == 3) && s.editRight && s.sendCardRecordable);
+    SetChecked(bar->ButtonOfCommand(32965), s.ledOff);
+}
+
+}  // namespace lt::shell

@@ -1,0 +1,72 @@
+// CGridCtrl: a grid of text cells with fixed header rows, on QTableWidget.
+// Rows and columns count the fixed rows as in the grid's own numbering:
+// row 0 is the first fixed row. Merged areas span cells of the table.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTableWidget>
+#include <memory>
+
+struct CCellID {
+    int row = -1;
+    int col = -1;
+};
+
+struct CCellRange {
+    int minRow = -1, minCol = -1, maxRow = -1, maxCol = -1;
+    int GetMinRow() const { return minRow; }
+    bool IsValid() const { return minRow >= 0 && minCol >= 0; }
+};
+
+class CGridCtrl;
+
+class CGridCellBase {
+public:
+    CGridCellBase(const CGridCtrl* grid, int row, int col) : m_grid(grid), m_row(row), m_col(col) {}
+    // True when this cell starts a merged area.
+    bool IsMerged() const;
+
+private:
+    const CGridCtrl* m_grid;
+    int m_row, m_col;
+};
+
+class CGridCtrl : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit CGridCtrl(QWidget* parent = nullptr);
+
+    bool SetColumnCount(int count);
+    bool SetRowCount(int count);
+    bool SetFixedRowCount(int count);
+    int GetRowCount() const { return rowCount(); }
+    int GetColumnCount() const { return columnCount(); }
+    int GetFixedRowCount() const { return m_fixedRows; }
+    bool SetItemText(int row, int col, const QString& text);
+    QString GetItemText(int row, int col) const;
+    // Text of column 0; position -1 appends. Answers the new row or -1.
+    int InsertRow(const QString& text, int position = -1);
+    bool DeleteRow(int row);
+    bool SetRowHeight(int row, int height);
+    int GetRowHeight(int row) const;
+    int GetColumnWidth(int col) const;
+    // The selected cells; invalid when nothing below the fixed rows is chosen.
+    CCellRange GetSelectedCellRange() const;
+    // The cell, or none outside the grid.
+    std::unique_ptr<CGridCellBase> GetCell(int row, int col) const;
+    // Merges a rectangle of cells (its top-left cell starts it).
+    void MergeCells(int minRow, int minCol, int maxRow, int maxCol);
+    CCellID GetMergeCellID(int row, int col) const;
+    int GetMergeCellWidth(int row, int col) const;
+    int GetMergeCellHeight(int row, int col) const;
+    void SelectRow(int row);
+
+signals:
+    // The selection moved (the row of its first cell).
+    void SelectionChangedTo(int row);
+
+private:
+    int m_fixedRows = 0;
+    QList<CCellRange> m_merges;  // cleared when rows move
+};
