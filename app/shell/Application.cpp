@@ -162,8 +162,7 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
 
     // 29. The main window, run modally.
     CMainDialog main(*config, options);
-    main.show();
-    main.exec();
+    if (!main.EndsAtOnce()) main.exec();
 }
 
 void CLUMENTIDEApp::ExitInstance() {

@@ -189,14 +189,14 @@ void CMainDialog::OnInitDialog() {
                           QStringLiteral("LUMENTIDE [file path] [-s] [-?]\n-s   No Message Box Popup.\n"
                                          "-?   Popup Help Information.\n"),
                           QMessageBox::Information});
-        QTimer::singleShot(0, this, &QDialog::reject);
+        m_endsAtOnce = true;
     } else if (!m_options.file.isEmpty()) {
         const QFileInfo f(m_options.file);
         if (!f.isFile()) {
             if (!m_options.noMessageBoxes)
                 MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information, QMessageBox::Ok,
                              {}, m_options.file);
-            QTimer::singleShot(0, this, &QDialog::reject);
+            m_endsAtOnce = true;
         } else {
             OpenProject(m_options.file, m_options.noMessageBoxes);
         }

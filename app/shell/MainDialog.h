@@ -51,6 +51,9 @@ public:
     QWidget* PropertyPane() const;
     IProject* Project() const { return m_project.Get(); }
     const QString& Title() const { return m_title; }
+    // The command line asked for help or named a file that is missing: the
+    // window is not shown.
+    bool EndsAtOnce() const { return m_endsAtOnce; }
 
     // The status bar's pane 1 and the panes' enabled state by the current user.
     void ShowCurrentUser();
@@ -92,6 +95,7 @@ private:
     bool m_modified = false;
     bool m_reported = false;
     bool m_destroyed = false;
+    bool m_endsAtOnce = false;
     qint64 m_creationMs = 0;
 };
 

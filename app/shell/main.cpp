@@ -39,7 +39,12 @@ int main(int argc, char** argv) {
         char byte;
         while (::read(g_stopPipe[0], &byte, 1) > 0) {
         }
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) w->close();
     });
 
     lt::shell::CLUMENTIDEApp lumentide;

@@ -1,1 +1,421 @@
+// Start-up and shut-down of the real program, each case with its own module
+// folder and lock folder, under the suite's X server. The program reports
+// its messages and what its main window shows on its diagnostics categories,
+// which these tests switch on; keys reach it through the X server.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <tuple>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "zk4common/Zk4Config.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(LT_PROGRAM);
+const QString kSample = QFileInfo(kProgram).absolutePath() + QStringLiteral("/samples/sample.tdn");
+
+bool HaveDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
+
+QString Xdotool(const QStringList& args, int timeoutMs = 5000) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(timeoutMs)) p.kill();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Window ids of visible windows whose name matches.
+QString FindWindow(const QString& name, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QString ids = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name});
+        if (!ids.isEmpty()) return ids.split(u'\n').back();
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+void Keys(const QString& window, const QStringList& keys) {
+    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
+}
+
+void Type(const QString& window, const QString& text) {
+    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+// One module folder: settings, user file, Temp.
+class Home {
+public:
+    Home() {
+        EXPECT_TRUE(m_dir.isValid());
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0777);
+    }
+    QString Path(const QString& rel = {}) const { return rel.isEmpty() ? m_dir.path() : m_dir.filePath(rel); }
+    void Settings(const std::function<void(CZk4Config&)>& change) {
+        CZk4Config c;
+        c.Init(Path(QStringLiteral("LUMENTIDE.cfg")));
+        change(c);
+        c.Save();
+    }
+    int Setting(const char* element) const {
+        QFile f(Path(QStringLiteral("LUMENTIDE.cfg")));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray xml = f.readAll();
+        const QByteArray open = QByteArray("<") + element + ">";
+        const qsizetype at = xml.indexOf(open);
+        return at < 0 ? -1 : xml.mid(at + open.size(), 12).split('<').front().toInt();
+    }
+    void Write(const QString& rel, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(Path(rel)).absolutePath());
+        QFile f(Path(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// One run of the program.
+class ProgramRun {
+public:
+    ProgramRun(const Home& home, const QString& locks, QStringList args = {}, QStringList wrapper = {},
+        QStringList extraEnv = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMENTIDE_HOME"), home.Path());
+        env.insert(QStringLiteral("LUMENTIDE_LOCK_DIR"), locks);
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lt.shell.*.info=true"));
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" LT_SOURCE_DIR "/app/shell/tests/lsan.supp"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        for (const QString& kv : extraEnv) env.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        if (wrapper.isEmpty()) {
+            m_process.start(kProgram, args);
+        } else {
+            m_process.start(wrapper.front(), wrapper.mid(1) + QStringList{kProgram} + args);
+        }
+        m_started.start();
+        EXPECT_TRUE(m_process.waitForStarted(5000));
+    }
+    ~ProgramRun() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // Waits for a diagnostics line holding text; false on timeout or end.
+    bool WaitFor(const QString& text, int timeoutMs = 30000) {
+        QElapsedTimer t;
+        t.start();
+        while (!m_log.contains(text)) {
+            if (t.elapsed() > timeoutMs) return false;
+            if (m_process.state() == QProcess::NotRunning) {
+                m_log += QString::fromUtf8(m_process.readAllStandardError());
+                return m_log.contains(text);
+            }
+            m_process.waitForReadyRead(100);
+            m_log += QString::fromUtf8(m_process.readAllStandardError());
+        }
+        return true;
+    }
+    bool Ended(int timeoutMs = 30000) {
+        const bool done = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
+        return done;
+    }
+    void Signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    int ExitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+    const QString& Log() const { return m_log; }
+    qint64 ElapsedMs() const { return m_started.elapsed(); }
+    // The value after "window <key>=" on the window report.
+    QString Report(const QString& key) const {
+        const QString mark = QStringLiteral("window ") + key + u'=';
+        const qsizetype at = m_log.indexOf(mark);
+        return at < 0 ? QString() : m_log.mid(at + mark.size()).section(u'\n', 0, 0).section(u' ', 0, 0);
+    }
+    QString ReportLine(const QString& key) const {
+        const QString mark = QStringLiteral("window ") + key + u'=';
+        const qsizetype at = m_log.indexOf(mark);
+        return at < 0 ? QString() : m_log.mid(at + mark.size()).section(u'\n', 0, 0);
+    }
+    QStringList Messages() const {
+        QStringList keys;
+        for (const QString& line : m_log.split(u'\n'))
+            if (line.startsWith(QLatin1String("lt.shell.message: message "))) keys << line.section(u' ', 2, 2);
+        return keys;
+    }
+
+private:
+    QProcess m_process;
+    QString m_log;
+    QElapsedTimer m_started;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "needs an X server (DISPLAY)";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs xdotool";
+        static int argc = 0;
+        if (!QGuiApplication::instance()) new QGuiApplication(argc, nullptr);
+        ASSERT_TRUE(m_locks.isValid());
+        ::chmod(QFile::encodeName(m_locks.path()).constData(), 0777);
+    }
+    QString Locks() const { return m_locks.path(); }
+    QTemporaryDir m_locks;
+};
+
+TEST_F(StartupTest, SampleReachesTheMainWindowAndANormalCloseCleansUp) {
+    Home home;
+    ProgramRun run(home, Locks(), {kSample});
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
+    EXPECT_EQ(run.ReportLine(QStringLiteral("title")), u"Lumentide LED Player");
+    EXPECT_EQ(run.ReportLine(QStringLiteral("menus")), u"&File|&Control|&Tools|&Language|&Settings|&Debug|&Help");
+    EXPECT_EQ(run.Report(QStringLiteral("toolbars")), u"1,1");
+    EXPECT_EQ(run.Report(QStringLiteral("notfound")), u"0");
+    EXPECT_TRUE(run.Log().contains(u"window panes tree=1 treeEnabled=1 nodes=5 property=1")) << run.Log().toStdString();
+    EXPECT_EQ(home.Setting("IsExitOnException"), 1) << "on while the program runs";
+
+    // What the X server shows of the window: a picture, not an empty frame.
+    const WId id = WId(run.Report(QStringLiteral("shown id")).toULongLong());
+    QThread::msleep(500);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(id).toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 600);
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << "menus, tool bar pictures and panes";
+    shot.save(QDir::temp().filePath(QStringLiteral("lumentide-main-window.png")));
+
+    for (const char* name : {"a.mtxtbmp", "b.stxtbmp", "c.tbs", "keep.png"})
+        home.Write(QStringLiteral("Temp/") + QLatin1String(name), "1");
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(run.ExitCode(), 0) << run.Log().toStdString();
+    EXPECT_EQ(home.Setting("IsExitOnException"), 0);
+    EXPECT_EQ(QDir(home.Path(QStringLiteral("Temp"))).entryList(QDir::Files), QStringList{QStringLiteral("keep.png")});
+}
+
+TEST_F(StartupTest, OneInstancePerPcOrPerFolderAndLocksDieWithTheirProcess) {
+    Home a, b;
+    for (Home* h : {&a, &b}) h->Settings([](CZk4Config& c) { c.SetAllowMultiApp(1); });
+    auto first = std::make_unique<ProgramRun>(a, Locks());
+    ASSERT_TRUE(first->WaitFor(QStringLiteral("window shown")));
+    a.Write(QStringLiteral("Temp/busy.tbs"), "1");
+    {
+        ProgramRun second(a, Locks());
+        ASSERT_TRUE(second.Ended(2000)) << "a second start from the same folder ends at once";
+        EXPECT_LT(second.ElapsedMs(), 2000);
+        EXPECT_FALSE(second.Log().contains(u"window shown"));
+        EXPECT_TRUE(second.Messages().isEmpty()) << "without a message";
+        EXPECT_TRUE(QFile::exists(a.Path(QStringLiteral("Temp/busy.tbs")))) << "the running instance's Temp stays";
+    }
+    {
+        ProgramRun beside(b, Locks());
+        EXPECT_TRUE(beside.WaitFor(QStringLiteral("window shown"))) << "multi-app: another folder runs";
+    }
+    first->Signal(SIGKILL);
+    ASSERT_TRUE(first->Ended());
+    first.reset();
+    for (Home* h : {&a, &b}) h->Settings([](CZk4Config& c) { c.SetAllowMultiApp(0); });
+    ProgramRun after(a, Locks());
+    EXPECT_TRUE(after.WaitFor(QStringLiteral("window shown"))) << "the killed instance's locks are gone";
+    ProgramRun other(b, Locks());
+    EXPECT_TRUE(other.Ended(2000)) << "without multi-app only one per PC";
+}
+
+TEST_F(StartupTest, SelfRestartRunsBesideTheOldInstanceThenHoldsTheLocks) {
+    Home home;
+    auto old = std::make_unique<ProgramRun>(home, Locks());
+    ASSERT_TRUE(old->WaitFor(QStringLiteral("window shown")));
+    home.Settings([](CZk4Config& c) { c.SetIsRebooting(1); });
+    ProgramRun restarted(home, Locks());
+    ASSERT_TRUE(restarted.WaitFor(QStringLiteral("window shown"))) << restarted.Log().toStdString();
+    EXPECT_EQ(home.Setting("IsRebooting"), 0) << "cleared by the start it let through";
+    old->Signal(SIGKILL);
+    ASSERT_TRUE(old->Ended());
+    old.reset();
+    QThread::msleep(1500);  // the restarted instance polls for the locks twice a second
+    ProgramRun further(home, Locks());
+    EXPECT_TRUE(further.Ended(2000)) << "the restarted instance now holds the locks";
+    EXPECT_FALSE(further.Log().contains(u"window shown"));
+}
+
+TEST_F(StartupTest, RootOrTheSystemGroupOnly) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    Home home;
+    {
+        ProgramRun outsider(home, Locks(), {}, {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                         QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")},
+                     {QStringLiteral("LUMENTIDE_GROUP=root"), QStringLiteral("HOME=/tmp")});
+        ASSERT_TRUE(outsider.WaitFor(QStringLiteral("message IDS_RUNASADMIN"))) << outsider.Log().toStdString();
+        outsider.Signal(SIGTERM);  // the message box
+        EXPECT_TRUE(outsider.Ended());
+        EXPECT_FALSE(outsider.Log().contains(u"window shown"));
+    }
+    ProgramRun member(home, Locks(), {}, {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                   QStringLiteral("--regid=65534"), QStringLiteral("--groups=0")},
+               {QStringLiteral("LUMENTIDE_GROUP=root"), QStringLiteral("HOME=/tmp")});
+    EXPECT_TRUE(member.WaitFor(QStringLiteral("window shown"))) << member.Log().toStdString();
+}
+
+TEST_F(StartupTest, StartDelayCountsDownAndEscapeEndsIt) {
+    Home home;
+    home.Settings([](CZk4Config& c) { c.SetIsWait30s(1); });
+    ProgramRun run(home, Locks(), {}, {}, {QStringLiteral("LUMENTIDE_UPTIME_MS=5000")});
+    const QString at30 = FindWindow(QStringLiteral("starts in 30 s"), 20000);
+    ASSERT_FALSE(at30.isEmpty()) << run.Log().toStdString();
+    const QString at29 = FindWindow(QStringLiteral("starts in 29 s"), 5000);
+    ASSERT_FALSE(at29.isEmpty());
+    EXPECT_FALSE(run.Log().contains(u"window shown"));
+    Keys(at29, {QStringLiteral("Escape")});
+    EXPECT_TRUE(run.WaitFor(QStringLiteral("window shown"), 10000)) << "Escape ends the wait";
+    EXPECT_LT(run.ElapsedMs(), 25000);
+}
+
+TEST_F(StartupTest, TempOfTwoGiBIsEmptiedAndALinkOutsideIsNotFollowed) {
+    Home home, outside;
+    outside.Write(QStringLiteral("keep.txt"), "keep");
+    QDir().mkpath(home.Path(QStringLiteral("Temp")));
+    {
+        QFile big(home.Path(QStringLiteral("Temp/big.bin")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64(2) << 30));
+    }
+    ASSERT_TRUE(QFile::link(outside.Path(QStringLiteral("keep.txt")), home.Path(QStringLiteral("Temp/link.txt"))));
+    ASSERT_TRUE(QFile::link(outside.Path(), home.Path(QStringLiteral("Temp/linkdir"))));
+    ProgramRun run(home, Locks());
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown")));
+    EXPECT_TRUE(QDir(home.Path(QStringLiteral("Temp"))).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFile::exists(outside.Path(QStringLiteral("keep.txt"))));
+}
+
+TEST_F(StartupTest, LittleFreeSpaceEmptiesTemp) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    Home home;
+    const QByteArray temp = QFile::encodeName(home.Path(QStringLiteral("Temp")));
+    QDir().mkpath(home.Path(QStringLiteral("Temp")));
+    ASSERT_EQ(::mount("tmpfs", temp.constData(), "tmpfs", 0, "size=16m"), 0) << strerror(errno);
+    home.Write(QStringLiteral("Temp/page.bin"), "x");
+    {
+        ProgramRun run(home, Locks());
+        EXPECT_TRUE(run.WaitFor(QStringLiteral("window shown")));
+        EXPECT_FALSE(QFile::exists(home.Path(QStringLiteral("Temp/page.bin"))));
+    }
+    ::umount2(temp.constData(), MNT_DETACH);
+}
+
+TEST_F(StartupTest, MissingFileWithSilentFlagEndsWithoutAMessage) {
+    Home home;
+    ProgramRun quiet(home, Locks(), {QStringLiteral("-s"), home.Path(QStringLiteral("missing.tdn"))});
+    ASSERT_TRUE(quiet.Ended());
+    EXPECT_EQ(quiet.ExitCode(), 0);
+    EXPECT_TRUE(quiet.Messages().isEmpty()) << quiet.Log().toStdString();
+}
+
+TEST_F(StartupTest, RecoveryIsOfferedAfterAnAbnormalEndUnlessNoRecover) {
+    Home home;
+    home.Settings([](CZk4Config& c) { c.SetIsExitOnException(1); });
+    home.Write(QStringLiteral("bwv_files/backup.tdn"), "<Programs/>");
+    {
+        ProgramRun run(home, Locks(), {QStringLiteral("-xnorecoverx")});
+        EXPECT_TRUE(run.WaitFor(QStringLiteral("window shown")));
+        EXPECT_TRUE(run.Messages().isEmpty()) << "norecover inside a longer word";
+    }
+    home.Settings([](CZk4Config& c) { c.SetIsExitOnException(1); });
+    home.Write(QStringLiteral("bwv_files/backup.tdn"), "<Programs/>");
+    ProgramRun run(home, Locks());
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("message IDS_CMainDailog2_RecoverProgram"))) << run.Log().toStdString();
+    run.Signal(SIGTERM);  // "No": a new project
+    EXPECT_TRUE(run.WaitFor(QStringLiteral("window shown")));
+    EXPECT_FALSE(QFile::exists(home.Path(QStringLiteral("bwv_files/backup.tdn"))));
+}
+
+// A user file of a login-required header and the given plain-form users.
+QByteArray UserFile(const QList<std::tuple<QString, QString, int>>& users) {
+    QByteArray file("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    for (const auto& [name, password, kind] : users) {
+        QByteArray rec(140, '\0');
+        std::memcpy(rec.data(), name.utf16(), size_t(name.size()) * 2);
+        std::memcpy(rec.data() + 32, password.utf16(), size_t(password.size()) * 2);
+        rec[128] = char(kind);
+        file += rec;
+    }
+    return file;
+}
+
+TEST_F(StartupTest, LoginGateRefusesAWrongPasswordAndCancelEnds) {
+    Home home;
+    home.Write(QStringLiteral("data/lang.dat"), UserFile({{"Admin", "adm", 0}}));
+    ProgramRun run(home, Locks());
+    const QString login = FindWindow(QStringLiteral("^Login$"), 20000);
+    ASSERT_FALSE(login.isEmpty()) << run.Log().toStdString();
+    Type(login, QStringLiteral("nope"));
+    Keys(login, {QStringLiteral("Return")});
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("message IDS_KEY_WRONG"), 10000)) << run.Log().toStdString();
+    run.Signal(SIGTERM);  // the message box
+    QThread::msleep(300);
+    run.Signal(SIGTERM);  // the login dialog: cancelled
+    ASSERT_TRUE(run.Ended());
+    EXPECT_FALSE(run.Log().contains(u"window shown"));
+}
+
+TEST_F(StartupTest, PlainRecordLogsInIsStoredHashedAndALimitedUserGetsGreyedCommands) {
+    Home home;
+    home.Write(QStringLiteral("data/lang.dat"), UserFile({{"Admin", "adm", 0}, {"show", "pw", 2}}));
+    ProgramRun run(home, Locks());
+    const QString login = FindWindow(QStringLiteral("^Login$"), 20000);
+    ASSERT_FALSE(login.isEmpty()) << run.Log().toStdString();
+    Keys(login, {QStringLiteral("Down")});  // the second user
+    Type(login, QStringLiteral("pw"));
+    Keys(login, {QStringLiteral("Return")});
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
+    QStringList greyed = run.Report(QStringLiteral("greyed")).split(u',');
+    for (const char* c : {"32934", "33282", "33247", "33248", "33246", "33252", "33271", "33128", "33100", "33106", "33108"})
+        EXPECT_TRUE(greyed.contains(QLatin1String(c))) << c;
+    EXPECT_EQ(run.ReportLine(QStringLiteral("toolbars")), u"1,1 enabled2=0");
+    EXPECT_TRUE(run.Log().contains(u"treeEnabled=0")) << run.Log().toStdString();
+
+    QFile f(home.Path(QStringLiteral("data/lang.dat")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    const QString pw = QStringLiteral("pw");
+    EXPECT_FALSE(after.mid(8 + 140 + 32, 96).contains(QByteArray(reinterpret_cast<const char*>(pw.utf16()), 4)));
+    EXPECT_EQ(after.size(), 8 + 2 * 140);
+}
+
+TEST_F(StartupTest, MissingUserFileStopsTheStart) {
+    Home home;
+    QDir().mkpath(home.Path(QStringLiteral("data/lang.dat")));  // hides the shipped one too
+    ProgramRun run(home, Locks());
+    ASSERT_TRUE(run.WaitFor(QStringLiteral("message IDS_USERINFO_LOST"))) << run.Log().toStdString();
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.Ended());
+    EXPECT_FALSE(run.Log().contains(u"window shown"));
+}
+
+}  // namespace
