@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The README's run command on fresh clones: once as root, once as a user
+# made for the test. Each run must build (the second run of a clone builds
+# nothing), leave the machine key 0640 root:lumentide and reach the main
+# window with the sample. The clones share one compiler cache, so the user's
+# build costs what linking costs; the first build is the real price (a few
+# minutes at four jobs).
+#   run_command_test.sh <source tree>
+set -euo pipefail
+source_tree=$1
+if [ "$(id -u)" -ne 0 ]; then
+    echo "needs root (useradd, the machine key)"; exit 77
+fi
+for tool in git useradd xvfb-run ccache; do
+    command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
+done
+
+# The README's own text: the first command of its "Run Lumentide" line.
+command=$(grep -m1 '^- Run Lumentide' "$source_tree/README.md" | sed -n 's/[^`]*`\([^`]*\)`.*/\1/p')
+[ -n "$command" ] || { echo "README has no run command"; exit 1; }
+echo "run command: $command"
+
+work=$(mktemp -d /tmp/lt-run-command.XXXXXX)
+user=lt-run-$$
+cleanup() {
+    userdel -r "$user" >/dev/null 2>&1 || true
+    rm -f "/etc/sudoers.d/$user"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 0755 "$work"
+export CCACHE_DIR=$work/ccache CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1 CCACHE_UMASK=000
+mkdir -m 0777 "$CCACHE_DIR"
+
+# A machine without a key: the run command makes it.
+key=/var/lib/lumentide/machine.key
+saved_key=""
+if [ -e "$key" ]; then saved_key=$work/saved.key; cp -p "$key" "$saved_key"; rm -f "$key"; fi
+restore_key() {
+    if [ -n "$saved_key" ]; then cp -p "$saved_key" "$key"; fi
+}
+trap 'restore_key; cleanup' EXIT
+
+# Clones what is committed in the tree under test, as a fresh checkout would.
+clone() {  # <folder> [user]
+    git -c safe.directory='*' clone -q --no-local "$source_tree" "$1"
+}
+
+# One run: the log must show the main window with the sample's five nodes.
+run_once() {  # <clone> <log> [user]
+    local dir=$1 log=$2 as=${3:-}
+    local env=(LT_BUILD_JOBS=4 LT_RUN_SECONDS=25 QT_LOGGING_RULES='lt.shell.*.info=true'
+               CCACHE_DIR="$CCACHE_DIR" CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1 CCACHE_UMASK=000)
+    if [ -n "$as" ]; then
+        local line
+        line="cd $(printf '%q' "$dir") && env -u DISPLAY $(printf '%q ' "${env[@]}") bash -c $(printf '%q' "$command")"
+        su "$as" -s /bin/bash -c "$line" >"$log" 2>&1 || true
+    else
+        (cd "$dir" && env -u DISPLAY "${env[@]}" bash -c "$command") >"$log" 2>&1 || true
+    fi
+    grep -q 'window panes tree=1 treeEnabled=1 nodes=5' "$log" || { echo "no main window with the sample:"; tail -40 "$log"; exit 1; }
+}
+
+check_key() {
+    [ "$(stat -c '%a %U %G' "$key")" = "640 root lumentide" ] || { echo "machine key: $(stat -c '%a %U %G' "$key")"; exit 1; }
+}
+
+# As root.
+clone "$work/root"
+run_once "$work/root" "$work/root-1.log"
+check_key
+stamp=$(stat -c %Y "$work/root/build/release/bin/Lumentide")
+run_once "$work/root" "$work/root-2.log"
+[ "$(stat -c %Y "$work/root/build/release/bin/Lumentide")" = "$stamp" ] || { echo "the second run rebuilt"; exit 1; }
+grep -q 'ninja: no work to do' "$work/root-2.log" || { echo "the second run built something"; tail -20 "$work/root-2.log"; exit 1; }
+echo "root: built once, main window reached"
+
+# As a new user with sudo, as a newcomer would have it.
+command -v sudo >/dev/null || { echo "needs sudo for the user's run"; exit 1; }
+useradd -m -s /bin/bash "$user"
+echo "$user ALL=(ALL) NOPASSWD: ALL" >"/etc/sudoers.d/$user"
+chmod 0440 "/etc/sudoers.d/$user"
+rm -f "$key"
+home=$(getent passwd "$user" | cut -d: -f6)
+su "$user" -s /bin/bash -c "git -c safe.directory='*' clone -q --no-local '$source_tree' '$home/lumentide'"
+run_once "$home/lumentide" "$work/user-1.log" "$user"
+check_key
+id -nG "$user" | tr ' ' '\n' | grep -qx lumentide || { echo "the user did not join the group"; exit 1; }
+echo "user: main window reached"
