@@ -7,6 +7,9 @@
 # xvfb-run when there is no display. Arguments go to the program in place of
 # the sample.
 #   LT_BUILD_JOBS   parallel build jobs (default: all processors)
+#   LUMENTIDE_KEY_FILE, LUMENTIDE_GROUP  the machine key and the system group,
+#                   as the programs read them (default
+#                   /var/lib/lumentide/machine.key and "lumentide")
 #   LT_RUN_SECONDS  end the program after this many seconds (default: run until closed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,10 +34,11 @@ cmake --build --preset release --target Lumentide -j "${LT_BUILD_JOBS:-$(nproc)}
 # group only.
 group=${LUMENTIDE_GROUP:-lumentide}
 getent group "$group" >/dev/null || $sudo groupadd --system "$group"
-$sudo install -d -m 0750 -o root -g "$group" /var/lib/lumentide
-key=/var/lib/lumentide/machine.key
+key=${LUMENTIDE_KEY_FILE:-/var/lib/lumentide/machine.key}
+keydir=$(dirname "$key")
+$sudo install -d -m 0750 -o root -g "$group" "$keydir"
 if ! $sudo test -s "$key"; then
-    tmp=$($sudo mktemp /var/lib/lumentide/.machine.key.XXXXXX)
+    tmp=$($sudo mktemp "$keydir/.machine.key.XXXXXX")
     $sudo sh -c "head -c 32 /dev/urandom > '$tmp'"
     $sudo chown root:"$group" "$tmp"
     $sudo chmod 0640 "$tmp"

@@ -1,6 +1,5 @@
 #include "StartupChecks.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "LangText.h"
+#include "ltplatform/protect/protect.h"
 #include "zk4common/ProgressDlg.h"
 
 namespace lt::shell {
@@ -50,13 +50,8 @@ public:
 
 bool IsRunAsAdmin() {
     if (geteuid() == 0) return true;
-    QByteArray name = qgetenv("LUMENTIDE_GROUP");
-    if (name.isEmpty()) name = "lumentide";
-    group buf{};
-    group* found = nullptr;
-    char scratch[8192];
-    if (getgrnam_r(name.constData(), &buf, scratch, sizeof scratch, &found) != 0 || !found) return false;
-    return InGroup(found->gr_gid);
+    const int64_t gid = lt::protect::SystemGroupId();
+    return gid >= 0 && InGroup(gid_t(gid));
 }
 
 int64_t UptimeMs() {

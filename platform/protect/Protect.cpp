@@ -92,6 +92,11 @@ bool LoadKey(unsigned char* key, bool create) {
 
 }  // namespace
 
+int64_t SystemGroupId() {
+    const gid_t gid = SystemGroup();
+    return gid == gid_t(-1) ? -1 : int64_t(gid);
+}
+
 QString KeyFilePath() {
     const QString env = qEnvironmentVariable("LUMENTIDE_KEY_FILE");
     return env.isEmpty() ? QStringLiteral("/var/lib/lumentide/machine.key") : env;

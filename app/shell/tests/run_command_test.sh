@@ -29,17 +29,15 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 0755 "$work"
+mkdir -p "$work/lib"
 export CCACHE_DIR=$work/ccache CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1 CCACHE_UMASK=000
 mkdir -m 0777 "$CCACHE_DIR"
 
-# A machine without a key: the run command makes it.
-key=/var/lib/lumentide/machine.key
-saved_key=""
-if [ -e "$key" ]; then saved_key=$work/saved.key; cp -p "$key" "$saved_key"; rm -f "$key"; fi
-restore_key() {
-    if [ -n "$saved_key" ]; then cp -p "$saved_key" "$key"; fi
-}
-trap 'restore_key; cleanup' EXIT
+# A machine without a key: the run command makes it. The key of this
+# machine stays untouched; the programs and the run command read the same
+# variable.
+export LUMENTIDE_KEY_FILE=$work/lib/lumentide/machine.key
+key=$LUMENTIDE_KEY_FILE
 
 # Clones what is committed in the tree under test, as a fresh checkout would.
 clone() {  # <folder> [user]
@@ -50,7 +48,8 @@ clone() {  # <folder> [user]
 run_once() {  # <clone> <log> [user]
     local dir=$1 log=$2 as=${3:-}
     local env=(LT_BUILD_JOBS=4 LT_RUN_SECONDS=25 QT_LOGGING_RULES='lt.shell.*.info=true'
-               CCACHE_DIR="$CCACHE_DIR" CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1 CCACHE_UMASK=000)
+               CCACHE_DIR="$CCACHE_DIR" CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1 CCACHE_UMASK=000
+               LUMENTIDE_KEY_FILE="$key")
     if [ -n "$as" ]; then
         local line
         line="cd $(printf '%q' "$dir") && env -u DISPLAY $(printf '%q ' "${env[@]}") bash -c $(printf '%q' "$command")"

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 #include "lt/hresult.h"
 
@@ -18,6 +19,10 @@ namespace lt::protect {
 
 // The key file in use.
 QString KeyFilePath();
+
+// The id of the system's group ($LUMENTIDE_GROUP, else "lumentide"); -1
+// when there is no such group.
+int64_t SystemGroupId();
 
 // Seals plain bytes. E_ACCESSDENIED when the key cannot be read or created,
 // E_FAIL on any other failure; sealed is set only on success.
