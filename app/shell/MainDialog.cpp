@@ -264,8 +264,12 @@ void CMainDialog::ShowCurrentUser() {
     m_tree->setEnabled(edit);
     m_properties->setEnabled(edit);
     m_tree->setContextMenuPolicy(edit ? Qt::DefaultContextMenu : Qt::NoContextMenu);
-    if (m_toolBar1)
-        if (QAction* record = m_toolBar1->ButtonOfCommand(33246)) record->setEnabled(edit);
+    ToolBarState state;
+    state.playMode = m_config.GetPlayMode(m_options.direct3dUsable);
+    state.editRight = edit;
+    state.secondMonitor = m_config.IsShowOnSecondMonitor();
+    state.monitorCount = int(QGuiApplication::screens().size());
+    UpdateToolBarStates(m_toolBar1, state);
 }
 
 void CMainDialog::UpdateMenu(int position) {

@@ -81,7 +81,9 @@ echo "$user ALL=(ALL) NOPASSWD: ALL" >"/etc/sudoers.d/$user"
 chmod 0440 "/etc/sudoers.d/$user"
 rm -f "$key"
 home=$(getent passwd "$user" | cut -d: -f6)
-su "$user" -s /bin/bash -c "git -c safe.directory='*' clone -q --no-local '$source_tree' '$home/lumentide'"
+# Cloned for the user: git refuses to read a repository of another owner.
+clone "$home/lumentide"
+chown -R "$user:" "$home/lumentide"
 run_once "$home/lumentide" "$work/user-1.log" "$user"
 check_key
 id -nG "$user" | tr ' ' '\n' | grep -qx lumentide || { echo "the user did not join the group"; exit 1; }
