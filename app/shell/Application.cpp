@@ -40,7 +40,8 @@ public:
 void InitChipNames() {
     const char* const keys[] = {"IDS_NORMALCLIP_NAME", "IDS_NORMALSERIAL_RGB", "IDS_NORMALSERIAL_R8G8B8",
                                 "IDS_NORMALSERIAL_R16G16B16"};
-    for (int row = 0; row < 4; ++row) CHWParamRcvGeneral::InitChipName(row, LoadLangString(QLatin1String(keys[row])));
+    for (int row = 0; row < 4; ++row)
+        CHWParamRcvGeneral::InitChipName(row, LoadLangString(QLatin1String(keys[row])));
 }
 
 using StartCrashDoctorFn = uint32_t (*)(const char16_t* logPath, int, int);
@@ -110,8 +111,7 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     QDir().mkpath(m_folder + QStringLiteral("bwv_files"));
 
     // 14. The language.
-    const QString language =
-        SelectLanguage(QString(), config->GetLanguage(), QLocale::system().name());
+    const QString language = SelectLanguage(QString(), config->GetLanguage(), QLocale::system().name());
     productNames.SetLang(language);
 
     // 15. Rights.

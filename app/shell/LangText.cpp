@@ -10,11 +10,11 @@ namespace lt::shell {
 namespace {
 
 constexpr LanguageEntry kLanguages[] = {
-    {1, "Chinese", "Multi_chi.ini"},     {2, "Chinese_BIG5", "Multi_chi_fanti.ini"},
-    {3, "English", "Multi_eng.ini"},     {4, "French", "Multi_French.ini"},
+    {1, "Chinese", "Multi_chi.ini"},       {2, "Chinese_BIG5", "Multi_chi_fanti.ini"},
+    {3, "English", "Multi_eng.ini"},       {4, "French", "Multi_French.ini"},
     {5, "Japanese", "Multi_Japanese.ini"}, {6, "Korean", "Multi_Korean.ini"},
-    {7, "Russian", "Multi_Russian.ini"}, {8, "Thai", "Multi_Thai.ini"},
-    {9, "Spanish", "Multi_Spanish.ini"}, {10, "Polish", "Multi_Polish.ini"},
+    {7, "Russian", "Multi_Russian.ini"},   {8, "Thai", "Multi_Thai.ini"},
+    {9, "Spanish", "Multi_Spanish.ini"},   {10, "Polish", "Multi_Polish.ini"},
     {11, "Swedish", "Multi_Swedish.ini"},
 };
 constexpr const LanguageEntry& kEnglish = kLanguages[2];
@@ -60,17 +60,37 @@ uint32_t LcidFromLocaleName(const QString& localeName) {
 
 QString LanguageOfLcid(uint32_t lcid) {
     switch (lcid) {
-    case 0x0804: return QStringLiteral("Chinese");
-    case 0x0404: case 0x0C04: case 0x1004: return QStringLiteral("Chinese_BIG5");
-    case 0x040C: case 0x080C: case 0x0C0C: case 0x100C: case 0x140C: return QStringLiteral("French");
-    case 0x0411: return QStringLiteral("Japanese");
-    case 0x0412: return QStringLiteral("Korean");
-    case 0x0415: return QStringLiteral("Polish");
-    case 0x0419: return QStringLiteral("Russian");
-    case 0x041D: case 0x081D: return QStringLiteral("Swedish");
-    case 0x041E: return QStringLiteral("Thai");
-    case 0x040A: case 0x080A: case 0x0C0A: return QStringLiteral("Spanish");
-    default: break;
+        case 0x0804:
+            return QStringLiteral("Chinese");
+        case 0x0404:
+        case 0x0C04:
+        case 0x1004:
+            return QStringLiteral("Chinese_BIG5");
+        case 0x040C:
+        case 0x080C:
+        case 0x0C0C:
+        case 0x100C:
+        case 0x140C:
+            return QStringLiteral("French");
+        case 0x0411:
+            return QStringLiteral("Japanese");
+        case 0x0412:
+            return QStringLiteral("Korean");
+        case 0x0415:
+            return QStringLiteral("Polish");
+        case 0x0419:
+            return QStringLiteral("Russian");
+        case 0x041D:
+        case 0x081D:
+            return QStringLiteral("Swedish");
+        case 0x041E:
+            return QStringLiteral("Thai");
+        case 0x040A:
+        case 0x080A:
+        case 0x0C0A:
+            return QStringLiteral("Spanish");
+        default:
+            break;
     }
     if (lcid >= 0x100A && lcid <= 0x500A && (lcid - 0x100A) % 0x400 == 0) return QStringLiteral("Spanish");
     return QStringLiteral("English");
@@ -94,8 +114,12 @@ QString SelectLanguage(const QString& preferred, const QString& settingsLanguage
     return name;
 }
 
-int32_t LanguageIndex() { return g_languageIndex; }
-QString LanguageFilePath() { return g_languagePath; }
+int32_t LanguageIndex() {
+    return g_languageIndex;
+}
+QString LanguageFilePath() {
+    return g_languagePath;
+}
 
 QString LoadLangString(const QString& key) {
     QString text = lt::profile::GetString(QStringLiteral("String"), key, QStringLiteral("Not found"),
@@ -104,13 +128,18 @@ QString LoadLangString(const QString& key) {
     return text;
 }
 
-void SetControlId(QWidget* child, int id) { child->setProperty("controlId", id); }
-int ControlId(const QWidget* child) { return child->property("controlId").toInt(); }
+void SetControlId(QWidget* child, int id) {
+    child->setProperty("controlId", id);
+}
+int ControlId(const QWidget* child) {
+    return child->property("controlId").toInt();
+}
 
 void CTranslate::TranslateWindow(QWidget* window, int dialogId) {
     if (!window) return;
     auto lookup = [&](const QString& key) {
-        return lt::profile::GetString(QStringLiteral("String"), key, QString(), kTextChars + 1, g_languagePath);
+        return lt::profile::GetString(QStringLiteral("String"), key, QString(), kTextChars + 1,
+                                      g_languagePath);
     };
     const QString title = lookup(QStringLiteral("IDD%1_Title").arg(dialogId));
     if (!title.isEmpty()) window->setWindowTitle(title);

@@ -127,7 +127,8 @@ CUserDialog::CUserDialog(const user_info& record, bool existing, QWidget* parent
     m_kind->setCurrentIndex(kind);
     m_description->setText(LoadLangString(QLatin1String(kKindDescKeys[kind])));
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0 && i <= kUserLimited) m_description->setText(LoadLangString(QLatin1String(kKindDescKeys[i])));
+        if (i >= 0 && i <= kUserLimited)
+            m_description->setText(LoadLangString(QLatin1String(kKindDescKeys[i])));
     });
     if (record.Name() == u"Admin") {
         m_name->setEnabled(false);

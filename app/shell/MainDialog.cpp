@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "DaemonSeam.h"
+#include "DaemonLink.h"
 #include "LangText.h"
 #include "LoginDialogs.h"
 #include "MainMenu.h"
@@ -40,7 +40,9 @@ Q_LOGGING_CATEGORY(lcShellWindow, "lt.shell.window", QtWarningMsg)
 namespace lt::shell {
 namespace {
 
-QString RecoveryFile() { return GetModuleFolder() + QStringLiteral("bwv_files/backup.tdn"); }
+QString RecoveryFile() {
+    return GetModuleFolder() + QStringLiteral("bwv_files/backup.tdn");
+}
 
 }  // namespace
 
@@ -71,9 +73,13 @@ CMainDialog::CMainDialog(CZk4Config& config, MainDialogOptions options, QWidget*
     OnInitDialog();
 }
 
-CMainDialog::~CMainDialog() { OnDestroy(); }
+CMainDialog::~CMainDialog() {
+    OnDestroy();
+}
 
-QWidget* CMainDialog::PropertyPane() const { return m_properties; }
+QWidget* CMainDialog::PropertyPane() const {
+    return m_properties;
+}
 
 void CMainDialog::OnInitDialog() {
     auto* outer = new QVBoxLayout(this);
@@ -87,7 +93,7 @@ void CMainDialog::OnInitDialog() {
 
     // 4, 5: keep the wall lit; register with the daemon.
     m_inhibit = std::make_unique<SystemInhibit>();
-    DaemonRegister(this);
+    RegisterWithDaemon();
 
     // 8. The window icon.
     const QString icon = FindShippedFile(QStringLiteral("Language/LUMENTIDE.ico"));
@@ -172,8 +178,9 @@ void CMainDialog::OnInitDialog() {
         QTimer::singleShot(0, this, [this] { showMinimized(); });
     } else {
         const POINT pos = m_config.GetPosLeftTop();
-        const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
-                                                               : QRect(0, 0, 1920, 1080);
+        const QRect desktop = QGuiApplication::primaryScreen()
+                                  ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                  : QRect(0, 0, 1920, 1080);
         const QRect there(QPoint(pos.x, pos.y), size());
         if (there.intersects(desktop)) {
             move(there.topLeft());
@@ -194,8 +201,8 @@ void CMainDialog::OnInitDialog() {
         const QFileInfo f(m_options.file);
         if (!f.isFile()) {
             if (!m_options.noMessageBoxes)
-                MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information, QMessageBox::Ok,
-                             {}, m_options.file);
+                MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information,
+                             QMessageBox::Ok, {}, m_options.file);
             m_endsAtOnce = true;
         } else {
             OpenProject(m_options.file, m_options.noMessageBoxes);
@@ -224,6 +231,29 @@ void CMainDialog::OnInitDialog() {
     ShowCurrentUser();
 }
 
+void CMainDialog::RegisterWithDaemon() {
+    m_daemon = std::make_unique<CDaemonLink>();
+    CDaemonLink::SCallbacks callbacks;
+    callbacks.quit = [this] { close(); };
+    if (LT_FAILED(m_daemon->Open(std::move(callbacks)))) {
+        m_daemon.reset();
+        return;
+    }
+    for (int text : {kDaemonTextHandle, kDaemonTextAddress, kDaemonTextProcessId, kDaemonTextIsAlive})
+        TellDaemon(text);
+    // The heartbeat: the daemon restarts a program silent for 50 of its
+    // 300 ms steps.
+    auto* alive = new QTimer(this);
+    connect(alive, &QTimer::timeout, this, [this] { TellDaemon(kDaemonTextIsAlive); });
+    alive->start(3000);
+}
+
+void CMainDialog::TellDaemon(int text) {
+    if (!m_daemon) return;
+    const uint32_t window = m_daemon->MainWindow();
+    SendDaemonText(FormatDaemonText(text, window), window);
+}
+
 void CMainDialog::NewProject() {
     m_project->Clear();
     const int screens = std::max(1, m_config.GetScreenCount());
@@ -244,8 +274,8 @@ bool CMainDialog::OpenProject(const QString& path, bool quiet) {
     lt::ComPtr<IProject> project;
     if (LT_FAILED(Prj_CreateProject(project.Put())) || LT_FAILED(LoadProject(project.Get(), path))) {
         if (!quiet)
-            MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information, QMessageBox::Ok, {},
-                         path);
+            MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information, QMessageBox::Ok,
+                         {}, path);
         return false;
     }
     m_project = project;
@@ -312,10 +342,17 @@ void CMainDialog::UpdateMenu(int position) {
 
 void CMainDialog::OnCommand(int command) {
     switch (command) {
-    case 57665: close(); break;
-    case 33303: SwitchUser(); break;
-    case 33130: ManageUsers(); break;
-    default: break;
+        case 57665:
+            close();
+            break;
+        case 33303:
+            SwitchUser();
+            break;
+        case 33130:
+            ManageUsers();
+            break;
+        default:
+            break;
     }
 }
 
@@ -333,7 +370,8 @@ void CMainDialog::ManageUsers() {
     CLogin login(this);
     if (login.exec() != QDialog::Accepted) return;
     if (!(RightsOfKind(login.Chosen().Kind()) & kRightManageUsers)) {
-        MessageByKey(QStringLiteral("IDS_ADMIN_REQ"), QMessageBox::Warning, QMessageBox::Ok, login.Chosen().Name());
+        MessageByKey(QStringLiteral("IDS_ADMIN_REQ"), QMessageBox::Warning, QMessageBox::Ok,
+                     login.Chosen().Name());
         return;
     }
     CLoginAdmin admin(this);
@@ -365,7 +403,8 @@ void CMainDialog::ReportWindow() {
         QMenu* m = TopMenu(m_menu, i);
         for (QAction* a : m->findChildren<QAction*>()) {
             if (a->text() == u"Not found") notFound = true;
-            if (!a->isEnabled() && !a->isSeparator() && !a->menu()) greyed << QString::number(a->data().toInt());
+            if (!a->isEnabled() && !a->isSeparator() && !a->menu())
+                greyed << QString::number(a->data().toInt());
         }
     }
     for (QLabel* l : findChildren<QLabel*>())
@@ -377,7 +416,8 @@ void CMainDialog::ReportWindow() {
                                            .arg(m_toolBar1 && m_toolBar1->isVisible())
                                            .arg(m_toolBar2 && m_toolBar2->isVisible())
                                            .arg(m_toolBar2 && m_toolBar2->isEnabled());
-    qCInfo(lcShellWindow).noquote() << QStringLiteral("window panes tree=%1 treeEnabled=%2 nodes=%3 property=%4")
+    qCInfo(lcShellWindow).noquote() << QStringLiteral(
+                                           "window panes tree=%1 treeEnabled=%2 nodes=%3 property=%4")
                                            .arg(m_tree->isVisible())
                                            .arg(m_tree->isEnabled())
                                            .arg(m_tree->NodeCount())
@@ -413,7 +453,8 @@ void CMainDialog::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes && !m_projectPath.isEmpty()) SaveProject(m_project.Get(), m_projectPath, 0);
+        if (answer == QMessageBox::Yes && !m_projectPath.isEmpty())
+            SaveProject(m_project.Get(), m_projectPath, 0);
     }
     event->accept();
     reject();
@@ -424,7 +465,9 @@ void CMainDialog::OnDestroy() {
     m_destroyed = true;
     const QPoint corner = pos();
     m_config.SetPosLeftTop(POINT{corner.x(), corner.y()});
-    DaemonSayGoodbye(this, m_config.IsMonitorStart());
+    // With the scheduled start on the daemon stays and only stops watching.
+    TellDaemon(m_config.IsMonitorStart() ? kDaemonTextRebootOff : kDaemonTextClose);
+    if (m_daemon) m_daemon->Close();
     // Saves the file, the corner with it.
     m_config.SetIsExitOnException(0);
     m_inhibit.reset();

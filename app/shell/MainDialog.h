@@ -18,6 +18,7 @@ class QStatusBar;
 class CButtonST;
 class CTrueColorToolBar;
 class CZk4Config;
+class CDaemonLink;
 
 namespace lt::shell {
 
@@ -26,7 +27,7 @@ class CPropertiesContainer;
 class SystemInhibit;
 
 struct MainDialogOptions {
-    QString file;            // the project named on the command line
+    QString file;  // the project named on the command line
     bool noMessageBoxes = false;
     bool help = false;
     bool noRecover = false;  // "norecover" in the command line
@@ -76,6 +77,8 @@ private:
     void ReportWindow();
     void SwitchUser();
     void ManageUsers();
+    void RegisterWithDaemon();
+    void TellDaemon(int text);
 
     CZk4Config& m_config;
     MainDialogOptions m_options;
@@ -90,6 +93,7 @@ private:
     QStatusBar* m_status = nullptr;
     QLabel* m_panes[4] = {};
     std::unique_ptr<SystemInhibit> m_inhibit;
+    std::unique_ptr<CDaemonLink> m_daemon;
     lt::ComPtr<IProject> m_project;
     QString m_projectPath;
     bool m_modified = false;

@@ -22,17 +22,35 @@ struct Button {
     QStyle::StandardPixmap picture;
 };
 const Button kFirst[] = {
-    {33172, QStyle::SP_FileIcon}, {32882, QStyle::SP_DialogOpenButton}, {32881, QStyle::SP_DialogSaveButton},
-    {0, {}}, {32877, QStyle::SP_MediaPlay}, {33061, QStyle::SP_MediaPause}, {32879, QStyle::SP_MediaStop},
-    {0, {}}, {32776, QStyle::SP_TitleBarShadeButton}, {32965, QStyle::SP_ComputerIcon},
-    {33264, QStyle::SP_DesktopIcon}, {0, {}}, {33246, QStyle::SP_DriveHDIcon}, {0, {}},
-    {33100, QStyle::SP_FileDialogDetailedView}, {0, {}}, {32884, QStyle::SP_MessageBoxInformation},
+    {33172, QStyle::SP_FileIcon},
+    {32882, QStyle::SP_DialogOpenButton},
+    {32881, QStyle::SP_DialogSaveButton},
+    {0, {}},
+    {32877, QStyle::SP_MediaPlay},
+    {33061, QStyle::SP_MediaPause},
+    {32879, QStyle::SP_MediaStop},
+    {0, {}},
+    {32776, QStyle::SP_TitleBarShadeButton},
+    {32965, QStyle::SP_ComputerIcon},
+    {33264, QStyle::SP_DesktopIcon},
+    {0, {}},
+    {33246, QStyle::SP_DriveHDIcon},
+    {0, {}},
+    {33100, QStyle::SP_FileDialogDetailedView},
+    {0, {}},
+    {32884, QStyle::SP_MessageBoxInformation},
 };
 // The editor's node commands: program, page, region, items.
 const Button kSecond[] = {
-    {34001, QStyle::SP_FileDialogNewFolder}, {34002, QStyle::SP_FileIcon}, {34003, QStyle::SP_DirIcon},
-    {34004, QStyle::SP_ArrowUp}, {34005, QStyle::SP_ArrowDown}, {34006, QStyle::SP_TrashIcon},
-    {34007, QStyle::SP_BrowserReload}, {34008, QStyle::SP_FileDialogContentsView}, {34009, QStyle::SP_FileLinkIcon},
+    {34001, QStyle::SP_FileDialogNewFolder},
+    {34002, QStyle::SP_FileIcon},
+    {34003, QStyle::SP_DirIcon},
+    {34004, QStyle::SP_ArrowUp},
+    {34005, QStyle::SP_ArrowDown},
+    {34006, QStyle::SP_TrashIcon},
+    {34007, QStyle::SP_BrowserReload},
+    {34008, QStyle::SP_FileDialogContentsView},
+    {34009, QStyle::SP_FileLinkIcon},
 };
 
 template <size_t N>
@@ -40,7 +58,8 @@ CTrueColorToolBar* Make(QWidget* parent, const Button (&buttons)[N], const char*
     auto* bar = new CTrueColorToolBar(parent);
     bar->setObjectName(QLatin1String(name));
     QList<SToolButton> list;
-    for (const Button& b : buttons) list.append({b.command, b.command ? Picture(parent, b.picture) : QImage()});
+    for (const Button& b : buttons)
+        list.append({b.command, b.command ? Picture(parent, b.picture) : QImage()});
     if (!bar->CreateFromButtons(list)) {
         delete bar;
         return nullptr;
@@ -73,25 +92,39 @@ CTrueColorToolBar* CreateSecondToolBar(QWidget* parent) {
     CTrueColorToolBar* bar = Make(parent, kSecond, "toolBar139");
     if (!bar) return nullptr;
     bar->HideButton(8, true);
-    for (int i = 0; i < 8; ++i) bar->ButtonAt(i)->setToolTip(LoadLangString(QStringLiteral("IDS_SECONDTIPS%1").arg(i)));
+    for (int i = 0; i < 8; ++i)
+        bar->ButtonAt(i)->setToolTip(LoadLangString(QStringLiteral("IDS_SECONDTIPS%1").arg(i)));
     return bar;
 }
 
 QString FirstToolTipKey(int index) {
     switch (index) {
-    case 0: return QStringLiteral("IDS_FIRSTTIPS0");
-    case 1: return QStringLiteral("IDS_FIRSTTIPS1");
-    case 2: return QStringLiteral("IDS_FIRSTTIPS2");
-    case 4: return QStringLiteral("IDS_FIRSTTIPS3");
-    case 5: return QStringLiteral("IDS_FIRSTTIPS10");
-    case 6: return QStringLiteral("IDS_FIRSTTIPS4");
-    case 8: return QStringLiteral("IDS_FIRSTTIPS5");
-    case 9: return QStringLiteral("IDS_FIRSTTIPS6");
-    case 10: return QStringLiteral("IDS_FIRSTTIPS7");
-    case 12: return QStringLiteral("IDS_FIRSTTIPS9");
-    case 14: return QStringLiteral("IDS_FIRSTTIPS11");
-    case 16: return QStringLiteral("IDS_FIRSTTIPS8");
-    default: return {};
+        case 0:
+            return QStringLiteral("IDS_FIRSTTIPS0");
+        case 1:
+            return QStringLiteral("IDS_FIRSTTIPS1");
+        case 2:
+            return QStringLiteral("IDS_FIRSTTIPS2");
+        case 4:
+            return QStringLiteral("IDS_FIRSTTIPS3");
+        case 5:
+            return QStringLiteral("IDS_FIRSTTIPS10");
+        case 6:
+            return QStringLiteral("IDS_FIRSTTIPS4");
+        case 8:
+            return QStringLiteral("IDS_FIRSTTIPS5");
+        case 9:
+            return QStringLiteral("IDS_FIRSTTIPS6");
+        case 10:
+            return QStringLiteral("IDS_FIRSTTIPS7");
+        case 12:
+            return QStringLiteral("IDS_FIRSTTIPS9");
+        case 14:
+            return QStringLiteral("IDS_FIRSTTIPS11");
+        case 16:
+            return QStringLiteral("IDS_FIRSTTIPS8");
+        default:
+            return {};
     }
 }
 

@@ -14,7 +14,9 @@ MessageSink& Sink() {
 }
 }  // namespace
 
-void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
+void SetMessageSink(MessageSink sink) {
+    Sink() = std::move(sink);
+}
 
 QMessageBox::StandardButton ShowShellMessage(const ShellMessage& m) {
     qCInfo(lcShellMessage).noquote() << "message" << (m.key.isEmpty() ? QStringLiteral("-") : m.key);

@@ -11,8 +11,8 @@
 namespace lt::shell {
 
 struct ShellMessage {
-    QString key;      // language key of the text ("" for a literal text)
-    QString text;     // the text shown
+    QString key;   // language key of the text ("" for a literal text)
+    QString text;  // the text shown
     QMessageBox::Icon icon = QMessageBox::Warning;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
 };

@@ -54,7 +54,8 @@ void CProjectTree::RebuildTree(IProject* project) {
 
 IPrjNode* CProjectTree::SelectedNode() const {
     const QList<QTreeWidgetItem*> items = selectedItems();
-    return items.isEmpty() ? nullptr : static_cast<IPrjNode*>(items.front()->data(0, kNodeRole).value<void*>());
+    return items.isEmpty() ? nullptr
+                           : static_cast<IPrjNode*>(items.front()->data(0, kNodeRole).value<void*>());
 }
 
 int CProjectTree::NodeCount() const {

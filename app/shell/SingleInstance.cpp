@@ -45,13 +45,18 @@ QString LockFileOf(const QString& name) {
     file.replace(u'/', u'-');
     file.replace(u'\\', u'-');
     if (file.toUtf8().size() > kMaxFileName - 8)
-        file = QStringLiteral("lumentide-") +
-               QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex());
+        file =
+            QStringLiteral("lumentide-") +
+            QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex());
     return LockFolder() + u'/' + file;
 }
 
-StartMutex::StartMutex() { m_fd = LockOrFail(OpenLockFile(QStringLiteral("LUMENTIDE")), true); }
-StartMutex::~StartMutex() { Release(); }
+StartMutex::StartMutex() {
+    m_fd = LockOrFail(OpenLockFile(QStringLiteral("LUMENTIDE")), true);
+}
+StartMutex::~StartMutex() {
+    Release();
+}
 void StartMutex::Release() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;

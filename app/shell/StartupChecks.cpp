@@ -112,7 +112,8 @@ void CleanTempFolder(const QString& programFolder) {
 void DeleteTempPictureFiles(const QString& folder) {
     const QDir dir(folder);
     for (const char* pattern : {"*.mtxtbmp", "*.stxtbmp", "*.tbs"})
-        for (const QString& name : dir.entryList({QLatin1String(pattern)}, QDir::Files | QDir::Hidden | QDir::System))
+        for (const QString& name :
+             dir.entryList({QLatin1String(pattern)}, QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(dir.filePath(name));
 }
 

@@ -25,7 +25,8 @@ Display* X11Display() {
 SystemInhibit::SystemInhibit() {
     QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
-        QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+        QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"),
+                             QStringLiteral("/org/freedesktop/ScreenSaver"),
                              QStringLiteral("org.freedesktop.ScreenSaver"), session);
         if (saver.isValid()) {
             QDBusReply<uint32_t> r = saver.call(QStringLiteral("Inhibit"), QStringLiteral("Lumentide"),
@@ -35,12 +36,13 @@ SystemInhibit::SystemInhibit() {
     }
     QDBusConnection system = QDBusConnection::systemBus();
     if (system.isConnected()) {
-        QDBusInterface logind(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QDBusInterface logind(QStringLiteral("org.freedesktop.login1"),
+                              QStringLiteral("/org/freedesktop/login1"),
                               QStringLiteral("org.freedesktop.login1.Manager"), system);
         if (logind.isValid()) {
-            QDBusReply<QDBusUnixFileDescriptor> r =
-                logind.call(QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), QStringLiteral("Lumentide"),
-                            QStringLiteral("Playing to the LED wall"), QStringLiteral("block"));
+            QDBusReply<QDBusUnixFileDescriptor> r = logind.call(
+                QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), QStringLiteral("Lumentide"),
+                QStringLiteral("Playing to the LED wall"), QStringLiteral("block"));
             if (r.isValid() && r.value().isValid()) m_sleepFd = ::dup(r.value().fileDescriptor());
         }
     }
@@ -60,7 +62,8 @@ SystemInhibit::SystemInhibit() {
 
 SystemInhibit::~SystemInhibit() {
     if (m_cookie != 0) {
-        QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+        QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"),
+                             QStringLiteral("/org/freedesktop/ScreenSaver"),
                              QStringLiteral("org.freedesktop.ScreenSaver"), QDBusConnection::sessionBus());
         if (saver.isValid()) saver.call(QStringLiteral("UnInhibit"), m_cookie);
     }

@@ -57,7 +57,9 @@ void WriteUtf16(uint8_t* p, int roomUnits, const QString& text) {
 
 // The typed password as the bytes that are hashed (UTF-8), wiped by the
 // caller.
-QByteArray PasswordBytes(const QString& password) { return password.toUtf8(); }
+QByteArray PasswordBytes(const QString& password) {
+    return password.toUtf8();
+}
 
 bool Digest(const QByteArray& pw, const uint8_t* salt, uint8_t* out) {
     if (!SodiumReady()) return false;
@@ -73,13 +75,17 @@ void WipeBytes(QByteArray& b) {
 
 }  // namespace
 
-QString user_info::Name() const { return ReadUtf16(bytes.data() + kNameOffset, kNameUnits); }
+QString user_info::Name() const {
+    return ReadUtf16(bytes.data() + kNameOffset, kNameUnits);
+}
 
 void user_info::SetName(const QString& name) {
     WriteUtf16(bytes.data() + kNameOffset, kNameUnits, name.left(kMaxNameChars));
 }
 
-bool user_info::IsHashed() const { return std::memcmp(bytes.data() + kTagOffset, kTag, sizeof kTag) == 0; }
+bool user_info::IsHashed() const {
+    return std::memcmp(bytes.data() + kTagOffset, kTag, sizeof kTag) == 0;
+}
 
 bool user_info::IsPlain() const {
     for (int i = 64; i < 128; ++i)
@@ -109,7 +115,9 @@ void user_info::SetPlainPassword(const QString& password) {
     WriteUtf16(bytes.data() + kPasswordOffset, kPlainUnits, password.left(kMaxNameChars));
 }
 
-QString user_info::PlainPassword() const { return ReadUtf16(bytes.data() + kPasswordOffset, kPlainUnits); }
+QString user_info::PlainPassword() const {
+    return ReadUtf16(bytes.data() + kPasswordOffset, kPlainUnits);
+}
 
 bool user_info::PasswordMatches(const QString& typed) const {
     if (IsHashed()) {
@@ -127,19 +135,26 @@ bool user_info::PasswordMatches(const QString& typed) const {
     user_info probe;
     probe.SetPlainPassword(typed);
     const bool fits = typed.size() <= kMaxNameChars;
-    const bool same = sodium_memcmp(probe.bytes.data() + kPasswordOffset, bytes.data() + kPasswordOffset, 32) == 0;
+    const bool same =
+        sodium_memcmp(probe.bytes.data() + kPasswordOffset, bytes.data() + kPasswordOffset, 32) == 0;
     probe.Wipe();
     return fits && same;
 }
 
-void user_info::Wipe() { sodium_memzero(bytes.data(), bytes.size()); }
+void user_info::Wipe() {
+    sodium_memzero(bytes.data(), bytes.size());
+}
 
 uint32_t RightsOfKind(uint8_t kind) {
     switch (kind) {
-    case kAdmin: return 0xFFFFFFFFu;
-    case kUser: return 0x16;
-    case kUserLimited: return 0x04;
-    default: return 0;
+        case kAdmin:
+            return 0xFFFFFFFFu;
+        case kUser:
+            return 0x16;
+        case kUserLimited:
+            return 0x04;
+        default:
+            return 0;
     }
 }
 
@@ -169,7 +184,9 @@ QByteArray FormatUserFile(const UserFileContent& content) {
     return out;
 }
 
-QString UserFilePath() { return FindShippedFile(QStringLiteral("data/lang.dat")); }
+QString UserFilePath() {
+    return FindShippedFile(QStringLiteral("data/lang.dat"));
+}
 
 HRESULT ReadUserFile(UserFileContent& out) {
     out = {};
@@ -250,15 +267,25 @@ std::unique_ptr<CurrentUser> MakeLoginUser(const user_info& info) {
     return u;
 }
 
-CurrentUser* GetCurrentUser() { return g_currentUser.get(); }
-void SetCurrentUser(std::unique_ptr<CurrentUser> user) { g_currentUser = std::move(user); }
+CurrentUser* GetCurrentUser() {
+    return g_currentUser.get();
+}
+void SetCurrentUser(std::unique_ptr<CurrentUser> user) {
+    g_currentUser = std::move(user);
+}
 void DropCurrentUser() {
     if (g_currentUser) g_currentUser->info.Wipe();
     g_currentUser.reset();
 }
-bool IsLoginActive() { return g_loginActive; }
-void SetLoginActive(bool active) { g_loginActive = active; }
-bool HasRight(uint32_t bit) { return !g_currentUser || (g_currentUser->rights & bit) != 0; }
+bool IsLoginActive() {
+    return g_loginActive;
+}
+void SetLoginActive(bool active) {
+    g_loginActive = active;
+}
+bool HasRight(uint32_t bit) {
+    return !g_currentUser || (g_currentUser->rights & bit) != 0;
+}
 
 void WipeString(QString& text) {
     if (!text.isEmpty()) {

@@ -49,4 +49,6 @@ void CButtonST::SetIcon(const QIcon& in, const QIcon& out) {
     setIcon(icon);
 }
 
-void CButtonST::SetTooltipText(const QString& text, bool activate) { setToolTip(activate ? text : QString()); }
+void CButtonST::SetTooltipText(const QString& text, bool activate) {
+    setToolTip(activate ? text : QString());
+}

@@ -83,7 +83,9 @@ bool CGridCtrl::SetRowHeight(int row, int height) {
     return true;
 }
 
-int CGridCtrl::GetRowHeight(int row) const { return row >= 0 && row < rowCount() ? rowHeight(row) : -1; }
+int CGridCtrl::GetRowHeight(int row) const {
+    return row >= 0 && row < rowCount() ? rowHeight(row) : -1;
+}
 int CGridCtrl::GetColumnWidth(int col) const {
     return col >= 0 && col < columnCount() ? columnWidth(col) : -1;
 }
@@ -116,7 +118,8 @@ void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
 CCellID CGridCtrl::GetMergeCellID(int row, int col) const {
     // A covered cell belongs to the area whose rectangle holds it.
     for (const CCellRange& m : m_merges)
-        if (row >= m.minRow && row <= m.maxRow && col >= m.minCol && col <= m.maxCol) return {m.minRow, m.minCol};
+        if (row >= m.minRow && row <= m.maxRow && col >= m.minCol && col <= m.maxCol)
+            return {m.minRow, m.minCol};
     return {row, col};
 }
 

@@ -23,12 +23,13 @@ TEST_F(LangText, AutoFollowsTheLocaleAndUnknownNamesAreEnglish) {
     for (const char* file : {"Multi_Spanish.ini", "Multi_chi_fanti.ini", "Multi_chi.ini", "Multi_French.ini"})
         WriteFile(QStringLiteral("Language/") + QLatin1String(file), "[String]\n");
     const AutoCase cases[] = {
-        {"es_MX", "Spanish", 9}, {"es_PR", "Spanish", 9},     {"es_AR.UTF-8", "Spanish", 9},
+        {"es_MX", "Spanish", 9}, {"es_PR", "Spanish", 9},      {"es_AR.UTF-8", "Spanish", 9},
         {"zh_MO", "English", 3}, {"zh_SG", "Chinese_BIG5", 2}, {"zh_CN", "Chinese", 1},
         {"fr_CA", "French", 4},  {"de_DE", "English", 3},      {"C", "English", 3},
     };
     for (const AutoCase& c : cases) {
-        EXPECT_EQ(SelectLanguage(QString(), QStringLiteral("Auto"), QLatin1String(c.locale)), QLatin1String(c.language))
+        EXPECT_EQ(SelectLanguage(QString(), QStringLiteral("Auto"), QLatin1String(c.locale)),
+                  QLatin1String(c.language))
             << c.locale;
         EXPECT_EQ(LanguageIndex(), c.index) << c.locale;
     }
@@ -36,7 +37,8 @@ TEST_F(LangText, AutoFollowsTheLocaleAndUnknownNamesAreEnglish) {
     EXPECT_EQ(LanguageIndex(), 3);
     EXPECT_TRUE(LanguageFilePath().endsWith(u"Language/Multi_eng.ini"));
     // The preference wins over the settings.
-    EXPECT_EQ(SelectLanguage(QStringLiteral("French"), QStringLiteral("Spanish"), QStringLiteral("en_US")), u"French");
+    EXPECT_EQ(SelectLanguage(QStringLiteral("French"), QStringLiteral("Spanish"), QStringLiteral("en_US")),
+              u"French");
     EXPECT_EQ(LcidFromLocaleName(QStringLiteral("es-MX")), 0x080Au);
     EXPECT_EQ(LanguageOfLcid(0x500A), u"Spanish");
     EXPECT_EQ(LanguageOfLcid(0x520A), u"English");
@@ -64,9 +66,9 @@ TEST_F(LangText, MissingFileGivesEnglishTextsIndexAndMenuItem) {
 
 TEST_F(LangText, LookupBreaksLinesCutsAt1000AndSaysNotFound) {
     const QByteArray longText(1500, 'x');
-    WriteFile(QStringLiteral("Language/Multi_eng.ini"),
-              "[String]\nTWO=first\\nsecond\nLONG=" + longText + "\nIDD77_Title=Dialog\nIDD77_5=Five\\nlines\n"
-              "IDD77_6=\n");
+    WriteFile(QStringLiteral("Language/Multi_eng.ini"), "[String]\nTWO=first\\nsecond\nLONG=" + longText +
+                                                            "\nIDD77_Title=Dialog\nIDD77_5=Five\\nlines\n"
+                                                            "IDD77_6=\n");
     SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
     EXPECT_EQ(LoadLangString(QStringLiteral("TWO")), u"first\nsecond");
     EXPECT_EQ(LoadLangString(QStringLiteral("LONG")).size(), 1000);

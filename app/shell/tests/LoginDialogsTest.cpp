@@ -82,7 +82,8 @@ TEST_F(Login, StartupGateWithoutFileOrWithMarker) {
 }
 
 TEST_F(Login, ManagementKeepsFirstAndSelectedAdminButDeletesLowerCaseAdmin) {
-    Users(true, {Record(QStringLiteral("root"), QStringLiteral("r"), 0), Record(QStringLiteral("Admin"), QStringLiteral("a"), 0),
+    Users(true, {Record(QStringLiteral("root"), QStringLiteral("r"), 0),
+                 Record(QStringLiteral("Admin"), QStringLiteral("a"), 0),
                  Record(QStringLiteral("admin"), QStringLiteral("b"), 1)});
     CLoginAdmin dlg;
     CGridCtrl* grid = dlg.Grid();

@@ -45,7 +45,8 @@ TEST_F(Startup, TempIsEmptiedAtTwoGiBButALinkedFileOutsideSurvives) {
     Sparse(QStringLiteral("Temp/sub/big.bin"), qint64(2) << 30);
     EXPECT_EQ(GetFolderSize(Home(QStringLiteral("Temp"))), (qint64(2) << 30) + 1);
     CleanTempFolder(folder);
-    EXPECT_TRUE(QDir(Home(QStringLiteral("Temp"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(Home(QStringLiteral("Temp")))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     EXPECT_EQ(ReadFile(QStringLiteral("outside/keep.txt")), "keep");
 
     CleanTempFolder(QString());  // no program folder: nothing, nowhere
@@ -89,14 +90,16 @@ TEST_F(Startup, DeferredLocksAreTakenOnceTheOldInstanceLetsGo) {
 }
 
 TEST_F(Startup, LockNamesFlattenSlashesAndHashLongPaths) {
-    EXPECT_EQ(QFileInfo(LockFileOf(QStringLiteral("/opt/x/LUMENTIDE.exe"))).fileName(), u"-opt-x-LUMENTIDE.exe");
+    EXPECT_EQ(QFileInfo(LockFileOf(QStringLiteral("/opt/x/LUMENTIDE.exe"))).fileName(),
+              u"-opt-x-LUMENTIDE.exe");
     const QString longPath = u'/' + QString(400, u'd') + QStringLiteral("/LUMENTIDE.exe");
     const QString file = QFileInfo(LockFileOf(longPath)).fileName();
     EXPECT_LE(file.size(), 255);
     EXPECT_NE(file, QFileInfo(LockFileOf(longPath + u'x')).fileName());
     StartMutex mutex;
     EXPECT_TRUE(mutex.Held());
-    const int fd = ::open(QFile::encodeName(LockFileOf(QStringLiteral("LUMENTIDE"))).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(LockFileOf(QStringLiteral("LUMENTIDE"))).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the mutex is held";
     mutex.Release();

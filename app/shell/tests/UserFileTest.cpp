@@ -22,7 +22,9 @@ QByteArray PlainRecord(const QString& name, const QString& password, uint8_t kin
     return QByteArray(reinterpret_cast<const char*>(u.bytes.data()), kUserRecordSize);
 }
 
-QByteArray Utf16(const QString& s) { return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2); }
+QByteArray Utf16(const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
 
 class UserFile : public ShellTest {};
 
@@ -83,8 +85,9 @@ TEST(UserFileFormat, HashedFormMatchesOnlyItsPasswordAndHoldsNoCopy) {
 
 TEST_F(UserFile, PlainRecordLogsInAndIsRewrittenHashedKeepingTheRest) {
     const QByteArray tail(30, 't');
-    WriteFile(QStringLiteral("data/lang.dat"), Header(5, 6) + PlainRecord(QStringLiteral("Admin"), QStringLiteral("adm"), 0) +
-                                                   PlainRecord(QStringLiteral("dave"), QStringLiteral("pw1"), 1) + tail);
+    WriteFile(QStringLiteral("data/lang.dat"),
+              Header(5, 6) + PlainRecord(QStringLiteral("Admin"), QStringLiteral("adm"), 0) +
+                  PlainRecord(QStringLiteral("dave"), QStringLiteral("pw1"), 1) + tail);
     user_info probe;
     probe.SetName(QStringLiteral("dave"));
     probe.SetPlainPassword(QStringLiteral("wrong"));

@@ -45,6 +45,6 @@ public:
     // Flags: 0 a plain item, kSeparator a separator, kGrayed a disabled item.
     static constexpr unsigned kSeparator = 0x800;
     static constexpr unsigned kGrayed = 0x1;
-    QAction* AppendMenuW(unsigned flags, int command, const QString& text, const QList<QImage>* images = nullptr,
-                         int iconIndex = -1);
+    QAction* AppendMenuW(unsigned flags, int command, const QString& text,
+                         const QList<QImage>* images = nullptr, int iconIndex = -1);
 };
