@@ -5,9 +5,10 @@
 # window with the sample. The clones share one compiler cache, so the user's
 # build costs what linking costs; the first build is the real price (a few
 # minutes at four jobs).
-#   run_command_test.sh <source tree>
+#   run_command_test.sh <source tree> root|user
 set -euo pipefail
 source_tree=$1
+as_whom=$2
 if [ "$(id -u)" -ne 0 ]; then
     echo "needs root (useradd, the machine key)"; exit 77
 fi
@@ -21,6 +22,9 @@ command=$(grep -m1 '^- Run Lumentide' "$source_tree/README.md" | sed -n 's/[^`]*
 echo "run command: $command"
 
 work=$(mktemp -d /tmp/lt-run-command.XXXXXX)
+# One compiler cache for every run of this test, kept between runs: the
+# builds after the first cost what linking costs.
+shared_cache=/var/tmp/lumentide-run-command-ccache
 user=lt-run-$$
 cleanup() {
     userdel -r "$user" >/dev/null 2>&1 || true
@@ -30,8 +34,8 @@ cleanup() {
 trap cleanup EXIT
 chmod 0755 "$work"
 mkdir -p "$work/lib"
-export CCACHE_DIR=$work/ccache CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1 CCACHE_UMASK=000
-mkdir -m 0777 "$CCACHE_DIR"
+export CCACHE_DIR=$shared_cache CCACHE_BASEDIR=/ CCACHE_NOHASHDIR=1 CCACHE_UMASK=000
+mkdir -p "$CCACHE_DIR" && chmod 0777 "$CCACHE_DIR"
 
 # A machine without a key: the run command makes it. The key of this
 # machine stays untouched; the programs and the run command read the same
@@ -64,7 +68,7 @@ check_key() {
     [ "$(stat -c '%a %U %G' "$key")" = "640 root lumentide" ] || { echo "machine key: $(stat -c '%a %U %G' "$key")"; exit 1; }
 }
 
-# As root.
+if [ "$as_whom" = root ]; then
 clone "$work/root"
 run_once "$work/root" "$work/root-1.log"
 check_key
@@ -73,10 +77,15 @@ run_once "$work/root" "$work/root-2.log"
 [ "$(stat -c %Y "$work/root/build/release/bin/Lumentide")" = "$stamp" ] || { echo "the second run rebuilt"; exit 1; }
 grep -q 'ninja: no work to do' "$work/root-2.log" || { echo "the second run built something"; tail -20 "$work/root-2.log"; exit 1; }
 echo "root: built once, main window reached"
+exit 0
+fi
 
 # As a new user with sudo, as a newcomer would have it.
 command -v sudo >/dev/null || { echo "needs sudo for the user's run"; exit 1; }
 useradd -m -s /bin/bash "$user"
+if ! su "$user" -s /bin/bash -c 'ninja --version' >/dev/null 2>&1; then
+    echo "the build tool on this machine cannot be run by a new user ($(command -v ninja))"; exit 77
+fi
 echo "$user ALL=(ALL) NOPASSWD: ALL" >"/etc/sudoers.d/$user"
 chmod 0440 "/etc/sudoers.d/$user"
 rm -f "$key"
