@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -17,7 +18,11 @@ constexpr int kMaxFileName = 255;
 int OpenLockFile(const QString& name) {
     QDir().mkpath(LockFolder());
     const QByteArray path = QFile::encodeName(LockFileOf(name));
-    return ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Read-only is enough for flock, so a file another user's instance made
+    // still serves; a new one is open to every user whatever the umask.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) (void)::fchmod(fd, 0666);
+    return fd;
 }
 
 int LockOrFail(int fd, bool wait) {

@@ -76,6 +76,21 @@ TEST_F(Startup, SingleInstanceByFolderUnlessMultiAppThenBySameFolderOnly) {
     EXPECT_TRUE(after.CheckSingleInstance(false, a)) << "the locks went with their holders";
 }
 
+TEST_F(Startup, ALockFileOfAnotherOwnerStillServes) {
+    const QString path = QStringLiteral("/opt/a/LUMENTIDE.exe");
+    {
+        InstanceLocks first;
+        ASSERT_TRUE(first.CheckSingleInstance(false, path));
+    }
+    // As another user would find them: owned by someone else, not writable.
+    for (const QString& name : {QStringLiteral("Lucenta.exe"), QStringLiteral("LUMENTIDE.exe"), path})
+        ASSERT_EQ(::chmod(QFile::encodeName(LockFileOf(name)).constData(), 0444), 0);
+    InstanceLocks again;
+    EXPECT_TRUE(again.CheckSingleInstance(false, path));
+    InstanceLocks second;
+    EXPECT_FALSE(second.CheckSingleInstance(false, path));
+}
+
 TEST_F(Startup, DeferredLocksAreTakenOnceTheOldInstanceLetsGo) {
     const QString path = QStringLiteral("/opt/a/LUMENTIDE.exe");
     auto old = std::make_unique<InstanceLocks>();
