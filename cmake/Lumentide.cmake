@@ -2,6 +2,7 @@ include(GenerateExportHeader)
 include(GoogleTest)
 
 option(LT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(LT_TSAN "Build with ThreadSanitizer (instead of LT_SANITIZE)" OFF)
 option(LT_FUZZ "Build the libFuzzer targets (clang)" OFF)
 option(LT_BENCH "Build the benchmarks" ON)
 
@@ -22,6 +23,13 @@ if(LT_SANITIZE)
     add_compile_options(-fsanitize=${LT_SANITIZERS} -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined,float-cast-overflow)
     add_link_options(-fsanitize=${LT_SANITIZERS})
+endif()
+if(LT_TSAN)
+    if(LT_SANITIZE)
+        message(FATAL_ERROR "LT_TSAN and LT_SANITIZE exclude each other")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 # The fuzz build instruments every library and program, so the fuzzers get
 # coverage feedback and the sanitizers from the code under test, not only

@@ -25,3 +25,12 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 ctest --preset dev -j "$(nproc)" "$@"
+
+# The threaded renderer tests that must also be clean under ThreadSanitizer;
+# a filtered run is a developer's and skips them.
+if [ $# -eq 0 ]; then
+    cmake --preset tsan
+    cmake --build --preset tsan --target ItemPaint_gl_tests
+    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}" scripts/own-display.sh build/tsan/bin/ItemPaint_gl_tests \
+        --gtest_filter='MLTScroll.TenThousandFramesWithTheWorkerRunning:Timer.PropertyChangesWhileTheRenderThreadRedraws'
+fi
