@@ -252,7 +252,8 @@ TEST_F(CoefFlash, InformationBlocksAreWrittenAndReadBack) {
     Bytes second(p1.begin() + 256, p1.end());
     second.resize(256, 0);
     EXPECT_EQ(m_flash.Read(0, 0x1701, 256), second);
-    EXPECT_EQ(Packets(0x55).size(), 2u * 50u);  // the black pictures (two rows) of the erase wait
+    // The black pictures (two rows) of the erase wait; the capture may lag.
+    EXPECT_EQ(Packets(0x55, 2u * 50u).size(), 2u * 50u);
     ASSERT_FALSE(watcher.fractions.empty());
     EXPECT_TRUE(std::is_sorted(watcher.fractions.begin(), watcher.fractions.end()));
     EXPECT_FLOAT_EQ(watcher.fractions.back(), 1.0f);

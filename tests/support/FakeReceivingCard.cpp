@@ -54,6 +54,10 @@ bool CFakeReceivingCard::Open(const std::string& interfaceName, std::string& err
     // A 1080-row picture is thousands of frames in one burst.
     int bytes = 64 << 20;
     setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
+    // Arrival times from the kernel: this thread may run late under load,
+    // and tests measure the pauses between frames.
+    int on = 1;
+    setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     sockaddr_ll addr{};
     addr.sll_family = AF_PACKET;
     addr.sll_protocol = htons(ETH_P_ALL);
@@ -144,12 +148,31 @@ void CFakeReceivingCard::Run() {
         pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;
         sockaddr_ll from{};
-        socklen_t fromLength = sizeof from;
-        ssize_t n = recvfrom(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                             reinterpret_cast<sockaddr*>(&from), &fromLength);
+        iovec iov{buffer.data(), buffer.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr msg{};
+        msg.msg_name = &from;
+        msg.msg_namelen = sizeof from;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(m_fd, &msg, MSG_DONTWAIT);
         if (n <= 0) continue;
         if (from.sll_pkttype == PACKET_OUTGOING) continue;  // the card's own answers
-        SFrame frame{NowNs(), std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)};
+        int64_t arrived = NowNs();
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            timespec wall{}, now{};
+            std::memcpy(&wall, CMSG_DATA(c), sizeof wall);
+            clock_gettime(CLOCK_REALTIME, &now);
+            // The stamp is wall-clock time: moved onto the monotonic clock by
+            // how long ago it was.
+            const int64_t ago =
+                (int64_t(now.tv_sec) - wall.tv_sec) * 1'000'000'000 + (now.tv_nsec - wall.tv_nsec);
+            if (ago >= 0 && ago < 60'000'000'000) arrived -= ago;
+        }
+        SFrame frame{arrived, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)};
         Handler handler;
         {
             std::lock_guard<std::mutex> guard(m_lock);
