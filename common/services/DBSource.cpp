@@ -212,6 +212,66 @@ QString CDatabaseExtend::GetTableSelectAllSQL(const QString& name) {
     return QStringLiteral("select * from ") + bracketed;
 }
 
+namespace {
+
+// The parts of "[owner].[name]" ("]]" inside a part stands for "]"); a name
+// not starting with "[" is one part as it stands.
+QStringList NameParts(const QString& name) {
+    if (!name.startsWith(u'[')) return {name};
+    QStringList parts;
+    QString part;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        if (name[i] != u'[') return {name};
+        part.clear();
+        ++i;
+        bool closed = false;
+        while (i < name.size()) {
+            if (name[i] == u']') {
+                if (i + 1 < name.size() && name[i + 1] == u']') {
+                    part += u']';
+                    i += 2;
+                    continue;
+                }
+                closed = true;
+                ++i;
+                break;
+            }
+            part += name[i++];
+        }
+        if (!closed) return {name};
+        parts << part;
+        if (i < name.size()) {
+            if (name[i] != u'.') return {name};
+            ++i;
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+QString CDatabaseExtend::QuoteTableName(const QString& name) const {
+    if (name.isEmpty()) return QString();
+    const bool brackets = m_nDBType == DB_ACCESS || m_nDBType == DB_SQL_SERVER;
+    QString open = QStringLiteral("["), close = QStringLiteral("]");
+    if (!brackets) {
+        const std::string q = m_connection->IdentifierQuote();
+        open = close = q.empty() ? QStringLiteral("\"") : FromAnsi(q);
+    }
+    QStringList quoted;
+    for (QString part : NameParts(name)) {
+        part.replace(close, close + close);
+        quoted << open + part + close;
+    }
+    return quoted.join(u'.');
+}
+
+QString CDatabaseExtend::GetTableSelectSQL(const QString& name) const {
+    const QString quoted = QuoteTableName(name);
+    return quoted.isEmpty() ? QString() : QStringLiteral("select * from ") + quoted;
+}
+
 HRESULT CDatabaseExtend::Connect(const QString& text, QString* error) {
     std::string err;
     HRESULT hr = m_connection->Open(ToAnsi(text), &err);
@@ -395,7 +455,7 @@ int CDatabaseExtend::GetAllDataToStringArray(const QString& sql, QStringList& va
 }
 
 HRESULT CDatabaseExtend::GetTableFieldsFromDB(const QString& sql, const QString& table, QStringList& fields) {
-    const QString text = table.isEmpty() ? sql : sql + GetTableSelectAllSQL(table);
+    const QString text = table.isEmpty() ? sql : sql + GetTableSelectSQL(table);
     lt::odbc::RowSet set(*m_connection, 1);
     if (LT_FAILED(set.Open(ToAnsi(text)))) return lt::E_DBSQLSERVER;
     for (int c = 0; c < set.ColumnCount(); ++c) fields << FromAnsi(set.ColumnName(c));
@@ -404,7 +464,7 @@ HRESULT CDatabaseExtend::GetTableFieldsFromDB(const QString& sql, const QString&
 
 QString CDatabaseExtend::GetDataFromTableCell(const QString& sql, const QString& table, int row, int column) {
     if (row < 0 || column < 0) return QString();
-    const QString text = table.isEmpty() ? sql : GetTableSelectAllSQL(table);
+    const QString text = table.isEmpty() ? sql : GetTableSelectSQL(table);
     lt::odbc::RowSet set(*m_connection, m_rowSetSize);
     if (LT_FAILED(set.Open(ToAnsi(text)))) return QString();
     size_t left = size_t(row);

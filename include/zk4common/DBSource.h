@@ -107,6 +107,12 @@ public:
     static QString GetConnectText(const CDBSource& source, const QString& folder);
     // "select * from [name]"; a name beginning with "[" stands as it is.
     static QString GetTableSelectAllSQL(const QString& name);
+    // A table name as one identifier of the open connection: bracketed with
+    // "]" doubled for Access and SQL Server, else in the driver's quote
+    // character doubled; "[owner].[name]" is read as its bracketed parts.
+    // Empty for an empty name.
+    QString QuoteTableName(const QString& name) const;
+    QString GetTableSelectSQL(const QString& name) const;
 
     HRESULT OpenDatabase(CDBSource& source, const QString& folder, QString& error);
     int OpenDatabase(DatabaseType type, const QString& text);

@@ -188,6 +188,17 @@ void* Connection::Handle() const {
     return m_impl->dbc;
 }
 
+std::string Connection::IdentifierQuote() const {
+    if (!IsOpen()) return {};
+    char quote[8] = {};
+    SQLSMALLINT n = 0;
+    if (!SQL_SUCCEEDED(
+            SQLGetInfo(m_impl->dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, SQLSMALLINT(sizeof quote), &n)))
+        return {};
+    std::string q(quote, strnlen(quote, sizeof quote - 1));
+    return q == " " ? std::string() : q;
+}
+
 RowSet::RowSet(Connection& connection, size_t rowsPerSet)
     : m_connection(connection), m_rowsPerSet(std::max<size_t>(1, rowsPerSet)) {}
 

@@ -129,6 +129,27 @@ TEST_F(Sqlite, WholeQueryReadsColumnByColumnWithMarkers) {
     EXPECT_TRUE(values.isEmpty());
 }
 
+TEST_F(Sqlite, TableNamesAreQuotedAsOneIdentifier) {
+    struct {
+        const char* name;
+        const char* sql;
+    } const cases[] = {{"Sales", "select * from \"Sales\""},
+                       {"[Sales]", "select * from \"Sales\""},
+                       {"[own]].er].[na\"me]", "select * from \"own].er\".\"na\"\"me\""},
+                       {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(m_db.GetTableSelectSQL(c.name).toStdString(), c.sql) << c.name;
+
+    lt::odbc::Connection c;
+    ASSERT_EQ(c.Open(m_connect), S_OK);
+    Exec(c, "create table \"x]; drop table prices; --\" (v text)");
+    Exec(c, "insert into \"x]; drop table prices; --\" values ('one')");
+    QStringList fields;
+    EXPECT_EQ(m_db.GetTableFieldsFromDB(QString(), "x]; drop table prices; --", fields), S_OK);
+    EXPECT_EQ(fields, QStringList({"v"}));
+    EXPECT_EQ(m_db.GetDataFromTableCell(QString(), "x]; drop table prices; --", 0, 0), "one");
+    EXPECT_EQ(m_db.IsCanOpen("select * from prices"), 1) << "the name ended no statement";
+}
+
 TEST_F(Sqlite, CurrentTableCellsFieldsAndTableNames) {
     ASSERT_EQ(m_db.OpenCurTableFromDB(CDatabaseExtend::GetTableSelectAllSQL("prices")), S_OK);
     EXPECT_EQ(m_db.GetRecordNum(), 2);

@@ -55,6 +55,9 @@ public:
     const std::string& ConnectText() const { return m_connect; }
 
     void* Handle() const;  // SQLHDBC
+    // The driver's SQL_IDENTIFIER_QUOTE_CHAR; empty when closed or when the
+    // driver quotes no identifiers.
+    std::string IdentifierQuote() const;
 
 private:
     struct Impl;
