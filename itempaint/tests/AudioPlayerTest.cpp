@@ -14,10 +14,12 @@
 #include <mutex>
 #include <thread>
 
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include "ltsupport/TestMedia.h"
 
 #include "D3D.h"
 #include "itempaint/ItemPaint.h"
@@ -32,18 +34,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QTemporaryDir& Dir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString Make(const QString& name, const QString& args) {
-    const QString path = Dir().filePath(name);
-    if (QFile::exists(path)) return path;
-    const QString cmd = QStringLiteral("ffmpeg -v error -y %1 '%2' </dev/null").arg(args, path);
-    if (std::system(cmd.toUtf8().constData()) != 0) return QString();
-    return path;
-}
+using ltsupport::MakeMedia;
 
 pid_t Spawn(const std::vector<std::string>& args, int* out = nullptr) {
     std::vector<char*> argv;
@@ -91,8 +82,8 @@ private:
         m_socket = dir + "/native";
         setenv("HOME", dir.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        m_pid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                       "-L", "module-native-protocol-unix socket=" + m_socket + " auth-anonymous=1", "-L",
+        m_pid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes", "-L",
+                       "module-native-protocol-unix socket=" + m_socket + " auth-anonymous=1", "-L",
                        "module-null-sink sink_name=lt rate=48000"});
         for (int i = 0; i < 100 && m_pid > 0 && !m_up; ++i) {
             std::this_thread::sleep_for(50ms);
@@ -123,7 +114,8 @@ public:
             }
         });
         const auto until = std::chrono::steady_clock::now() + 10s;
-        while (Samples() < 1600 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+        while (Samples() < 1600 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
     }
     ~Monitor() { Take(); }
     size_t Samples() {
@@ -177,16 +169,16 @@ protected:
         if (!SoundServer::Instance().Up()) GTEST_SKIP() << "pulseaudio could not be started";
         LT_REQUIRE_GL();
         // 1 s silence, 1 s of 1 kHz, 1 s silence.
-        m_file = Make("tone.wav",
-                      "-f lavfi -i sine=f=1000:d=1,adelay=1000,apad=pad_dur=1 -af volume=4 -ar 48000");
+        m_file = MakeMedia("tone.wav",
+                           "-f lavfi -i sine=f=1000:d=1,adelay=1000,apad=pad_dur=1 -af volume=4 -ar 48000");
         ASSERT_FALSE(m_file.isEmpty());
         // The first renderer made enables the media players.
         ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, 8, 8, 0, 0, 0), S_OK);
         ComPtr<IItem> picture;
         ASSERT_EQ(Prj_CreateItem(picture.Put(), ITEM_PICTURE), S_OK);
         ComPtr<IItemPaint> first;
-        CreateItemPaint(first.Put(), picture.Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(),
-                        1, nullptr);
+        CreateItemPaint(first.Put(), picture.Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1,
+                        QString(), 1, nullptr);
         if (first) first->Close();
         ComPtr<IPage> page;
         ASSERT_EQ(Prj_CreatePage(page.Put()), S_OK);
@@ -202,7 +194,8 @@ protected:
     void Open(int inOffset, int playLength) {
         m_audio->SetInOffset(inOffset);
         m_audio->SetPlayLength(playLength);
-        ASSERT_EQ(CreateAudioItemPaint(m_render.Put(), m_audio.Get(), 40.0f, 0, 1, QString(), 1, nullptr), S_OK);
+        ASSERT_EQ(CreateAudioItemPaint(m_render.Put(), m_audio.Get(), 40.0f, 0, 1, QString(), 1, nullptr),
+                  S_OK);
     }
 
     QString m_file;
@@ -212,7 +205,9 @@ protected:
 };
 
 // A run of about `ms` (the sink and the recording add some jitter).
-MATCHER_P(About, ms, "") { return arg >= ms - 160 && arg <= ms + 160; }
+MATCHER_P(About, ms, "") {
+    return arg >= ms - 160 && arg <= ms + 160;
+}
 
 TEST_F(AudioPlayer, TheWindowBoundsWhatIsHeardAndCueHoldsItsStart) {
     Monitor m;

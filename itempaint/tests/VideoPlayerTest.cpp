@@ -7,10 +7,12 @@
 #include <set>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "ltsupport/TestMedia.h"
 
 #include "VideoPlayer.h"
 #include "ltplatform/media/Graph.h"
@@ -19,34 +21,11 @@ using namespace lt::media;
 
 namespace {
 
-QTemporaryDir& Dir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// Makes a file with ffmpeg once per run; empty when ffmpeg fails.
-QString Make(const QString& name, const QString& args) {
-    const QString path = Dir().filePath(name);
-    if (QFile::exists(path)) return path;
-    const QString cmd = QStringLiteral("ffmpeg -v error -y %1 '%2' </dev/null").arg(args, path);
-    if (std::system(cmd.toUtf8().constData()) != 0) return QString();
-    return path;
-}
-
-QString VideoWithSound() {
-    return Make("av.mkv",
-                "-f lavfi -i testsrc2=s=160x90:r=25:d=4 -f lavfi -i sine=f=1000:d=4 -c:v mpeg4 -c:a pcm_s16le");
-}
-QString AudioOnly() { return Make("a.wav", "-f lavfi -i sine=f=1000:d=1"); }
-QString Nv12() { return Make("nv12.nut", "-f lavfi -i testsrc2=s=64x48:r=25:d=1 -c:v rawvideo -pix_fmt nv12"); }
-// A subtitle stream no renderer takes.
-QString WithSubtitles() {
-    QFile srt(Dir().filePath("s.srt"));
-    if (!srt.exists() && srt.open(QIODevice::WriteOnly)) srt.write("1\n00:00:00,000 --> 00:00:01,000\nhi\n\n");
-    srt.close();
-    return Make("sub.mkv", QStringLiteral("-f lavfi -i testsrc2=s=64x48:r=25:d=1 -i '%1' -c:v mpeg4 -c:s srt")
-                               .arg(srt.fileName()));
-}
+using ltsupport::AudioOnly;
+using ltsupport::MakeMedia;
+using ltsupport::Nv12;
+using ltsupport::VideoWithSound;
+using ltsupport::WithSubtitles;
 
 struct Recorder final : IVMRPresent {
     explicit Recorder(bool realTime) : realTime(realTime) {}

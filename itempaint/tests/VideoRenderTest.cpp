@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "ltsupport/TestMedia.h"
 
 #include "D3D.h"
 #include "itempaint/ItemPaint.h"
@@ -19,29 +21,20 @@ using lt::ComPtr;
 
 namespace {
 
-QTemporaryDir& Dir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString Make(const QString& name, const QString& args) {
-    const QString path = Dir().filePath(name);
-    if (QFile::exists(path)) return path;
-    const QString cmd = QStringLiteral("ffmpeg -v error -y %1 '%2' </dev/null").arg(args, path);
-    if (std::system(cmd.toUtf8().constData()) != 0) return QString();
-    return path;
-}
+using ltsupport::MakeMedia;
 
 // Left half blue, right half red.
 QString BlueRed() {
-    return Make("hd.nut",
-                "-f lavfi -i color=red:s=1920x1080:r=25:d=1,drawbox=x=0:y=0:w=960:h=1080:color=blue:t=fill "
-                "-c:v ffv1");
+    return MakeMedia(
+        "hd.nut",
+        "-f lavfi -i color=red:s=1920x1080:r=25:d=1,drawbox=x=0:y=0:w=960:h=1080:color=blue:t=fill "
+        "-c:v ffv1");
 }
 // Frame N has luma 16 + 2N, so its grey level names it.
 QString Counter() {
-    return Make("count.nut",
-                "-f lavfi -i nullsrc=s=64x36:r=25:d=2,format=yuv420p,geq=lum=16+2*N:cb=128:cr=128 -c:v ffv1");
+    return MakeMedia(
+        "count.nut",
+        "-f lavfi -i nullsrc=s=64x36:r=25:d=2,format=yuv420p,geq=lum=16+2*N:cb=128:cr=128 -c:v ffv1");
 }
 
 class VideoRender : public ::testing::Test {
@@ -79,7 +72,8 @@ protected:
         LockedRect lr;
         if (!tex || LT_FAILED(tex->LockRect(0, &lr, nullptr, 0))) return px;
         for (int y = 0; y < m_h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
             px.insert(px.end(), row, row + m_w);
         }
         tex->UnlockRect(0);
@@ -90,7 +84,8 @@ protected:
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
             auto px = Texels();
-            if ((!px.empty() && px[size_t(m_h / 2) * m_w + m_w / 2] != 0) || std::chrono::steady_clock::now() > until)
+            if ((!px.empty() && px[size_t(m_h / 2) * m_w + m_w / 2] != 0) ||
+                std::chrono::steady_clock::now() > until)
                 return px;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -103,8 +98,12 @@ protected:
     int m_w = 0, m_h = 0;
 };
 
-bool Red(uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60; }
-bool Blue(uint32_t p) { return (p & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60; }
+bool Red(uint32_t p) {
+    return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+}
+bool Blue(uint32_t p) {
+    return (p & 0xFF) > 200 && ((p >> 16) & 0xFF) < 60;
+}
 
 TEST_F(VideoRender, LetterboxKeepsTheAspect) {
     const QString f = BlueRed();
@@ -120,7 +119,8 @@ TEST_F(VideoRender, LetterboxKeepsTheAspect) {
             if (!picture)
                 EXPECT_EQ(p, 0xFF000000u) << x << "," << y;
             else
-                EXPECT_TRUE(x < 200 ? Blue(p) : Red(p)) << std::hex << p << " at " << std::dec << x << "," << y;
+                EXPECT_TRUE(x < 200 ? Blue(p) : Red(p))
+                    << std::hex << p << " at " << std::dec << x << "," << y;
         }
     }
 }
@@ -209,7 +209,7 @@ TEST_F(VideoRender, StopEndsAWaitingPrepareFrame) {
 }
 
 TEST_F(VideoRender, AFileWithoutVideoFailsTheRenderer) {
-    const QString a = ::Make("a.wav", "-f lavfi -i sine=d=1");
+    const QString a = ::MakeMedia("a.wav", "-f lavfi -i sine=d=1");
     ASSERT_FALSE(a.isEmpty());
     EXPECT_EQ(Make(a, 64, 36, 1), LtCode(0xE0830308));
     EXPECT_FALSE(m_render);

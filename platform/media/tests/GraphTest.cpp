@@ -7,10 +7,12 @@
 #include <set>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "ltsupport/TestMedia.h"
 
 #include "ltplatform/media/Graph.h"
 
@@ -18,35 +20,12 @@ using namespace lt::media;
 
 namespace {
 
-QTemporaryDir& Dir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// Makes a file with ffmpeg once per run; empty when ffmpeg fails.
-QString Make(const QString& name, const QString& args) {
-    const QString path = Dir().filePath(name);
-    if (QFile::exists(path)) return path;
-    const QString cmd = QStringLiteral("ffmpeg -v error -y %1 '%2' </dev/null").arg(args, path);
-    if (std::system(cmd.toUtf8().constData()) != 0) return QString();
-    return path;
-}
-
-QString VideoWithSound() {
-    return Make("av.mkv",
-                "-f lavfi -i testsrc2=s=160x90:r=25:d=4 -f lavfi -i sine=f=1000:d=4 -c:v mpeg4 -c:a pcm_s16le");
-}
-QString AudioOnly() { return Make("a.wav", "-f lavfi -i sine=f=1000:d=1"); }
-QString Nv12() { return Make("nv12.nut", "-f lavfi -i testsrc2=s=64x48:r=25:d=1 -c:v rawvideo -pix_fmt nv12"); }
-// A subtitle stream no renderer takes.
-QString WithSubtitles() {
-    QFile srt(Dir().filePath("s.srt"));
-    if (!srt.exists() && srt.open(QIODevice::WriteOnly)) srt.write("1\n00:00:00,000 --> 00:00:01,000\nhi\n\n");
-    srt.close();
-    return Make("sub.mkv", QStringLiteral("-f lavfi -i testsrc2=s=64x48:r=25:d=1 -i '%1' -c:v mpeg4 -c:s srt")
-                               .arg(srt.fileName()));
-}
-
+using ltsupport::AudioOnly;
+using ltsupport::MakeMedia;
+using ltsupport::MediaDir;
+using ltsupport::Nv12;
+using ltsupport::VideoWithSound;
+using ltsupport::WithSubtitles;
 
 TEST(MediaGraph, Queries) {
     const QString av = VideoWithSound(), a = AudioOnly();
@@ -102,12 +81,13 @@ TEST(MediaGraph, Queries) {
 TEST(MediaGraph, PathsNameOnlyFiles) {
     const QString av = VideoWithSound();
     ASSERT_FALSE(av.isEmpty());
-    for (const QString& name : {QStringLiteral("concat:%1|%1").arg(av), QStringLiteral("http://127.0.0.1:1/x")}) {
+    for (const QString& name :
+         {QStringLiteral("concat:%1|%1").arg(av), QStringLiteral("http://127.0.0.1:1/x")}) {
         Graph g;
         EXPECT_EQ(g.RenderFile(name), lt::E_OPENFILE) << name.toStdString();
     }
     // A file of that very name opens.
-    const QString odd = Dir().filePath("concat:a|b");
+    const QString odd = MediaDir().filePath("concat:a|b");
     ASSERT_TRUE(QFile::copy(av, odd));
     Graph g;
     EXPECT_EQ(g.RenderFile(odd), S_OK);
