@@ -128,6 +128,18 @@ protected:
         return out;
     }
 
+    // Once no more arrive: the card's capture may lag behind the last packets.
+    std::vector<CFakeReceivingCard::SFrame> CommandsSettled() {
+        auto frames = Commands();
+        for (int i = 0; i < 20; ++i) {
+            lt::SleepMs(100);
+            auto now = Commands();
+            if (now.size() == frames.size()) break;
+            frames = std::move(now);
+        }
+        return frames;
+    }
+
     // The last packet of a command may still be on its way when it returns.
     std::vector<CFakeReceivingCard::SFrame> CommandsAtLeast(size_t n) {
         for (int i = 0; i < 100 && Commands().size() < n; ++i) lt::SleepMs(10);
@@ -224,7 +236,7 @@ TEST_F(Params, AnImageWrittenToAllCardsComesBackFromEach) {
 
     // The packets in their order: erase, image record, gamma, scan, void,
     // pixel sequence, each card's basic block, the finishing packet.
-    const auto frames = Commands();
+    const auto frames = CommandsSettled();
     std::vector<std::pair<uint16_t, uint16_t>> pages;  // (target, page) of the writes
     ASSERT_FALSE(frames.empty());
     const Bytes& erase = frames[0].bytes;
@@ -654,7 +666,7 @@ TEST_F(Params, ABackgroundWriteAdvancesOnTheCardsAnswers) {
         for (int i = 0; i < 800 && Events(8).empty(); ++i) lt::SleepMs(10);
         ASSERT_EQ(Events(8).size(), 1u) << c.name;
         EXPECT_EQ(Events(8)[0].value, 1) << c.name;
-        const auto frames = Commands();
+        const auto frames = CommandsAtLeast(c.steps.size());
         EXPECT_EQ(Steps(frames), c.steps) << c.name;
         for (size_t i = 0; i < frames.size(); ++i) {
             const Bytes& b = frames[i].bytes;
