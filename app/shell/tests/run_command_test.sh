@@ -21,6 +21,10 @@ command=$(grep -m1 '^- Run Lumentide' "$source_tree/README.md" | sed -n 's/[^`]*
 [ -n "$command" ] || { echo "README has no run command"; exit 1; }
 echo "run command: $command"
 
+# One program instance per machine: runs from other trees wait their turn.
+exec 9>/tmp/lumentide-run-command.lock
+flock 9
+
 work=$(mktemp -d /tmp/lt-run-command.XXXXXX)
 # One compiler cache for every run of this test, kept between runs: the
 # builds after the first cost what linking costs.
