@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "itempaint/ItemPaint.h"
+#include "zk4common/Zk4Config.h"
+
 namespace lt::output {
 
 namespace {
@@ -42,24 +45,33 @@ HRESULT CScreenWnd::Create(const QRect& rect, bool visible, bool topMost) {
 }
 
 void CScreenWnd::SetOwnPicture(bool own) {
+    m_ownPicture = own;
+    DropBackBuffer();
+}
+
+void CScreenWnd::DropBackBuffer() {
     {
         std::lock_guard lock(m_bufLock);
         m_back.clear();
         m_backW = m_backH = 0;
     }
-    m_ownPicture = own;
     requestUpdate();
 }
 
 bool CScreenWnd::EnsureBackBufferLocked() {
     if (!m_back.empty()) return true;
     ComPtr<IProgram> program;
-    if (!m_project || LT_FAILED(m_project->GetProgram(program.Put(), m_screenIndex)) || !program) return false;
+    if (!m_project || LT_FAILED(m_project->GetProgram(program.Put(), m_screenIndex)) || !program)
+        return false;
     const int32_t w = program->GetWidth(), h = program->GetHeight();
     if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return false;
     m_back.assign(size_t(w) * size_t(h) * 4, 0);
     m_backW = w;
     m_backH = h;
+    if (m_host.config && m_host.config->IsShowTableCloth()) {
+        const QString picture = m_host.tableClothPicture;
+        DrawScrnTableCloth(m_back.data(), w, h, program->GetName(), picture.isEmpty() ? nullptr : &picture);
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,14 +16,25 @@
 #include "showmodel/PrjNode.h"
 
 class QOpenGLContext;
+class CZk4Config;
 
 namespace lt::output {
+
+// What a screen window asks of the program around it.
+struct ScreenWndHost {
+    CZk4Config* config = nullptr;       // the settings; null: every switch off
+    QObject* owner = nullptr;           // receives the window's messages on the bus
+    std::function<bool()> mayEdit;      // the logged-in user's edit right; empty: may edit
+    std::function<int32_t()> playMode;  // empty: play mode 1
+    QString tableClothPicture;          // the picture tiled under the table cloth's text
+};
 
 class CScreenWnd : public QWindow {
 public:
     // Sets the project and index first; Create() makes the window.
     CScreenWnd(IProject* project, int32_t screenIndex);
     ~CScreenWnd() override;
+    void SetHost(ScreenWndHost host) { m_host = std::move(host); }
 
     // Frameless, exactly over rect, titled after its program, on top when
     // asked; shown when visible. 0 on success, 0xE0830400 otherwise.
@@ -36,6 +48,9 @@ public:
     // program's current size.
     void SetOwnPicture(bool own);
     bool IsOwnPicture() const { return m_ownPicture.load(); }
+    // The next paint rebuilds the buffer from the program's size and the
+    // table-cloth setting.
+    void DropBackBuffer();
 
     // Any thread: copies at most width x height x 4 bytes into the back
     // buffer under the lock and asks the UI thread to repaint; null bits
@@ -53,6 +68,7 @@ private:
     bool EnsureBackBufferLocked();
     void Paint();
 
+    ScreenWndHost m_host;
     ComPtr<IProject> m_project;
     int32_t m_screenIndex = -1;
     IPrjNode* m_showNode = nullptr;

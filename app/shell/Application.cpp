@@ -128,6 +128,7 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     // 19. The graphics probe.
     SIZE maxTexture{};
     options.direct3dUsable = LT_SUCCEEDED(GetMaxTextureSize(&maxTexture));
+    if (options.direct3dUsable) options.maxTexture = QSize(maxTexture.cx, maxTexture.cy);
     if (!options.direct3dUsable && config->GetPlayMode(0) != 2) {
         MessageByKey(QStringLiteral("IDS_VezodedOr4_CLucenta_CreateD3DFailed"));
         config->SetPlayMode(2);

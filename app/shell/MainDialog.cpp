@@ -25,6 +25,7 @@
 #include "MainToolBars.h"
 #include "Messages.h"
 #include "ProjectPanes.h"
+#include "ScreenWnd.h"
 #include "SystemInhibit.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
@@ -161,6 +162,10 @@ void CMainDialog::OnInitDialog() {
     if (!m_options.direct3dUsable) modeKey = QStringLiteral("IDS_HWACCELORATOR_CLOSE");
     m_panes[2]->setText(LoadLangString(modeKey));
     outer->addWidget(m_status);
+    // 16, 18. The screen windows, over a project of one program per screen.
+    m_screenWndsVisible = !m_config.IsStartHideScrnWnd();
+    FillProgramsForScreens();
+    CreateScreenWnds();
     auto* runTime = new QTimer(this);
     connect(runTime, &QTimer::timeout, this, [this] {
         const qint64 s = (QDateTime::currentMSecsSinceEpoch() - m_creationMs) / 1000;
@@ -227,6 +232,8 @@ void CMainDialog::OnInitDialog() {
         const QString outpost = QStandardPaths::findExecutable(QStringLiteral("Outpost"));
         if (!outpost.isEmpty()) QProcess::startDetached(outpost, {});
     }
+    // 29.
+    ArrangeScreenWndsOnMonitors();
     // 31. The current user.
     ShowCurrentUser();
 }
@@ -256,15 +263,7 @@ void CMainDialog::TellDaemon(int text) {
 
 void CMainDialog::NewProject() {
     m_project->Clear();
-    const int screens = std::max(1, m_config.GetScreenCount());
-    for (int i = 0; i < screens; ++i) {
-        lt::ComPtr<IProgram> program;
-        if (LT_FAILED(Prj_CreateProgram(program.Put()))) continue;
-        const RECT r = m_config.GetScreenRect(i);
-        program->SetWidth(std::max(1, int(r.right - r.left)));
-        program->SetHeight(std::max(1, int(r.bottom - r.top)));
-        m_project->AddProgram(program.Get());
-    }
+    FillProgramsForScreens();
     m_projectPath.clear();
     m_modified = false;
     m_tree->RebuildTree(m_project.Get());
@@ -281,6 +280,9 @@ bool CMainDialog::OpenProject(const QString& path, bool quiet) {
     m_project = project;
     m_projectPath = path;
     m_modified = false;
+    // The windows show the programs of the project they were made with.
+    DestroyScreenWnds();
+    CreateScreenWnds();
     m_tree->RebuildTree(m_project.Get());
     return true;
 }
@@ -468,8 +470,20 @@ void CMainDialog::OnDestroy() {
     // With the scheduled start on the daemon stays and only stops watching.
     TellDaemon(m_config.IsMonitorStart() ? kDaemonTextRebootOff : kDaemonTextClose);
     if (m_daemon) m_daemon->Close();
-    // Saves the file, the corner with it.
+    // 6. Stored without saving; the save below writes them.
+    if (m_config.IsRememberPreviewPos()) {
+        for (int32_t i = 0; i < ScreenWndCount(); ++i) {
+            const QRect r = m_screenWnds[size_t(i)]->geometry();
+            if (CScrnConfig* screen = m_config.GetScrnConfig(i))
+                screen->SetScreenRect(RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+        }
+    }
+    // 4. Saves the file, the corner with it.
     m_config.SetIsExitOnException(0);
+    // 7, 8.
+    StopOutput();
+    DestroyScreenWnds();
+    m_previewWnds.clear();
     m_inhibit.reset();
 }
 

@@ -4,9 +4,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "lt/unknown.h"
 #include "showmodel/PrjNode.h"
@@ -19,6 +24,12 @@ class CButtonST;
 class CTrueColorToolBar;
 class CZk4Config;
 class CDaemonLink;
+class CRcvCardsInfo;
+class QWindow;
+
+namespace lt::output {
+class CScreenWnd;
+}
 
 namespace lt::shell {
 
@@ -32,6 +43,22 @@ struct MainDialogOptions {
     bool help = false;
     bool noRecover = false;  // "norecover" in the command line
     bool direct3dUsable = true;
+    QSize maxTexture{16384, 16384};  // no screen may be larger in play modes 1 and 3
+};
+
+// The process-wide list of the screen windows' screens (index, left, top,
+// width, height), rebuilt with the windows.
+CRcvCardsInfo& ScreenInfoList();
+
+// What a new screen geometry asks of playback and the sending engine; the
+// playback side fills it. Empty functions do nothing; an empty
+// startPlayback counts as success.
+struct ScreenPlaybackHooks {
+    std::function<void()> stopPlayback;
+    std::function<void()> stopSender;        // empty its queue, stop it, destroy its screens
+    std::function<void()> setRenderProject;  // the project and the windows to the render manager
+    std::function<HRESULT(bool)> startPlayback;
+    std::function<void()> restartSender;
 };
 
 // Parses the command line: "-s"/"/s" (any parameter starting with s after
@@ -65,6 +92,27 @@ public:
     bool OpenProject(const QString& path, bool quiet);
     void NewProject();
 
+    // Screen windows over the LED area: one per program, index = screen
+    // index (MainDialogScreens.cpp).
+    void FillProgramsForScreens();
+    HRESULT CreateScreenWnds();
+    HRESULT CreateScreenWnd(int32_t index);
+    void DestroyScreenWnds();
+    // One plain popup per layout entry, created or destroyed to match.
+    void SyncPreviewWnds(const QList<QRect>& layout);
+    void ShowScreenWnds(bool show);
+    QSize GetMaxScreenWndSize() const;
+    // 0 accepted, 1 nothing to do, E_FAIL refused.
+    HRESULT CheckScreenWndRect(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height,
+                               bool quiet);
+    HRESULT SetScreenWndRect(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height, bool quiet);
+    HRESULT SetScreenCount(int32_t count);
+    void ArrangeScreenWndsOnMonitors();
+    int32_t ScreenWndCount() const { return int32_t(m_screenWnds.size()); }
+    lt::output::CScreenWnd* ScreenWnd(int32_t index) const;
+    const std::vector<std::unique_ptr<QWindow>>& PreviewWnds() const { return m_previewWnds; }
+    void SetPlaybackHooks(ScreenPlaybackHooks hooks) { m_playback = std::move(hooks); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +127,9 @@ private:
     void ManageUsers();
     void RegisterWithDaemon();
     void TellDaemon(int text);
+    int32_t PlayMode() const;
+    void StopOutput();
+    void RestartOutput();
 
     CZk4Config& m_config;
     MainDialogOptions m_options;
@@ -101,6 +152,10 @@ private:
     bool m_destroyed = false;
     bool m_endsAtOnce = false;
     qint64 m_creationMs = 0;
+    std::vector<std::unique_ptr<lt::output::CScreenWnd>> m_screenWnds;
+    std::vector<std::unique_ptr<QWindow>> m_previewWnds;
+    bool m_screenWndsVisible = true;
+    ScreenPlaybackHooks m_playback;
 };
 
 }  // namespace lt::shell

@@ -5,7 +5,17 @@
 #include <QScreen>
 #include <QTest>
 
+#include <QTemporaryDir>
+
+#include "itempaint/ItemPaint.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/Zk4Config.h"
+
+// fontconfig keeps its configuration for the life of the process once the
+// table cloth has looked up its font; that memory is the library's.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace lt::output {
 namespace {
@@ -108,6 +118,50 @@ TEST_F(ScreenWndTest, OwnPictureIsShownOnTheScreen) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixel(10, 10), qRgb(0x90, 0x60, 0x30));
     EXPECT_EQ(shot.pixel(63, 31), qRgb(0x90, 0x60, 0x30));
+}
+
+// The screen as the window shows it, once it equals want (or after a second).
+QImage ShownPicture(const QRect& r, const QImage& want) {
+    QImage shot;
+    for (int tries = 0; tries < 50; ++tries) {
+        QTest::qWait(20);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        if (shot.convertToFormat(QImage::Format_RGB32) == want) break;
+    }
+    return shot.convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(ScreenWndTest, IdleWindowShowsItsProgramsTableClothWhenTheSettingIsOn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage tile(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) tile.setPixel(x, y, qRgb(40 * x, 80 * y, 200));
+    const QString picture = dir.filePath(QStringLiteral("back.bmp"));
+    ASSERT_TRUE(tile.save(picture));
+
+    CZk4Config config;
+    ScreenWndHost host;
+    host.config = &config;
+    host.tableClothPicture = picture;
+    const QRect r(100, 100, 64, 32);
+    CScreenWnd wnd(m_project.Get(), 0);
+    wnd.SetHost(host);
+    ASSERT_EQ(wnd.Create(r, true, true), S_OK);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wnd));
+    wnd.SetOwnPicture(true);
+
+    std::vector<uint8_t> cloth(64 * 32 * 4, 0);
+    ASSERT_EQ(DrawScrnTableCloth(cloth.data(), 64, 32, QStringLiteral("LED1"), &picture), S_OK);
+    const QImage want = QImage(cloth.data(), 64, 32, 64 * 4, QImage::Format_RGB32).copy();
+    EXPECT_EQ(ShownPicture(r, want), want);
+
+    // Off: the idle picture is black.
+    config.SetIsShowTableCloth(0);
+    wnd.DropBackBuffer();
+    QImage black(64, 32, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(ShownPicture(r, black), black);
 }
 
 }  // namespace

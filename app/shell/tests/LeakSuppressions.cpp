@@ -1,5 +1,7 @@
 // fontconfig keeps its configuration for the life of the process once the
-// widgets have looked up their fonts; that memory is the library's.
+// widgets have looked up their fonts, and libdbus its bus connection once the
+// main window has asked the session bus to keep the wall lit; that memory is
+// the libraries'.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }

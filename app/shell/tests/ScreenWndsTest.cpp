@@ -1,0 +1,204 @@
+// The main window's screen windows on an X server of their own (no window
+// manager): creation from the settings, the screen count, new rectangles and
+// the placement on the monitor.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include "MainDialog.h"
+#include "ScreenWnd.h"
+#include "ShellTestEnv.h"
+#include "zk4common/RcvCardsInfo.h"
+#include "zk4common/Zk4Config.h"
+
+namespace lt::shell::test {
+namespace {
+
+class ScreenWnds : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
+        m_config.Init(Home(QStringLiteral("LUMENTIDE.cfg")));
+        m_config.SetIsUseSendCard(0);
+        m_config.SetPlayMode(1);
+    }
+    void Screens(const QList<QRect>& rects) {
+        m_config.SetScreenCount(int32_t(rects.size()));
+        for (int i = 0; i < rects.size(); ++i) {
+            const QRect& r = rects[i];
+            m_config.SetScreenRect(i, RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+        }
+    }
+    void Open() {
+        MainDialogOptions options;
+        options.maxTexture = QSize(2048, 2048);
+        m_main = std::make_unique<CMainDialog>(m_config, options);
+        ScreenPlaybackHooks hooks;
+        hooks.stopPlayback = [this] { calls << QStringLiteral("stop"); };
+        hooks.stopSender = [this] { calls << QStringLiteral("stopSender"); };
+        hooks.setRenderProject = [this] { calls << QStringLiteral("render"); };
+        hooks.startPlayback = [this](bool) {
+            calls << QStringLiteral("start");
+            return S_OK;
+        };
+        hooks.restartSender = [this] { calls << QStringLiteral("sender"); };
+        m_main->SetPlaybackHooks(hooks);
+    }
+    QRect Stored(int i) const {
+        const RECT r = m_config.GetScreenRect(i);
+        return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
+    }
+    void TearDown() override {
+        m_main.reset();
+        ShellTest::TearDown();
+    }
+
+    CZk4Config m_config;
+    std::unique_ptr<CMainDialog> m_main;
+    QStringList calls;
+    const QStringList kRestart{QStringLiteral("stop"), QStringLiteral("stopSender"), QStringLiteral("render"),
+                               QStringLiteral("start"), QStringLiteral("sender")};
+};
+
+TEST_F(ScreenWnds, OneFramelessWindowPerScreenAndNewScreensStartStaggered) {
+    Screens({QRect(40, 30, 64, 32)});
+    Open();
+    ASSERT_EQ(m_main->ScreenWndCount(), 1);
+    output::CScreenWnd* first = m_main->ScreenWnd(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    EXPECT_EQ(first->geometry(), QRect(40, 30, 64, 32));
+    EXPECT_EQ(first->title(), u"LED1");
+    EXPECT_TRUE(first->flags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(ScreenInfoList().GetScrnInfoCount(), 1);
+
+    ASSERT_EQ(m_main->SetScreenCount(3), S_OK);
+    EXPECT_EQ(calls, kRestart);
+    ASSERT_EQ(m_main->ScreenWndCount(), 3);
+    ASSERT_EQ(m_main->Project()->GetProgramCount(), 3);
+    const QRect want[] = {QRect(40, 30, 64, 32), QRect(15, 15, 256, 256), QRect(30, 30, 256, 256)};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        output::CScreenWnd* wnd = m_main->ScreenWnd(i);
+        EXPECT_EQ(wnd->geometry(), want[i]);
+        EXPECT_EQ(Stored(i), want[i]);
+        EXPECT_EQ(wnd->title(), QStringLiteral("LED%1").arg(i + 1));
+        ComPtr<IProgram> program;
+        ASSERT_EQ(m_main->Project()->GetProgram(program.Put(), i), S_OK);
+        EXPECT_EQ(program->GetWidth(), want[i].width());
+        EXPECT_EQ(program->GetHeight(), want[i].height());
+        CScrnInfo* info = ScreenInfoList().GetScrnInfo(i);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(QRect(info->GetX(), info->GetY(), info->GetWidth(), info->GetHeight()), want[i]);
+    }
+    calls.clear();
+    EXPECT_EQ(m_main->SetScreenCount(3), S_OK);
+    EXPECT_TRUE(calls.isEmpty()) << "the same count changes nothing";
+    EXPECT_EQ(m_main->SetScreenCount(0), E_INVALIDARG);
+    EXPECT_EQ(m_main->ScreenWndCount(), 3);
+
+    EXPECT_EQ(m_main->SetScreenCount(1), S_OK);
+    EXPECT_EQ(m_main->ScreenWndCount(), 1);
+    EXPECT_EQ(m_config.GetScreenCount(), 1);
+}
+
+TEST_F(ScreenWnds, AWindowThatCannotBeMadeStopsTheFollowingOnes) {
+    Screens({QRect(0, 0, 64, 32), QRect(100, 0, 0, 32), QRect(200, 0, 64, 32)});
+    Open();
+    EXPECT_EQ(m_main->ScreenWndCount(), 1);
+    EXPECT_EQ(ScreenInfoList().GetScrnInfoCount(), 1);
+    m_main->DestroyScreenWnds();
+    EXPECT_EQ(ScreenInfoList().GetScrnInfoCount(), 0);
+    EXPECT_EQ(m_main->CreateScreenWnds(), static_cast<HRESULT>(0xE0830400));
+    EXPECT_EQ(m_main->ScreenWndCount(), 1) << "the windows made so far stay";
+    EXPECT_EQ(ScreenInfoList().GetScrnInfoCount(), 1);
+}
+
+TEST_F(ScreenWnds, NewRectanglesAreCheckedAndOnlyAResizeRestartsTheOutput) {
+    Screens({QRect(0, 0, 100, 50), QRect(200, 0, 60, 80)});
+    Open();
+    EXPECT_EQ(m_main->GetMaxScreenWndSize(), QSize(100, 80));
+
+    EXPECT_EQ(m_main->SetScreenWndRect(0, 0, 0, 100, 50, false), S_FALSE);
+    EXPECT_EQ(m_main->SetScreenWndRect(5, 0, 0, 100, 50, false), S_FALSE);
+    EXPECT_EQ(m_main->SetScreenWndRect(0, 0, 0, 0, 50, false), E_FAIL);
+    EXPECT_TRUE(calls.isEmpty());
+
+    // A move keeps the picture going and is stored.
+    EXPECT_EQ(m_main->SetScreenWndRect(0, 10, 20, 100, 50, false), S_OK);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(m_main->ScreenWnd(0)->geometry(), QRect(10, 20, 100, 50));
+    EXPECT_EQ(Stored(0), QRect(10, 20, 100, 50));
+
+    // Beyond the largest texture: refused, with the message unless quiet.
+    EXPECT_EQ(m_main->SetScreenWndRect(1, 0, 0, 4096, 80, true), E_FAIL);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(m_main->SetScreenWndRect(1, 0, 0, 4096, 80, false), E_FAIL);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("IDS_CMainDailog2_MaxRegion")});
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(m_main->ScreenWnd(1)->size(), QSize(60, 80));
+
+    EXPECT_EQ(m_main->SetScreenWndRect(1, 300, 10, 120, 90, false), S_OK);
+    EXPECT_EQ(calls, kRestart);
+    EXPECT_EQ(m_main->ScreenWnd(1)->geometry(), QRect(300, 10, 120, 90));
+    EXPECT_EQ(Stored(1), QRect(300, 10, 120, 90));
+    ComPtr<IProgram> program;
+    ASSERT_EQ(m_main->Project()->GetProgram(program.Put(), 1), S_OK);
+    EXPECT_EQ(QSize(program->GetWidth(), program->GetHeight()), QSize(120, 90));
+    EXPECT_EQ(m_main->GetMaxScreenWndSize(), QSize(120, 90));
+}
+
+TEST_F(ScreenWnds, InDesktopCopyASizeBeyondThePrimaryScreenIsOffered) {
+    Screens({QRect(0, 0, 64, 32)});
+    m_config.SetPlayMode(2);
+    Open();
+    const QSize desktop = QGuiApplication::primaryScreen()->geometry().size();
+    // Beyond the largest texture but on the desktop: accepted.
+    EXPECT_EQ(m_main->CheckScreenWndRect(0, 0, 0, desktop.width(), 32, false), S_OK);
+    EXPECT_TRUE(shown.isEmpty());
+    answer = QMessageBox::No;
+    EXPECT_EQ(m_main->CheckScreenWndRect(0, 0, 0, desktop.width() + 1, 32, false), E_FAIL);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("IDS_CMainDailog2_SetRegionBig")});
+    answer = QMessageBox::Yes;
+    EXPECT_EQ(m_main->CheckScreenWndRect(0, 0, 0, desktop.width() + 1, 32, false), S_OK);
+    EXPECT_EQ(m_main->CheckScreenWndRect(0, 0, 0, desktop.width() + 1, 32, true), E_FAIL);
+}
+
+TEST_F(ScreenWnds, OneMonitorBringsWindowsBackOntoIt) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    const int w = QGuiApplication::primaryScreen()->geometry().width();
+    Screens({QRect(10, 10, 64, 32), QRect(w + 80, 20, 64, 32), QRect(3 * w, 30, 64, 32)});
+    m_config.SetIsShowOnSecondMonitor(1);
+    Open();
+    ASSERT_EQ(m_main->ScreenWndCount(), 3);
+    EXPECT_FALSE(m_config.IsShowOnSecondMonitor());
+    EXPECT_EQ(m_main->ScreenWnd(0)->position(), QPoint(10, 10));
+    EXPECT_EQ(m_main->ScreenWnd(1)->position(), QPoint(80, 20));
+    EXPECT_EQ(m_main->ScreenWnd(2)->position(), QPoint(0, 0));
+    EXPECT_EQ(m_main->ScreenWnd(2)->size(), QSize(64, 32));
+}
+
+TEST_F(ScreenWnds, HidingTheWindowsIsRememberedAndPreviewsFollowTheLayout) {
+    Screens({QRect(0, 0, 64, 32), QRect(100, 0, 64, 32)});
+    Open();
+    m_main->ShowScreenWnds(false);
+    EXPECT_FALSE(m_main->ScreenWnd(0)->isVisible());
+    EXPECT_FALSE(m_main->ScreenWnd(1)->isVisible());
+    EXPECT_TRUE(m_config.IsStartHideScrnWnd());
+    m_main->ShowScreenWnds(true);
+    EXPECT_TRUE(m_main->ScreenWnd(1)->isVisible());
+    EXPECT_FALSE(m_config.IsStartHideScrnWnd());
+
+    m_main->SyncPreviewWnds({QRect(288, 32, 256, 256), QRect(320, 64, 256, 256)});
+    ASSERT_EQ(m_main->PreviewWnds().size(), 2u);
+    EXPECT_EQ(m_main->PreviewWnds()[1]->geometry(), QRect(320, 64, 256, 256));
+    EXPECT_TRUE(m_main->PreviewWnds()[1]->isVisible());
+    QWindow* kept = m_main->PreviewWnds()[0].get();
+    m_main->SyncPreviewWnds({QRect(288, 32, 256, 256)});
+    ASSERT_EQ(m_main->PreviewWnds().size(), 1u);
+    EXPECT_EQ(m_main->PreviewWnds()[0].get(), kept) << "the surplus goes from the end";
+}
+
+}  // namespace
+}  // namespace lt::shell::test
