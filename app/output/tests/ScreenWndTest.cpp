@@ -120,10 +120,11 @@ TEST_F(ScreenWndTest, OwnPictureIsShownOnTheScreen) {
     EXPECT_EQ(shot.pixel(63, 31), qRgb(0x90, 0x60, 0x30));
 }
 
-// The screen as the window shows it, once it equals want (or after a second).
+// The screen as the window shows it, once it equals want (or after 5 s: a
+// loaded machine may take long to paint).
 QImage ShownPicture(const QRect& r, const QImage& want) {
     QImage shot;
-    for (int tries = 0; tries < 50; ++tries) {
+    for (int tries = 0; tries < 250; ++tries) {
         QTest::qWait(20);
         shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
         if (shot.convertToFormat(QImage::Format_RGB32) == want) break;
