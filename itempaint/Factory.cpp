@@ -32,6 +32,7 @@ using lt::ComPtr;
 CIRBase* MakePictureRender();
 CIRBase* MakeOneOfMultiPicRender();
 CIRBase* MakeVideoRender();
+CIRBase* MakeTVRender();
 
 namespace {
 
@@ -44,6 +45,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_PICTURE] = MakePictureRender;
         table[ITEM_ONEOFMULTIPIC] = MakeOneOfMultiPicRender;
         table[ITEM_VIDEO] = MakeVideoRender;
+        table[ITEM_TV] = MakeTVRender;
         table[ITEM_SINGLELINETEXT] = [] { return static_cast<CIRBase*>(new CSLTScrollRender); };
         table[ITEM_CAPTURECARD] = [] { return static_cast<CIRBase*>(new C10MoonsVCSeriesRender); };
         table[ITEM_MULTILINETEXT] = [] { return static_cast<CIRBase*>(new CMLTScrollRender); };

@@ -141,4 +141,11 @@ ITEMPAINT_EXPORT RegionRenderFactory GetRegionRenderFactory();
 // (the host's prompter of Zk4Common is another slot); not owned, null removes
 // it.
 ITEMPAINT_EXPORT void SetItemPaintHostPrompter(IHostPrompter* prompter);
+
+namespace lt::media {
+class ICaptureSystem;
+}
+// The capture devices TV items open (null: the machine's V4L2 capture
+// nodes); not owned. Returns the previous ones.
+ITEMPAINT_EXPORT lt::media::ICaptureSystem* SetTVCaptureSystem(lt::media::ICaptureSystem* system);
 ITEMPAINT_EXPORT IHostPrompter* GetItemPaintHostPrompter();
