@@ -73,6 +73,10 @@ HRESULT CDSPlayer::SetVolume(int32_t attenuation) {
     return m_graph ? m_graph->SetVolume(attenuation) : S_OK;
 }
 
+HRESULT CDSPlayer::SetBalance(int32_t balance) {
+    return m_graph ? m_graph->SetBalance(balance) : S_OK;
+}
+
 CVideoVMRPlayer::~CVideoVMRPlayer() {
     CDSPlayer::Close();
 }

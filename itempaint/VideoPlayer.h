@@ -43,6 +43,8 @@ public:
     virtual HRESULT Rewind();
     virtual HRESULT SeekTo(int32_t ms);
     virtual HRESULT SetVolume(int32_t attenuation);
+    // -10000 (left only) .. 10000 (right only).
+    virtual HRESULT SetBalance(int32_t balance);
     // The play window in 100-ns units; either pointer may be null.
     virtual HRESULT GetRange(int64_t* start, int64_t* stop) = 0;
     lt::media::Graph* GetGraph() const { return m_graph.get(); }

@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -24,6 +25,7 @@
 #include "D3D.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltplatform/media/Graph.h"
 #include "showmodel/ShowModel.h"
 
 extern char** environ;
@@ -100,9 +102,9 @@ private:
 // Take.
 class Monitor {
 public:
-    Monitor() {
-        m_pid = Spawn({"parec", "--raw", "--format=s16le", "--rate=8000", "--channels=1", "--latency-msec=20",
-                       "-d", "lt.monitor"},
+    explicit Monitor(int channels = 1) : m_channels(channels) {
+        m_pid = Spawn({"parec", "--raw", "--format=s16le", "--rate=8000",
+                       "--channels=" + std::to_string(channels), "--latency-msec=20", "-d", "lt.monitor"},
                       &m_fd);
         m_reader = std::thread([this] {
             int16_t buf[256];
@@ -114,7 +116,7 @@ public:
             }
         });
         const auto until = std::chrono::steady_clock::now() + 10s;
-        while (Samples() < 1600 && std::chrono::steady_clock::now() < until)
+        while (Samples() < size_t(1600 * channels) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(10ms);
     }
     ~Monitor() { Take(); }
@@ -142,6 +144,15 @@ public:
         if (run) runs.push_back(run);
         return runs;
     }
+    // The RMS level of one channel over what was recorded.
+    double Level(int channel) {
+        std::lock_guard l(m_lock);
+        double sum = 0;
+        size_t n = 0;
+        for (size_t i = size_t(channel); i < m_samples.size(); i += size_t(m_channels), ++n)
+            sum += double(m_samples[i]) * m_samples[i];
+        return n ? std::sqrt(sum / double(n)) : 0;
+    }
     // Lets the last sound through the sink, then ends the recording.
     void Take() {
         if (m_pid > 0) {
@@ -156,6 +167,7 @@ public:
     }
 
 private:
+    int m_channels;
     pid_t m_pid = -1;
     int m_fd = -1;
     std::thread m_reader;
@@ -257,6 +269,107 @@ TEST_F(AudioPlayer, VolumeZeroIsSilent) {
     std::this_thread::sleep_for(1200ms);
     loud.Take();
     EXPECT_THAT(loud.Tones(), ::testing::ElementsAre(About(1000)));
+}
+
+// Counts the frames a graph presents, with when and at which stream time.
+struct FrameLog : lt::media::IVideoPresenter {
+    struct Frame {
+        std::chrono::steady_clock::time_point at;
+        int64_t start;
+    };
+    std::mutex lock;
+    std::vector<Frame> frames;
+    HRESULT InitializeDevice(int, int, int) override { return S_OK; }
+    HRESULT PresentImage(const lt::media::VideoSample& sample) override {
+        std::lock_guard l(lock);
+        frames.push_back({std::chrono::steady_clock::now(), sample.start});
+        return S_OK;
+    }
+    size_t Count() {
+        std::lock_guard l(lock);
+        return frames.size();
+    }
+    // Stream time (ms) of the last frame less the wall time (ms) since `t0`.
+    double Lag(std::chrono::steady_clock::time_point t0) {
+        std::lock_guard l(lock);
+        if (frames.empty()) return 0;
+        return std::chrono::duration<double, std::milli>(frames.back().at - t0).count() -
+               double(frames.back().start) / 10000;
+    }
+};
+
+// A graph playing a 25 fps picture and its sound on the test's sink.
+class MediaClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SoundServer::Instance().Up()) GTEST_SKIP() << "pulseaudio could not be started";
+        LT_REQUIRE_GL();  // the application object the audio sink needs
+    }
+    void Play(const QString& file) {
+        ASSERT_FALSE(file.isEmpty());
+        auto video = std::make_shared<lt::media::VideoRenderer>();
+        video->SetPresenter(&m_log);
+        ASSERT_EQ(m_graph.AddFilter(video, "video"), S_OK);
+        ASSERT_EQ(m_graph.RenderFile(file), S_OK);
+        lt::media::Filter* audio = nullptr;
+        ASSERT_EQ(lt::media::FindAudioRenderer(&m_graph, &audio), S_OK);
+        ASSERT_EQ(m_graph.Run(), S_OK);
+    }
+    size_t FramesOver(std::chrono::milliseconds span) {
+        const size_t before = m_log.Count();
+        std::this_thread::sleep_for(span);
+        return m_log.Count() - before;
+    }
+    void TearDown() override { m_graph.Stop(); }
+    FrameLog m_log;
+    lt::media::Graph m_graph;
+};
+
+// 25 frames a second while the sink plays, each frame as late against the
+// wall clock as the others (the sink's position paces them); they keep
+// coming on the steady clock once the sound has ended.
+TEST_F(MediaClock, FramesKeepPaceWithTheSoundAndGoOnAfterIt) {
+    Play(MakeMedia("clock.mkv",
+                   "-f lavfi -i testsrc2=s=64x48:r=25:d=7 -f lavfi -i sine=f=1000:d=3.5 "
+                   "-c:v mpeg4 -c:a pcm_s16le"));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1000ms);  // the sink opens and fills
+    const double lagBefore = m_log.Lag(t0);
+    EXPECT_NEAR(double(FramesOver(2000ms)), 50, 5);
+    EXPECT_NEAR(m_log.Lag(t0), lagBefore, 80);
+    std::this_thread::sleep_for(1000ms);  // the sound ends
+    EXPECT_NEAR(double(FramesOver(2000ms)), 50, 5);
+}
+
+// The balance attenuates the other channel: -10000 leaves the left one
+// alone, 2000 takes the left one 20 dB down.
+TEST_F(MediaClock, BalanceAttenuatesTheOtherChannel) {
+    const QString file = MakeMedia("stereo.wav", "-f lavfi -i sine=f=1000:d=2 -af volume=4 -ac 2 -ar 48000");
+    ASSERT_FALSE(file.isEmpty());
+    struct Row {
+        int32_t balance;
+        double left, right;  // level relative to the unattenuated channel
+    };
+    for (const Row& r : {Row{-10000, 1, 0}, Row{2000, 0.1, 1}, Row{0, 1, 1}}) {
+        SCOPED_TRACE(r.balance);
+        lt::media::Graph graph;
+        ASSERT_EQ(graph.RenderFile(file), S_OK);
+        ASSERT_EQ(graph.SetBalance(r.balance), S_OK);
+        Monitor m(2);
+        ASSERT_EQ(graph.Run(), S_OK);
+        std::this_thread::sleep_for(1500ms);
+        m.Take();
+        graph.Stop();
+        const double full = std::max(m.Level(0), m.Level(1));
+        ASSERT_GT(full, 1000);
+        EXPECT_NEAR(m.Level(0) / full, r.left, 0.05);
+        EXPECT_NEAR(m.Level(1) / full, r.right, 0.05);
+    }
+    lt::media::Graph silent;
+    EXPECT_EQ(silent.SetBalance(0), E_NOINTERFACE);
+    ASSERT_EQ(silent.RenderFile(file), S_OK);
+    EXPECT_EQ(silent.SetBalance(10001), E_INVALIDARG);
+    EXPECT_EQ(silent.SetBalance(-10001), E_INVALIDARG);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <functional>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QtMultimedia/QMediaDevices>
 
 #include "ltplatform/media/FrameScaler.h"
+#include "ltplatform/media/ReferenceClock.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -45,13 +47,29 @@ struct Graph::Shared {
     uint64_t generation = 0;  // changes on every seek and stop: waits give up
     int64_t start = 0, stop = -1;
     int64_t pausedAt = 0;  // stream time when not running
-    Clock::time_point runStart;
+    ReferenceClock reference;
+    // The stream time the audio sink has played, < 0 while it plays
+    // nothing; set by the audio renderer that owns the sink and called only
+    // on the streaming thread, which owns it.
+    std::function<int64_t()> played;
+    // Holds (true) or releases the audio sink's output while the graph is
+    // paused, so a paused sound stops where it is; streaming thread only.
+    std::function<void(bool)> hold;
+    bool held = false;
+    void Hold(bool on) {
+        if (held == on) return;
+        held = on;
+        if (hold) hold(on);
+    }
     int renderers = 0, prerolled = 0;
 
     int64_t StreamTime() const {
+        return state == GraphState::Running ? reference.Time(Clock::now()) : pausedAt;
+    }
+    // The same on the streaming thread, with a fresh reading of the sink.
+    int64_t ReadClock() {
         if (state != GraphState::Running) return pausedAt;
-        return pausedAt +
-               std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - runStart).count() / 100;
+        return reference.Update(played ? played() : -1, Clock::now());
     }
     // Waits until a sample at stream time t may go out. False when the
     // sample is stale (seek, stop). lead: how far ahead of the clock.
@@ -60,6 +78,7 @@ struct Graph::Shared {
         for (;;) {
             if (quit || gen != generation || state == GraphState::Stopped) return false;
             if (state == GraphState::Paused) {
+                Hold(true);
                 if (!prerolledFlag) {
                     prerolledFlag = true;
                     ++prerolled;
@@ -71,14 +90,18 @@ struct Graph::Shared {
                 cv.wait(l);
                 continue;
             }
+            Hold(false);
             if (!prerolledFlag) {
                 prerolledFlag = true;
                 ++prerolled;
             }
             if (!clock) return true;
-            const int64_t now = StreamTime();
+            const int64_t now = ReadClock();
             if (t - lead <= now) return true;
-            cv.wait_for(l, std::chrono::nanoseconds((t - lead - now) * 100));
+            // Wakes at least every 20 ms to read the sink again: the clock
+            // stalls and resumes with it.
+            cv.wait_for(l,
+                        std::chrono::nanoseconds(std::clamp<int64_t>(t - lead - now, 10000, 200000) * 100));
         }
     }
 };
@@ -299,33 +322,62 @@ int64_t VideoRenderer::FramesPresented() const { return m->presented.load(); }
 struct AudioRenderer::Impl final : FrameSink {
     bool prerolled = false;
     std::atomic<int32_t> attenuation{0};
+    std::atomic<int32_t> balance{0};
     SwrContext* swr = nullptr;
     int inRate = 0, inFormat = -1, inChannels = 0;
     std::unique_ptr<QAudioSink> sink;
     QIODevice* device = nullptr;
     bool triedSink = false;
     QByteArray pending;
+    int64_t pendingAt = 0;  // stream time of pending's first sample
+    // Since the sink (re)started: bytes written, the stream time just after
+    // them, and the sink's processed time at the start.
+    int64_t written = 0, writtenEnd = 0, processedBase = 0;
+    Graph::Shared* clockOf = nullptr;
     static constexpr int kRate = 48000;
+    static constexpr int kFrameBytes = 4;  // S16 stereo
+
+    static int64_t Units(int64_t bytes) { return bytes * 10000000 / (kRate * kFrameBytes); }
 
     ~Impl() override { swr_free(&swr); }
     void Release() override {
+        if (clockOf) {
+            std::lock_guard l(clockOf->lock);
+            clockOf->played = nullptr;
+            clockOf->hold = nullptr;
+            clockOf->held = false;
+            clockOf = nullptr;
+        }
         device = nullptr;
         sink.reset();
         triedSink = false;
         pending.clear();
+    }
+    void StartSink() {
+        device = sink->start();
+        written = 0;
+        processedBase = sink->processedUSecs();
     }
     void Reset() override {
         prerolled = false;
         pending.clear();
         if (sink) sink->reset();
         device = nullptr;
-        if (sink) device = sink->start();
+        if (sink) StartSink();
+        if (clockOf) clockOf->held = false;  // a restarted sink plays
     }
     qreal Linear() const {
         const int32_t a = attenuation.load();
         return a <= -10000 ? 0.0 : std::pow(10.0, double(a) / 2000.0);
     }
-    void OpenSink() {
+    // The stream time the sink has played: what was written less what it
+    // still holds. None while it is idle (starved or at the end) or stopped.
+    int64_t Played() const {
+        if (!sink || written == 0 || sink->state() != QAudio::ActiveState) return -1;
+        const int64_t processed = (sink->processedUSecs() - processedBase) * 10;
+        return writtenEnd - std::max<int64_t>(Units(written) - processed, 0);
+    }
+    void OpenSink(Graph::Shared& s) {
         triedSink = true;
         // Qt Multimedia lives with the application object; without one
         // the samples are paced by the clock and dropped.
@@ -337,11 +389,33 @@ struct AudioRenderer::Impl final : FrameSink {
         format.setChannelCount(2);
         format.setSampleFormat(QAudioFormat::Int16);
         sink = std::make_unique<QAudioSink>(out, format);
-        sink->setBufferSize(kRate * 4 / 5);  // 200 ms
+        sink->setBufferSize(kRate * kFrameBytes / 5);  // 200 ms
         sink->setVolume(Linear());
-        device = sink->start();
+        StartSink();
+        // The graph's clock follows the first sink it has.
+        if (!s.played) {
+            clockOf = &s;
+            s.played = [this] { return Played(); };
+            s.hold = [this](bool on) {
+                if (!sink) return;
+                if (on)
+                    sink->suspend();
+                else
+                    sink->resume();
+            };
+            s.held = false;
+        }
     }
-    bool Convert(const AVFrame* f) {
+    // The opposite channel of a balance is attenuated by it, in hundredths
+    // of a decibel.
+    void ApplyBalance(int16_t* samples, int frames) const {
+        const int32_t b = balance.load();
+        if (b == 0) return;
+        const double gain = b <= -10000 || b >= 10000 ? 0.0 : std::pow(10.0, -double(std::abs(b)) / 2000.0);
+        for (int i = b > 0 ? 0 : 1; i < frames * 2; i += 2)
+            samples[i] = int16_t(std::lrint(samples[i] * gain));
+    }
+    bool Convert(const AVFrame* f, int64_t start) {
         if (!swr || f->sample_rate != inRate || f->format != inFormat || f->ch_layout.nb_channels != inChannels) {
             swr_free(&swr);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
@@ -357,27 +431,36 @@ struct AudioRenderer::Impl final : FrameSink {
         }
         const int room = swr_get_out_samples(swr, f->nb_samples);
         if (room <= 0) return true;
+        if (pending.isEmpty()) pendingAt = start;
         const qsizetype at = pending.size();
-        pending.resize(at + qsizetype(room) * 4);
+        pending.resize(at + qsizetype(room) * kFrameBytes);
         uint8_t* out = reinterpret_cast<uint8_t*>(pending.data() + at);
-        const int n = swr_convert(swr, &out, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-        pending.resize(at + qsizetype(std::max(n, 0)) * 4);
+        const int n = std::max(
+            swr_convert(swr, &out, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples), 0);
+        ApplyBalance(reinterpret_cast<int16_t*>(out), n);
+        pending.resize(at + qsizetype(n) * kFrameBytes);
         return true;
     }
     bool Receive(Graph::Shared& s, AVFrame* f, int64_t start, int64_t, uint64_t gen) override {
         std::unique_lock l(s.lock);
-        // Written up to 150 ms ahead of the clock; the sink's buffer covers it.
-        if (!s.WaitFor(l, gen, start, prerolled, 1500000, true)) return false;
-        if (!triedSink) OpenSink();
+        // Written up to 300 ms ahead of the clock: with less the sink starves
+        // and its position, which the clock follows, crawls.
+        if (!s.WaitFor(l, gen, start, prerolled, 3000000, true)) return false;
+        if (!triedSink) OpenSink(s);
         if (sink) sink->setVolume(Linear());
-        Convert(f);
+        Convert(f, start);
         if (s.state != GraphState::Running || !device) {
             if (!device) pending.clear();
             return true;
         }
         while (!pending.isEmpty()) {
             const qint64 w = device->write(pending);
-            if (w > 0) pending.remove(0, qsizetype(w));
+            if (w > 0) {
+                pending.remove(0, qsizetype(w));
+                written += w;
+                pendingAt += Units(w);
+                writtenEnd = pendingAt;
+            }
             if (pending.isEmpty()) break;
             s.cv.wait_for(l, std::chrono::milliseconds(5));
             if (s.quit || gen != s.generation || s.state != GraphState::Running) return s.state == GraphState::Paused && gen == s.generation;
@@ -399,6 +482,14 @@ FrameSink* SinkAccess::Of(Filter* f) {
     if (auto* v = dynamic_cast<VideoRenderer*>(f)) return v->m.get();
     if (auto* a = dynamic_cast<AudioRenderer*>(f)) return a->m.get();
     return nullptr;
+}
+HRESULT AudioRenderer::SetBalance(int32_t balance) {
+    if (balance < -10000 || balance > 10000) return E_INVALIDARG;
+    m->balance = balance;
+    return S_OK;
+}
+int32_t AudioRenderer::Balance() const {
+    return m->balance.load();
 }
 
 // ---------------------------------------------------------------- graph
@@ -525,7 +616,7 @@ HRESULT Graph::Run() {
     std::unique_lock l(m_shared->lock);
     if (m_shared->state == GraphState::Running) return S_OK;
     m_shared->state = GraphState::Running;
-    m_shared->runStart = Clock::now();
+    m_shared->reference.Start(m_shared->pausedAt, Clock::now());
     m_shared->cv.notify_all();
     l.unlock();
     StartThread();
@@ -565,7 +656,7 @@ HRESULT Graph::SetPositions(int64_t start, int64_t stop) {
     if (stop >= 0) m_shared->stop = stop;
     m_shared->seekPending = true;
     m_shared->pausedAt = 0;
-    m_shared->runStart = Clock::now();
+    m_shared->reference.Start(0, Clock::now());
     ++m_shared->generation;
     m_shared->cv.notify_all();
     return S_OK;
@@ -586,6 +677,13 @@ HRESULT Graph::SetVolume(int32_t attenuation) {
     HRESULT hr = E_NOINTERFACE;
     for (auto& f : m_filters)
         if (auto* a = dynamic_cast<AudioRenderer*>(f.get())) hr = a->SetVolume(attenuation);
+    return hr;
+}
+
+HRESULT Graph::SetBalance(int32_t balance) {
+    HRESULT hr = E_NOINTERFACE;
+    for (auto& f : m_filters)
+        if (auto* a = dynamic_cast<AudioRenderer*>(f.get())) hr = a->SetBalance(balance);
     return hr;
 }
 

@@ -15,6 +15,7 @@
 #include "ltsupport/TestMedia.h"
 
 #include "ltplatform/media/Graph.h"
+#include "ltplatform/media/ReferenceClock.h"
 
 using namespace lt::media;
 
@@ -91,6 +92,51 @@ TEST(MediaGraph, PathsNameOnlyFiles) {
     ASSERT_TRUE(QFile::copy(av, odd));
     Graph g;
     EXPECT_EQ(g.RenderFile(odd), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The clock against readings of a sink at given steady times (ms): it
+// follows them, goes on at most kHold past a reading that stops moving,
+// never goes back, runs on its own without readings or when a reading has
+// not moved for kGiveUp, and starts over at a run or seek.
+TEST(ReferenceClock, FollowsTheSinkAndFallsBackToTheSteadyClock) {
+    using lt::media::ReferenceClock;
+    const auto t0 = ReferenceClock::Clock::time_point{} + std::chrono::hours(1);
+    const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+    constexpr int64_t ms = 10000;
+    struct Step {
+        int now;       // steady time, ms
+        int played;    // the sink's reading, ms; -1 none; -2 a run from 0
+        int expected;  // the clock, ms
+    };
+    const Step steps[] = {
+        {0, -2, 0},       {30, -1, 30},      // no reading: steady
+        {40, 10, 40},     {60, 30, 40},      // a sink behind holds it
+        {80, 80, 80},     {100, 95, 100},    // then it follows; a slower one holds it
+        {140, 150, 150},  {200, 150, 210},   // a reading that stops: kHold past it
+        {300, 150, 250},  {400, 150, 250},   // and no further
+        {420, 160, 250},  {520, 270, 270},   // moving again, no jump back
+        {530, -1, 280},   {600, -1, 350},    // the sink idle: steady from there
+        {610, 360, 360},  {1700, 360, 460},  // held...
+        {1800, 360, 560},                    // ...until it gives up: steady
+        {1900, 470, 660},                    // a reading behind holds it again
+        {2000, 700, 700}, {2010, -2, 0},
+        {2050, 700, 700},  // a seek starts over; a reading ahead leads at once
+    };
+    ReferenceClock clock;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.now);
+        if (s.played == -2) {
+            clock.Start(0, at(s.now));
+            EXPECT_EQ(clock.Time(at(s.now)), 0);
+            continue;
+        }
+        EXPECT_EQ(clock.Update(s.played < 0 ? -1 : s.played * ms, at(s.now)), s.expected * ms);
+        EXPECT_EQ(clock.Time(at(s.now)), s.expected * ms);
+    }
 }
 
 }  // namespace

@@ -121,6 +121,10 @@ public:
     // Hundredths of a decibel, -10000 silent .. 0 full.
     HRESULT SetVolume(int32_t attenuation);
     int32_t Volume() const;
+    // -10000 (left only) .. 10000 (right only): the other channel is
+    // attenuated by the value in hundredths of a decibel.
+    HRESULT SetBalance(int32_t balance);
+    int32_t Balance() const;
 
 private:
     friend class Graph;
@@ -155,8 +159,9 @@ public:
     // Without a clock frames go out as fast as they are taken.
     void SetSyncSource(bool clock);
     bool HasSyncSource() const;
-    // The audio renderer's volume; E_NOINTERFACE without one.
+    // The audio renderer's volume and balance; E_NOINTERFACE without one.
     HRESULT SetVolume(int32_t attenuation);
+    HRESULT SetBalance(int32_t balance);
 
     // Streaming-thread helpers for the renderers.
     struct Shared;
