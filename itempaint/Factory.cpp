@@ -11,6 +11,7 @@
 #include "DBRender.h"
 #include "DesktopAreaRender.h"
 #include "DrawLock.h"
+#include "FlashRender.h"
 #include "ExeItemPaint.h"
 #include "GifRender.h"
 #include "WebpageRender.h"
@@ -62,6 +63,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_SCORE] = [] { return static_cast<CIRBase*>(new CScoreRender); };
         table[ITEM_DATABASE] = [] { return static_cast<CIRBase*>(new CDBRender); };
         table[ITEM_WEBPAGE] = [] { return static_cast<CIRBase*>(new CWebpageRender); };
+        table[ITEM_FLASH] = [] { return static_cast<CIRBase*>(new CFlashRender); };
         return true;
     }();
     (void)filled;

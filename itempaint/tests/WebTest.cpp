@@ -20,6 +20,7 @@
 #include "D3D.h"
 #include "HtmlView.h"
 #include "TextureProbe.h"
+#include "WebEngineTestApp.h"
 #include "WebpageRender.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/registry/registry.h"
@@ -36,7 +37,6 @@ using lt::testing::TexturePixel;
 namespace {
 
 QApplication* g_app = nullptr;
-QTemporaryDir* g_home = nullptr;
 
 const QString kKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
 const QString kValue = QStringLiteral("GlobalUserOffline");
@@ -59,8 +59,8 @@ void Pump(int ms) {
 void SetOffline(int v) {
     QByteArray data(4, '\0');
     data[0] = char(v);
-    ASSERT_EQ(lt::registry::SetValue(lt::registry::Hive::CurrentUser, kKey, kValue, lt::registry::ValueType::kDWord,
-                                     data),
+    ASSERT_EQ(lt::registry::SetValue(lt::registry::Hive::CurrentUser, kKey, kValue,
+                                     lt::registry::ValueType::kDWord, data),
               S_OK);
 }
 
@@ -122,7 +122,8 @@ protected:
 
 TEST_F(Web, PopupsOpenOnlyAfterAClick) {
     Page("onload.html",
-         "<html><head><title>onload</title></head><body><script>window.open('/target.html');</script></body></html>");
+         "<html><head><title>onload</title></head><body><script>window.open('/target.html');</script></"
+         "body></html>");
     Page("click.html",
          "<html><head><title>click</title></head><body style='margin:0;background:#0000ff'>"
          "<div style='height:400px'></div>"
@@ -194,8 +195,9 @@ TEST_F(Web, UnreachablePagesAreShownFromTheirSavedCopy) {
     ASSERT_TRUE(w);
     ASSERT_TRUE(TitleIs(w->View(), QStringLiteral("cached")));
     EXPECT_EQ(Offline(), 0);
-    ASSERT_TRUE(WaitFor([&] { return !QDir(WebPageCacheFolder()).entryList({QStringLiteral("*.mht")}).isEmpty(); }))
-        << "no saved copy";
+    ASSERT_TRUE(WaitFor([&] {
+        return !QDir(WebPageCacheFolder()).entryList({QStringLiteral("*.mht")}).isEmpty();
+    })) << "no saved copy";
 
     m_server.Stop();
     NavigateHtmlView(w->View(), url);
@@ -324,7 +326,8 @@ TEST_F(WebRender, ShowsThePageRectangleAndFollowsChanges) {
     ASSERT_TRUE(WaitFor([&] {
         r->PrepareFrame();
         return Near(TexturePixel(r.Get(), 5, 5), Rgb(2 * 12, 1 * 16, 128));
-    })) << std::hex << TexturePixel(r.Get(), 5, 5);
+    })) << std::hex
+        << TexturePixel(r.Get(), 5, 5);
     EXPECT_TRUE(Near(TexturePixel(r.Get(), 195, 5), Rgb(5 * 12, 1 * 16, 128)));
     EXPECT_TRUE(Near(TexturePixel(r.Get(), 5, 95), Rgb(2 * 12, 2 * 16, 128)));
     EXPECT_TRUE(Near(TexturePixel(r.Get(), 195, 95), Rgb(5 * 12, 2 * 16, 128)));
@@ -371,8 +374,8 @@ TEST_F(WebRender, PowerOfTwoTexturesAndRefusals) {
     Make(picture.Get(), QRect(0, 0, 8, 8), 40.0f, nullptr, lt::E_PARAM);
     // The factory makes it for its kind.
     ComPtr<IItemPaint> paint;
-    EXPECT_EQ(CreateItemPaint(paint.Put(), item.Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(), 0,
-                              nullptr),
+    EXPECT_EQ(CreateItemPaint(paint.Put(), item.Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1,
+                              QString(), 0, nullptr),
               S_OK);
     ASSERT_TRUE(paint);
     paint->Close();
@@ -382,36 +385,7 @@ TEST_F(WebRender, PowerOfTwoTexturesAndRefusals) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Chromium refuses its sandbox as root and has no GPU here.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    g_home = new QTemporaryDir;
-    qputenv("XDG_CONFIG_HOME", (g_home->path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (g_home->path() + QStringLiteral("/cache")).toUtf8());
-    const char* display = std::getenv("DISPLAY");
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing |= std::strcmp(argv[i], "--gtest_list_tests") == 0;
-    if (display && *display && !listing) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        static int qargc = 1;
-        static char name[] = "lt_web_test";
-        static char* qargv[] = {name, nullptr};
-        g_app = new QApplication(qargc, qargv);
-    }
-    const int rc = RUN_ALL_TESTS();
-    // The application ends before the process; the manager's windows go with it.
-    delete g_app;
-    delete g_home;
-    return rc;
-}
-
-// Chromium inside QtWebEngine frees some of its objects through a base of
-// another size, and leaves blocks at exit that were made by modules it has
-// unloaded by then: LeakSanitizer cannot tell whose they are (it names
-// whichever library is mapped there since), so this program alone has no
-// leak check at exit.
-extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
-    return "new_delete_type_mismatch=0:leak_check_at_exit=0";
+    lt::testing::WebEngineTestApp run(argc, argv, "lt_web_test");
+    g_app = run.app;
+    return RUN_ALL_TESTS();
 }
