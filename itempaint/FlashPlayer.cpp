@@ -382,7 +382,8 @@ QImage CFlashAXContainer::Picture() {
     m_grabbing = true;
     QImage picture = m_delegate->grabFramebuffer();
     m_grabbing = false;
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Painters take the read-back format as it is: no converted copy.
+    return picture;
 }
 
 HRESULT CFlashAXContainer::DrawInto(QPainter* painter, const QRect& clip) {

@@ -92,8 +92,8 @@ public:
     QString LoadError() const;
 
     // The view's current picture (premultiplied alpha, transparent where the
-    // movie draws nothing), drawn into the painter at (0, 0) within clip.
-    // On the view's thread.
+    // movie draws nothing, in the format it is read back in), drawn into the
+    // painter at (0, 0) within clip. On the view's thread.
     HRESULT DrawInto(QPainter* painter, const QRect& clip);
     QImage Picture();
     // Pictures the view has delivered since Start.

@@ -42,7 +42,10 @@ HRESULT CFlashRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, 
     if (m_transparent) m_background = 0;
     {
         std::lock_guard lock(m_pictureLock);
-        m_picture = QImage(m_contentWidth, m_contentHeight, QImage::Format_ARGB32);
+        // Opaque items draw the view's picture onto opaque pixels, the
+        // cheaper blend; a transparent one keeps alpha.
+        m_picture = QImage(m_contentWidth, m_contentHeight,
+                           m_transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (m_picture.isNull()) return E_FAIL;
         m_picture.fill(m_background);
     }

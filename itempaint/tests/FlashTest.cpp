@@ -11,8 +11,10 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineUrlRequestInterceptor>
+#include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
 
 #include "DIBFixture.h"
@@ -500,6 +502,34 @@ TEST_F(FlashRuffle, TheHostPageRequestsNothingOutsideItsScheme) {
     }
     EXPECT_TRUE(movie);
     EXPECT_TRUE(wasm);
+
+    // Through the handler itself: another movie, a file beside the movie and
+    // a way out of the Ruffle folder are not found; Ruffle's own file is.
+    Write("other.swf", Header(0x1800, 1));
+    auto* view = c->Window()->findChild<QWebEngineView*>();
+    ASSERT_NE(view, nullptr);
+    view->page()->runJavaScript(
+        QStringLiteral("window.ltAsked = {};"
+                       "['other.swf', 'a.swf', 'ruffle/..%2fa.swf', 'ruffle/%2e%2e/a.swf', "
+                       "'ruffle/ruffle.js'].forEach(function(u) {"
+                       "  var x = new XMLHttpRequest(); x.open('GET', 'lt-flash://player/' + u);"
+                       "  x.onload = function() { window.ltAsked[u] = 'served ' + x.response.length; };"
+                       "  x.onerror = function() { window.ltAsked[u] = 'refused'; }; x.send(); });"));
+    QVariantMap asked;
+    ASSERT_TRUE(WaitFor([&] {
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("window.ltAsked"), [&](const QVariant& v) {
+            asked = v.toMap();
+            done = true;
+        });
+        WaitFor([&] { return done; }, 2000);
+        return asked.size() == 5;
+    }));
+    EXPECT_EQ(asked[QStringLiteral("other.swf")].toString(), QStringLiteral("refused"));
+    EXPECT_EQ(asked[QStringLiteral("a.swf")].toString(), QStringLiteral("refused"));
+    EXPECT_EQ(asked[QStringLiteral("ruffle/..%2fa.swf")].toString(), QStringLiteral("refused"));
+    EXPECT_EQ(asked[QStringLiteral("ruffle/%2e%2e/a.swf")].toString(), QStringLiteral("refused"));
+    EXPECT_TRUE(asked[QStringLiteral("ruffle/ruffle.js")].toString().startsWith(u"served "));
     r->Close();
     c = nullptr;
 }
