@@ -115,7 +115,7 @@ void CScreenWnd::exposeEvent(QExposeEvent*) {
 
 void CScreenWnd::Paint() {
     // Without the own-picture flag the render engine owns the surface.
-    if (!m_ownPicture || !isExposed()) return;
+    if ((!m_ownPicture && !m_overlay) || !isExposed()) return;
     if (!m_gl) {
         m_gl = std::make_unique<QOpenGLContext>();
         m_gl->setFormat(requestedFormat());
@@ -130,7 +130,9 @@ void CScreenWnd::Paint() {
         QPainter painter(&device);
         painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
         std::lock_guard lock(m_bufLock);
-        if (EnsureBackBufferLocked()) {
+        if (m_overlay) {
+            PaintOverlay(painter);
+        } else if (EnsureBackBufferLocked()) {
             const QImage image(m_back.data(), m_backW, m_backH, m_backW * 4, QImage::Format_RGB32);
             painter.drawImage(QPoint(0, 0), image);  // 1:1 from the top-left corner
         }

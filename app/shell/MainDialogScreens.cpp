@@ -75,6 +75,7 @@ HRESULT CMainDialog::CreateScreenWnd(int32_t index) {
     host.mayEdit = [] { return HasRight(kRightEdit); };
     host.playMode = [this] { return PlayMode(); };
     host.tableClothPicture = FindShippedFile(QStringLiteral("Language/back.bmp"));
+    host.text = [](const QString& key) { return LoadLangString(key); };
     wnd->SetHost(std::move(host));
     const HRESULT hr = wnd->Create(FromRect(m_config.GetScreenRect(index)), m_screenWndsVisible,
                                    m_config.IsScrnWndTopMost());

@@ -142,6 +142,7 @@ TEST_F(ScreenWndTest, IdleWindowShowsItsProgramsTableClothWhenTheSettingIsOn) {
     ASSERT_TRUE(tile.save(picture));
 
     CZk4Config config;
+    config.Init(dir.filePath(QStringLiteral("LUMENTIDE.cfg")));
     ScreenWndHost host;
     host.config = &config;
     host.tableClothPicture = picture;

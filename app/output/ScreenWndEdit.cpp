@@ -1,0 +1,543 @@
+// Editing on a screen window: region and window drags with the mouse and
+// keyboard grabbed (event-driven, so the rest of the program runs on), the
+// context menu and the window's own commands.
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include "ScreenWnd.h"
+#include "showmodel/ShowModel.h"
+#include "zk4common/MessageBus.h"
+#include "zk4common/Zk4Config.h"
+
+namespace lt::output {
+namespace {
+
+constexpr int32_t kFirstPageCommand = 50100;
+constexpr int32_t kLastPageCommand = 50164;
+constexpr int32_t kCmdNextPage = 50050;
+constexpr int32_t kCmdPrevPage = 50051;
+constexpr int32_t kCmdToggleHollow = 51104;
+constexpr int32_t kCmdEditHollow = 51105;
+constexpr int32_t kCmdToggleLock = 51109;
+constexpr int32_t kCmdTogglePermitOut = 33358;
+constexpr int32_t kCmdToggleFillBlue = 33364;
+
+const char16_t kRect[] = u"Rect";
+const char16_t kLocked[] = u"Locked";
+
+// The mouse-message key flags: left, right, shift, control, middle.
+uintptr_t KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    uintptr_t f = 0;
+    if (buttons & Qt::LeftButton) f |= 0x01;
+    if (buttons & Qt::RightButton) f |= 0x02;
+    if (mods & Qt::ShiftModifier) f |= 0x04;
+    if (mods & Qt::ControlModifier) f |= 0x08;
+    if (buttons & Qt::MiddleButton) f |= 0x10;
+    return f;
+}
+
+// The virtual-key code the test patterns know a key by.
+int32_t VirtualKey(int key) {
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+    switch (key) {
+        case Qt::Key_Backspace:
+            return 0x08;
+        case Qt::Key_Tab:
+            return 0x09;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 0x0D;
+        case Qt::Key_Shift:
+            return 0x10;
+        case Qt::Key_Control:
+            return 0x11;
+        case Qt::Key_Alt:
+            return 0x12;
+        case Qt::Key_Escape:
+            return 0x1B;
+        case Qt::Key_Space:
+            return 0x20;
+        case Qt::Key_PageUp:
+            return 0x21;
+        case Qt::Key_PageDown:
+            return 0x22;
+        case Qt::Key_End:
+            return 0x23;
+        case Qt::Key_Home:
+            return 0x24;
+        case Qt::Key_Left:
+            return 0x25;
+        case Qt::Key_Up:
+            return 0x26;
+        case Qt::Key_Right:
+            return 0x27;
+        case Qt::Key_Down:
+            return 0x28;
+        case Qt::Key_Insert:
+            return 0x2D;
+        case Qt::Key_Delete:
+            return 0x2E;
+        default:
+            return 0;
+    }
+}
+
+QString OverlayText(const QRect& g) {
+    return QStringLiteral("( %1, %2, %3, %4 )\n( w=%5, h=%6 )")
+        .arg(g.left())
+        .arg(g.top())
+        .arg(g.left() + g.width())
+        .arg(g.top() + g.height())
+        .arg(g.width())
+        .arg(g.height());
+}
+
+template <typename T>
+ComPtr<T> As(IPrjNode* node, REFIID iid) {
+    ComPtr<T> out;
+    if (node) node->QueryInterface(iid, out.PutVoid());
+    return out;
+}
+
+}  // namespace
+
+intptr_t CScreenWnd::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return m_host.owner ? MessageBus::Send(m_host.owner, message, wParam, lParam) : 0;
+}
+
+bool CScreenWnd::MayEdit() const {
+    return !m_host.mayEdit || m_host.mayEdit();
+}
+
+bool CScreenWnd::MayEditRegions() {
+    return Send(kMsgMayEditRegions, 0, 0) >= 0;
+}
+
+int32_t CScreenWnd::PlayMode() const {
+    return m_host.playMode ? m_host.playMode() : 1;
+}
+
+QString CScreenWnd::Text(const QString& key) const {
+    return m_host.text ? m_host.text(key) : key;
+}
+
+bool CScreenWnd::Setting(BOOL (CZk4Config::*get)() const) const {
+    return m_host.config && (m_host.config->*get)();
+}
+
+bool CScreenWnd::RegionProgramSize(IRegion* region, int32_t* w, int32_t* h) {
+    ComPtr<IProgram> program;
+    if (!region || LT_FAILED(Node_GetProgram(region, program.Put())) || !program) return false;
+    *w = program->GetWidth();
+    *h = program->GetHeight();
+    return true;
+}
+
+SRegionsHit CScreenWnd::HitTestRegions(QPoint client) {
+    QList<ComPtr<IRegion>> regions;
+    if (auto page = As<IPage>(m_showNode, IID_IPage)) {
+        page->GetRegionsByLayer(regions);  // layer 1, drawn last, is on top
+    } else if (auto region = As<IRegion>(m_showNode, IID_IRegion)) {
+        regions << region;
+    } else if (auto item = As<IItem>(m_showNode, IID_IItem)) {
+        ComPtr<IRegion> parent;
+        if (LT_SUCCEEDED(Node_GetRegion(item.Get(), parent.Put())) && parent) regions << parent;
+    }
+    for (const ComPtr<IRegion>& r : regions) {
+        const SRegionHit hit = HitTestRegion(r->GetRect(), client);
+        if (hit.Hit()) return {r, hit};
+    }
+    return {};
+}
+
+void CScreenWnd::SetGripCursor(const SRegionsHit& hit) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (hit.region && !hit.region->GetLocked()) {
+        switch (hit.where.grip) {
+            case -1:
+                shape = Qt::SizeAllCursor;
+                break;
+            case 0:
+            case 3:
+                shape = Qt::SizeFDiagCursor;
+                break;
+            case 1:
+            case 2:
+                shape = Qt::SizeBDiagCursor;
+                break;
+            case 4:
+            case 7:
+                shape = Qt::SizeVerCursor;
+                break;
+            default:
+                shape = Qt::SizeHorCursor;
+                break;
+        }
+    }
+    setCursor(shape);
+}
+
+void CScreenWnd::mouseMoveEvent(QMouseEvent* e) {
+    if (m_drag != Drag::None) {
+        DragTo(e->globalPosition());
+        return;
+    }
+    POINT client{int32_t(e->position().x()), int32_t(e->position().y())};
+    Send(kMsgTestPatternMouse, KeyFlags(e->buttons(), e->modifiers()), reinterpret_cast<intptr_t>(&client));
+    if (MayEdit() && MayEditRegions()) SetGripCursor(HitTestRegions(e->position().toPoint()));
+    Send(kMsgPointerOver, reinterpret_cast<uintptr_t>(this), m_screenIndex);
+}
+
+void CScreenWnd::mousePressEvent(QMouseEvent* e) {
+    if (m_drag != Drag::None) {
+        if (e->button() == Qt::RightButton) EndDrag(true);
+        return;
+    }
+    if (e->button() == Qt::RightButton) {
+        ShowContextMenu(e->position().toPoint(), e->globalPosition().toPoint(),
+                        e->modifiers() & Qt::ShiftModifier);
+        return;
+    }
+    if (e->button() != Qt::LeftButton || !MayEdit()) return;
+    const QPointF global = e->globalPosition();
+    if (!m_showNode || As<IProgram>(m_showNode, IID_IProgram)) {
+        StartWindowDrag(global);
+        return;
+    }
+    if (As<IProject>(m_showNode, IID_IProject)) return;
+    if (!MayEditRegions()) {
+        StartWindowDrag(global);
+        return;
+    }
+    const SRegionsHit hit = HitTestRegions(e->position().toPoint());
+    if (!hit.region || hit.region->GetLocked())
+        StartWindowDrag(global);
+    else
+        StartRegionDrag(hit.region.Get(), hit.where.grip, global);
+}
+
+void CScreenWnd::mouseReleaseEvent(QMouseEvent* e) {
+    if (m_drag != Drag::None && e->button() == Qt::LeftButton) EndDrag(false);
+}
+
+void CScreenWnd::keyPressEvent(QKeyEvent* e) {
+    if (m_drag != Drag::None) {
+        if (e->key() == Qt::Key_Escape) EndDrag(true);
+        return;
+    }
+    const uintptr_t flags = KeyFlags(QGuiApplication::mouseButtons(), e->modifiers());
+    const int32_t repeat = std::clamp(int32_t(e->count()), 1, 0xFFFF);
+    Send(kMsgTestPatternKey, flags, intptr_t(repeat) * 65536 + VirtualKey(e->key()));
+}
+
+void CScreenWnd::mouseDoubleClickEvent(QMouseEvent*) {
+    auto* main = qobject_cast<QWidget*>(m_host.owner);
+    if (main && !main->isVisible()) Send(kMsgCommand, kCmdShowMainWindow, 0);
+    if (main) {
+        main->raise();
+        main->activateWindow();
+    }
+}
+
+void CScreenWnd::moveEvent(QMoveEvent* e) {
+    QWindow::moveEvent(e);
+    if (!Setting(&CZk4Config::IsRememberPreviewPos)) return;
+    const QRect r = geometry();
+    m_host.config->SetScreenRect(m_screenIndex,
+                                 RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+}
+
+void CScreenWnd::StartWindowDrag(QPointF global) {
+    if (!Setting(&CZk4Config::IsPermitMoveScrnWnd)) return;
+    m_drag = Drag::Window;
+    m_dragFrom = global;
+    m_dragWndFrom = position();
+    m_overlayPointer = (global - QPointF(position())).toPoint();
+    if (PlayMode() == 2) SetDragOverlay(true);
+    setMouseGrabEnabled(true);
+    setKeyboardGrabEnabled(true);
+}
+
+void CScreenWnd::StartRegionDrag(IRegion* region, int32_t grip, QPointF global) {
+    int32_t w = 0, h = 0;
+    if (!RegionProgramSize(region, &w, &h)) return;
+    m_drag = grip < 0 ? Drag::Region : Drag::Resize;
+    m_dragFrom = global;
+    m_dragRegion = ComPtr<IRegion>(region);
+    m_dragRectFrom = region->GetRect();
+    m_dragGrip = grip;
+    m_dragW = w;
+    m_dragH = h;
+    m_dragChanged = false;
+    setMouseGrabEnabled(true);
+    setKeyboardGrabEnabled(true);
+}
+
+void CScreenWnd::SetRegionRect(const SRegionRect& r) {
+    if (m_dragRegion->GetRect() == r) return;
+    m_dragRegion->SetRect(r.X, r.Y, r.Width, r.Height);
+    m_dragChanged = true;
+    Send(kMsgNodeChanged, reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(m_dragRegion.Get())),
+         reinterpret_cast<intptr_t>(kRect));
+}
+
+void CScreenWnd::DragTo(QPointF global) {
+    const QPoint d = (global - m_dragFrom).toPoint();
+    const bool permitOut = Setting(&CZk4Config::IsPermitMoveOutScrn);
+    switch (m_drag) {
+        case Drag::Window:
+            m_overlayPointer = (global - QPointF(m_dragWndFrom + d)).toPoint();
+            setPosition(m_dragWndFrom + d);
+            if (m_overlay) UpdateOverlayMask();
+            break;
+        case Drag::Region:
+            SetRegionRect(DragRegionRect(m_dragRectFrom, d.x(), d.y(), m_dragW, m_dragH, permitOut));
+            setCursor(Qt::SizeAllCursor);
+            break;
+        case Drag::Resize:
+            SetRegionRect(
+                ResizeRegionRect(m_dragRectFrom, m_dragGrip, d.x(), d.y(), m_dragW, m_dragH, permitOut));
+            break;
+        case Drag::None:
+            break;
+    }
+}
+
+void CScreenWnd::EndDrag(bool cancel) {
+    const Drag drag = m_drag;
+    m_drag = Drag::None;
+    setMouseGrabEnabled(false);
+    setKeyboardGrabEnabled(false);
+    if (drag == Drag::Window) {
+        // Escape leaves the window where it was moved.
+        if (m_overlay) SetDragOverlay(false);
+        return;
+    }
+    if (cancel) SetRegionRect(m_dragRectFrom);
+    if (drag == Drag::Resize) setCursor(Qt::ArrowCursor);
+    if (m_dragChanged) {
+        if (drag == Drag::Region)
+            Send(kMsgRegionMoved, 0, 0);
+        else
+            Send(kMsgRegionResized, reinterpret_cast<uintptr_t>(m_dragRegion.Get()), 0);
+    }
+    m_dragRegion.Reset();
+}
+
+void CScreenWnd::SetDragOverlay(bool on) {
+    m_overlay = on;
+    if (on)
+        UpdateOverlayMask();
+    else
+        setMask(QRegion());
+    requestUpdate();
+}
+
+// The overlay is all see-through but its red frame and text: the window's
+// shape is those pixels (XShape on X11).
+void CScreenWnd::UpdateOverlayMask() {
+    const QSize s = size();
+    if (s.isEmpty()) return;
+    QImage shape(s, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        PaintOverlay(p);
+    }
+    // Black is the colour key of the overlay: only the red pixels stay.
+    QImage key(s, QImage::Format_Mono);
+    key.setColorCount(2);
+    key.setColor(0, qRgb(255, 255, 255));
+    key.setColor(1, qRgb(0, 0, 0));  // color1: inside the shape
+    key.fill(0);
+    for (int y = 0; y < s.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < s.width(); ++x)
+            if (qRed(line[x]) > 0) key.setPixel(x, y, 1);
+    }
+    setMask(QRegion(QBitmap::fromImage(key)));
+    requestUpdate();
+}
+
+void CScreenWnd::PaintOverlay(QPainter& painter) {
+    const QSize s = size();
+    painter.fillRect(QRect(QPoint(0, 0), s), Qt::black);
+    painter.setPen(QColor(255, 0, 0));
+    const QRect textRect(m_overlayPointer + QPoint(16, 16), QPoint(s.width() - 1, s.height() - 1));
+    if (textRect.isValid()) painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, OverlayText(geometry()));
+    painter.setPen(QPen(QColor(255, 0, 0), 3.0));
+    painter.drawRect(QRect(0, 0, s.width() - 1, s.height() - 1));
+}
+
+bool CScreenWnd::RegionCommand(int32_t id) {
+    if (!m_showNode || !m_menuRegion || !MayEdit()) return false;
+    int32_t w = 0, h = 0;
+    if (!RegionProgramSize(m_menuRegion.Get(), &w, &h)) return false;
+    const std::optional<SRegionRect> r = RegionCommandRect(id, m_menuRegion->GetRect(), w, h);
+    if (!r) return false;
+    m_menuRegion->SetRect(r->X, r->Y, r->Width, r->Height);
+    Send(kMsgNodeChanged, reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(m_menuRegion.Get())),
+         reinterpret_cast<intptr_t>(kRect));
+    Send(kMsgRegionResized, 0, 0);
+    return true;
+}
+
+bool CScreenWnd::OnCommand(int32_t id) {
+    if ((id >= 50011 && id <= 50019) || (id >= 50026 && id <= 50032)) {
+        RegionCommand(id);
+        return true;
+    }
+    ComPtr<IProgram> program;
+    if (m_project) m_project->GetProgram(program.Put(), m_screenIndex);
+    // The page list names every page; only the first 65 ids act.
+    if (program && id >= kFirstPageCommand && id - kFirstPageCommand < program->GetPageCount()) {
+        if (id <= kLastPageCommand) Send(kMsgGotoPage, uintptr_t(m_screenIndex), id - kFirstPageCommand);
+        return true;
+    }
+    switch (id) {
+        case kCmdNextPage:
+            Send(kMsgNextPage, uintptr_t(m_screenIndex), 0);
+            return true;
+        case kCmdPrevPage:
+            Send(kMsgPrevPage, uintptr_t(m_screenIndex), 0);
+            return true;
+        case kCmdToggleHollow:
+            if (program && m_host.config && MayEdit()) {
+                m_host.config->SetEnableHollow(m_screenIndex, !m_host.config->IsEnableHollow(m_screenIndex));
+                Send(kMsgHollowChanged, uintptr_t(m_screenIndex), 0);
+            }
+            return true;
+        case kCmdEditHollow:
+            if (program && MayEdit()) {
+                if (m_host.editHollow)
+                    m_host.editHollow(m_screenIndex, program->GetWidth(), program->GetHeight());
+                Send(kMsgHollowChanged, uintptr_t(m_screenIndex), 0);
+            }
+            return true;
+        case kCmdToggleLock:
+            if (m_menuRegion && MayEdit()) {
+                m_menuRegion->SetLocked(!m_menuRegion->GetLocked());
+                Send(kMsgNodeChanged, reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(m_menuRegion.Get())),
+                     reinterpret_cast<intptr_t>(kLocked));
+            }
+            return true;
+        case kCmdTogglePermitOut:
+            if (m_host.config) m_host.config->SetIsPermitMoveOutScrn(!m_host.config->IsPermitMoveOutScrn());
+            return true;
+        case kCmdToggleFillBlue:
+            if (m_host.config) {
+                m_host.config->SetIsPagePreviewFillBlue(!m_host.config->IsPagePreviewFillBlue());
+                if (m_showNode) Send(kMsgNodeChanged, reinterpret_cast<uintptr_t>(m_showNode), 0);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::unique_ptr<QMenu> CScreenWnd::BuildContextMenu(QPoint client, bool shiftDown) {
+    m_menuRegion = HitTestRegions(client).region;
+    const bool edit = MayEdit();
+    auto menu = std::make_unique<QMenu>();
+    auto add = [this](QMenu* m, int32_t id, const QString& key, bool enabled = true, int checked = -1) {
+        QAction* a = m->addAction(Text(key));
+        a->setData(id);
+        a->setEnabled(enabled);
+        if (checked >= 0) {
+            a->setCheckable(true);
+            a->setChecked(checked != 0);
+        }
+        return a;
+    };
+    auto sub = [this](QMenu* m, const QString& key, bool enabled = true) {
+        QMenu* s = m->addMenu(Text(key));
+        s->menuAction()->setEnabled(enabled);
+        return s;
+    };
+    ComPtr<IProgram> program;
+    if (m_project) m_project->GetProgram(program.Put(), m_screenIndex);
+    if (PlayMode() != 2) {
+        sub(menu.get(), QStringLiteral("IDS_MENU_FILE_Recent"));
+        add(menu.get(), 32882, QStringLiteral("IDS_MENU_FILE_OPEN"));
+        add(menu.get(), 32881, QStringLiteral("IDS_MENU_FILE_SAVE"));
+        add(menu.get(), 32877, QStringLiteral("IDS_MENU_FILE_PLAY"));
+        if (program) {
+            QMenu* pages = sub(menu.get(), QStringLiteral("IDS_MENU_PROGRAM_SEL"));
+            const int32_t count = program->GetPageCount();
+            for (int32_t i = 0; i < count; ++i) {
+                ComPtr<IPage> page;
+                program->GetPage(page.Put(), i);
+                pages->addAction(page ? page->GetName() : QString())->setData(kFirstPageCommand + i);
+            }
+            add(menu.get(), kCmdPrevPage, QStringLiteral("IDS_MENU_FILE_PREVPAGE"), count >= 2);
+            add(menu.get(), kCmdNextPage, QStringLiteral("IDS_MENU_FILE_NEXTPAGE"), count >= 2);
+        }
+        add(menu.get(), 33061, QStringLiteral("IDS_MENU_FILE_PAUSE"));
+        add(menu.get(), 32879, QStringLiteral("IDS_MENU_FILE_STOPALL"));
+    }
+    if (m_menuRegion) {
+        const bool locked = m_menuRegion->GetLocked() != 0;
+        menu->addSeparator();
+        QMenu* pos = sub(menu.get(), QStringLiteral("IDS_MENU_WND_POS"), !locked);
+        static const char* const kPos[] = {"MID", "HMID", "VMID", "LEFT", "RIGHT", "TOP", "BOTTOM"};
+        for (int i = 0; i < 7; ++i)
+            add(pos, 50026 + i, QStringLiteral("IDS_MENU_WND_POS_") + QLatin1String(kPos[i]), edit);
+        QMenu* size = sub(menu.get(), QStringLiteral("IDS_MENU_WND_SIZE"), !locked);
+        add(size, 50011, QStringLiteral("IDS_MENU_WND_SIZE_F"), edit);
+        size->addSeparator();
+        static const char* const kSize[] = {"", "2", "3", "4"};
+        for (int i = 0; i < 4; ++i)
+            add(size, 50012 + i, QStringLiteral("IDS_MENU_WND_SIZE_H") + QLatin1String(kSize[i]), edit);
+        size->addSeparator();
+        for (int i = 0; i < 4; ++i)
+            add(size, 50016 + i, QStringLiteral("IDS_MENU_WND_SIZE_V") + QLatin1String(kSize[i]), edit);
+        add(menu.get(), kCmdToggleLock, QStringLiteral("IDS_MENU_WND_ISLOCKED"), true, locked);
+    }
+    if (m_project && m_project->GetProgramCount() > 1) {
+        menu->addSeparator();
+        QMenu* arrange = sub(menu.get(), QStringLiteral("IDS_MENU_REGION"));
+        add(arrange, 51101, QStringLiteral("IDS_MENU_REGION_TOPLEFT"), edit);
+        add(arrange, 51102, QStringLiteral("IDS_MENU_REGION_FLAT"), edit);
+        add(arrange, 51103, QStringLiteral("IDS_MENU_REGION_LAYER"), edit);
+    }
+    if (shiftDown) {
+        menu->addSeparator();
+        QMenu* hollow = sub(menu.get(), QStringLiteral("VezodedOr4_ScreenWnd_Allotype"));
+        const bool on = m_host.config && m_host.config->IsEnableHollow(m_screenIndex);
+        add(hollow, kCmdToggleHollow, QStringLiteral("VezodedOr4_ScreenWnd_StartAllotype"), edit, on);
+        add(hollow, kCmdEditHollow, QStringLiteral("VezodedOr4_ScreenWnd_SetAllotype"), edit);
+    }
+    menu->addSeparator();
+    add(menu.get(), 51108, QStringLiteral("VezodedOr4_ScreenWnd_DeputyMan"), edit);
+    menu->addSeparator();
+    add(menu.get(), 33306, QStringLiteral("LUMENTIDE_TOPMOST"), true, Setting(&CZk4Config::IsScrnWndTopMost));
+    add(menu.get(), 33357, QStringLiteral("LUMENTIDE_NODESKTOP"), true,
+        Setting(&CZk4Config::IsShowTableCloth));
+    add(menu.get(), kCmdTogglePermitOut, QStringLiteral("LUMENTIDE_PERMITOUT"), true,
+        Setting(&CZk4Config::IsPermitMoveOutScrn));
+    add(menu.get(), 33359, QStringLiteral("LUMENTIDE_PERMITOUT2"), true,
+        Setting(&CZk4Config::IsPermitMoveScrnWnd));
+    if (As<IPage>(m_showNode, IID_IPage) || As<IRegion>(m_showNode, IID_IRegion))
+        add(menu.get(), kCmdToggleFillBlue, QStringLiteral("LUMENTIDE_NOTFILLBLUE"), true,
+            Setting(&CZk4Config::IsPagePreviewFillBlue));
+    return menu;
+}
+
+void CScreenWnd::ShowContextMenu(QPoint client, QPoint global, bool shiftDown) {
+    std::unique_ptr<QMenu> menu = BuildContextMenu(client, shiftDown);
+    unsetCursor();
+    QAction* chosen = menu->exec(global);
+    if (!chosen || chosen->menu()) return;
+    const int32_t id = chosen->data().toInt();
+    // The rest are the main window's.
+    if (!OnCommand(id)) Send(kMsgCommand, uintptr_t(id), 0);
+}
+
+}  // namespace lt::output
