@@ -354,6 +354,9 @@ void CMainDialog::OnCommand(int command) {
             ManageUsers();
             break;
         default:
+            // The active screen window's own commands (its menu's).
+            for (auto& wnd : m_screenWnds)
+                if (wnd->isActive() && wnd->OnCommand(command)) return;
             break;
     }
 }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include "ScreenWnd.h"
 #include "showmodel/ShowModel.h"
@@ -343,6 +344,24 @@ TEST_F(ScreenWndEdit, PointerAndKeysAreForwardedForTheTestPatterns) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].first, kMsgTestPatternKey);
     EXPECT_EQ(all[0].second, 65536 + 0x27);
+}
+
+TEST_F(ScreenWndEdit, ADoubleClickAsksAHiddenMainWindowToShow) {
+    QWidget main;
+    std::vector<uintptr_t> commands;
+    MessageBus::Listen(&main, [&](uint32_t m, uintptr_t w, intptr_t) -> intptr_t {
+        if (m == kMsgCommand) commands.push_back(w);
+        return 0;
+    });
+    ScreenWndHost host;
+    host.owner = &main;
+    m_wnd->SetHost(host);
+    QTest::mouseDClick(m_wnd.get(), Qt::LeftButton, {}, QPoint(150, 80));
+    EXPECT_EQ(commands, std::vector<uintptr_t>{uintptr_t(kCmdShowMainWindow)});
+    main.show();
+    commands.clear();
+    QTest::mouseDClick(m_wnd.get(), Qt::LeftButton, {}, QPoint(150, 80));
+    EXPECT_TRUE(commands.empty());
 }
 
 }  // namespace
