@@ -82,6 +82,7 @@ bool CopyDaemonBlock(uint32_t kind, const uint8_t* data, uint32_t bytes, SDaemon
     }
     if (size > bytes || !data) return false;
     out->message = message;
+    out->received = bytes;
     out->block = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     return true;
 }

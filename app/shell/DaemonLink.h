@@ -50,7 +50,8 @@ constexpr uint32_t kMsgDaemonControllerGone = 0x63D;  // kind 16
 
 struct SDaemonBlock {
     uint32_t message = 0;
-    QByteArray block;  // sized from the block's own fields
+    QByteArray block;       // sized from the block's own fields
+    uint32_t received = 0;  // the message's own byte count
 };
 
 // The copy to post for a block of kind, sized from its fields (38 + n for 2,

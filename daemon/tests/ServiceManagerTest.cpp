@@ -18,12 +18,13 @@
 #include <thread>
 
 #include "FileReceiver.h"
-#include "LoopbackPeer.h"
+#include "ScriptedController.h"
 #include "ServiceManager.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace scripted;
 
 struct SRelayed {
     uint32_t message;
@@ -49,105 +50,6 @@ private:
     std::mutex m_mutex;
     std::vector<SRelayed> m_relayed;
 };
-
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-void PutText(std::vector<uint8_t>& b, size_t at, const std::u16string& t) {
-    for (size_t i = 0; i < t.size(); ++i) Put16(b, at + 2 * i, t[i]);
-}
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-void PutGuid(std::vector<uint8_t>& b, size_t at, const GUID& g) {
-    const auto bytes = lt::GuidToBytes(g);
-    std::memcpy(b.data() + at, bytes.data(), 16);
-}
-
-const GUID kController{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
-const GUID kCommand{0xCAFE, 1, 2, {9, 9, 9, 9, 9, 9, 9, 9}};
-
-std::vector<uint8_t> Typed(uint16_t type, std::vector<uint8_t> body) {
-    std::vector<uint8_t> p(2);
-    Put16(p, 0, type);
-    p.insert(p.end(), body.begin(), body.end());
-    return p;
-}
-
-std::vector<uint8_t> Logon(const GUID& g, const std::u16string& password, size_t bodySize = 402) {
-    std::vector<uint8_t> body(bodySize, 0);
-    Put16(body, 0, 1);
-    PutGuid(body, 2, g);
-    PutText(body, 18, u"wall");
-    PutText(body, 146, u"admin");
-    if (bodySize >= 402) PutText(body, 274, password);
-    return Typed(1005, body);
-}
-
-std::vector<uint8_t> Command(const std::vector<uint8_t>& doc, uint32_t announced) {
-    std::vector<uint8_t> body(22, 0);
-    Put16(body, 0, 1);
-    PutGuid(body, 2, kCommand);
-    Put32(body, 18, announced);
-    body.insert(body.end(), doc.begin(), doc.end());
-    return Typed(1010, body);
-}
-
-// The main program's kind 8 for a controller.
-std::vector<uint8_t> Kind8(const GUID& g, int32_t result) {
-    std::vector<uint8_t> b(90, 0);
-    Put16(b, 0, 1);
-    PutGuid(b, 2, g);
-    Put32(b, 18, uint32_t(result));
-    Put32(b, 22, 1);
-    Put32(b, 26, 1920);
-    Put32(b, 30, 1080);
-    return b;
-}
-
-class Controller {
-public:
-    // from: the controller's own address on loopback.
-    explicit Controller(uint16_t port, const char* from = "127.0.0.1") {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in own{};
-        own.sin_family = AF_INET;
-        inet_pton(AF_INET, from, &own.sin_addr);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&own), sizeof own);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(10ms))
-            if (::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return;
-        ADD_FAILURE() << "no listener on " << port;
-    }
-    ~Controller() { ::close(m_fd); }
-    void Send(const std::vector<uint8_t>& payload) {
-        const auto f = lttest::Frame(payload);
-        lttest::WriteAll(m_fd, f.data(), f.size());
-    }
-    // The next frame of the type, skipping none; false on time-out.
-    bool Next(std::vector<uint8_t>& payload, int ms = 5000) { return lttest::ReadFrame(m_fd, payload, ms); }
-    bool ClosedByPeer(int ms = 5000) {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, ms) != 1) return false;
-        char c;
-        return ::recv(m_fd, &c, 1, 0) == 0;
-    }
-
-private:
-    int m_fd = -1;
-};
-
-uint16_t FreePort() {
-    lttest::Listener l;
-    return l.Port();
-}
 
 class ServiceManagerTest : public ::testing::Test {
 protected:
@@ -253,28 +155,6 @@ TEST_F(ServiceManagerTest, ShortAndOverlongMessagesAreDropped) {
     EXPECT_EQ(files[0].block.size(), 27u);
     EXPECT_EQ(lt::GuidFromBytes(files[0].block.data() + 2), kController);
     EXPECT_EQ(files[0].block[26], 0x55);
-}
-
-TEST_F(ServiceManagerTest, ALogonReplacesAnOlderSessionOnlyWhenAccepted) {
-    Controller first(m_port);
-    LogOn(first);
-    Controller second(m_port);
-    second.Send(Logon(kController, u"wrong"));
-    ASSERT_TRUE(Until([&] { return m_relay.Of(1826).size() == 2; }));
-    m_manager.OnPlayerAnswer(8, Kind8(kController, -1).data(), 90);
-    std::vector<uint8_t> reply;
-    ASSERT_TRUE(second.Next(reply));
-    EXPECT_EQ(int32_t(Get32(reply, 72)), -1);
-    // The first still works.
-    first.Send(Command({'a'}, 1));
-    ASSERT_TRUE(Until([&] { return m_queue.Count() == 1; }));
-    EXPECT_FALSE(first.ClosedByPeer(200));
-
-    Controller third(m_port);
-    LogOn(third);
-    EXPECT_TRUE(first.ClosedByPeer());
-    third.Send(Command({'b'}, 1));
-    ASSERT_TRUE(Until([&] { return m_queue.Count() == 2; }));
 }
 
 class RecordingSink : public IVNCNetServerSink {

@@ -1,6 +1,7 @@
-// The controller's transfer tasks against the daemon's receiver on loopback:
-// a logged-on controller, a player connection of the connection client and
-// the tasks it starts; what arrives is compared byte for byte.
+// The controller's transfer tasks against the daemon TideMonitor running as a
+// process on loopback: a logged-on controller, a player connection of the
+// connection client and the tasks it starts; what arrives is compared byte
+// for byte.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,24 +16,16 @@
 #include <mutex>
 #include <thread>
 
-#include "LoopbackPeer.h"
 #include "P2PClient.h"
-#include "ServiceManager.h"
+#include "ScriptedController.h"
 #include "lt/endian.h"
 #include "lt/quuid.h"
+#include "ltsupport/TideMonitorProcess.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-class CNoRelay : public IFrameRelay {
-public:
-    void Relay(uint32_t message, std::vector<uint8_t>) override {
-        if (message == 1826) ++logons;
-    }
-    void CollectPlayerNames(std::function<void(const QString&)> done) override { done({}); }
-    std::atomic<int> logons{0};
-};
+using scripted::Md5;
 
 struct SProgress {
     uint32_t finished;
@@ -75,14 +68,6 @@ void Write(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray Md5(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash h(QCryptographicHash::Md5);
-    h.addData(&f);
-    return h.result().toHex();
-}
-
 // Files below a folder, relative, with no ".tmp" among them.
 QStringList FilesBelow(const QString& root) {
     QStringList out;
@@ -97,33 +82,18 @@ protected:
     void SetUp() override {
         lttest::App();
         ASSERT_TRUE(m_root.isValid());
-        m_receive = m_root.filePath("recv/");
+        ASSERT_TRUE(m_daemon.Running()) << m_daemon.Failure().toStdString() << "\n"
+                                        << m_daemon.Output().toStdString();
+        m_receive = m_daemon.ReceiveFolder();
+        m_port = m_daemon.Port();
         qputenv("LUMENTIDE_HOME", m_root.filePath("program/").toLocal8Bit());
-        {
-            lttest::Listener l;
-            m_port = l.Port();
-        }
-        ASSERT_EQ(m_manager.StartRemoteService({m_receive, m_port}), S_OK);
         // The controller's logon on a connection of its own, from 127.0.0.1.
-        m_logon = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(m_port);
-        bool connected = false;
-        for (int i = 0; i < 200 && !connected; ++i, std::this_thread::sleep_for(10ms))
-            connected = ::connect(m_logon, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ASSERT_TRUE(connected);
-        std::vector<uint8_t> logon(404, 0);
-        lt::WriteLE16(logon.data(), 1005);
-        logon[4] = 0x42;
-        const auto frame = lttest::Frame(logon);
-        lttest::WriteAll(m_logon, frame.data(), frame.size());
-        ASSERT_TRUE(Until([&] { return m_relay.logons == 1; }));
-        uint8_t kind8[90] = {1, 0, 0x42};
-        m_manager.OnPlayerAnswer(8, kind8, sizeof kind8);
+        m_logon = std::make_unique<scripted::Controller>(m_port);
+        m_logon->Send(scripted::Logon(scripted::kController, u"pw"));
         std::vector<uint8_t> reply;
-        ASSERT_TRUE(lttest::ReadFrame(m_logon, reply));
+        ASSERT_TRUE(m_logon->Next(reply, 20000));
+        ASSERT_EQ(reply.size(), 76u);
+        ASSERT_EQ(scripted::Get32(reply, 72), 0u);
 
         ASSERT_EQ(CreateP2PClient(&m_client), S_OK);
         m_client->Advise(&m_sink);
@@ -131,7 +101,6 @@ protected:
     }
     void TearDown() override {
         if (m_client) m_client->Release();
-        ::close(m_logon);
         qunsetenv("LUMENTIDE_HOME");
     }
     bool Until(const std::function<bool()>& done, int ms = 60000) {
@@ -143,10 +112,12 @@ protected:
     QTemporaryDir m_root;
     QString m_receive;
     uint16_t m_port = 0;
-    CNoRelay m_relay;
-    CCmdTransceiver m_queue;
-    CServiceManager m_manager{&m_queue, &m_relay};
-    int m_logon = -1;
+    ltsupport::TideMonitorProcess m_daemon{[] {
+        ltsupport::TideMonitorOptions o;
+        o.users = QStringList{"admin:pw"};
+        return o;
+    }()};
+    std::unique_ptr<scripted::Controller> m_logon;
     IP2PClient* m_client = nullptr;
     CProgressSink m_sink;
     uint32_t m_handle = 0;

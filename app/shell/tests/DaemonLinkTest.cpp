@@ -85,6 +85,7 @@ TEST(DaemonBlock, SizedFromItsOwnFields) {
         EXPECT_EQ(out.block.size(), c.copied) << c.kind;
         EXPECT_EQ(out.message, c.message) << c.kind;
         EXPECT_EQ(out.block, b.left(c.copied));
+        EXPECT_EQ(out.received, uint32_t(c.bytes)) << c.kind;
     }
 }
 

@@ -7,11 +7,10 @@
 #include <random>
 
 #include "LoopbackPeer.h"
-#include "MainFrame.h"
-#include "ServiceManager.h"
 #include "lt/endian.h"
 #include "lt/quuid.h"
 #include "ltsupport/FakePlayerDaemon.h"
+#include "ltsupport/TideMonitorProcess.h"
 #include "walllink/ClientsCenter.h"
 
 using namespace lttest;
@@ -206,40 +205,15 @@ std::unique_ptr<ltsupport::DaemonPeer> MakeFake() {
     return std::make_unique<FakePlayerDaemon>();
 }
 
-// The daemon's own protocol server, in this process, with a main program
-// that accepts every logon at once.
-class CDaemonPeer : public ltsupport::DaemonPeer, private IFrameRelay {
-public:
-    CDaemonPeer() {
-        {
-            Listener l;
-            m_port = l.Port();
-        }
-        m_manager.StartRemoteService({QDir::tempPath() + "/", m_port});
-    }
-    uint16_t Port() const override { return m_port; }
-    void CloseConnections() override {
-        m_manager.StopRemoteService();
-        m_manager.StartRemoteService({QDir::tempPath() + "/", m_port});
-    }
-    int Connections() const override { return int(m_manager.ControllerCount()); }
-
-private:
-    void Relay(uint32_t message, std::vector<uint8_t> block) override {
-        if (message != kFrameRelayLogon || block.size() != 274) return;
-        uint8_t kind8[90] = {1, 0};
-        std::memcpy(kind8 + 2, block.data() + 2, 16);
-        m_manager.OnPlayerAnswer(8, kind8, sizeof kind8);
-    }
-    void CollectPlayerNames(std::function<void(const QString&)> done) override { done({}); }
-
-    uint16_t m_port = 0;
-    CCmdTransceiver m_queue;
-    CServiceManager m_manager{&m_queue, this};
-};
-
+// The real daemon as a process, with a main program that knows both passwords
+// the suite logs on with.
 std::unique_ptr<ltsupport::DaemonPeer> MakeDaemon() {
-    return std::make_unique<CDaemonPeer>();
+    ltsupport::TideMonitorOptions options;
+    options.users = QStringList{"Admin:secret", "Admin:other"};
+    auto daemon = std::make_unique<ltsupport::TideMonitorProcess>(options);
+    EXPECT_TRUE(daemon->Running()) << daemon->Failure().toStdString() << "\n"
+                                   << daemon->Output().toStdString();
+    return daemon;
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, CentreWithPeer,

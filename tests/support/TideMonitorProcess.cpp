@@ -1,0 +1,238 @@
+#include "ltsupport/TideMonitorProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "zk4common/Zk4Config.h"
+
+namespace ltsupport {
+
+namespace {
+
+// A free port on loopback, found by binding port 0.
+uint16_t FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+struct SSocket {
+    uint16_t localPort;
+    int state;  // 0x0A listening
+};
+
+// The TCP sockets a process holds open, from its descriptors and the table of its namespace.
+std::vector<SSocket> SocketsOf(qint64 pid) {
+    QSet<QString> inodes;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds + '/' + fd);
+        const QString name = QFileInfo(target).fileName();
+        if (name.startsWith("socket:[")) inodes.insert(name.mid(8).chopped(1));
+    }
+    std::vector<SSocket> out;
+    for (const char* table : {"tcp", "tcp6"}) {
+        QFile file(QStringLiteral("/proc/%1/net/%2").arg(pid).arg(table));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].simplified().split(' ');
+            if (f.size() < 10 || !inodes.contains(QString::fromLatin1(f[9]))) continue;
+            const uint16_t port = uint16_t(f[1].split(':').value(1).toUInt(nullptr, 16));
+            out.push_back({port, f[3].toInt(nullptr, 16)});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TideMonitorProcess::TideMonitorProcess(TideMonitorOptions options) : m_options(std::move(options)) {
+    m_running = Start();
+    if (!m_running) Stop();
+}
+
+TideMonitorProcess::~TideMonitorProcess() {
+    Stop();
+}
+
+bool TideMonitorProcess::Start() {
+    if (!m_root.isValid()) {
+        m_failure = "no temporary folder";
+        return false;
+    }
+    m_daemonHome = m_root.filePath("daemon");
+    m_mainHome = m_root.filePath("main");
+    m_runtime = m_root.filePath("run");
+    m_control = m_root.filePath("control");
+    m_log = m_root.filePath("main.log");
+    for (const QString& d : {m_daemonHome, m_mainHome, m_runtime, m_control}) QDir().mkpath(d);
+    chmod(QFile::encodeName(m_runtime).constData(), 0700);
+    m_port = FreePort();
+    if (!WriteSettings(true)) {
+        m_failure = "cannot write LUMENTIDE.cfg";
+        return false;
+    }
+
+    QProcessEnvironment common = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : common.keys())
+        if (key.startsWith("LT_FAKE_MAIN_")) common.remove(key);
+    common.insert("XDG_RUNTIME_DIR", m_runtime);
+    // Headless: no tray.
+    common.remove("DISPLAY");
+    common.remove("WAYLAND_DISPLAY");
+
+    QProcessEnvironment daemon = common;
+    daemon.insert("LUMENTIDE_HOME", m_daemonHome);
+    m_daemon.setProcessEnvironment(daemon);
+    m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+    m_daemon.setWorkingDirectory(m_daemonHome);
+    m_daemon.start(LT_TIDEMONITOR, {});
+    if (!m_daemon.waitForStarted(10000)) {
+        m_failure = "TideMonitor did not start: " + m_daemon.errorString();
+        return false;
+    }
+
+    QProcessEnvironment main = common;
+    main.insert("LUMENTIDE_HOME", m_mainHome);
+    main.insert("LT_FAKE_MAIN_LOG", m_log);
+    main.insert("LT_FAKE_MAIN_CONTROL", m_control);
+    main.insert("LT_FAKE_MAIN_USERS", m_options.users.join(','));
+    if (!m_options.commandResult.isEmpty())
+        main.insert("LT_FAKE_MAIN_COMMAND_RESULT", m_options.commandResult);
+    m_main.setProcessEnvironment(main);
+    m_main.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_main.start(LT_FAKE_MAIN, {});
+    if (!m_main.waitForStarted(10000)) {
+        m_failure = "the fake main program did not start: " + m_main.errorString();
+        return false;
+    }
+    // The main program registers, the daemon reads its settings and listens.
+    if (!Until([&] { return Listening() || m_daemon.state() != QProcess::Running; }, 30000) || !Listening()) {
+        m_failure = QStringLiteral("TideMonitor is not listening on %1").arg(m_port);
+        return false;
+    }
+    return true;
+}
+
+bool TideMonitorProcess::WriteSettings(bool live) {
+    CZk4Config config;
+    config.Init(m_mainHome + "/LUMENTIDE.cfg");
+    config.SetEnableLive(live);
+    config.SetLivePort(m_port);
+    return config.Save() == S_OK;
+}
+
+bool TideMonitorProcess::Listening() const {
+    if (m_daemon.state() != QProcess::Running) return false;
+    for (const SSocket& s : SocketsOf(m_daemon.processId()))
+        if (s.localPort == m_port && s.state == 0x0A) return true;
+    return false;
+}
+
+int TideMonitorProcess::Connections() const {
+    if (m_daemon.state() != QProcess::Running) return 0;
+    int n = 0;
+    for (const SSocket& s : SocketsOf(m_daemon.processId())) n += s.localPort == m_port && s.state != 0x0A;
+    return n;
+}
+
+void TideMonitorProcess::CloseConnections() {
+    const qsizetype reloads = MainLog("did kind4").size();
+    EXPECT_TRUE(WriteSettings(false));
+    Order("kind4");
+    EXPECT_TRUE(Until([&] { return !Listening() && MainLog("did kind4").size() > reloads; }))
+        << "the live service did not stop";
+    EXPECT_TRUE(WriteSettings(true));
+    Order("kind4");
+    EXPECT_TRUE(Until([&] { return Listening(); })) << "the live service did not start again";
+}
+
+QStringList TideMonitorProcess::MainLog(const QString& event) const {
+    QFile file(m_log);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        const QString rest = line.section(' ', 1);
+        if (rest.startsWith(event)) out << rest;
+    }
+    return out;
+}
+
+void TideMonitorProcess::Order(const QString& order) {
+    const qint64 pid = m_main.processId();
+    QFile file(m_control + '/' + QString::number(pid));
+    if (!file.open(QIODevice::Append)) {
+        ADD_FAILURE() << "cannot order the main program";
+        return;
+    }
+    file.write((order + '\n').toUtf8());
+}
+
+bool TideMonitorProcess::Until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QString TideMonitorProcess::Output() {
+    m_output += QString::fromLocal8Bit(m_daemon.readAll());
+    return m_output;
+}
+
+void TideMonitorProcess::Stop() {
+    if (m_daemon.state() != QProcess::NotRunning) {
+        bool ended = false;
+        if (m_main.state() == QProcess::Running) {
+            Order("send close=TRUE");
+            ended = m_daemon.waitForFinished(30000);
+        }
+        if (!ended) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+            ADD_FAILURE() << "TideMonitor did not end when asked; its output:\n" << Output().toStdString();
+        } else if (m_daemon.exitStatus() != QProcess::NormalExit || m_daemon.exitCode() != 0) {
+            ADD_FAILURE() << "TideMonitor ended with "
+                          << (m_daemon.exitStatus() == QProcess::NormalExit
+                                  ? "status " + std::to_string(m_daemon.exitCode())
+                                  : std::string("a crash"))
+                          << "; its output:\n"
+                          << Output().toStdString();
+        }
+    } else if (m_daemon.exitStatus() != QProcess::NormalExit || m_daemon.exitCode() != 0) {
+        ADD_FAILURE() << "TideMonitor ended early; its output:\n" << Output().toStdString();
+    }
+    if (m_main.state() != QProcess::NotRunning) {
+        Order("exit");
+        if (!m_main.waitForFinished(5000)) {
+            m_main.kill();
+            m_main.waitForFinished(5000);
+        }
+    }
+}
+
+}  // namespace ltsupport
