@@ -109,6 +109,15 @@ public:
     }
     // The next frame of the type, skipping none; false on time-out.
     bool Next(std::vector<uint8_t>& payload, int ms = 5000) { return lttest::ReadFrame(m_fd, payload, ms); }
+    // Whether the peer ends (or resets) the connection within the time, past what it still sends.
+    bool Ended(int ms = 5000) {
+        char bytes[4096];
+        for (;;) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, ms) != 1) return false;
+            if (::recv(m_fd, bytes, sizeof bytes, 0) <= 0) return true;
+        }
+    }
     bool ClosedByPeer(int ms = 5000) {
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, ms) != 1) return false;

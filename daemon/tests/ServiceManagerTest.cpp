@@ -494,6 +494,49 @@ TEST_F(FileReceivingTest, ASparsePartialFileAboveFourGibibytesResumesAtItsLength
     std::remove(QFile::encodeName(partial).constData());
 }
 
+TEST_F(FileReceivingTest, StoppingDuringATransferJoinsEveryThreadAndEndsAWaitingRead) {
+    // The service's own threads, counted from a stop.
+    m_controller.reset();
+    ASSERT_EQ(m_manager.StopRemoteService(), S_OK);
+    ASSERT_TRUE(Until([&] { return m_manager.ControllerCount() == 0; }));
+    const int baseline = lttest::ThreadCount();
+    ASSERT_EQ(m_manager.StartRemoteService({m_receive, m_port}), S_OK);
+    Controller c(m_port);
+    c.Send(Logon(kController, u"pw"));
+    ASSERT_TRUE(Until([&] { return m_relay.Of(1826).size() == 2; }));
+    m_manager.OnPlayerAnswer(8, Kind8(kController, 0).data(), 90);
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(c.Next(reply));
+
+    Controller t(m_port);
+    const std::array<uint8_t, 16> fp{4, 4, 4};
+    ASSERT_EQ(AskBegin(t, u"big.bin", 1LL << 30, fp).offset, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> sent{0};
+    std::thread feeder([&] {
+        const std::vector<uint8_t> chunk = Pattern(8192, 1);
+        for (int64_t at = 0; !stop && at < (1LL << 30); at += 8192, sent = at) t.Send(Data(at, chunk));
+    });
+    const QString partial = m_receive + "big.bin.tmp";
+    EXPECT_TRUE(Until([&] { return QFileInfo(partial).size() > 1048576; }));
+    uint8_t buf[10];
+    auto waiting = std::async(std::launch::async, [&] { return m_manager.Read(kController, buf, 10); });
+    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
+
+    EXPECT_EQ(m_manager.StopRemoteService(), S_OK);
+    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), E_FAIL);
+    stop = true;
+    feeder.join();
+    EXPECT_TRUE(t.Ended());
+    EXPECT_LT(sent, 1LL << 30);  // the stop came in the middle of the file
+    EXPECT_TRUE(Until([&] { return lttest::ThreadCount() <= baseline; }, 1000));
+    // What arrived stays resumable: its bytes and the trailer behind them.
+    const std::vector<uint8_t> kept = ReadAll(partial);
+    ASSERT_GT(kept.size(), 1048576u);
+    EXPECT_TRUE(std::equal(fp.begin(), fp.end(), kept.end() - 16));
+}
+
 TEST_F(FileReceivingTest, HostileTargetsAndStrangersAreRefused) {
     Controller t(m_port);
     const std::array<uint8_t, 16> fp{};
