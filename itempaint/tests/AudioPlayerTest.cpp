@@ -341,6 +341,25 @@ TEST_F(MediaClock, FramesKeepPaceWithTheSoundAndGoOnAfterIt) {
     EXPECT_NEAR(double(FramesOver(2000ms)), 50, 5);
 }
 
+// Frames follow the sink's position, not the wall clock: a sink suspended
+// for 1.5 s delays them by about as much. (Qt's position of a pulse stream
+// goes on while the sink is suspended and stands still after it resumes,
+// until the sound held meanwhile has played, so the delay shows after it.)
+TEST_F(MediaClock, ASuspendedSinkDelaysTheFrames) {
+    Play(MakeMedia("clock10.mkv",
+                   "-f lavfi -i testsrc2=s=64x48:r=25:d=10 -f lavfi -i sine=f=1000:d=10 "
+                   "-c:v mpeg4 -c:a pcm_s16le"));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1000ms);
+    const double lagBefore = m_log.Lag(t0);
+    ASSERT_EQ(std::system("pactl suspend-sink lt 1"), 0);
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(std::system("pactl suspend-sink lt 0"), 0);
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_GT(FramesOver(500ms), 9u);  // playing again
+    EXPECT_NEAR(m_log.Lag(t0) - lagBefore, 1500, 400);
+}
+
 // The balance attenuates the other channel: -10000 leaves the left one
 // alone, 2000 takes the left one 20 dB down.
 TEST_F(MediaClock, BalanceAttenuatesTheOtherChannel) {
