@@ -123,6 +123,8 @@ HRESULT CFlashRender::Pause() {
     if (m_playState == kRenderPaused) return S_FALSE;
     if (!m_player) return E_FAIL;
     (void)m_player->Stop();
+    // A draw reads the play state under the draw lock.
+    std::lock_guard draw(m_drawLock);
     return CDIBRender::Pause();
 }
 
@@ -130,6 +132,7 @@ HRESULT CFlashRender::Stop() {
     if (m_playState == kRenderStopped) return S_FALSE;
     if (!m_player) return E_FAIL;
     (void)m_player->Stop();
+    std::lock_guard draw(m_drawLock);
     return CDIBRender::Stop();
 }
 

@@ -147,6 +147,8 @@ TEST_F(Flash, HeaderAndPlayTimeOfGeneratedFiles) {
         {"stated-4", stated(4), E_UNEXPECTED, 0, 0, -1},
         {"stated-max", stated(0xFFFFFFFFu), E_UNEXPECTED, 0, 0, -1},
         {"rate-0", Header(0x0000, 10), S_OK, 0, 10, -1},
+        // 65535 frames at 1/256 frame per second: beyond 32 bits of ms.
+        {"slowest", Header(0x0001, 65535), S_OK, 0x0001, 65535, INT32_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
