@@ -229,7 +229,9 @@ void CScreenWnd::mouseReleaseEvent(QMouseEvent* e) {
 
 void CScreenWnd::keyPressEvent(QKeyEvent* e) {
     if (m_drag != Drag::None) {
-        if (e->key() == Qt::Key_Escape) EndDrag(true);
+        // A system key (Alt) also ends a window drag.
+        const bool systemKey = e->key() == Qt::Key_Alt || (e->modifiers() & Qt::AltModifier);
+        if (e->key() == Qt::Key_Escape || (m_drag == Drag::Window && systemKey)) EndDrag(true);
         return;
     }
     const uintptr_t flags = KeyFlags(QGuiApplication::mouseButtons(), e->modifiers());

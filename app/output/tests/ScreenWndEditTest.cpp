@@ -222,6 +222,11 @@ TEST_F(ScreenWndEdit, WindowDragNeedsThePermissionAndEscapeLeavesItMoved) {
         }));
         m_wnd->setPosition(100, 100);
     }
+    // A system key ends a window drag too.
+    Drag(QPoint(5, 5), 30, 20, Qt::Key_Alt);
+    EXPECT_FALSE(m_wnd->IsDragging());
+    EXPECT_EQ(m_wnd->position(), QPoint(130, 120));
+    m_wnd->setPosition(100, 100);
     // With the project shown a press does nothing; a page's empty spot drags the window.
     m_wnd->SetShowNode(m_project.Get());
     Drag(QPoint(150, 80), 30, 20);
