@@ -22,6 +22,7 @@
 #include "SLTScrollRender.h"
 #include "ScoreRender.h"
 #include "WallTimeRender.h"
+#include "WeatherRender.h"
 #include "SensorRender.h"
 #include "zk4common/ProgressWatcher.h"
 #include "itempaint/ItemPaint.h"
@@ -64,6 +65,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_DATABASE] = [] { return static_cast<CIRBase*>(new CDBRender); };
         table[ITEM_WEBPAGE] = [] { return static_cast<CIRBase*>(new CWebpageRender); };
         table[ITEM_FLASH] = [] { return static_cast<CIRBase*>(new CFlashRender); };
+        table[ITEM_WEATHER] = [] { return static_cast<CIRBase*>(new CWeatherRender); };
         return true;
     }();
     (void)filled;

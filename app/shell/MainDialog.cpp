@@ -227,6 +227,14 @@ void CMainDialog::OnInitDialog() {
     QFile::remove(RecoveryFile());
     // 27. The item renderers' texts.
     SetItemPaintLanguagePath(LanguageFilePath());
+    {
+        SWeatherSettings weather;
+        for (int32_t i = 0; i < 3; ++i) weather.baseUrl[i] = m_config.GetWeatherBaseUrl(i);
+        weather.appId = m_config.GetWeatherAppId();
+        weather.key = m_config.GetWeatherKey();
+        weather.answerLimit = m_config.GetWeatherAnswerLimit();
+        SetWeatherSettings(weather);
+    }
     // 28. The remote-connection program, found through PATH; no shell.
     if (m_config.IsRemoteConnect()) {
         const QString outpost = QStandardPaths::findExecutable(QStringLiteral("Outpost"));

@@ -240,6 +240,12 @@ struct Zk4ConfigFile {
             LT_FIELD("CmdUpdateTime", Text, m_cmdUpdateTime),
             LT_FIELD("EnQuitService", Int, m_allowQuitService),
             LT_FIELD("NetStoragePath", Text, m_netStoragePath),
+            LT_FIELD("WeatherUrl0", Text, m_weatherUrl[0]),
+            LT_FIELD("WeatherUrl1", Text, m_weatherUrl[1]),
+            LT_FIELD("WeatherUrl2", Text, m_weatherUrl[2]),
+            LT_FIELD("WeatherAppId", Text, m_weatherAppId),
+            LT_FIELD("WeatherKey", Password, m_weatherKey),
+            LT_FIELD("WeatherAnswerLimit", Int, m_weatherAnswerLimit),
         };
         return f;
     }

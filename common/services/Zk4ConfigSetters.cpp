@@ -94,6 +94,13 @@ LT_SAVING_SETTER(SetRemoteName, const QString&, m_remoteName)
 LT_SAVING_SETTER(SetRemotePsw, const QString&, m_remotePsw)
 LT_SAVING_SETTER(SetShowRefreshStyle, int32_t, m_showRefreshStyle)
 
+QString CZk4Config::GetWeatherBaseUrl(int32_t provider) const {
+    return provider >= 0 && provider < 3 ? m_weatherUrl[size_t(provider)] : QString();
+}
+void CZk4Config::SetWeatherBaseUrl(int32_t provider, const QString& v) {
+    if (provider >= 0 && provider < 3) m_weatherUrl[size_t(provider)] = v;
+}
+
 QString CZk4Config::GetRelayName(int32_t index) const {
     return index >= 0 && index < 4 ? m_relayName[size_t(index)] : QString();
 }

@@ -137,6 +137,20 @@ using RegionRenderFactory = HRESULT (*)(IRegionRender** out, IRegion* region, ID
 ITEMPAINT_EXPORT void SetRegionRenderFactory(RegionRenderFactory factory);
 ITEMPAINT_EXPORT RegionRenderFactory GetRegionRenderFactory();
 
+// Where the weather renderers fetch: a base address (scheme and host) for
+// each of the three services, the signed service's application id and its
+// signing key (a secret: kept in memory only, never logged or shown), and
+// the most bytes an answer may hold. The host hands them over from its
+// settings; until then every base address is empty and nothing is fetched.
+struct SWeatherSettings {
+    QString baseUrl[3];
+    QString appId;
+    QString key;
+    int32_t answerLimit = 1 << 20;
+};
+ITEMPAINT_EXPORT void SetWeatherSettings(const SWeatherSettings& settings);
+ITEMPAINT_EXPORT SWeatherSettings GetWeatherSettings();
+
 // The prompter of ItemPaint's own copy of the table and database sources
 // (the host's prompter of Zk4Common is another slot); not owned, null removes
 // it.

@@ -223,6 +223,18 @@ public:
     void SetCmdUpdateTime(const QString& v) { m_cmdUpdateTime = v; }
     QString GetNetStoragePath() const { return m_netStoragePath; }
     void SetNetStoragePath(const QString& v) { m_netStoragePath = v; }
+    // The weather services: a base address (scheme and host) per provider
+    // 0..2 (other indexes read "" and store nothing), the signed service's
+    // application id and signing key (a secret: stored protected, never
+    // shown), and the most bytes an answer may hold.
+    QString GetWeatherBaseUrl(int32_t provider) const;
+    void SetWeatherBaseUrl(int32_t provider, const QString& v);
+    QString GetWeatherAppId() const { return m_weatherAppId; }
+    void SetWeatherAppId(const QString& v) { m_weatherAppId = v; }
+    QString GetWeatherKey() const { return m_weatherKey; }
+    void SetWeatherKey(const QString& v) { m_weatherKey = v; }
+    int32_t GetWeatherAnswerLimit() const { return m_weatherAnswerLimit; }
+    void SetWeatherAnswerLimit(int32_t v) { m_weatherAnswerLimit = v; }
 
     // Hardware and sending ("HardWareParam") ----------------------------------------
     BOOL IsTimeCmd() const { return m_isTimeCmd; }
@@ -633,6 +645,10 @@ private:
     BOOL m_enableFtpAnonymous = 1;
     QString m_prgUpdateTime = QStringLiteral("60");
     QString m_cmdUpdateTime = QStringLiteral("60");
+    std::array<QString, 3> m_weatherUrl;
+    QString m_weatherAppId;
+    QString m_weatherKey;
+    int32_t m_weatherAnswerLimit = 1 << 20;
 
     float m_rcvTempLeftBar = -40.0f;
     float m_rcvTempRightBar = 50.0f;

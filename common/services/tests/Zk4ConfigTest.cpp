@@ -260,6 +260,12 @@ TEST_F(Zk4ConfigTest, EveryElementIsItsOwnSetting) {
         TXT("SoftWareParam/NetWorkSettings", "CmdUpdateTime", GetCmdUpdateTime()),
         INT("SoftWareParam/NetWorkSettings", "EnQuitService", "306", GetAllowQuitService()),
         TXT("SoftWareParam/NetWorkSettings", "NetStoragePath", GetNetStoragePath()),
+        TXT("SoftWareParam/NetWorkSettings", "WeatherUrl0", GetWeatherBaseUrl(0)),
+        TXT("SoftWareParam/NetWorkSettings", "WeatherUrl1", GetWeatherBaseUrl(1)),
+        TXT("SoftWareParam/NetWorkSettings", "WeatherUrl2", GetWeatherBaseUrl(2)),
+        TXT("SoftWareParam/NetWorkSettings", "WeatherAppId", GetWeatherAppId()),
+        TXT("SoftWareParam/NetWorkSettings", "WeatherKey", GetWeatherKey()),
+        INT("SoftWareParam/NetWorkSettings", "WeatherAnswerLimit", "307", GetWeatherAnswerLimit()),
         INT("HardWareParam", "IsTimeCmd", "401", IsTimeCmd()),
         INT("HardWareParam", "BigModuleMode", "402", GetBigModuleMode()),
         INT("HardWareParam", "GolbalBrightness", "43", GetGlobalBrightness()),
@@ -385,7 +391,8 @@ TEST_F(Zk4ConfigTest, EveryElementIsItsOwnSetting) {
         for (const QString& part : QString(r.section).split('/'))
             node = node.child(part.toUtf8().constData());
         const QByteArray element(r.element);
-        if (element == "RemotePassWord" || element == "FtpPsw" || element == "sendPassword")
+        if (element == "RemotePassWord" || element == "FtpPsw" || element == "sendPassword" ||
+            element == "WeatherKey")
             continue;  // stored protected: PasswordsAreStoredProtected
         QString text;
         EXPECT_EQ(xml.GetChildValue(node, r.element, &text), S_OK) << r.element;
@@ -545,9 +552,10 @@ TEST_F(Zk4ConfigTest, PasswordsAreStoredProtected) {
     config.SetPassword(0, "pl4yer");
     config.SetFtpPsw("ftp-pass");
     config.SetEmailSendPass("mail-pass");
+    config.SetWeatherKey("a1b2c3_weather_1234567");
     ASSERT_EQ(config.Save(), S_OK);
     const QByteArray file = ReadAll(m_cfg);
-    for (const char* secret : {"s3cret", "pl4yer", "ftp-pass", "mail-pass"}) {
+    for (const char* secret : {"s3cret", "pl4yer", "ftp-pass", "mail-pass", "a1b2c3_weather_1234567"}) {
         EXPECT_FALSE(file.contains(secret)) << secret;
         EXPECT_FALSE(file.contains(QString(secret).toUtf8().toBase64())) << secret;
     }
@@ -560,6 +568,7 @@ TEST_F(Zk4ConfigTest, PasswordsAreStoredProtected) {
     again.Init(m_cfg);
     EXPECT_EQ(again.GetFtpPsw(), "ftp-pass");
     EXPECT_EQ(again.GetEmailSendPass(), "mail-pass");
+    EXPECT_EQ(again.GetWeatherKey(), "a1b2c3_weather_1234567");
 
     // A value written in the clear (an older file, or by hand) reads as it stands.
     QByteArray plain = file;

@@ -1,5 +1,6 @@
 // A real HTTP server on loopback for tests: Python's http.server serving a
-// folder on 127.0.0.1 at a free port. Header-only; the test links Qt Core.
+// folder on 127.0.0.1 at a free port, or a server script of the test's
+// own. Header-only; the test links Qt Core.
 #pragma once
 
 #include <QtCore/QDeadlineTimer>
@@ -16,12 +17,32 @@ public:
     // Serves folder; port 0 takes a free one. False when python3 cannot
     // start or never reports its port within 10 s.
     bool Start(const QString& folder, int port = 0) {
+        return Launch({QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+                       QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
+                       folder});
+    }
+    // A server script of the test's own, which binds 127.0.0.1 and prints
+    // "port N" once it listens.
+    bool StartScript(const QString& script, const QStringList& args) {
+        return Launch(QStringList{script} + args);
+    }
+    void Stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        m_port = 0;
+    }
+    int Port() const { return m_port; }
+    QString Url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
+    }
+
+private:
+    bool Launch(const QStringList& args) {
         Stop();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("python3"),
-                        {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                         QString::number(port), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                         QStringLiteral("--directory"), folder});
+        m_process.start(QStringLiteral("python3"), QStringList{QStringLiteral("-u")} + args);
         if (!m_process.waitForStarted(5000)) return false;
         static const QRegularExpression re(QStringLiteral("port (\\d+)"));
         QByteArray out;
@@ -38,19 +59,7 @@ public:
         Stop();
         return false;
     }
-    void Stop() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        m_port = 0;
-    }
-    int Port() const { return m_port; }
-    QString Url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
-    }
 
-private:
     QProcess m_process;
     int m_port = 0;
 };
