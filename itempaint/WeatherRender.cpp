@@ -66,6 +66,13 @@ bool IsDaytime(const QString& window) {
 CWeatherRender::CWeatherRender() = default;
 
 CWeatherRender::~CWeatherRender() {
+    EndThread();
+}
+
+// The thread looks at its own object while it runs: it is ended before the
+// pointer changes.
+void CWeatherRender::EndThread() {
+    if (m_thread) m_thread->End();
     m_thread.reset();
 }
 
@@ -320,7 +327,7 @@ HRESULT CWeatherRender::RenderRect(const QRect*, const SRectList* list, uint32_t
 
 HRESULT CWeatherRender::Close() {
     // The thread sets texts and rebuilds under the lock: it ends first.
-    m_thread.reset();
+    EndThread();
     CDIBRender::Close();
     std::lock_guard lock(m_lock);
     m_regionRender = nullptr;

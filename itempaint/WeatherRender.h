@@ -115,6 +115,7 @@ protected:
 
 private:
     friend class CThrdGetWeather;
+    void EndThread();
     HRESULT MakeRegionRender();
     void SetUpTextItem();
     void RebuildSubRegion();

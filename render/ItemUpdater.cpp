@@ -111,12 +111,15 @@ SUpdateItem* CItemUpdater::Find(const GUID& id) {
 }
 
 uint32_t CItemUpdater::ThreadProc() {
-    const size_t count = m_records.size();
     lt::CEvent* stop = StopEvent();
     for (;;) {
         if (!stop || stop->Wait(kRoundMs)) return 0;
-        for (size_t i = 0; i < count; ++i) Check(*m_records[i]);
+        RunRound();
     }
+}
+
+void CItemUpdater::RunRound() {
+    for (auto& r : m_records) Check(*r);
 }
 
 void CItemUpdater::Check(SUpdateItem& r) {

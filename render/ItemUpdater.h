@@ -42,6 +42,8 @@ public:
     ~CItemUpdater() override;
 
     uint32_t ThreadProc() override;
+    // One round over the records, as the thread makes it every kRoundMs.
+    void RunRound();
     void SetActive(IItem* item, int32_t flag);
     // Render thread, under the region lock.
     void SwapPending(CRegionRender::CItemPaintInfo* record);
