@@ -159,6 +159,16 @@ QString CWeatherRender::ShownText() {
     return m_text ? m_text->GetText() : QString();
 }
 
+lt::ComPtr<IItem> CWeatherRender::TextItem() {
+    std::lock_guard lock(m_lock);
+    return m_textItem;
+}
+
+lt::ComPtr<IRegion> CWeatherRender::PrivateRegion() {
+    std::lock_guard lock(m_lock);
+    return m_region;
+}
+
 // Background, effects and duration of the private text item from the
 // weather item.
 void CWeatherRender::SetUpTextItem() {

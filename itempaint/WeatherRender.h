@@ -67,6 +67,9 @@ public:
     QString ShownText();
     SWeatherData Record();
     QString RegionCode();
+    // The private text item and region (for inspection).
+    lt::ComPtr<IItem> TextItem();
+    lt::ComPtr<IRegion> PrivateRegion();
 
     // --- The pieces, for the fetch thread and for callers that check them ---
     // Percent-encoding of a text's UTF-8 bytes (letters, digits, "-", ".",

@@ -558,6 +558,69 @@ TEST_F(WeatherFetch, CacheServesTheSameRegionAndTheHourlyFetchLeavesIt) {
     EXPECT_EQ(CWeatherRender::CachedRecord().fetchTime, otherAt);
 }
 
+TEST_F(WeatherFetch, ThePrivateTextItemFollowsTheItemAndItsRegion) {
+    // Wrong kind.
+    ComPtr<IItem> picture = lt::testing::DIBFixture::Item(ITEM_PICTURE);
+    auto wrong = ComPtr<CWeatherRender>::Adopt(new CWeatherRender);
+    EXPECT_EQ(wrong->Create(picture.Get(), &m_d3d, nullptr, QRect(0, 0, 64, 32), 40.0f, 0, 1, QString(), 0),
+              lt::E_PARAM);
+    wrong->Close();
+
+    const struct {
+        int32_t moveType, speed, remain;
+        int32_t type, duration;
+    } cases[] = {{0, 5, 50, 0, 5000}, {3, 5, 50, 20, 6000}, {1, 2, 10, 22, 1400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moveType);
+        ComPtr<IRegion> parent;
+        ASSERT_EQ(Prj_CreateRegion(parent.Put()), S_OK);
+        parent->SetRect(2, 3, 60, 30);
+        parent->SetBorderWidth(1);
+        ComPtr<IItem> item = Item(0, QString());  // asks nothing
+        item->SetBackColor(0xFF102030);
+        auto w = WeatherOf(item.Get());
+        w->SetMoveType(c.moveType);
+        w->SetMoveSpeed(c.speed);
+        w->SetRemainTime(c.remain);
+        parent->AddItem(item.Get());
+        CWeatherRender* r = Weather(item.Get());
+        ASSERT_NE(r, nullptr);
+        ComPtr<IItem> text = r->TextItem();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->GetKind(), ITEM_MULTILINETEXT);
+        EXPECT_EQ(text->GetNeedUpdate(), 1);
+        EXPECT_EQ(text->GetUpdateInterval(), 5000);
+        EXPECT_EQ(text->GetBackColor(), 0xFF102030u);
+        ComPtr<IEffect> effect;
+        ASSERT_EQ(text->GetEffect(effect.Put()), S_OK);
+        EXPECT_EQ(effect->GetInEffect()->Type, c.type);
+        EXPECT_EQ(effect->GetOutEffect()->Type, c.type);
+        if (c.type) {
+            EXPECT_EQ(effect->GetInEffect()->Time, c.speed * 100);
+        }
+        EXPECT_EQ(text->GetDuration(), c.duration);
+        EXPECT_EQ(text.As<IMultiLineText>()->GetText(), QStringLiteral("W:T:"));  // no data: the prefixes
+        ComPtr<IRegion> own = r->PrivateRegion();
+        EXPECT_EQ(own->GetRegionType(), 2);
+        EXPECT_EQ(own->GetRect(), (SRegionRect{2, 3, 60, 30}));
+        EXPECT_FALSE(own->GetId() == parent->GetId());
+
+        // The parent region moves: the private one follows; an item is no region.
+        parent->SetRect(4, 5, 50, 20);
+        EXPECT_EQ(r->Notify(parent.Get(), u"Rect"), S_OK);
+        EXPECT_EQ(r->PrivateRegion()->GetRect(), (SRegionRect{4, 5, 50, 20}));
+        EXPECT_EQ(r->Notify(item.Get(), u"Rect"), S_OK);
+        EXPECT_EQ(r->PrivateRegion()->GetRect(), (SRegionRect{4, 5, 50, 20}));
+
+        // A weather property: the text is composed anew in a rebuilt region.
+        w->SetWeatherPrefix(QStringLiteral("Wx:"));
+        r->Notify(item.Get(), u"WeatherPrefix");
+        EXPECT_EQ(r->ShownText(), QStringLiteral("Wx:T:"));
+        EXPECT_EQ(r->PrivateRegion()->GetRect(), (SRegionRect{4, 5, 50, 20}));
+        EXPECT_EQ(r->PrivateRegion()->GetItemCount(), 1);
+    }
+}
+
 // --- On the screen ------------------------------------------------------------------
 
 TEST_F(WeatherFetch, TheItemShowsTheFetchedTextAndItsChange) {
