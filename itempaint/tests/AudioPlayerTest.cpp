@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -24,6 +25,9 @@
 
 #include "D3D.h"
 #include "itempaint/ItemPaint.h"
+#include "ltplatform/media/AudioLoop.h"
+#include "ltplatform/media/CaptureDevice.h"
+#include "ltsupport/FakeCaptureDevice.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "ltplatform/media/Graph.h"
 #include "showmodel/ShowModel.h"
@@ -389,6 +393,62 @@ TEST_F(MediaClock, BalanceAttenuatesTheOtherChannel) {
     ASSERT_EQ(silent.RenderFile(file), S_OK);
     EXPECT_EQ(silent.SetBalance(10001), E_INVALIDARG);
     EXPECT_EQ(silent.SetBalance(-10001), E_INVALIDARG);
+}
+
+// A TV capture's sound: the audio input of the item's index is heard
+// on the default output while the item lives.
+TEST(TVSound, TheItemsAudioInputPlaysOnTheDefaultOutput) {
+    if (!SoundServer::Instance().Up()) GTEST_SKIP() << "pulseaudio could not be started";
+    LT_REQUIRE_GL();
+    const auto run = [](const std::vector<std::string>& args) {
+        const pid_t pid = Spawn(args);
+        int status = -1;
+        if (pid > 0) waitpid(pid, &status, 0);
+        return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    // A source of a steady 1 kHz tone stands for the card's line input.
+    ASSERT_TRUE(run({"pactl", "load-module", "module-sine-source", "source_name=linein", "frequency=1000",
+                     "rate=48000", "source_properties=device.description=LineIn"}));
+    ASSERT_TRUE(run({"pactl", "set-default-sink", "lt"}));
+    const std::vector<std::string> inputs = lt::media::AudioInputNames();
+    int index = -1;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (inputs[i].find("LineIn") != std::string::npos) index = int(i);
+    ASSERT_GE(index, 0) << "no audio input named LineIn among " << inputs.size();
+
+    lt::test::CFakeCaptureSystem fake;
+    lt::test::CFakeCaptureSystem::SDevice card;
+    card.inputs = {{"Composite", lt::media::kConnComposite, false, true}};
+    card.formats = {{lt::media::kFourccYUYV, 720, 576, 829440}};
+    fake.SetDevices({card});
+    lt::media::ICaptureSystem* previous = SetTVCaptureSystem(&fake);
+    CD3D d3d;
+    ASSERT_EQ(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, 8, 8, 0, 0, 0), S_OK);
+    ASSERT_EQ(PrepareDeviceForPlayback(d3d), S_OK);
+    ComPtr<IItem> item;
+    ASSERT_EQ(Prj_CreateItem(item.Put(), ITEM_TV), S_OK);
+    ComPtr<ITV> tv;
+    ASSERT_EQ(item->QueryInterface(IID_ITV, tv.PutVoid()), S_OK);
+    tv->SetVideoDeviceIndex(0);
+    tv->SetAudioDeviceIndex(index);
+    tv->SetDeviceSource(lt::media::kConnComposite);
+
+    Monitor m;
+    ComPtr<IItemPaint> r;
+    ASSERT_EQ(CreateItemPaint(r.Put(), item.Get(), &d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(), 1,
+                              nullptr),
+              S_OK);
+    // The composite input takes line sound.
+    EXPECT_EQ(fake.AudioRoute(0), lt::media::kConnAudioLine);
+    // Qt's PulseAudio input hands its sound over in fragments of seconds.
+    std::this_thread::sleep_for(6s);
+    r->Close();
+    r = nullptr;
+    m.Take();
+    SetTVCaptureSystem(previous);
+    const std::vector<int> tones = m.Tones();
+    ASSERT_FALSE(tones.empty());
+    EXPECT_GE(std::accumulate(tones.begin(), tones.end(), 0), 1000);
 }
 
 }  // namespace

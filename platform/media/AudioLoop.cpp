@@ -50,11 +50,16 @@ HRESULT AudioLoop::Start(int32_t input) {
             format.setSampleFormat(QAudioFormat::Int16);
             if (!in.isFormatSupported(format)) format = in.preferredFormat();
             m->source = new QAudioSource(in, format);
+            m->source->setBufferSize(format.bytesForDuration(40000));
             m->sink = new QAudioSink(out, format);
             QIODevice* captured = m->source->start();
-            if (!captured) return;
-            m->sink->start(captured);
-            hr = m->sink->error() == QAudio::NoError ? S_OK : E_FAIL;
+            QIODevice* played = m->sink->start();
+            if (!captured || !played) return;
+            // What the output cannot take now is dropped: live sound must not
+            // fall behind.
+            QObject::connect(captured, &QIODevice::readyRead, m->context,
+                             [captured, played] { played->write(captured->readAll()); });
+            hr = m->sink->error() == QAudio::NoError && m->source->error() == QAudio::NoError ? S_OK : E_FAIL;
         },
         Qt::BlockingQueuedConnection);
     if (LT_FAILED(hr)) Stop();
