@@ -509,7 +509,23 @@ TEST_F(WeatherFetch, ThroughTheProxyEveryRequestCarriesTheCredentialsAndTheSecre
     EXPECT_FALSE(logged.contains(QLatin1String(wrong)));
 }
 
-TEST_F(WeatherFetch, ServerDownGivesOneNoticePerRequest) {
+TEST_F(WeatherFetch, ServerDownOrNoAddressGivesOneNoticePerRequest) {
+    // No address configured: nothing is asked, and the notice says so.
+    SWeatherSettings none = GetWeatherSettings();
+    for (auto& url : none.baseUrl) url.clear();
+    SetWeatherSettings(none);
+    for (int32_t server : {0, 1, 2}) {
+        SCOPED_TRACE(server);
+        const size_t before = m_notices.Texts().size();
+        CWeatherRender* r = Weather(Item(server).Get());
+        ASSERT_TRUE(Until([&] { return m_notices.Texts().size() > before; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(m_notices.Texts().size(), before + 1);
+        EXPECT_TRUE(m_notices.Texts().back().contains(QStringLiteral("address")));
+        EXPECT_FALSE(Fetched(r));
+    }
+    EXPECT_TRUE(Log().empty());
+
     const int port = m_server.Port();
     m_server.Stop();
     PointAt(port);
