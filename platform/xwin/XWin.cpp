@@ -62,6 +62,14 @@ struct ScreenGrab::Impl {
     int32_t iw = 0, ih = 0;
     bool composite = false;
     Atom cmSelection = 0;  // owned while a compositing manager runs
+    // Segments made ahead by Prepare, one per size. The image keeps a pointer
+    // to its segment record, so each record stays where it was made.
+    struct SPrepared {
+        XImage* image = nullptr;
+        XShmSegmentInfo seg{};
+        int32_t w = 0, h = 0;
+    };
+    std::vector<std::unique_ptr<SPrepared>> prepared;
 
     HRESULT Read(unsigned long drawable, int32_t dw, int32_t dh, bool useShm, Visual* visual, int32_t x,
                  int32_t y, int32_t width, int32_t height, void* dst, int32_t pitch);
@@ -69,8 +77,12 @@ struct ScreenGrab::Impl {
                            void* dst, int32_t pitch);
 
     void FreeImage() {
+        FreeImage(image, seg, shm);
+        iw = ih = 0;
+    }
+    void FreeImage(XImage*& image, XShmSegmentInfo& seg, bool shared) {
         if (!image) return;
-        if (shm) {
+        if (shared) {
             Trapped(d, [&] { XShmDetach(d, &seg); });
             XDestroyImage(image);
             shmdt(seg.shmaddr);
@@ -78,11 +90,15 @@ struct ScreenGrab::Impl {
             XDestroyImage(image);
         }
         image = nullptr;
-        iw = ih = 0;
     }
 
     // A shared image of w x h; false when shared memory cannot be had.
     bool MakeShmImage(int32_t w, int32_t h) {
+        if (!MakeShmImage(w, h, image, seg)) return false;
+        iw = w, ih = h;
+        return true;
+    }
+    bool MakeShmImage(int32_t w, int32_t h, XImage*& image, XShmSegmentInfo& seg) {
         const int screen = DefaultScreen(d);
         image = XShmCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap,
                                 nullptr, &seg, unsigned(w), unsigned(h));
@@ -107,7 +123,6 @@ struct ScreenGrab::Impl {
             image = nullptr;
             return false;
         }
-        iw = w, ih = h;
         return true;
     }
 };
@@ -117,6 +132,7 @@ ScreenGrab::ScreenGrab() : m(std::make_unique<Impl>()) {}
 ScreenGrab::~ScreenGrab() {
     if (!m->d) return;
     m->FreeImage();
+    for (auto& p : m->prepared) m->FreeImage(p->image, p->seg, true);
     XCloseDisplay(m->d);
 }
 
@@ -157,6 +173,18 @@ HRESULT ScreenGrab::Grab(int32_t x, int32_t y, int32_t width, int32_t height, vo
         if (hr != S_FALSE) return hr;
     }
     return m->Read(m->root, m->sw, m->sh, true, nullptr, x, y, width, height, dst, pitch);
+}
+
+HRESULT ScreenGrab::Prepare(int32_t width, int32_t height) {
+    if (!m->d || width < 1 || height < 1) return E_FAIL;
+    if (!m->shm) return S_FALSE;
+    for (const auto& p : m->prepared)
+        if (p->w == width && p->h == height) return S_OK;
+    auto p = std::make_unique<Impl::SPrepared>();
+    if (!m->MakeShmImage(width, height, p->image, p->seg)) return S_FALSE;
+    p->w = width, p->h = height;
+    m->prepared.push_back(std::move(p));
+    return S_OK;
 }
 
 bool ScreenGrab::Composited() const {
@@ -231,16 +259,22 @@ HRESULT ScreenGrab::Impl::Read(unsigned long drawable, int32_t dw, int32_t dh, b
 
     XImage* img = nullptr;
     bool owned = false;
+    XImage* target = nullptr;
     if (shm && useShm) {
+        for (const auto& p : prepared)
+            if (p->w == cw && p->h == ch) target = p->image;
+    }
+    if (shm && useShm && !target) {
         if (image && (iw != cw || ih != ch)) FreeImage();
         if (!image && !MakeShmImage(cw, ch)) shm = false;
+        target = image;
     }
-    if (shm && useShm) {
+    if (shm && useShm && target) {
         int failed = 0;
         Bool ok = False;
-        failed = Trapped(d, [&] { ok = XShmGetImage(d, drawable, image, int(x0), int(y0), AllPlanes); });
+        failed = Trapped(d, [&] { ok = XShmGetImage(d, drawable, target, int(x0), int(y0), AllPlanes); });
         if (failed || !ok) return E_FAIL;
-        img = image;
+        img = target;
     } else {
         Trapped(d, [&] {
             img = XGetImage(d, drawable, int(x0), int(y0), unsigned(cw), unsigned(ch), AllPlanes, ZPixmap);

@@ -38,6 +38,11 @@ public:
     // manager, or when the window is not redirected, from the screen.
     HRESULT Grab(int32_t x, int32_t y, int32_t width, int32_t height, void* dst, int32_t pitch,
                  WindowId window = 0);
+    // Makes a shared segment of width x height kept for the object's life:
+    // later grabs of that size (of the screen, not a composited window) use
+    // it and allocate nothing. S_FALSE when shared memory cannot be had
+    // (grabs then read through the connection).
+    HRESULT Prepare(int32_t width, int32_t height);
     // A compositing manager runs on the screen.
     bool Composited() const;
     int32_t ScreenWidth() const;
