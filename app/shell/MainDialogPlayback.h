@@ -1,0 +1,121 @@
+// The main window's playback: the play and show modes, playback start and
+// stop over the render manager or the desktop copy, the sending engine's
+// restart and blanking, and the picture-source shows that borrow a screen.
+// The main window owns one and hands it the project and its screen windows.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "FrameProviders.h"
+#include "FrameReceiver.h"
+#include "RenderManager.h"
+#include "lt/unknown.h"
+#include "render/RenderCallbacks.h"
+#include "showmodel/PrjNode.h"
+
+class CZk4Config;
+class CAllotypeData;
+
+namespace lt::output {
+class CScreenWnd;
+}
+
+namespace lt::shell {
+
+// Posted to the main window (message bus) by render events.
+constexpr uint32_t kMsgDeviceLost = 1277;
+constexpr uint32_t kMsgRenderNotice = 1299;
+
+class CPlaybackControl final : public QObject, public IRenderCallBacker {
+public:
+    // What playback asks of the rest of the main window; empty ones do nothing.
+    struct SHooks {
+        std::function<void(bool)> tellDaemonReboot;  // "reboot=" with TRUE or FALSE
+        std::function<void(IPrjNode*)> selectInTree;
+        std::function<void()> showPlaying;  // "IDS_PLAYING"
+    };
+
+    CPlaybackControl(CZk4Config& config, QObject* mainWindow, bool direct3dUsable);
+    ~CPlaybackControl() override;
+
+    void SetHooks(SHooks hooks) { m_hooks = std::move(hooks); }
+    // Irregular-screen regions for the sender (null: none).
+    void SetAllotypeData(CAllotypeData* data) { m_allotype = data; }
+    // The sending card's serial port (0: none found).
+    void SetSendingCardPort(int32_t port) { m_sendingCardPort = port; }
+    // The project and the windows, after each change of either; they must be
+    // as many as the programs.
+    HRESULT SetProject(IProject* project, std::vector<output::CScreenWnd*> windows);
+    // Republishes the settings the feeding threads read and the frame period.
+    void PublishSettings();
+
+    int32_t PlayMode() const;
+    int32_t ShowMode() const { return output::PlaybackValues().showMode; }
+    void SetNodeToPlay(const GUID& id) { m_nodeToPlay = id; }
+    const GUID& NodeToPlay() const { return m_nodeToPlay; }
+
+    HRESULT StartPlayback(bool selectInTree);
+    HRESULT StopPlayback();
+    HRESULT PlayNode(IPrjNode* node);
+    void PlayProject();
+    void Play(bool quiet);
+    void ApplyFrameRate();
+    HRESULT RestartSender();
+    void SetScreenHollow(int32_t index);
+    HRESULT BlankScreens();
+    // The running engine with a reference added.
+    HRESULT GetRenderEngine(IRenderEngine** out);
+
+    void SetScreenWndsOwnPicture(bool own);
+    void RedrawScreenWnds();
+
+    // Picture-source shows on the current screen: test patterns (mode 2) and
+    // calibration colours (mode 6); EndCalibrationShow ends either.
+    HRESULT BeginAdminPictureShow(output::IShowSource* source);
+    HRESULT BeginCalibrationShow(output::IShowSource* source);
+    void EndCalibrationShow();
+    HRESULT BeginStorageShow();
+    void SetCurrentScreen(int32_t index) { output::PlaybackValues().currentScreen = index; }
+
+    output::CFrameReceiver& Receiver() { return m_receiver; }
+    output::CRenderManager& RenderManager() { return m_manager; }
+    output::CThrdCopyScrn* CopyThread() const { return m_copy.get(); }
+    output::CThrdIsPicProvider* PictureSourceThread() const { return m_picture.get(); }
+
+    // Render threads: 1 posts 1277, 2 posts 1299 with a copy of the text.
+    HRESULT OnRenderEvent(int32_t type, const char16_t* text, int32_t value) override;
+
+protected:
+    // The windows' moves reach the pointer overlay and the desktop copy.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void HoldEngine();
+    void ReleaseEngine();
+    void PrepareScreens();
+    void GiveScreensBack();
+    HRESULT BeginPictureShow(int32_t mode, output::IShowSource* source);
+    void PublishWindowOrigins();
+    IPrjNode* FindNodeToPlay();
+
+    CZk4Config& m_config;
+    QObject* m_mainWindow;
+    bool m_direct3dUsable;
+    SHooks m_hooks;
+    CAllotypeData* m_allotype = nullptr;
+    int32_t m_sendingCardPort = 0;
+    lt::ComPtr<IProject> m_project;
+    std::vector<output::CScreenWnd*> m_windows;
+    GUID m_nodeToPlay{};
+    output::CFrameReceiver m_receiver;
+    output::CRenderManager m_manager;
+    std::unique_ptr<output::CThrdCopyScrn> m_copy;
+    std::unique_ptr<output::CThrdIsPicProvider> m_picture;
+    QTimer m_pointer;  // publishes the pointer for the overlay
+};
+
+}  // namespace lt::shell
