@@ -109,7 +109,8 @@ HRESULT CRenderManager::Start() {
         if (m_config.GetPlayMode(0) == 3) flags |= RenderFlags::DesktopCopy;
         lt::ComPtr<IRenderEngine> engine;
         const HRESULT hr = m_factory(engine.Put(), int32_t(infos.size()), infos.data(), flags,
-                                     PlaybackValues().framePeriodMs.load(), nullptr, 1, 1, m_callback,
+                                     PlaybackValues().framePeriodMs.load(),
+                                     m_workPath.empty() ? nullptr : m_workPath.c_str(), 1, 1, m_callback,
                                      &CRenderRecorder::Instance());
         if (LT_FAILED(hr)) return hr;
         if (!engine) return E_FAIL;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "lt/unknown.h"
@@ -65,6 +66,9 @@ public:
     HRESULT SetFlags(uint32_t set, uint32_t clear);
     void ClearPrograms();
 
+    // The folder files of the project are relative to (its file's folder);
+    // empty: the current folder.
+    void SetWorkPath(const QString& folder) { m_workPath = folder.toStdU16String(); }
     // A page node plays its content (true) or shows its region layout.
     void SetPagePlay(bool play) { m_pagePlay = play; }
     IRenderEngine* Engine() const { return m_engine.Get(); }
@@ -92,6 +96,7 @@ private:
     lt::ComPtr<IRenderEngine> m_engine;
     uint32_t m_flags = 0;
     bool m_pagePlay = false;
+    std::u16string m_workPath;
     IRenderCallBacker* m_callback = nullptr;
 };
 

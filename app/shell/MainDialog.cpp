@@ -21,6 +21,7 @@
 #include "DaemonLink.h"
 #include "LangText.h"
 #include "LoginDialogs.h"
+#include "MainDialogPlayback.h"
 #include "MainMenu.h"
 #include "MainToolBars.h"
 #include "Messages.h"
@@ -166,6 +167,7 @@ void CMainDialog::OnInitDialog() {
     m_screenWndsVisible = !m_config.IsStartHideScrnWnd();
     FillProgramsForScreens();
     CreateScreenWnds();
+    InitPlayback();
     auto* runTime = new QTimer(this);
     connect(runTime, &QTimer::timeout, this, [this] {
         const qint64 s = (QDateTime::currentMSecsSinceEpoch() - m_creationMs) / 1000;
@@ -210,7 +212,9 @@ void CMainDialog::OnInitDialog() {
                              QMessageBox::Ok, {}, m_options.file);
             m_endsAtOnce = true;
         } else {
-            OpenProject(m_options.file, m_options.noMessageBoxes);
+            // Until the window's messages arrive, the file plays as message
+            // 1271 would play it: loaded, handed to the render manager, played.
+            if (OpenProject(m_options.file, m_options.noMessageBoxes)) m_playbackControl->PlayProject();
         }
     } else {
         const QFileInfo recovery(RecoveryFile());
@@ -291,6 +295,7 @@ bool CMainDialog::OpenProject(const QString& path, bool quiet) {
     // The windows show the programs of the project they were made with.
     DestroyScreenWnds();
     CreateScreenWnds();
+    SetRenderProject();
     m_tree->RebuildTree(m_project.Get());
     return true;
 }

@@ -35,6 +35,7 @@ namespace lt::shell {
 
 class CProjectTree;
 class CPropertiesContainer;
+class CPlaybackControl;
 class SystemInhibit;
 
 struct MainDialogOptions {
@@ -112,6 +113,8 @@ public:
     lt::output::CScreenWnd* ScreenWnd(int32_t index) const;
     const std::vector<std::unique_ptr<QWindow>>& PreviewWnds() const { return m_previewWnds; }
     void SetPlaybackHooks(ScreenPlaybackHooks hooks) { m_playback = std::move(hooks); }
+    // Playback, show modes and the sending engine (MainDialogPlayback.cpp).
+    CPlaybackControl* Playback() const { return m_playbackControl.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -156,6 +159,9 @@ private:
     std::vector<std::unique_ptr<QWindow>> m_previewWnds;
     bool m_screenWndsVisible = true;
     ScreenPlaybackHooks m_playback;
+    std::unique_ptr<CPlaybackControl> m_playbackControl;
+    void InitPlayback();
+    void SetRenderProject();
 };
 
 }  // namespace lt::shell

@@ -53,13 +53,20 @@ int32_t CPlaybackControl::PlayMode() const {
 
 HRESULT CPlaybackControl::SetProject(IProject* project, std::vector<output::CScreenWnd*> windows) {
     m_project = lt::ComPtr<IProject>(project);
-    for (output::CScreenWnd* w : m_windows)
+    for (const auto& w : m_windows)
         if (w) w->removeEventFilter(this);
-    m_windows = std::move(windows);
-    for (output::CScreenWnd* w : m_windows)
+    m_windows.assign(windows.begin(), windows.end());
+    for (output::CScreenWnd* w : windows)
         if (w) w->installEventFilter(this);
     PublishWindowOrigins();
-    return m_manager.SetProject(project, m_windows);
+    const HRESULT hr = m_manager.SetProject(project, windows);
+    // The old records name windows that may be gone: nothing plays them.
+    if (LT_FAILED(hr)) m_manager.ClearPrograms();
+    return hr;
+}
+
+std::vector<output::CScreenWnd*> CPlaybackControl::Windows() const {
+    return std::vector<output::CScreenWnd*>(m_windows.begin(), m_windows.end());
 }
 
 void CPlaybackControl::PublishWindowOrigins() {
@@ -92,7 +99,7 @@ HRESULT CPlaybackControl::StartPlayback(bool selectInTree) {
     if (PlayMode() == 2) {
         if (!m_copy && !m_config.IsUseSendCard()) {
             auto copy = std::make_unique<output::CThrdCopyScrn>();
-            const HRESULT hr = copy->Start(m_windows, &m_receiver, PlaybackValues().framePeriodMs);
+            const HRESULT hr = copy->Start(Windows(), &m_receiver, PlaybackValues().framePeriodMs);
             if (LT_FAILED(hr)) return hr;
             m_copy = std::move(copy);
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -109,7 +110,9 @@ private:
     CAllotypeData* m_allotype = nullptr;
     int32_t m_sendingCardPort = 0;
     lt::ComPtr<IProject> m_project;
-    std::vector<output::CScreenWnd*> m_windows;
+    // Guarded: the main window destroys and remakes its windows.
+    std::vector<QPointer<output::CScreenWnd>> m_windows;
+    std::vector<output::CScreenWnd*> Windows() const;
     GUID m_nodeToPlay{};
     output::CFrameReceiver m_receiver;
     output::CRenderManager m_manager;

@@ -68,6 +68,67 @@ run_once() {  # <clone> <log> [user]
     grep -q 'window panes tree=1 treeEnabled=1 nodes=5' "$log" || { echo "no main window with the sample:"; tail -40 "$log"; exit 1; }
 }
 
+# The sample plays into its screen window: a run on an X server of the test's
+# own, in a network namespace whose only way out is a veth pair, with the
+# defaults (a sending card, none present). The window, raised above the main
+# window (there is no window manager), shows the sample's picture: 64 x 64
+# pixels drawn 4 x 4 each over the 256 x 256 program, within 2 per channel
+# of the file (the texture's colour conversion). Nothing leaves the veth end.
+play_sample() {  # <clone>
+    local dir=$1 fifo display xvfb
+    command -v xwd >/dev/null || { echo "needs xwd (x11-apps)"; exit 1; }
+    fifo=$work/display.fifo
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb=$!
+    read -r -t 20 display <"$fifo" || { echo "Xvfb did not start"; exit 1; }
+    local env=(DISPLAY=":$display" LT_BUILD_JOBS=4 LT_RUN_SECONDS=40 CCACHE_DIR="$CCACHE_DIR" CCACHE_BASEDIR=/
+               CCACHE_NOHASHDIR=1 CCACHE_UMASK=000 LUMENTIDE_KEY_FILE="$key" LIBGL_ALWAYS_SOFTWARE=1)
+    unshare -n bash -c '
+        ip link set lo up
+        ip link add lt-a type veth peer name lt-b
+        sysctl -qw net.ipv6.conf.all.disable_ipv6=1
+        ip link set lt-a up; ip link set lt-b up
+        before=$(cat /sys/class/net/lt-a/statistics/tx_packets)
+        (cd "$1" && shift && env "$@") >"'"$work"'/play.log" 2>&1 &
+        run=$!
+        for _ in $(seq 60); do
+            win=$(DISPLAY=":'"$display"'" xdotool search --name "^Sample" 2>/dev/null | head -1)
+            [ -n "$win" ] && break
+            sleep 1
+        done
+        [ -n "$win" ] || { echo "no sample window"; kill $run; exit 1; }
+        sleep 5
+        DISPLAY=":'"$display"'" xdotool windowraise "$win"
+        sleep 2
+        DISPLAY=":'"$display"'" xwd -id "$win" -silent >"'"$work"'/led1.xwd"
+        after=$(cat /sys/class/net/lt-a/statistics/tx_packets)
+        kill $run 2>/dev/null; wait $run 2>/dev/null
+        [ "$after" = "$before" ] || { echo "$((after - before)) frames left the veth end"; exit 1; }
+    ' play "$dir" "${env[@]}" bash -c "$command" || { kill "$xvfb"; tail -20 "$work/play.log"; exit 1; }
+    kill "$xvfb" 2>/dev/null
+    python3 - "$work/led1.xwd" "$dir/app/shell/ship/samples/sample.files/back.bmp" <<'PY' || exit 1
+import struct, sys
+xwd = open(sys.argv[1], 'rb').read()
+header = struct.unpack('>25I', xwd[:100])
+width, height, pitch, colours = header[4], header[5], header[12], header[19]
+pixels = xwd[header[0] + colours * 12:]
+bmp = open(sys.argv[2], 'rb').read()
+offset, side = struct.unpack('<I', bmp[10:14])[0], struct.unpack('<i', bmp[18:22])[0]
+assert (width, height) == (256, 256), (width, height)
+worst = 0
+for y in range(256):
+    for x in range(256):
+        shown = pixels[y * pitch + x * 4:y * pitch + x * 4 + 3]
+        row = side - 1 - y // 4
+        want = bmp[offset + row * side * 3 + (x // 4) * 3:][:3]
+        worst = max(worst, max(abs(a - b) for a, b in zip(shown, want)))
+print("largest difference from the sample's picture:", worst)
+sys.exit(0 if worst <= 2 else 1)
+PY
+    echo "root: the sample plays into its screen window; nothing left the veth end"
+}
+
 check_key() {
     [ "$(stat -c '%a %U %G' "$key")" = "640 root lumentide" ] || { echo "machine key: $(stat -c '%a %U %G' "$key")"; exit 1; }
 }
@@ -81,6 +142,7 @@ run_once "$work/root" "$work/root-2.log"
 [ "$(stat -c %Y "$work/root/build/release/bin/Lumentide")" = "$stamp" ] || { echo "the second run rebuilt"; exit 1; }
 grep -q 'ninja: no work to do' "$work/root-2.log" || { echo "the second run built something"; tail -20 "$work/root-2.log"; exit 1; }
 echo "root: built once, main window reached"
+play_sample "$work/root"
 exit 0
 fi
 

@@ -1,0 +1,46 @@
+// The main window's side of playback: its playback control and the hooks its
+// screen windows' changes call.
+#include <QFileInfo>
+
+#include "DaemonLink.h"
+#include "MainDialog.h"
+#include "MainDialogPlayback.h"
+#include "Messages.h"
+#include "ScreenWnd.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace lt::shell {
+
+void CMainDialog::InitPlayback() {
+    m_playbackControl = std::make_unique<CPlaybackControl>(m_config, this, m_options.direct3dUsable);
+    CPlaybackControl::SHooks hooks;
+    hooks.tellDaemonReboot = [this](bool on) { TellDaemon(on ? kDaemonTextRebootOn : kDaemonTextRebootOff); };
+    hooks.showPlaying = [] { MessageByKey(QStringLiteral("IDS_PLAYING"), QMessageBox::Information); };
+    m_playbackControl->SetHooks(std::move(hooks));
+    ScreenPlaybackHooks screens;
+    screens.stopPlayback = [this] { m_playbackControl->StopPlayback(); };
+    screens.stopSender = [] {
+        Zk4ClearSendCache();
+        Zk4SenderStop();
+        Zk4DestroyAllScreen();
+    };
+    screens.setRenderProject = [this] { SetRenderProject(); };
+    screens.startPlayback = [this](bool select) { return m_playbackControl->StartPlayback(select); };
+    screens.restartSender = [this] { m_playbackControl->RestartSender(); };
+    SetPlaybackHooks(std::move(screens));
+    SetRenderProject();
+    m_playbackControl->RestartSender();
+}
+
+void CMainDialog::SetRenderProject() {
+    if (!m_playbackControl) return;
+    std::vector<lt::output::CScreenWnd*> windows;
+    for (const auto& w : m_screenWnds) windows.push_back(w.get());
+    // Files of a project are relative to its folder.
+    const QString folder =
+        m_projectPath.isEmpty() ? QString() : QFileInfo(m_projectPath).absolutePath() + u'/';
+    m_playbackControl->RenderManager().SetWorkPath(folder);
+    m_playbackControl->SetProject(m_project.Get(), std::move(windows));
+}
+
+}  // namespace lt::shell
