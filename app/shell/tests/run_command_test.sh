@@ -89,7 +89,9 @@ play_sample() {  # <clone>
         ip link add lt-a type veth peer name lt-b
         sysctl -qw net.ipv6.conf.all.disable_ipv6=1
         ip link set lt-a up; ip link set lt-b up
-        before=$(cat /sys/class/net/lt-a/statistics/tx_packets)
+        sent() { awk '"'"'$1 == "lt-a:" { print $11 }'"'"' /proc/net/dev; }
+        before=$(sent)
+        [ -n "$before" ] || { echo "no veth end lt-a"; exit 1; }
         (cd "$1" && shift && env "$@") >"'"$work"'/play.log" 2>&1 &
         run=$!
         for _ in $(seq 60); do
@@ -102,7 +104,7 @@ play_sample() {  # <clone>
         DISPLAY=":'"$display"'" xdotool windowraise "$win"
         sleep 2
         DISPLAY=":'"$display"'" xwd -id "$win" -silent >"'"$work"'/led1.xwd"
-        after=$(cat /sys/class/net/lt-a/statistics/tx_packets)
+        after=$(sent)
         kill $run 2>/dev/null; wait $run 2>/dev/null
         [ "$after" = "$before" ] || { echo "$((after - before)) frames left the veth end"; exit 1; }
     ' play "$dir" "${env[@]}" bash -c "$command" || { kill "$xvfb"; tail -20 "$work/play.log"; exit 1; }
