@@ -5,7 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "FrameReceiver.h"
+#include "SendingCardSimulator.h"
+#include "SocatPtyPair.h"
 #include "zk4sender/Zk4Sender.h"
 
 using namespace lt::output;
@@ -120,6 +126,34 @@ TEST(FrameReceiverRefuses, WithoutAnEthernetSender) {
     void* out = &receiver;
     EXPECT_EQ(receiver.QueryInterface(IID_IUnknown, &out), lt::E_NOIMPLEMENT);
     EXPECT_EQ(out, nullptr);
+}
+
+// The engine running on a sending card's serial line takes no pictures from
+// the receiver.
+TEST(FrameReceiverRefuses, OnASerialLink) {
+    lt::test::CSocatPtyPair pair;
+    if (!pair.Ok()) GTEST_SKIP() << pair.Error();
+    setenv("LUMENTIDE_COM_DEVICE", pair.HostPattern().c_str(), 1);
+    lt::test::CSendingCardSimulator card;
+    ASSERT_TRUE(card.Start(pair.CardPath()));
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    ASSERT_EQ(Zk4CreateScreen(1, 16, 16, 0, 0, 0), S_OK);
+    int com = 1;
+    ASSERT_EQ(Zk4SenderStart(ZK4_LINK_SERIAL, &com), S_OK);
+    EXPECT_EQ(Zk4IsSenderRunning(ZK4_LINK_SERIAL), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    card.ClearFrames();
+    CFrameReceiver receiver;
+    std::vector<uint8_t> px(16 * 16 * 4, 0x7F);
+    EXPECT_EQ(receiver.OnFrame(0, px.data(), int(px.size()), 0, 0), 1);
+    EXPECT_EQ(receiver.OnFrame(0, nullptr, 0, 0, 0), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(card.Frames().empty());
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    card.Stop();
+    unsetenv("LUMENTIDE_COM_DEVICE");
 }
 
 }  // namespace
