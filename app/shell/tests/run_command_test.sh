@@ -31,6 +31,10 @@ work=$(mktemp -d /tmp/lt-run-command.XXXXXX)
 shared_cache=/var/tmp/lumentide-run-command-ccache
 user=lt-run-$$
 cleanup() {
+    # A process left behind (an X server whose runner was cut short) would
+    # outlive the test holding its descriptors; the user's go with the user.
+    pkill -KILL -u "$user" >/dev/null 2>&1 || true
+    [ -n "${play_xvfb:-}" ] && kill "$play_xvfb" >/dev/null 2>&1
     userdel -r "$user" >/dev/null 2>&1 || true
     rm -f "/etc/sudoers.d/$user"
     rm -rf "$work"
@@ -61,9 +65,9 @@ run_once() {  # <clone> <log> [user]
     if [ -n "$as" ]; then
         local line
         line="cd $(printf '%q' "$dir") && env -u DISPLAY $(printf '%q ' "${env[@]}") bash -c $(printf '%q' "$command")"
-        su "$as" -s /bin/bash -c "$line" >"$log" 2>&1 || true
+        su "$as" -s /bin/bash -c "$line" >"$log" 2>&1 9>&- || true
     else
-        (cd "$dir" && env -u DISPLAY "${env[@]}" bash -c "$command") >"$log" 2>&1 || true
+        (cd "$dir" && env -u DISPLAY "${env[@]}" bash -c "$command") >"$log" 2>&1 9>&- || true
     fi
     grep -q 'window panes tree=1 treeEnabled=1 nodes=5' "$log" || { echo "no main window with the sample:"; tail -40 "$log"; exit 1; }
 }
@@ -79,8 +83,9 @@ play_sample() {  # <clone>
     command -v xwd >/dev/null || { echo "needs xwd (x11-apps)"; exit 1; }
     fifo=$work/display.fifo
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 9>&- &
     xvfb=$!
+    play_xvfb=$xvfb
     read -r -t 20 display <"$fifo" || { echo "Xvfb did not start"; exit 1; }
     local env=(DISPLAY=":$display" LT_BUILD_JOBS=4 LT_RUN_SECONDS=40 CCACHE_DIR="$CCACHE_DIR" CCACHE_BASEDIR=/
                CCACHE_NOHASHDIR=1 CCACHE_UMASK=000 LUMENTIDE_KEY_FILE="$key" LIBGL_ALWAYS_SOFTWARE=1)
@@ -107,7 +112,7 @@ play_sample() {  # <clone>
         after=$(sent)
         kill $run 2>/dev/null; wait $run 2>/dev/null
         [ "$after" = "$before" ] || { echo "$((after - before)) frames left the veth end"; exit 1; }
-    ' play "$dir" "${env[@]}" bash -c "$command" || { kill "$xvfb"; tail -20 "$work/play.log"; exit 1; }
+    ' play "$dir" "${env[@]}" bash -c "$command" 9>&- || { kill "$xvfb"; tail -20 "$work/play.log"; exit 1; }
     kill "$xvfb" 2>/dev/null
     python3 - "$work/led1.xwd" "$dir/app/shell/ship/samples/sample.files/back.bmp" <<'PY' || exit 1
 import struct, sys
