@@ -302,6 +302,9 @@ protected:
                                          {"server", "--folder", m_dir.path(), "--appid", kAppId, "--key", kKey}));
         g_time = QDateTime(QDate(2026, 12, 27), QTime(20, 30)).toSecsSinceEpoch();
         SetItemPaintTime([] { return g_time; });
+        // Day or night follows the renderers' clock: the same 20:30 whatever the hour the test runs.
+        g_minutes = 20 * 60 + 30;
+        SetItemPaintClock([] { return g_minutes; });
         PointAt(m_server.Port());
         CWeatherRender::ClearCache();
         Answer("forecast3d.json", R"({"f":{"f1":[{"fa":"01","fb":"02","fe":"1","ff":"2","fg":"1","fh":"2",
@@ -312,6 +315,7 @@ protected:
     void TearDown() override {
         DIBFixture::TearDown();
         SetItemPaintTime(nullptr);
+        SetItemPaintClock(nullptr);
         SetWeatherSettings({});
         qunsetenv("LUMENTIDE_HOME");
     }
