@@ -34,7 +34,7 @@ cleanup() {
     # A process left behind (an X server whose runner was cut short) would
     # outlive the test holding its descriptors; the user's go with the user.
     pkill -KILL -u "$user" >/dev/null 2>&1 || true
-    [ -n "${play_xvfb:-}" ] && kill "$play_xvfb" >/dev/null 2>&1
+    [ -z "${play_xvfb:-}" ] || kill "$play_xvfb" >/dev/null 2>&1 || true
     userdel -r "$user" >/dev/null 2>&1 || true
     rm -f "/etc/sudoers.d/$user"
     rm -rf "$work"
