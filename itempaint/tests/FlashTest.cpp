@@ -5,11 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
@@ -27,24 +25,12 @@ using lt::ComPtr;
 using ltsupport::SwfMovie;
 using ltsupport::SwfRect;
 
+using lt::testing::Pump;
+using lt::testing::WaitFor;
+
 namespace {
 
 QApplication* g_app = nullptr;
-
-bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-void Pump(int ms) {
-    WaitFor([] { return false; }, ms);
-}
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 6) {
     for (int s = 0; s < 32; s += 8)

@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWebEngineCore/QWebEnginePage>
@@ -34,27 +32,15 @@ using lt::testing::PyHttpServer;
 using lt::testing::TextureDesc;
 using lt::testing::TexturePixel;
 
+using lt::testing::Pump;
+using lt::testing::WaitFor;
+
 namespace {
 
 QApplication* g_app = nullptr;
 
 const QString kKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
 const QString kValue = QStringLiteral("GlobalUserOffline");
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-void Pump(int ms) {
-    WaitFor([] { return false; }, ms);
-}
 
 void SetOffline(int v) {
     QByteArray data(4, '\0');

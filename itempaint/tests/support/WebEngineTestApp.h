@@ -5,9 +5,14 @@
 // the program.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
@@ -41,6 +46,22 @@ struct WebEngineTestApp {
         delete home;
     }
 };
+
+// Runs the event loop until done() holds; false when ms pass first.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+inline void Pump(int ms) {
+    WaitFor([] { return false; }, ms);
+}
 
 }  // namespace lt::testing
 
