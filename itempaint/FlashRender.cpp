@@ -1,6 +1,5 @@
 #include "FlashRender.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include <QtGui/QPainter>
@@ -82,15 +81,8 @@ HRESULT CFlashRender::Draw(const QRect* dirty, CFlashAXContainer* control) {
     std::lock_guard draw(m_drawLock);
     std::lock_guard picture(m_pictureLock);
     if (m_picture.isNull() || !control) return lt::E_NULLPOINT;
-    const int32_t w = m_picture.width(), h = m_picture.height();
-    QRect r(0, 0, w, h);
-    if (dirty) {
-        const int32_t right = std::min(dirty->left() + dirty->width(), w);
-        const int32_t bottom = std::min(dirty->top() + dirty->height(), h);
-        const int32_t left = std::clamp(dirty->left(), 0, std::max(right, 0));
-        const int32_t top = std::clamp(dirty->top(), 0, std::max(bottom, 0));
-        r = QRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
-    }
+    QRect r = m_picture.rect();
+    if (dirty) r = dirty->isValid() ? *dirty & r : QRect();
     if (r.isEmpty()) return S_OK;
     ++m_draws;
     HRESULT hr = S_OK;
@@ -156,8 +148,7 @@ HRESULT CFlashRender::Close() {
         player = std::move(m_player);
     }
     player.reset();
-    const HRESULT hr = CDIBRender::Close();
-    (void)hr;
+    (void)CDIBRender::Close();
     m_flash = nullptr;
     return S_OK;
 }
