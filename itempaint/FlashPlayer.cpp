@@ -281,6 +281,7 @@ HRESULT CFlashAXContainer::Start(IFlashDrawer* drawer) {
     view->setPage(page);
     view->setGeometry(0, 0, size.width(), size.height());
     m_window = window;
+    m_page = page;
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { OnLoaded(ok); });
     page->load(QUrl(QStringLiteral("lt-flash://player/index.html")));
     window->show();
@@ -312,11 +313,9 @@ void CFlashAXContainer::Poll() {
                 Qt::DirectConnection);
         }
     }
-    if (!m_pageReady) return;
-    auto* view = m_window->findChild<CHtmlViewEx*>();
-    if (!view) return;
+    if (!m_pageReady || !m_page) return;
     QPointer<CFlashAXContainer> guard(this);
-    view->page()->runJavaScript(QStringLiteral("ltState()"), [guard](const QVariant& v) {
+    m_page->runJavaScript(QStringLiteral("ltState()"), [guard](const QVariant& v) {
         if (!guard) return;
         const QVariantList state = v.toList();
         if (state.size() < 4) return;
@@ -353,8 +352,7 @@ void CFlashAXContainer::Run(const QString& script) {
             Qt::QueuedConnection);
         return;
     }
-    auto* view = m_window->findChild<CHtmlViewEx*>();
-    if (view && m_pageReady) view->page()->runJavaScript(script);
+    if (m_page && m_pageReady) m_page->runJavaScript(script);
 }
 
 HRESULT CFlashAXContainer::Play() {

@@ -27,6 +27,7 @@
 class CFlashAXContainer;
 class QPainter;
 class QWebEngineProfile;
+class QWebEnginePage;
 
 // What the Flash renderer gives its container.
 class IFlashDrawer {
@@ -119,6 +120,7 @@ private:
     IFlashDrawer* m_drawer = nullptr;
     QPointer<QWidget> m_window;
     QPointer<QQuickWidget> m_delegate;
+    QPointer<QWebEnginePage> m_page;
     QWebEngineProfile* m_profile = nullptr;
     CFlashSchemeHandler* m_handler = nullptr;
     bool m_pageReady = false;
