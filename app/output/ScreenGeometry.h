@@ -14,6 +14,14 @@
 
 namespace lt::output {
 
+// The settings keep screen rectangles as RECT, right and bottom outside.
+inline RECT ToRECT(const QRect& r) {
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+inline QRect FromRECT(const RECT& r) {
+    return QRect(QPoint(r.left, r.top), QSize(r.Width(), r.Height()));
+}
+
 struct SRegionHit {
     bool inside = false;
     int32_t grip = -1;  // 0..7, -1 for none

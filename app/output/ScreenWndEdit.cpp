@@ -251,9 +251,7 @@ void CScreenWnd::mouseDoubleClickEvent(QMouseEvent*) {
 void CScreenWnd::moveEvent(QMoveEvent* e) {
     QWindow::moveEvent(e);
     if (!Setting(&CZk4Config::IsRememberPreviewPos)) return;
-    const QRect r = geometry();
-    m_host.config->SetScreenRect(m_screenIndex,
-                                 RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    m_host.config->SetScreenRect(m_screenIndex, ToRECT(geometry()));
 }
 
 void CScreenWnd::StartWindowDrag(QPointF global) {

@@ -490,8 +490,7 @@ void CMainDialog::OnDestroy() {
     if (m_config.IsRememberPreviewPos()) {
         for (int32_t i = 0; i < ScreenWndCount(); ++i) {
             const QRect r = m_screenWnds[size_t(i)]->geometry();
-            if (CScrnConfig* screen = m_config.GetScrnConfig(i))
-                screen->SetScreenRect(RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+            if (CScrnConfig* screen = m_config.GetScrnConfig(i)) screen->SetScreenRect(lt::output::ToRECT(r));
         }
     }
     // 4. Saves the file, the corner with it.

@@ -34,10 +34,6 @@ QString FormatLang(const QString& key, std::initializer_list<int> numbers) {
     return text;
 }
 
-QRect FromRect(const RECT& r) {
-    return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
-}
-
 }  // namespace
 
 CRcvCardsInfo& ScreenInfoList() {
@@ -77,7 +73,7 @@ HRESULT CMainDialog::CreateScreenWnd(int32_t index) {
     host.tableClothPicture = FindShippedFile(QStringLiteral("Language/back.bmp"));
     host.text = [](const QString& key) { return LoadLangString(key); };
     wnd->SetHost(std::move(host));
-    const HRESULT hr = wnd->Create(FromRect(m_config.GetScreenRect(index)), m_screenWndsVisible,
+    const HRESULT hr = wnd->Create(lt::output::FromRECT(m_config.GetScreenRect(index)), m_screenWndsVisible,
                                    m_config.IsScrnWndTopMost());
     if (LT_FAILED(hr)) return kScreenWndCreateFailed;  // the half-made window goes with wnd
     m_screenWnds.push_back(std::move(wnd));
@@ -92,7 +88,7 @@ HRESULT CMainDialog::CreateScreenWnds() {
         if (LT_FAILED(hr)) break;
     }
     for (int32_t i = 0; i < ScreenWndCount(); ++i) {
-        const QRect r = FromRect(m_config.GetScreenRect(i));
+        const QRect r = lt::output::FromRECT(m_config.GetScreenRect(i));
         auto* info = new CScrnInfo;
         info->SetIndex(i);
         info->SetX(r.left());
@@ -239,7 +235,7 @@ HRESULT CMainDialog::SetScreenCount(int32_t count) {
         if (!screen) continue;
         const QRect r = lt::output::NewScreenRect(i);
         screen->SetScreenConfigFile(QString());
-        screen->SetScreenRect(RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+        screen->SetScreenRect(lt::output::ToRECT(r));
         screen->SetEnableHollow(0);
         screen->SetScreenLineDir(0);
     }
