@@ -227,9 +227,8 @@ TEST_F(DaemonProcess, AProgramArrivesAndIsPlayedAndCalibrationDataLandsInTheProg
         }
     }
     const QString packed = m_home.filePath("Temp/" + QString::fromStdString(lt::GuidToString(task)) + ".tdn");
-    if (QFileInfo::exists(packed)) {
-        EXPECT_EQ(Md5(received + "show.tdn"), Md5(packed));
-    }
+    ASSERT_TRUE(QFileInfo::exists(packed)) << packed.toStdString();
+    EXPECT_EQ(Md5(received + "show.tdn"), Md5(packed));
     EXPECT_TRUE(QFileInfo(received + "show.tdn").size() > 0);
     // The play flag: the main program is told the path below its receive folder.
     ASSERT_TRUE(Until([&] { return !m_daemon.MainLog("play").isEmpty(); }));
