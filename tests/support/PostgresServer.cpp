@@ -1,9 +1,8 @@
 #include "PostgresServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "ltsupport/LoopbackPort.h"
+
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,20 +25,6 @@ std::string FindBin() {
     return best;
 }
 
-int FreeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
-
 std::string Quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -53,7 +38,8 @@ PostgresServer::~PostgresServer() {
 }
 
 std::string PostgresServer::Run(const std::string& command, int* status) const {
-    const std::string full = m_runAs.empty() ? command : "runuser -u " + m_runAs + " -- sh -c " + Quote(command);
+    const std::string full =
+        m_runAs.empty() ? command : "runuser -u " + m_runAs + " -- sh -c " + Quote(command);
     std::string out;
     FILE* p = popen((full + " 2>&1").c_str(), "r");
     if (!p) {
@@ -109,10 +95,11 @@ bool PostgresServer::Start(const std::string& user, const std::string& password,
         return false;
     }
     for (int attempt = 0; attempt < 5 && !m_running; ++attempt) {
-        m_port = FreeLoopbackPort();
-        out = Run(m_bin + "/pg_ctl -D " + m_dir + "/data -l " + m_dir + "/log -w -t 60 -o \"-h 127.0.0.1 -p " +
-                      std::to_string(m_port) + " -k " + m_dir + " -c fsync=off\" start",
-                  &status);
+        m_port = ltsupport::FreeLoopbackPort();
+        out =
+            Run(m_bin + "/pg_ctl -D " + m_dir + "/data -l " + m_dir + "/log -w -t 60 -o \"-h 127.0.0.1 -p " +
+                    std::to_string(m_port) + " -k " + m_dir + " -c fsync=off\" start",
+                &status);
         m_running = status == 0;
     }
     if (!m_running && why) *why = "pg_ctl start failed: " + out;
@@ -134,9 +121,10 @@ void PostgresServer::Stop() {
 
 bool PostgresServer::Psql(const std::string& sql, std::string* output) const {
     int status = 0;
-    const std::string out = Run("PGPASSWORD=" + Quote(m_password) + " " + m_bin + "/psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p " +
-                                    std::to_string(m_port) + " -U " + Quote(m_user) + " -d postgres -c " + Quote(sql),
-                                &status);
+    const std::string out = Run(
+        "PGPASSWORD=" + Quote(m_password) + " " + m_bin + "/psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p " +
+            std::to_string(m_port) + " -U " + Quote(m_user) + " -d postgres -c " + Quote(sql),
+        &status);
     if (output) *output = out;
     return status == 0;
 }

@@ -10,30 +10,14 @@
 #include <QSet>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "ltsupport/LoopbackPort.h"
 #include "zk4common/Zk4Config.h"
 
 namespace ltsupport {
 
 namespace {
-
-// A free port on loopback, found by binding port 0.
-uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 struct SSocket {
     uint16_t localPort;
@@ -87,7 +71,7 @@ bool TideMonitorProcess::Start() {
     m_log = m_root.filePath("main.log");
     for (const QString& d : {m_daemonHome, m_mainHome, m_runtime, m_control}) QDir().mkpath(d);
     chmod(QFile::encodeName(m_runtime).constData(), 0700);
-    m_port = FreePort();
+    m_port = FreeLoopbackPort();
     if (!WriteSettings(true)) {
         m_failure = "cannot write LUMENTIDE.cfg";
         return false;
