@@ -5,6 +5,7 @@
 #include <QtCore/QFileInfo>
 
 #include "itempaint/ItemPaint.h"
+#include "itempaint/OfficePages.h"
 #include "itempaint/TextSources.h"
 #include "lt/logfont.h"
 #include "showmodel/ItemKinds.h"
@@ -132,8 +133,8 @@ public:
         m_data->GetLogFont(&font);
         const uint32_t back = item ? item->GetBackColor() : 0xFF000000u;
         int32_t params[32] = {};
-        SingleLineParams(params, back, m_data->GetTextColor(), m_data->GetWordSpacing(), m_data->GetWordType(),
-                         font);
+        SingleLineParams(params, back, m_data->GetTextColor(), m_data->GetWordSpacing(),
+                         m_data->GetWordType(), font);
         if (Reusable(m_fingerprint, params, count)) return S_OK;
         BeginWork();
         return WriteSingleLinePages(m_text, m_fingerprint, m_data->GetWordType(), font, back,
@@ -203,18 +204,109 @@ private:
     QString m_path, m_fingerprint;
 };
 
+// The Office kinds: the document named by the item's file source,
+// fingerprinted by its contents.
+template <class Face>
+class COfficeGen : public CKindGen<Face> {
+protected:
+    HRESULT TakeDocument(IItem* item, int32_t kind, REFIID iid, int32_t width, int32_t height,
+                         const QString& work, IProgressWatcher* watcher) {
+        HRESULT hr = this->TakeData(item, kind, iid);
+        if (LT_FAILED(hr)) return hr;
+        hr = CMultiPicGen::Init(item, width, height, work, watcher);
+        if (LT_FAILED(hr)) return hr;
+        ComPtr<IFileSource> source;
+        if (LT_SUCCEEDED(this->m_data->GetFileSource(source.Put())) && source)
+            m_path = source->GetFullPath(work);
+        m_path.replace(u'\\', u'/');
+        const QFileInfo info(m_path);
+        if (m_path.isEmpty() || !info.exists() || info.isDir()) return lt::E_FILENOTEXIST;
+        if (!Md5OfFile(m_path, m_fingerprint)) return lt::E_FINGERPRINT;
+        return S_OK;
+    }
+    uint32_t Back() {
+        ComPtr<IItem> item;
+        this->GetItem(item.Put());
+        return item ? item->GetBackColor() : 0xFF000000u;
+    }
+    QString m_path, m_fingerprint;
+};
+
+class CMultiPicGenWord : public COfficeGen<IWord> {
+public:
+    HRESULT Init(IItem* item, int32_t width, int32_t height, const QString& work,
+                 IProgressWatcher* watcher) override {
+        return TakeDocument(item, ITEM_WORD, IID_IWord, width, height, work, watcher);
+    }
+    HRESULT Generate(int32_t* count) override {
+        if (!m_data) return lt::E_PARAM;
+        const uint32_t back = Back();
+        const int32_t params[32] = {m_data->GetIsReversClr(),    m_data->GetIsFitWnd(),
+                                    m_data->GetIsReversAS(),     int32_t(back),
+                                    m_data->GetIsReversMargin(), m_data->GetSwitchWay()};
+        if (Reusable(m_fingerprint, params, count)) return S_OK;
+        BeginWork();
+        return Word2Bmp(m_watcher, m_width, m_height, params[0], m_path, m_fingerprint, CacheFile(), count,
+                        back, params[1], params[4], params[2], params[5]);
+    }
+};
+
+class CMultiPicGenExcel : public COfficeGen<IExcel> {
+public:
+    HRESULT Init(IItem* item, int32_t width, int32_t height, const QString& work,
+                 IProgressWatcher* watcher) override {
+        return TakeDocument(item, ITEM_EXCEL, IID_IExcel, width, height, work, watcher);
+    }
+    HRESULT Generate(int32_t* count) override {
+        if (!m_data) return lt::E_PARAM;
+        const uint32_t back = Back();
+        const int32_t params[32] = {m_data->GetPerPageRow(), m_data->GetTotalCol(), m_data->GetTotalRow(),
+                                    int32_t(back), m_data->GetInvertClr()};
+        if (Reusable(m_fingerprint, params, count)) return S_OK;
+        BeginWork();
+        int32_t columns = 0, rows = 0;
+        const HRESULT hr = Excel2Bmp(m_watcher, params[0], &columns, &rows, m_width, m_height, back,
+                                     params[4], m_path, m_fingerprint, CacheFile(), count);
+        if (LT_SUCCEEDED(hr)) {
+            m_data->SetTotalCol(columns);
+            m_data->SetTotalRow(rows);
+        }
+        return hr;
+    }
+};
+
+class CMultiPicGenPPT : public COfficeGen<IPowerPoint> {
+public:
+    HRESULT Init(IItem* item, int32_t width, int32_t height, const QString& work,
+                 IProgressWatcher* watcher) override {
+        return TakeDocument(item, ITEM_POWERPOINT, IID_IPowerPoint, width, height, work, watcher);
+    }
+    HRESULT Generate(int32_t* count) override {
+        if (!m_data) return lt::E_PARAM;
+        const int32_t params[32] = {};
+        if (Reusable(m_fingerprint, params, count)) return S_OK;
+        BeginWork();
+        return PPT2Bmp(m_watcher, m_width, m_height, m_path, m_fingerprint, CacheFile(), count);
+    }
+};
+
 }  // namespace
 
 CMultiPicGen* MakeMultiPicGen(int32_t kind) {
     switch (kind) {
-    case ITEM_SINGLELINETEXT:
-        return new CMultiPicGenST;
-    case ITEM_MULTILINETEXT:
-        return new CMultiPicGenMT;
-    case ITEM_TABLE:
-        return new CMultiPicGenTable;
-    default:
-        // Word, Excel and PowerPoint pages come with the Office rasterisers.
-        return nullptr;
+        case ITEM_SINGLELINETEXT:
+            return new CMultiPicGenST;
+        case ITEM_MULTILINETEXT:
+            return new CMultiPicGenMT;
+        case ITEM_TABLE:
+            return new CMultiPicGenTable;
+        case ITEM_WORD:
+            return new CMultiPicGenWord;
+        case ITEM_EXCEL:
+            return new CMultiPicGenExcel;
+        case ITEM_POWERPOINT:
+            return new CMultiPicGenPPT;
+        default:
+            return nullptr;
     }
 }

@@ -77,5 +77,5 @@ protected:
     QString m_cacheFolder;
 };
 
-// The generator of a kind (4, 5, 16), or null.
+// The generator of a kind (4, 5, 11-13, 16), or null.
 CMultiPicGen* MakeMultiPicGen(int32_t kind);

@@ -18,6 +18,17 @@ namespace {
 constexpr int kRows = 100000;
 constexpr const char* kQuery = "select id, name, price, note, shelf from goods";
 
+// The current table of a database page: 100 rows of 10 columns.
+constexpr int kPageRows = 100, kPageColumns = 10;
+constexpr const char* kPageQuery = "select * from page";
+constexpr const char* kPageCreate =
+    "create table page (c0 integer, c1 text, c2 text, c3 text, c4 text, c5 text, c6 text, c7 text, c8 text, "
+    "c9 text)";
+constexpr const char* kPageFill =
+    "insert into page with recursive n(x) as (select 1 union all select x + 1 from n where x < 100) "
+    "select x, 'a' || x, 'b' || x, 'c' || x, 'd' || x, 'e' || x, 'f' || x, 'g' || x, 'h' || x, 'i' || x from "
+    "n";
+
 // A SQLite file of 100,000 rows of 5 columns, reached through the run's own
 // odbcinst.ini.
 struct Database {
@@ -38,10 +49,14 @@ struct Database {
         lt::odbc::Connection c;
         if (LT_FAILED(c.Open(connect))) return;
         lt::odbc::RowSet set(c);
-        ok = LT_SUCCEEDED(set.Open("create table goods (id integer, name text, price integer, note text, shelf integer)")) &&
-             LT_SUCCEEDED(set.Open("insert into goods with recursive n(x) as (select 1 union all select x + 1 from n "
-                                   "where x < " + std::to_string(kRows) +
-                                   ") select x, 'item ' || x, x * 3, 'note of ' || x, x % 17 from n"));
+        ok =
+            LT_SUCCEEDED(set.Open(
+                "create table goods (id integer, name text, price integer, note text, shelf integer)")) &&
+            LT_SUCCEEDED(set.Open(
+                "insert into goods with recursive n(x) as (select 1 union all select x + 1 from n "
+                "where x < " +
+                std::to_string(kRows) + ") select x, 'item ' || x, x * 3, 'note of ' || x, x % 17 from n")) &&
+            LT_SUCCEEDED(set.Open(kPageCreate)) && LT_SUCCEEDED(set.Open(kPageFill));
     }
 };
 
@@ -115,6 +130,46 @@ void BM_AllDataToStringArray(benchmark::State& st) {
     st.counters["ratio_to_bare_fetch"] = ours / bare;
 }
 BENCHMARK(BM_AllDataToStringArray)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A page draw reads its current table cell by cell; the peer is one read of
+// the whole query into texts on the same connection.
+void BM_PageCellReads(benchmark::State& st) {
+    if (!Db().ok) {
+        st.SkipWithError("libsqliteodbc not installed or the database could not be made");
+        return;
+    }
+    CDatabaseExtend db;
+    if (db.OpenDatabase(DB_CONNECT_STRING, QString::fromStdString(Db().connect)) != 1 ||
+        LT_FAILED(db.OpenCurTableFromDB(QString::fromLatin1(kPageQuery)))) {
+        st.SkipWithError("cannot open");
+        return;
+    }
+    double cells = 0, whole = 0;
+    for (auto _ : st) {
+        QString text;
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < kPageRows; ++r)
+            for (int c = 0; c < kPageColumns; ++c) db.GetCellDataFromCurTable(text, r, c);
+        cells += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (text != QStringLiteral("i100")) {
+            st.SkipWithError("wrong last cell");
+            return;
+        }
+        st.PauseTiming();
+        QStringList values;
+        int records = 0, columns = 0;
+        const auto peer = std::chrono::steady_clock::now();
+        db.GetAllDataToStringArray(QString::fromLatin1(kPageQuery), values, records, columns);
+        whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - peer).count();
+        if (records != kPageRows || columns != kPageColumns) {
+            st.SkipWithError("wrong counts");
+            return;
+        }
+        st.ResumeTiming();
+    }
+    st.counters["ratio_to_all_data"] = cells / whole;
+}
+BENCHMARK(BM_PageCellReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -306,8 +306,8 @@ TEST_F(Pages, RefusalsAndFolders) {
                              QString::fromStdString(lt::GuidToString(item->GetId())) + "/Temp.mulpic";
     EXPECT_TRUE(QFile::exists(expected)) << expected.toStdString();
 
-    // Office kinds have no generator yet.
-    EXPECT_EQ(DoMultiPicGen(Item(ITEM_WORD).Get(), 64, 32, Work(), &w), lt::E_UNSUPPORT);
+    // An Office item without its document.
+    EXPECT_EQ(DoMultiPicGen(Item(ITEM_WORD).Get(), 64, 32, Work(), &w), lt::E_FILENOTEXIST);
 }
 
 TEST_F(Pages, FullDiskLeavesNothingReusable) {
