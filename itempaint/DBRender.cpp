@@ -88,6 +88,7 @@ public:
         }
     }
     int32_t Left() const { return m_left.load(); }
+    int32_t Refreshes() const { return m_refreshes.load(); }
 
 private:
     CDBRender* m_owner;
@@ -410,4 +411,8 @@ QList<CDBRender::UTablesRowColIndex> CDBRender::Pages() {
 
 int32_t CDBRender::RefreshTimeLeft() const {
     return m_refresh ? m_refresh->Left() : -1;
+}
+
+int32_t CDBRender::RefreshCount() const {
+    return m_refresh ? m_refresh->Refreshes() : 0;
 }

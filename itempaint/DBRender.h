@@ -43,6 +43,8 @@ public:
     QList<UTablesRowColIndex> Pages();
     // Milliseconds until the refresh thread's next refresh; -1 without thread.
     int32_t RefreshTimeLeft() const;
+    // Refreshes the thread has run since Play.
+    int32_t RefreshCount() const;
 
 protected:
     ~CDBRender() override;

@@ -242,6 +242,34 @@ TEST_F(DBRender, TitleHeadAndCellsDrawnFromTheDatabase) {
     EXPECT_GT(LightIn(px, 100, QRect(66, 62, 28, 9)), 0);  // "y"
 }
 
+// The countdown runs in 500 ms steps: 1200 ms refreshes at the third step,
+// 0 or less at every step. Only lower bounds are timed: a loaded machine can
+// make the steps late, never early.
+TEST_F(DBRender, RefreshComesOnTheStepsOfItsTime) {
+    Rows(2);
+    const struct {
+        int32_t refresh;
+        int32_t refreshes;
+        int64_t notBeforeMs;
+    } cases[] = {{1200, 1, 1500}, {0, 2, 1000}, {-5, 2, 1000}};
+    for (const auto& c : cases) {
+        ComPtr<IItem> item = DBItem(WriteItemFile({30, 30, 30}, 10, 2), 0, 0, 60000, c.refresh);
+        auto* r = Make<CDBRender>(item.Get(), 100, 50);
+        ASSERT_NE(r, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(r->Play(), S_OK);
+        while (r->RefreshCount() < c.refreshes &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        EXPECT_EQ(r->RefreshCount(), c.refreshes) << c.refresh;
+        EXPECT_GE(elapsed, c.notBeforeMs - 20) << c.refresh;  // the wait's own rounding
+        r->Close();
+    }
+}
+
 TEST_F(DBRender, RefreshBringsNewRowsAndAFailedOneKeepsThePage) {
     Rows(2);
     ComPtr<IItem> item = DBItem(WriteItemFile({30, 30, 30}, 10, 2), 0, 0, 60000, 60000);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "D3D.h"
-#include "ltplatform/gfx/GlTestApp.h"
 #include "TestRender.h"
+#include "ltplatform/gfx/GlTestApp.h"
 #include "showmodel/ShowModel.h"
 
 using namespace lt::gfx;
@@ -74,8 +74,9 @@ TEST_F(Factory, KindsAndTheirRenderers) {
     }
     SetItemPaintMaker(9, clockRow);
     ComPtr<IItemPaint> paint;
-    EXPECT_EQ(CreateItemPaint(paint.Put(), nullptr, &m_d3d, nullptr, QRect(), 40.0f, 0, 1, QString(), 0, nullptr),
-              lt::E_PARAM);
+    EXPECT_EQ(
+        CreateItemPaint(paint.Put(), nullptr, &m_d3d, nullptr, QRect(), 40.0f, 0, 1, QString(), 0, nullptr),
+        lt::E_PARAM);
 }
 
 TEST_F(Factory, FailedCreateClosesAndReleasesTheRenderer) {
@@ -104,7 +105,9 @@ TEST_F(Factory, PagePicturesNeedAGenerator) {
     mlt->SetIsScroll(0);
     EXPECT_EQ(DoMultiPicGen(nullptr, 64, 32, QString(), nullptr), lt::E_PARAM);
     EXPECT_EQ(DoMultiPicGen(Item(2).Get(), 64, 32, QString(), nullptr), lt::E_PARAM);  // no pages
-    EXPECT_EQ(DoMultiPicGen(Item(11).Get(), 64, 32, QString(), nullptr), lt::E_UNSUPPORT);
+    // Word, Excel and PowerPoint items without their document.
+    for (int kind : {11, 12, 13})
+        EXPECT_EQ(DoMultiPicGen(Item(kind).Get(), 64, 32, QString(), nullptr), lt::E_FILENOTEXIST) << kind;
 }
 
 }  // namespace

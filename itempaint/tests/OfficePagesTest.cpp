@@ -112,7 +112,7 @@ QByteArray Presentation(int slides) {
            pages + "</office:presentation></office:body></office:document>";
 }
 
-// A text whose Basic macro, run on loading, writes marker.
+// A text whose Basic macro, run on loading, writes marker and closes it.
 QByteArray MacroText(const QString& marker) {
     return QByteArray(kOdfHead) + R"(office:mimetype="application/vnd.oasis.opendocument.text">
 <office:scripts><office:script script:language="ooo:Basic"><ooo:libraries>
@@ -121,6 +121,7 @@ QByteArray MacroText(const QString& marker) {
            marker.toUtf8() + R"(" For Output As #1
   Print #1, "ran"
   Close #1
+  ThisComponent.close(True)
 End Sub</ooo:source-code></ooo:module></ooo:library-embedded></ooo:libraries></office:script>
 <office:event-listeners><script:event-listener script:language="ooo:script" script:event-name="dom:load"
  xlink:type="simple" xlink:href="vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document"/>
@@ -138,14 +139,16 @@ with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED
         zout.writestr(info, data)
 )";
 
+// A profile setting of the lowest macro security.
+const char kMacrosAllowed[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema">
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)";
+
 bool Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool UnoInstalled() {
@@ -282,7 +285,9 @@ TEST(OfficeBridge, MissingOrBrokenProgramAnswersByKind) {
     SetOfficeProgram(QString());
     SetItemPaintHostPrompter(nullptr);
     // Only a program that is there but does not start is worth telling.
-    if (UnoInstalled()) EXPECT_EQ(prompter.messages.size(), 2);
+    if (UnoInstalled()) {
+        EXPECT_EQ(prompter.messages.size(), 2);
+    }
 }
 
 // The documents, converted once for the whole program.
@@ -416,8 +421,9 @@ TEST_F(Office, SheetPagesByRowHeight) {
         const int bottom = int(std::lround(mm / 25.4 * 96));
         const QImage& page = p.pages[size_t(i)];
         EXPECT_GT(Colours(page.copy(0, 0, 120, std::max(1, bottom - 2))), 2) << "page " << i;
-        if (bottom + 2 < 100)
+        if (bottom + 2 < 100) {
             EXPECT_EQ(Colours(page.copy(0, bottom + 2, 120, 100 - bottom - 2)), 1) << "page " << i;
+        }
     }
     // The 40 mm row stands alone.
     EXPECT_TRUE(expected.contains(QPair<int32_t, int32_t>(501, 501)));
@@ -476,6 +482,18 @@ TEST_F(Office, MacrosNeverRunAndWordItemsGetTheirPages) {
     const QString marker = Out("macro-ran.txt");
     const QString doc = Out("macro.fodt");
     ASSERT_TRUE(Write(doc, MacroText(marker)));
+    // LibreOffice itself, with macros allowed, runs it on opening.
+    const QString profile = Out("lowsecurity");
+    ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("/user")));
+    ASSERT_TRUE(Write(profile + QStringLiteral("/user/registrymodifications.xcu"), kMacrosAllowed));
+    QProcess office;
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
+                  QStringLiteral("--norestore"), doc});
+    if (!office.waitForFinished(120000)) office.kill();
+    ASSERT_TRUE(QFile::exists(marker)) << "the macro does not run even where macros are allowed";
+    ASSERT_TRUE(QFile::remove(marker));
+
     int32_t count = -1;
     EXPECT_EQ(Word2Bmp(nullptr, 40, 30, 0, doc, {}, Out("macro.mulpic"), &count, 0, 1, 0, 1, 0), S_FALSE);
     EXPECT_EQ(count, 1);

@@ -305,9 +305,6 @@ TEST_F(Pages, RefusalsAndFolders) {
     const QString expected = m_dir.filePath("home") + "/Temp/" +
                              QString::fromStdString(lt::GuidToString(item->GetId())) + "/Temp.mulpic";
     EXPECT_TRUE(QFile::exists(expected)) << expected.toStdString();
-
-    // An Office item without its document.
-    EXPECT_EQ(DoMultiPicGen(Item(ITEM_WORD).Get(), 64, 32, Work(), &w), lt::E_FILENOTEXIST);
 }
 
 TEST_F(Pages, FullDiskLeavesNothingReusable) {

@@ -96,9 +96,11 @@ class Office:
         self.close()
         self.path = path
         url = uno.systemPathToFileUrl(os.path.abspath(path))
+        # Loaded as a viewed document (headless: nothing is shown), so that
+        # the macro mode alone keeps its event macros from running.
         self.doc = self.desktop.loadComponentFromURL(
             url, "_blank", 0,
-            props(Hidden=True, ReadOnly=True, MacroExecutionMode=NEVER_EXECUTE,
+            props(ReadOnly=True, MacroExecutionMode=NEVER_EXECUTE,
                   UpdateDocMode=NO_UPDATE, Silent=True))
         if self.doc is None:
             raise RuntimeError("refused")

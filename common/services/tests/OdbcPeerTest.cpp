@@ -24,7 +24,8 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 namespace {
 
 std::string DriverPath(const char* name) {
-    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/", "/usr/lib/odbc/"}) {
+    for (const char* dir :
+         {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/", "/usr/lib/odbc/"}) {
         const std::string p = std::string(dir) + name;
         if (std::filesystem::exists(p)) return p;
     }
@@ -67,8 +68,9 @@ struct OdbcConfig {
         }
         pgUp = server.Start("ltuser", "pg;Secret", &pgWhy);
         if (pgUp)
-            WriteIni("\n[pgtest]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" + std::to_string(server.Port()) +
-                     "\nDatabase=postgres\nUsername=ltuser\nPassword=pg;Secret\n");
+            WriteIni(
+                "\n[pgtest]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" + std::to_string(server.Port()) +
+                "\nDatabase=postgres\nUsername=ltuser\nPassword=pg;Secret\n");
         return pgUp;
     }
 };
@@ -101,7 +103,8 @@ class Sqlite : public ::testing::Test {
 protected:
     void SetUp() override {
         if (Config().sqlite.empty()) GTEST_SKIP() << "libsqliteodbc not installed";
-        m_connect = "Driver=SQLite3;Database=" + Config().dir.filePath(QString("t%1.db").arg(++s_files)).toStdString();
+        m_connect = "Driver=SQLite3;Database=" +
+                    Config().dir.filePath(QString("t%1.db").arg(++s_files)).toStdString();
         lt::odbc::Connection c;
         std::string error;
         ASSERT_EQ(c.Open(m_connect, &error), S_OK) << error;
@@ -121,6 +124,24 @@ TEST_F(Sqlite, WholeQueryReadsColumnByColumnWithMarkers) {
     EXPECT_EQ(records, 2);
     EXPECT_EQ(columns, 3);
     EXPECT_EQ(values, QStringList({"tea", "milk", "12", "7", "<NULL>", "fresh"}));
+
+    // 30 rows in row sets of 25: each set column by column.
+    lt::odbc::Connection c;
+    ASSERT_EQ(c.Open(m_connect), S_OK);
+    Exec(c, "create table thirty (a integer, b integer, c integer)");
+    Exec(c,
+         "insert into thirty with recursive n(x) as (select 1 union all select x + 1 from n where x < 30) "
+         "select x, 100 + x, 200 + x from n");
+    m_db.SetRowSetSize(25);
+    values.clear();
+    EXPECT_EQ(m_db.GetAllDataToStringArray("select * from thirty", values, records, columns), 1);
+    EXPECT_EQ(records, 30);
+    EXPECT_EQ(columns, 3);
+    QStringList expected;
+    for (const auto& [first, count] : {std::pair{1, 25}, std::pair{26, 5}})
+        for (int column = 0; column < 3; ++column)
+            for (int row = first; row < first + count; ++row) expected << QString::number(column * 100 + row);
+    EXPECT_EQ(values, expected);
 
     values.clear();
     EXPECT_EQ(m_db.GetAllDataToStringArray("select * from missing", values, records, columns), 1);
@@ -290,9 +311,10 @@ protected:
 };
 
 TEST_F(Postgres, DataSourceChosenOnceReopensWithoutAStoredPlainPassword) {
-    ASSERT_TRUE(Config().server.Psql("create table if not exists ten (n integer, word text);"
-                                     "truncate ten;"
-                                     "insert into ten select g, 'w' || g from generate_series(1, 10) g"));
+    ASSERT_TRUE(
+        Config().server.Psql("create table if not exists ten (n integer, word text);"
+                             "truncate ten;"
+                             "insert into ten select g, 'w' || g from generate_series(1, 10) g"));
     ChoosingPrompter prompter;
     prompter.choice = "pgtest";
     SetHostPrompter(&prompter);
@@ -316,7 +338,8 @@ TEST_F(Postgres, DataSourceChosenOnceReopensWithoutAStoredPlainPassword) {
 
     uint8_t image[CDBSource::kImageSize];
     ASSERT_EQ(source.WriteImage(image), S_OK);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image), sizeof image).find("Secret"), std::string::npos);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image), sizeof image).find("Secret"),
+              std::string::npos);
     CDBSource reread;
     ASSERT_EQ(reread.ReadImage(image, sizeof image), S_OK);
 
