@@ -499,6 +499,13 @@ TEST_F(Office, MacrosNeverRunAndWordItemsGetTheirPages) {
     EXPECT_EQ(count, 1);
     EXPECT_FALSE(QFile::exists(marker));
 
+    // A drawing way that draws nothing leaves every page out, and the header
+    // counts none.
+    EXPECT_EQ(Word2Bmp(nullptr, 40, 30, 0, doc, {}, Out("none.mulpic"), &count, 0, 1, 0, 1, 7), S_FALSE);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(ReadPages(Out("none.mulpic")).header.count, 0);
+    EXPECT_EQ(QFileInfo(Out("none.mulpic")).size(), 1024);
+
     // The generator of Word items writes into the item's cache.
     qputenv("LUMENTIDE_HOME", m_out.filePath(QStringLiteral("home")).toUtf8());
     ComPtr<IItem> item;
