@@ -17,10 +17,10 @@ QSize CDIBRender::TextExtent(const QFont& font, const LOGFONTW& logFont, const Q
 }
 
 HRESULT CDIBRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                           float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                           int32_t reserved2) {
-    HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
-                                 reserved2);
+                           float frameInterval, int32_t startFrame, int32_t reserved1,
+                           const QString& basePath, int32_t reserved2) {
+    HRESULT hr =
+        CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath, reserved2);
     if (LT_FAILED(hr)) return hr;
     m_contentWidth = rect.width();
     m_contentHeight = rect.height();
@@ -55,7 +55,8 @@ HRESULT CDIBRender::UploadPicture() {
     const uint32_t key = m_colorKey;
     for (int y = 0; y < m_picture.height(); ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(m_picture.constScanLine(y));
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + size_t(y) * size_t(lr.pitch));
+        auto* dst =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + size_t(y) * size_t(lr.pitch));
         for (int x = 0; x < m_picture.width(); ++x) {
             const uint32_t p = src[x] | 0xFF000000u;
             dst[x] = key != 0 && p == key ? 0 : p;

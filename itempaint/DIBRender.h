@@ -15,7 +15,8 @@
 class ITEMPAINT_EXPORT CDIBRender : public CIRBase {
 public:
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override;
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override;
     // 1 when the texture exists; else makes it and uploads the picture.
     HRESULT Load() override;
     HRESULT Close() override;

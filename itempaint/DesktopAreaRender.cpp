@@ -19,8 +19,8 @@ HRESULT CDesktopAreaRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* reco
     m_textureFormat = d3d->GetDisplayFormat();
     m_textureUsage = Usage::Dynamic;
     m_texturePool = Pool::Default;
-    HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
-                                 reserved2);
+    HRESULT hr =
+        CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath, reserved2);
     if (LT_FAILED(hr)) return hr;
     hr = item->QueryInterface(IID_IDesktopArea, m_desktop.PutVoid());
     if (LT_FAILED(hr) || !m_desktop) return LT_FAILED(hr) ? hr : E_NOINTERFACE;

@@ -31,8 +31,8 @@ CExeItemPaint::~CExeItemPaint() {
     if (m_host) m_x.Destroy(m_host);
 }
 
-HRESULT CExeItemPaint::Create(IItem* item, ID3D* d3d, IRenderRecorder*, const QRect& rect, float frameInterval,
-                              int32_t, int32_t, const QString& basePath, int32_t) {
+HRESULT CExeItemPaint::Create(IItem* item, ID3D* d3d, IRenderRecorder*, const QRect& rect,
+                              float frameInterval, int32_t, int32_t, const QString& basePath, int32_t) {
     if (!item || item->GetKind() != ITEM_EXE) return lt::E_PARAM;
     m_rect = rect;
     m_d3d = d3d;

@@ -11,23 +11,23 @@
 #include "DBRender.h"
 #include "DesktopAreaRender.h"
 #include "DrawLock.h"
-#include "FlashRender.h"
 #include "ExeItemPaint.h"
+#include "FlashRender.h"
 #include "GifRender.h"
-#include "WebpageRender.h"
 #include "IRBase.h"
 #include "MLTScrollRender.h"
 #include "MultiPicGen.h"
 #include "NoiseRender.h"
 #include "SLTScrollRender.h"
 #include "ScoreRender.h"
+#include "SensorRender.h"
 #include "WallTimeRender.h"
 #include "WeatherRender.h"
-#include "SensorRender.h"
-#include "zk4common/ProgressWatcher.h"
+#include "WebpageRender.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
+#include "zk4common/ProgressWatcher.h"
 
 using lt::ComPtr;
 
@@ -116,9 +116,9 @@ ItemPaintMaker SetItemPaintMaker(int32_t kind, ItemPaintMaker maker) {
     return MakerTable()[size_t(kind)].exchange(maker);
 }
 
-HRESULT CreateItemPaint(IItemPaint** out, IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                        float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                        int32_t reserved2, IRenderCallBacker* callback) {
+HRESULT CreateItemPaint(IItemPaint** out, IItem* item, ID3D* d3d, IRenderRecorder* recorder,
+                        const QRect& rect, float frameInterval, int32_t startFrame, int32_t reserved1,
+                        const QString& basePath, int32_t reserved2, IRenderCallBacker* callback) {
     if (!out || !item) return lt::E_PARAM;
     try {
         const ItemPaintMaker maker = MakerOf(item->GetKind());
@@ -127,8 +127,8 @@ HRESULT CreateItemPaint(IItemPaint** out, IItem* item, ID3D* d3d, IRenderRecorde
         if (!made) return lt::E_NOIMPLEMENT;
         auto paint = ComPtr<IItemPaint>::Adopt(made);
         paint->SetCallBacker(callback);
-        const HRESULT hr = made->Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
-                                        reserved2);
+        const HRESULT hr = made->Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1,
+                                        basePath, reserved2);
         if (LT_FAILED(hr)) {
             paint->Close();
             return hr;

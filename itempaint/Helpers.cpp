@@ -13,10 +13,10 @@
 #include <mutex>
 
 #include "itempaint/ItemPaint.h"
-#include "zk4common/HostPrompter.h"
-#include "ltplatform/profile/profile.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/media/MediaProbe.h"
+#include "ltplatform/profile/profile.h"
+#include "zk4common/HostPrompter.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ HRESULT DrawScrnTableCloth(uint8_t* dest, int32_t width, int32_t height, const Q
             p.drawText(QRect(QPoint(w / 2 - 40, h / 2 - 10), QPoint(w / 2 + 39, h / 2 + 9)),
                        flags | Qt::AlignHCenter, text);
         }
-        for (int y = 0; y < height; ++y) std::memcpy(dest + size_t(y) * width * 4, cloth.constScanLine(y), size_t(width) * 4);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(dest + size_t(y) * width * 4, cloth.constScanLine(y), size_t(width) * 4);
         return S_OK;
     } catch (const std::exception&) {
         return E_FAIL;
@@ -131,7 +132,8 @@ QString GetLangString(const QString& key) {
         std::lock_guard lock(g_stateLock);
         path = g_languagePath;
     }
-    QString text = lt::profile::GetString(QStringLiteral("String"), key, QStringLiteral("Not found"), 1000, path);
+    QString text =
+        lt::profile::GetString(QStringLiteral("String"), key, QStringLiteral("Not found"), 1000, path);
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     return text;
 }
@@ -192,8 +194,7 @@ int32_t IsNowInTimeWindow(const QString& window) {
 
 void MakeBlackTransparent(uint32_t* pixels, int32_t count) {
     if (!pixels) return;
-    for (int32_t i = 0; i < count; ++i)
-        pixels[i] = (pixels[i] & 0xFFFFFF) ? (pixels[i] | 0xFF000000u) : 0;
+    for (int32_t i = 0; i < count; ++i) pixels[i] = (pixels[i] & 0xFFFFFF) ? (pixels[i] | 0xFF000000u) : 0;
 }
 
 void MakeOpaque(uint32_t* pixels, int32_t count) {

@@ -72,7 +72,8 @@ bool Offline() {
 
 QString CachePath(const QUrl& address) {
     const QByteArray key =
-        QCryptographicHash::hash(address.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha1).toHex();
+        QCryptographicHash::hash(address.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha1)
+            .toHex();
     return WebPageCacheFolder() + QLatin1Char('/') + QString::fromLatin1(key) + QStringLiteral(".mht");
 }
 
@@ -88,18 +89,21 @@ void AcceptSaves(QWebEngineProfile* profile) {
     static QPointer<QWebEngineProfile> hooked;
     if (hooked == profile) return;
     hooked = profile;
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* d) {
-        if (!d->isSavePageDownload() || !d->downloadFileName().endsWith(QLatin1String(kPartSuffix))) return;
-        QObject::connect(d, &QWebEngineDownloadRequest::stateChanged, d,
-                         [d](QWebEngineDownloadRequest::DownloadState s) {
-                             if (s != QWebEngineDownloadRequest::DownloadCompleted) return;
-                             const QString part = d->downloadDirectory() + QLatin1Char('/') + d->downloadFileName();
-                             const QString final = part.chopped(int(sizeof(kPartSuffix) - 1));
-                             QFile::remove(final);
-                             QFile::rename(part, final);
-                         });
-        if (d->state() == QWebEngineDownloadRequest::DownloadRequested) d->accept();
-    });
+    QObject::connect(
+        profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* d) {
+            if (!d->isSavePageDownload() || !d->downloadFileName().endsWith(QLatin1String(kPartSuffix)))
+                return;
+            QObject::connect(d, &QWebEngineDownloadRequest::stateChanged, d,
+                             [d](QWebEngineDownloadRequest::DownloadState s) {
+                                 if (s != QWebEngineDownloadRequest::DownloadCompleted) return;
+                                 const QString part =
+                                     d->downloadDirectory() + QLatin1Char('/') + d->downloadFileName();
+                                 const QString final = part.chopped(int(sizeof(kPartSuffix) - 1));
+                                 QFile::remove(final);
+                                 QFile::rename(part, final);
+                             });
+            if (d->state() == QWebEngineDownloadRequest::DownloadRequested) d->accept();
+        });
 }
 
 }  // namespace
@@ -203,7 +207,8 @@ void CHtmlViewEx::OnLoadFinished(bool ok) {
     if (!ok || m_fromCache || m_address.isEmpty() || url().isLocalFile()) return;
     // Keep the page for the day its address cannot be reached.
     if (!QDir().mkpath(WebPageCacheFolder())) return;
-    page()->save(CachePath(m_address) + QLatin1String(kPartSuffix), QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+    page()->save(CachePath(m_address) + QLatin1String(kPartSuffix),
+                 QWebEngineDownloadRequest::MimeHtmlSaveFormat);
 }
 
 void CHtmlViewEx::Go(const QUrl& url) {
@@ -248,7 +253,8 @@ void NavigateHtmlView(CHtmlViewEx* view, const QString& url) {
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::finished, view, [reply, go] {
-        const bool reached = reply->property("lt_reached").toBool() || reply->error() == QNetworkReply::NoError ||
+        const bool reached = reply->property("lt_reached").toBool() ||
+                             reply->error() == QNetworkReply::NoError ||
                              reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         reply->deleteLater();
         go(reached);

@@ -55,7 +55,7 @@ private:
     bool m_blockNewWindows = true;
     bool m_loaded = false;
     uint64_t m_navigation = 0;
-    QUrl m_address;      // what the last navigation asked for
+    QUrl m_address;  // what the last navigation asked for
     bool m_fromCache = false;
     std::vector<QPointer<CHtmlViewEx>> m_popups;
     QNetworkAccessManager* m_network = nullptr;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-
 #include "DrawLock.h"
 #include "lt/quuid.h"
 #include "showmodel/PrjNode.h"
@@ -88,8 +87,8 @@ bool CIRBase::GuidEquals(const GUID& a, const GUID& b) {
 }
 
 std::unique_ptr<CIRBase::CEffRenderInfo> CIRBase::MakeEffect(bool stay, int32_t direction, int32_t frames,
-                                                            const SEffectInfo* info, int32_t first,
-                                                            int32_t end, int32_t renderStart) {
+                                                             const SEffectInfo* info, int32_t first,
+                                                             int32_t end, int32_t renderStart) {
     std::unique_ptr<CEffRenderInfo> state;
     if (stay) {
         state = std::make_unique<CEffRenderInfoStay>();
@@ -252,9 +251,9 @@ HRESULT CIRBase::CreateTexture() {
     if (m_texture) return S_FALSE;
     if (LT_FAILED(m_textureStatus)) return m_textureStatus;
     if (!m_device) return lt::E_NULLPOINT;
-    m_textureStatus = m_device->CreateTexture(uint32_t(std::max(m_textureWidth, 0)),
-                                              uint32_t(std::max(m_textureHeight, 0)), 1, m_textureUsage,
-                                              m_textureFormat, m_texturePool, m_texture.Put());
+    m_textureStatus =
+        m_device->CreateTexture(uint32_t(std::max(m_textureWidth, 0)), uint32_t(std::max(m_textureHeight, 0)),
+                                1, m_textureUsage, m_textureFormat, m_texturePool, m_texture.Put());
     return m_textureStatus;
 }
 

@@ -73,8 +73,8 @@ public:
     void SetRecordable(int32_t flag) override;
 
     // IRenderTextureProvider, IInstantNotify, ISeeking
-    HRESULT GetRenderTexture(lt::gfx::IGfxTexture** texture, float* centreU, float* centreV, int32_t* mirrorMode,
-                             int32_t* glare, uint8_t* alpha) override;
+    HRESULT GetRenderTexture(lt::gfx::IGfxTexture** texture, float* centreU, float* centreV,
+                             int32_t* mirrorMode, int32_t* glare, uint8_t* alpha) override;
     HRESULT Notify(IPrjNode* node, const char16_t* name) override;
     HRESULT SetPosition(int32_t frame) override;
     HRESULT GetPosition(int32_t* frame) override;
@@ -83,8 +83,8 @@ public:
     // wrapper; the wrapper's status without device or vertex buffer; 1 when an
     // effect render could not be made (the item plays without it).
     virtual HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                           float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                           int32_t reserved2);
+                           float frameInterval, int32_t startFrame, int32_t reserved1,
+                           const QString& basePath, int32_t reserved2);
     // Copies one drawing attribute from the changed item; 1 for a name the
     // base does not handle.
     virtual HRESULT OnPropertyChanged(IItem* changed, const char16_t* name);

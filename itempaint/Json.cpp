@@ -17,16 +17,36 @@ int Forward(void* ctx, Args... args) {
     return fn ? fn(c->user, args...) : 1;
 }
 
-int OnString(void* ctx, const unsigned char* s, size_t n) { return Forward<&SJsonCallbacks::onString>(ctx, s, n); }
-int OnMapKey(void* ctx, const unsigned char* s, size_t n) { return Forward<&SJsonCallbacks::onMapKey>(ctx, s, n); }
-int OnNull(void* ctx) { return Forward<&SJsonCallbacks::onNull>(ctx); }
-int OnBoolean(void* ctx, int v) { return Forward<&SJsonCallbacks::onBoolean>(ctx, v); }
-int OnInteger(void* ctx, long long v) { return Forward<&SJsonCallbacks::onInteger>(ctx, v); }
-int OnDouble(void* ctx, double v) { return Forward<&SJsonCallbacks::onDouble>(ctx, v); }
-int OnStartMap(void* ctx) { return Forward<&SJsonCallbacks::onStartMap>(ctx); }
-int OnEndMap(void* ctx) { return Forward<&SJsonCallbacks::onEndMap>(ctx); }
-int OnStartArray(void* ctx) { return Forward<&SJsonCallbacks::onStartArray>(ctx); }
-int OnEndArray(void* ctx) { return Forward<&SJsonCallbacks::onEndArray>(ctx); }
+int OnString(void* ctx, const unsigned char* s, size_t n) {
+    return Forward<&SJsonCallbacks::onString>(ctx, s, n);
+}
+int OnMapKey(void* ctx, const unsigned char* s, size_t n) {
+    return Forward<&SJsonCallbacks::onMapKey>(ctx, s, n);
+}
+int OnNull(void* ctx) {
+    return Forward<&SJsonCallbacks::onNull>(ctx);
+}
+int OnBoolean(void* ctx, int v) {
+    return Forward<&SJsonCallbacks::onBoolean>(ctx, v);
+}
+int OnInteger(void* ctx, long long v) {
+    return Forward<&SJsonCallbacks::onInteger>(ctx, v);
+}
+int OnDouble(void* ctx, double v) {
+    return Forward<&SJsonCallbacks::onDouble>(ctx, v);
+}
+int OnStartMap(void* ctx) {
+    return Forward<&SJsonCallbacks::onStartMap>(ctx);
+}
+int OnEndMap(void* ctx) {
+    return Forward<&SJsonCallbacks::onEndMap>(ctx);
+}
+int OnStartArray(void* ctx) {
+    return Forward<&SJsonCallbacks::onStartArray>(ctx);
+}
+int OnEndArray(void* ctx) {
+    return Forward<&SJsonCallbacks::onEndArray>(ctx);
+}
 
 const yajl_callbacks kCallbacks = {OnNull,     OnBoolean, OnInteger, OnDouble,     nullptr,   OnString,
                                    OnStartMap, OnMapKey,  OnEndMap,  OnStartArray, OnEndArray};
@@ -42,7 +62,8 @@ HRESULT ParseJson(const char* text, size_t length, const SJsonCallbacks* callbac
     yajl_status status = yajl_parse(parser, reinterpret_cast<const unsigned char*>(text), length);
     if (status == yajl_status_ok) status = yajl_complete_parse(parser);
     if (status == yajl_status_error) {
-        unsigned char* error = yajl_get_error(parser, 0, reinterpret_cast<const unsigned char*>(text), length);
+        unsigned char* error =
+            yajl_get_error(parser, 0, reinterpret_cast<const unsigned char*>(text), length);
         yajl_free_error(parser, error);
     }
     yajl_free(parser);

@@ -49,8 +49,9 @@ QList<QPair<int32_t, int32_t>> CutSingleLine(const QString& text, const QFont& f
 
 // Table pages from a ".tbs" file. E_FAIL when a heading row is wanted and the
 // table has no cells; 0xE083000F when the file cannot be read.
-HRESULT WriteTablePages(const QString& tableFile, int32_t showHead, int32_t showName, const QString& fingerprint,
-                        int32_t width, int32_t height, const QString& cacheFile, int32_t* pageCount);
+HRESULT WriteTablePages(const QString& tableFile, int32_t showHead, int32_t showName,
+                        const QString& fingerprint, int32_t width, int32_t height, const QString& cacheFile,
+                        int32_t* pageCount);
 
 class CMultiPicGen {
 public:

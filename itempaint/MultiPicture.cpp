@@ -103,7 +103,8 @@ HRESULT CMultiPicture::WriteHeader(const SMultiPicHeader& header) {
     if (!m_write) return lt::E_CREATEFILE;
     uint8_t bytes[SMultiPicHeader::kFileHeaderSize];
     header.ToBytes(bytes);
-    if (!m_write->seek(0) || m_write->write(reinterpret_cast<const char*>(bytes), sizeof bytes) != qint64(sizeof bytes)) {
+    if (!m_write->seek(0) ||
+        m_write->write(reinterpret_cast<const char*>(bytes), sizeof bytes) != qint64(sizeof bytes)) {
         m_writeFailed = true;
         return lt::E_CREATEFILE;
     }
@@ -114,7 +115,8 @@ HRESULT CMultiPicture::WriteHeader(const SMultiPicHeader& header) {
 HRESULT CMultiPicture::ReadHeader() {
     uint8_t bytes[SMultiPicHeader::kFileHeaderSize] = {};
     qint64 got = 0;
-    if (m_read.isOpen() && m_read.seek(0)) got = std::max<qint64>(0, m_read.read(reinterpret_cast<char*>(bytes), sizeof bytes));
+    if (m_read.isOpen() && m_read.seek(0))
+        got = std::max<qint64>(0, m_read.read(reinterpret_cast<char*>(bytes), sizeof bytes));
     m_header = SMultiPicHeader::FromBytes(bytes, size_t(got));
     return S_OK;
 }
@@ -181,7 +183,8 @@ int64_t CMultiPicture::ExpectedLength(const SMultiPicHeader& h) {
     // -1 when the header names more than 64 bits can hold.
     int64_t n = 0;
     if (__builtin_mul_overflow(int64_t(std::max(h.count, 0)), int64_t(std::max(h.width, 0)), &n) ||
-        __builtin_mul_overflow(n, int64_t(std::max(h.height, 0)), &n) || __builtin_mul_overflow(n, int64_t(4), &n) ||
+        __builtin_mul_overflow(n, int64_t(std::max(h.height, 0)), &n) ||
+        __builtin_mul_overflow(n, int64_t(4), &n) ||
         __builtin_add_overflow(n, SMultiPicHeader::kFileHeaderSize, &n))
         return -1;
     return n;
@@ -202,7 +205,8 @@ QString MultiPicCacheFolder(const QString& workFolder, const GUID& itemId) {
     QString base = workFolder;
     if (base.isEmpty()) base = GetModuleFolder() + QStringLiteral("Temp");
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString path = QDir::cleanPath(base + QLatin1Char('/') + QString::fromStdString(lt::GuidToString(itemId)));
+    QString path =
+        QDir::cleanPath(base + QLatin1Char('/') + QString::fromStdString(lt::GuidToString(itemId)));
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
     return path;
 }

@@ -67,10 +67,11 @@ bool CNoiseDevice::OpenPort(const QString& port, SEntry& entry) {
     const std::string path = DevicePath(port);
     // The name comes from a project file: only a character device is opened
     // (OpenPath then refuses anything that is no terminal).
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
     auto serial = std::make_unique<lt::serial::CNormalSerialPort>();
-    if (!serial->OpenPath(path, 9600, lt::serial::kParityNone, 8, lt::serial::kStopOne, lt::serial::kFlowNone))
+    if (!serial->OpenPath(path, 9600, lt::serial::kParityNone, 8, lt::serial::kStopOne,
+                          lt::serial::kFlowNone))
         return false;
     serial->SetWriteTimeout(kWriteBaseMs, kWritePerByteMs);
     serial->PurgeRx();
@@ -129,7 +130,8 @@ void CNoiseDevice::Finish(std::shared_ptr<SEntry> entry) {
     // reaches nobody.
     if (Send(*entry, QStringLiteral("AWAa")) > 0) entry->port->WaitTxEmpty(kWriteBaseMs);
     entry->stop = true;
-    if (entry->thread.joinable() && entry->thread.get_id() != std::this_thread::get_id()) entry->thread.join();
+    if (entry->thread.joinable() && entry->thread.get_id() != std::this_thread::get_id())
+        entry->thread.join();
     entry->port->Close();
     entry->port.reset();
 }

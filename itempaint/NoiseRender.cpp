@@ -54,8 +54,8 @@ HRESULT CNoiseRender::GetItem(IItem** item) {
 }
 
 HRESULT CNoiseRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                             float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                             int32_t reserved2) {
+                             float frameInterval, int32_t startFrame, int32_t reserved1,
+                             const QString& basePath, int32_t reserved2) {
     if (!item || item->GetKind() != ITEM_NOISE) return lt::E_PARAM;
     HRESULT hr = CDIBRender::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
                                     reserved2);
@@ -181,8 +181,8 @@ void CNoiseRender::Draw() {
             const QColor value = m_level < 70.0f ? QColor(0, 255, 0) : QColor(255, 0, 0);
             int x = m_face->GetTextX();
             const int y = m_face->GetTextY();
-            for (const auto& [part, colour] :
-                 {std::pair{m_face->GetPrevfix(), text}, std::pair{shown, value}, std::pair{m_face->GetSuffix(), text}}) {
+            for (const auto& [part, colour] : {std::pair{m_face->GetPrevfix(), text}, std::pair{shown, value},
+                                               std::pair{m_face->GetSuffix(), text}}) {
                 GdiTextOut(p, x, y, part, font, 0, colour);
                 x += TextExtent(font, lf, part).width();
             }

@@ -12,7 +12,8 @@ public:
     CNoiseRender();
 
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override;
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override;
     // 1 unless playing; else the base's effect step.
     HRESULT PrepareFrame() override;
     HRESULT RefreshContent() override;

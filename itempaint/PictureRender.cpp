@@ -31,15 +31,29 @@ HRESULT ClearSurface(IGfxSurface* surface) {
 
 bool FormatHasAlpha(uint32_t f) {
     switch (f) {
-    case 21: case 25: case 26: case 28: case 29: case 31: case 32: case 35: case 36: case 40: case 51: case 52:
-    case 67: case 113: case 116:
-        return true;
-    default:
-        return false;
+        case 21:
+        case 25:
+        case 26:
+        case 28:
+        case 29:
+        case 31:
+        case 32:
+        case 35:
+        case 36:
+        case 40:
+        case 51:
+        case 52:
+        case 67:
+        case 113:
+        case 116:
+            return true;
+        default:
+            return false;
     }
 }
 
-HRESULT LoadPictureIntoSurface(IGfxSurface* surface, int32_t keepAspect, const QString& file, SPictureInfo* info) {
+HRESULT LoadPictureIntoSurface(IGfxSurface* surface, int32_t keepAspect, const QString& file,
+                               SPictureInfo* info) {
     if (!surface) return lt::E_NULLPOINT;
     SurfaceDesc desc;
     HRESULT hr = surface->GetDesc(&desc);
@@ -71,8 +85,9 @@ HRESULT LoadPictureIntoSurface(IGfxSurface* surface, int32_t keepAspect, const Q
     if (LT_FAILED(hr)) return hr;
     for (int y = 0; y < fitted.height(); ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(fitted.constScanLine(y));
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + size_t(dest.top() + y) * lr.pitch) +
-                    dest.left();
+        auto* dst =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + size_t(dest.top() + y) * lr.pitch) +
+            dest.left();
         for (int x = 0; x < fitted.width(); ++x) dst[x] = src[x] | 0xFF000000u;
     }
     return surface->UnlockRect();
@@ -123,10 +138,11 @@ class CPictureRender : public CStillRender<IPic> {
 public:
     CPictureRender() { m_textureFormat = Format::X8R8G8B8; }
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override {
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override {
         if (!item || item->GetKind() != ITEM_PICTURE) return lt::E_PARAM;
-        HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
-                                     reserved2);
+        HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1,
+                                     basePath, reserved2);
         if (LT_FAILED(hr)) return hr;
         hr = item->QueryInterface(IID_IPic, m_data.PutVoid());
         if (LT_FAILED(hr)) return hr;
@@ -152,10 +168,11 @@ class COneOfMultiPicRender : public CStillRender<IOneOfMultiPic> {
 public:
     COneOfMultiPicRender() { m_textureFormat = Format::A8R8G8B8; }
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override {
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override {
         if (!item || item->GetKind() != ITEM_ONEOFMULTIPIC) return lt::E_PARAM;
-        HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
-                                     reserved2);
+        HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1,
+                                     basePath, reserved2);
         if (LT_FAILED(hr)) return hr;
         hr = item->QueryInterface(IID_IOneOfMultiPic, m_data.PutVoid());
         if (LT_FAILED(hr)) return hr;

@@ -19,7 +19,8 @@ void TextInBox(QPainter& p, const QRect& box, const QString& text, const QFont& 
                VAlign v = VAlign::Centre) {
     const QSize size = GdiTextExtent(font, text, 0);
     const int x = box.left() + (box.width() - size.width()) / 2;
-    const int y = v == VAlign::Centre ? box.top() + (box.height() - size.height()) / 2 : box.bottom() + 1 - size.height();
+    const int y = v == VAlign::Centre ? box.top() + (box.height() - size.height()) / 2
+                                      : box.bottom() + 1 - size.height();
     p.save();
     p.setClipRect(box);
     GdiTextOut(p, x, y, text, font, 0, ColorFromItemArgb(argb));
@@ -44,8 +45,8 @@ HRESULT CScoreRender::GetItem(IItem** item) {
 }
 
 HRESULT CScoreRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                             float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                             int32_t reserved2) {
+                             float frameInterval, int32_t startFrame, int32_t reserved1,
+                             const QString& basePath, int32_t reserved2) {
     if (!item || item->GetKind() != ITEM_SCORE) return lt::E_PARAM;
     HRESULT hr = CDIBRender::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
                                     reserved2);
@@ -179,7 +180,8 @@ void CScoreRender::Draw() {
             HRESULT (IScore::*source)(IFileSource**);
             QRect box;
         } const sides[] = {
-            {&IScore::GetFileSourceM, QRect(s.GetPicXM(), s.GetPicYM(), s.GetPicWidthM(), s.GetPicXHeightM())},
+            {&IScore::GetFileSourceM,
+             QRect(s.GetPicXM(), s.GetPicYM(), s.GetPicWidthM(), s.GetPicXHeightM())},
             {&IScore::GetFileSourceG, QRect(s.GetPicXG(), s.GetPicYG(), s.GetPicWidthG(), s.GetPicHeightG())},
         };
         for (const auto& side : sides) {

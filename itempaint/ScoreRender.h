@@ -13,7 +13,8 @@ public:
     CScoreRender();
 
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override;
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override;
     HRESULT PrepareFrame() override;
     HRESULT RefreshContent() override;
     HRESULT OnPropertyChanged(IItem* changed, const char16_t* name) override;

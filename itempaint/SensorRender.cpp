@@ -42,8 +42,8 @@ HRESULT CSensorRender::GetItem(IItem** item) {
 }
 
 HRESULT CSensorRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                              float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                              int32_t reserved2) {
+                              float frameInterval, int32_t startFrame, int32_t reserved1,
+                              const QString& basePath, int32_t reserved2) {
     if (!item || item->GetKind() != m_kind) return lt::E_PARAM;
     HRESULT hr = CDIBRender::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
                                     reserved2);
@@ -120,7 +120,9 @@ void CSensorRender::Draw() {
         QPainter p(&m_picture);
         p.setFont(LogFontToQFont(text.font));
         p.setPen(ColorFromItemArgb(text.textColor));
-        const int h = text.alignment == -1 ? Qt::AlignLeft : text.alignment == 1 ? Qt::AlignRight : Qt::AlignHCenter;
+        const int h = text.alignment == -1  ? Qt::AlignLeft
+                      : text.alignment == 1 ? Qt::AlignRight
+                                            : Qt::AlignHCenter;
         p.drawText(m_picture.rect(), Qt::TextSingleLine | Qt::AlignVCenter | h, line);
     }
     m_shown = line;
@@ -135,7 +137,8 @@ void CSensorRender::Draw() {
 CHumidityRender::CHumidityRender() : CSensorFaceRender(ITEM_HUMIDITY, kSensorInterval, false) {}
 
 QString CHumidityRender::Line(const SSensorText& t) {
-    const QString value = m_humidity < 0 ? QStringLiteral("-") : QString::asprintf("%d%%", int(Whole(m_humidity, false)));
+    const QString value =
+        m_humidity < 0 ? QStringLiteral("-") : QString::asprintf("%d%%", int(Whole(m_humidity, false)));
     return t.prevfix + value + t.suffix;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "itempaint/ItemPaint.h"
 #include "ltplatform/media/AudioLoop.h"
 #include "ltplatform/media/ChannelPlan.h"
-#include "itempaint/ItemPaint.h"
 #include "render/ID3D.h"
 
 using lt::ComPtr;
@@ -116,13 +116,14 @@ void CTVDeinterlaceFilter::Loop() {
             if (LT_SUCCEEDED(buffer->LockBuffer(&bits, &pitch)) && bits && pitch >= f.width * 2) {
                 HRESULT hr = S_FALSE;
                 if (m_deinterlace.load())
-                    hr = m_yadif.Process(m_work.data(), f.width * 2, bits, pitch, f.width, f.height, f.fourcc);
+                    hr =
+                        m_yadif.Process(m_work.data(), f.width * 2, bits, pitch, f.width, f.height, f.fourcc);
                 else
                     m_yadif.Reset();
                 if (hr == S_FALSE && !m_deinterlace.load())
                     for (int y = 0; y < f.height; ++y)
-                        std::memcpy(bits + size_t(y) * size_t(pitch), m_work.data() + size_t(y) * size_t(f.width) * 2,
-                                    size_t(f.width) * 2);
+                        std::memcpy(bits + size_t(y) * size_t(pitch),
+                                    m_work.data() + size_t(y) * size_t(f.width) * 2, size_t(f.width) * 2);
                 // Nothing new to show while yadif waits for its next frame.
                 if (hr == S_OK || !m_deinterlace.load()) buffer->UnlockBuffer();
             }
@@ -225,7 +226,8 @@ HRESULT CTVCapture::ChooseTunerFormat() {
     std::vector<CaptureFormat> formats = m_device->Formats();
     for (const int32_t h : {kPalHeight, kNtscHeight})
         for (const CaptureFormat& f : formats)
-            if (Packed422(f.fourcc) && f.width == kPalWidth && f.height == h && LT_SUCCEEDED(Accept(f))) return S_OK;
+            if (Packed422(f.fourcc) && f.width == kPalWidth && f.height == h && LT_SUCCEEDED(Accept(f)))
+                return S_OK;
     for (const int32_t h : {kPalHeight, kNtscHeight})
         for (CaptureFormat f : formats)
             if (Packed422(f.fourcc)) {
@@ -254,7 +256,8 @@ HRESULT CTVCapture::ChooseLargestFormat() {
     const CaptureFormat* largest = nullptr;
     const std::vector<CaptureFormat> formats = m_device->Formats();
     for (const CaptureFormat& f : formats)
-        if (Packed422(f.fourcc) && (!largest || int64_t(f.width) * f.height > int64_t(largest->width) * largest->height))
+        if (Packed422(f.fourcc) &&
+            (!largest || int64_t(f.width) * f.height > int64_t(largest->width) * largest->height))
             largest = &f;
     if (!largest) return QueryCurrentSize();
     CaptureFormat f = *largest;
@@ -337,7 +340,8 @@ HRESULT CTVCapture::SetInput(int32_t connector) {
     const HRESULT hr = m_device->SetInput(index);
     if (LT_FAILED(hr)) return hr;
     // A channel asked for while another input was routed is tuned now.
-    if (size_t(index) < m_connectors.size() && m_connectors[size_t(index)] == kConnTuner && m_channel >= 0) Tune();
+    if (size_t(index) < m_connectors.size() && m_connectors[size_t(index)] == kConnTuner && m_channel >= 0)
+        Tune();
     if (m_audioFound)
         m_device->RouteAudio(connector == kConnComposite || connector == kConnSVideo ? kConnAudioLine
                                                                                      : kConnAudioTuner);
@@ -355,7 +359,8 @@ HRESULT CTVCapture::GetConnectionType(uint32_t* fourcc) {
 HRESULT CTVCapture::QueryCurrentSize() {
     std::lock_guard g(m_lock);
     CaptureFormat f;
-    if (!m_device || LT_FAILED(m_device->GetFormat(&f)) || !Packed422(f.fourcc) || f.width <= 0 || f.height <= 0)
+    if (!m_device || LT_FAILED(m_device->GetFormat(&f)) || !Packed422(f.fourcc) || f.width <= 0 ||
+        f.height <= 0)
         return E_FAIL;
     m_width = f.width;
     m_height = f.height;
@@ -532,7 +537,8 @@ HRESULT RemoveTVUser(const GUID& id) {
         auto& entries = List().entries;
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             auto& users = (*it)->users;
-            const auto u = std::find_if(users.begin(), users.end(), [&](const GUID& g) { return SameId(g, id); });
+            const auto u =
+                std::find_if(users.begin(), users.end(), [&](const GUID& g) { return SameId(g, id); });
             if (u == users.end()) continue;
             users.erase(u);
             if (users.empty()) {

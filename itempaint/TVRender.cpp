@@ -15,20 +15,22 @@ public:
     CTVRender() { m_textureFormat = Format::X8R8G8B8; }
 
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override {
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override {
         if (!item || item->GetKind() != ITEM_TV) return lt::E_PARAM;
-        HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
-                                     reserved2);
+        HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1,
+                                     basePath, reserved2);
         if (LT_FAILED(hr)) return hr;
         hr = item->QueryInterface(IID_ITV, m_tv.PutVoid());
         if (LT_FAILED(hr)) return hr;
         const int32_t audio = m_tv->GetAudioDeviceIndex(), video = m_tv->GetVideoDeviceIndex();
-        hr = OpenTVCapture(d3d, audio, video, m_tv->GetDeviceSource(), m_tv->GetChannel(), m_tv->GetCountryCode(),
-                           m_tv->GetInputType());
+        hr = OpenTVCapture(d3d, audio, video, m_tv->GetDeviceSource(), m_tv->GetChannel(),
+                           m_tv->GetCountryCode(), m_tv->GetInputType());
         if (LT_FAILED(hr)) {
             if (m_callback) {
                 const QString text = GetLangString(QStringLiteral("IDS_OPEN_V_CAPTURE_ERROR"));
-                m_callback->OnRenderEvent(kRenderEventNotice, reinterpret_cast<const char16_t*>(text.utf16()), 0);
+                m_callback->OnRenderEvent(kRenderEventNotice, reinterpret_cast<const char16_t*>(text.utf16()),
+                                          0);
             }
             return hr;
         }

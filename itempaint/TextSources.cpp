@@ -15,8 +15,8 @@
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
 #define LT_STDIOFILE_IN_SHOWMODEL
-#include "zk4common/StdioFileEx.h"
 #include "zk4common/ModuleFolder.h"
+#include "zk4common/StdioFileEx.h"
 
 using lt::ComPtr;
 
@@ -143,11 +143,14 @@ int32_t DrawDotText(QImage& image, int32_t x, int32_t y, uint32_t colour, int32_
             const int firstArea = size == 24 ? 0xB0 : 0xA1;
             const int64_t index = int64_t(c1 - firstArea) * 94 + (c2 - 0xA1);
             // Bytes outside the file's areas draw blank.
-            if (c1 >= firstArea && c2 >= 0xA1) ReadGlyph(hzk, index * bytes, glyph, bytes);
-            else std::fill(glyph, glyph + bytes, 0);
+            if (c1 >= firstArea && c2 >= 0xA1)
+                ReadGlyph(hzk, index * bytes, glyph, bytes);
+            else
+                std::fill(glyph, glyph + bytes, 0);
             for (int r = 0; r < size; ++r)
                 for (int col = 0; col < size; ++col) {
-                    const int bit = size == 24 ? (col * 3 + r / 8) * 8 + r % 8 : (r * 2 + col / 8) * 8 + col % 8;
+                    const int bit =
+                        size == 24 ? (col * 3 + r / 8) * 8 + r % 8 : (r * 2 + col / 8) * 8 + col % 8;
                     if (uint8_t(glyph[bit / 8]) & (0x80 >> (bit % 8))) plot(x + col, y + r);
                 }
             x += size + spacing;
@@ -158,12 +161,15 @@ int32_t DrawDotText(QImage& image, int32_t x, int32_t y, uint32_t colour, int32_
             const int rowBytes = width / 8;
             const int bytes = size * rowBytes;
             const int64_t offset = size == 12 ? int64_t(c1 - 32) * 12 : int64_t(c1) * bytes;
-            if (size != 12 || c1 >= 32) ReadGlyph(asc, offset, glyph, bytes);
-            else std::fill(glyph, glyph + bytes, 0);
+            if (size != 12 || c1 >= 32)
+                ReadGlyph(asc, offset, glyph, bytes);
+            else
+                std::fill(glyph, glyph + bytes, 0);
             const int down = size == 12 ? 1 : size == 16 ? 2 : 0;
             for (int r = 0; r < size; ++r)
                 for (int col = 0; col < width; ++col)
-                    if (uint8_t(glyph[r * rowBytes + col / 8]) & (0x80 >> (col % 8))) plot(x + col, y + down + r);
+                    if (uint8_t(glyph[r * rowBytes + col / 8]) & (0x80 >> (col % 8)))
+                        plot(x + col, y + down + r);
             x += (size == 12 ? 6 : size == 16 ? 8 : 12) + spacing;
         }
     }

@@ -139,9 +139,21 @@ HRESULT CVideoPlayer::Open(const SVideoPlayInfo* info, IVMRPresent* presenter) {
     return m_player->Open();
 }
 
-HRESULT CVideoPlayer::Cue() { return m_player ? m_player->Cue() : E_FAIL; }
-HRESULT CVideoPlayer::Run() { return m_player ? m_player->Run() : S_OK; }
-HRESULT CVideoPlayer::Pause() { return m_player ? m_player->Pause() : S_OK; }
-HRESULT CVideoPlayer::Stop() { return m_player ? m_player->Pause() : S_OK; }
-HRESULT CVideoPlayer::SetVolume(float v) { return m_player ? m_player->SetVolume(VolumeToAttenuation(v)) : S_OK; }
-HRESULT CVideoPlayer::SeekTo(int32_t ms) { return m_player ? m_player->SeekTo(ms) : S_OK; }
+HRESULT CVideoPlayer::Cue() {
+    return m_player ? m_player->Cue() : E_FAIL;
+}
+HRESULT CVideoPlayer::Run() {
+    return m_player ? m_player->Run() : S_OK;
+}
+HRESULT CVideoPlayer::Pause() {
+    return m_player ? m_player->Pause() : S_OK;
+}
+HRESULT CVideoPlayer::Stop() {
+    return m_player ? m_player->Pause() : S_OK;
+}
+HRESULT CVideoPlayer::SetVolume(float v) {
+    return m_player ? m_player->SetVolume(VolumeToAttenuation(v)) : S_OK;
+}
+HRESULT CVideoPlayer::SeekTo(int32_t ms) {
+    return m_player ? m_player->SeekTo(ms) : S_OK;
+}

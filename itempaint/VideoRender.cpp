@@ -55,10 +55,11 @@ public:
     }
 
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override {
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override {
         if (!item || item->GetKind() != ITEM_VIDEO) return lt::E_PARAM;
-        HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
-                                     reserved2);
+        HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1,
+                                     basePath, reserved2);
         if (LT_FAILED(hr)) return hr;
         hr = item->QueryInterface(IID_IVideo, m_video.PutVoid());
         if (LT_FAILED(hr)) return hr;
@@ -67,7 +68,8 @@ public:
         m_contentHeight = std::max(rect.height(), 1);
         SetTextureSize();
         ComPtr<IFileSource> source;
-        if (LT_SUCCEEDED(m_video->GetFileSource(source.Put())) && source) m_info.path = source->GetFullPath(basePath);
+        if (LT_SUCCEEDED(m_video->GetFileSource(source.Put())) && source)
+            m_info.path = source->GetFullPath(basePath);
         m_info.path.replace(u'\\', u'/');
         m_info.mute = 0;
         m_info.volume = m_video->GetVolume();

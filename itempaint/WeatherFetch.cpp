@@ -176,9 +176,9 @@ QByteArray CWeatherRender::Sign(const QByteArray& text, const QByteArray& key) {
     return QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha1).toBase64();
 }
 
-QByteArray CWeatherRender::SignedServiceUrl(const QString& base, const QString& regionCode, const QString& type,
-                                            const QDateTime& localTime, const QString& appId,
-                                            const QString& key) {
+QByteArray CWeatherRender::SignedServiceUrl(const QString& base, const QString& regionCode,
+                                            const QString& type, const QDateTime& localTime,
+                                            const QString& appId, const QString& key) {
     if (regionCode.isEmpty()) return {};
     const QString date = localTime.toString(QStringLiteral("yyyyMMddHHmm"));
     const QByteArray query = "/data/?areaid=" + UrlEncode(regionCode) + "&type=" + UrlEncode(type) +
@@ -204,7 +204,8 @@ QByteArray CWeatherRender::PortalUrl(const QString& base, const QString& regionN
     const QString simplified = ToSimplified(regionName);
     lt::codepage::FromUtf16(reinterpret_cast<const char16_t*>(simplified.utf16()), size_t(simplified.size()),
                             kCodePageGbk, gbk);
-    return Ansi(base) + "/search.php?c=1&city=" + UrlEncodeBytes(QByteArray(gbk.data(), qsizetype(gbk.size())));
+    return Ansi(base) +
+           "/search.php?c=1&city=" + UrlEncodeBytes(QByteArray(gbk.data(), qsizetype(gbk.size())));
 }
 
 void CWeatherRender::ParseSignedAnswer(const QByteArray& answer, SWeatherData& record) {
@@ -309,7 +310,8 @@ QByteArray CWeatherRender::Get(QNetworkAccessManager& http, const SWeatherReques
     const QString secret = request.useProxy ? request.proxyPassword : QString();
     const QUrl url = QUrl::fromEncoded(request.url, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        Report(QStringLiteral("No valid weather service address: ") + QString::fromLatin1(request.url), secret);
+        Report(QStringLiteral("No valid weather service address: ") + QString::fromLatin1(request.url),
+               secret);
         return {};
     }
     if (request.useProxy)
@@ -351,8 +353,9 @@ QByteArray CWeatherRender::Get(QNetworkAccessManager& http, const SWeatherReques
     delete reply;
     if (full || error == QNetworkReply::NoError) return answer;
     // A status of the server (4xx, 5xx) still brings its page.
-    const bool fromServer = (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError) ||
-                            error >= QNetworkReply::InternalServerError;
+    const bool fromServer =
+        (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError) ||
+        error >= QNetworkReply::InternalServerError;
     if (fromServer && error != QNetworkReply::ProxyAuthenticationRequiredError) return answer;
     // A failure after the answer began is a failed read: no notice.
     if (answer.isEmpty() && !stopped) Report(QStringLiteral("Weather request failed: ") + errorText, secret);
@@ -382,8 +385,8 @@ void CWeatherRender::FetchWeather() {
     const int32_t provider = w->GetServerType();
     if (provider == 0) {
         auto ask = [&](const char* type) {
-            request.url = SignedServiceUrl(settings.baseUrl[0], w->GetRegionCode(), QString::fromLatin1(type), now,
-                                           settings.appId, settings.key);
+            request.url = SignedServiceUrl(settings.baseUrl[0], w->GetRegionCode(), QString::fromLatin1(type),
+                                           now, settings.appId, settings.key);
             return request.url.isEmpty() ? QByteArray() : Get(*m_http, request);
         };
         QByteArray answer = ask("forecast3d");
@@ -397,16 +400,18 @@ void CWeatherRender::FetchWeather() {
                 ParseSignedAnswer(answer, record);
                 if (traditional) {
                     for (QString* f : {&record.dayWeather, &record.nightWeather, &record.dayWindDirection,
-                                       &record.nightWindDirection, &record.dayWindForce, &record.nightWindForce,
-                                       &record.sunriseSunset, &record.firstIndex, &record.secondIndex,
-                                       &record.temperatureNow, &record.humidityNow})
+                                       &record.nightWindDirection, &record.dayWindForce,
+                                       &record.nightWindForce, &record.sunriseSunset, &record.firstIndex,
+                                       &record.secondIndex, &record.temperatureNow, &record.humidityNow})
                         *f = ToTraditional(*f);
                 }
             }
         }
     } else if (provider == 1) {
-        request.url = XmlServiceUrl(settings.baseUrl[1], w->GetLanguage(), w->GetLatitude(), w->GetLongitud());
-        request.userAgent = "Mozilla/5.0 (Windows; U; Windows NT 6.0; en-US; rv:1.8.1.4) Gecko/20070515 Firefox/2.0.0.4";
+        request.url =
+            XmlServiceUrl(settings.baseUrl[1], w->GetLanguage(), w->GetLatitude(), w->GetLongitud());
+        request.userAgent =
+            "Mozilla/5.0 (Windows; U; Windows NT 6.0; en-US; rv:1.8.1.4) Gecko/20070515 Firefox/2.0.0.4";
         const QByteArray answer = Get(*m_http, request);
         if (answer.isEmpty()) return;
         ParseXmlAnswer(answer, record);

@@ -15,15 +15,26 @@ constexpr int32_t kPrivateRegionType = 2;
 constexpr int32_t kTextUpdateInterval = 5000;
 
 const char16_t* const kWeatherTexts[] = {
-    u"晴",     u"多云",     u"阴",       u"阵雨",         u"雷阵雨",         u"雷阵雨伴有冰雹", u"雨夹雪",
-    u"小雨",   u"中雨",     u"大雨",     u"暴雨",         u"大暴雨",         u"特大暴雨",       u"阵雪",
-    u"小雪",   u"中雪",     u"大雪",     u"暴雪",         u"雾",             u"冻雨",           u"沙尘暴",
-    u"小到中雨", u"中到大雨", u"大到暴雨", u"暴雨到大暴雨", u"大暴雨到特大暴雨", u"小到中雪",       u"中到大雪",
-    u"大到暴雪", u"浮尘",     u"扬沙",     u"强沙尘暴",
+    u"晴",           u"多云",
+    u"阴",           u"阵雨",
+    u"雷阵雨",       u"雷阵雨伴有冰雹",
+    u"雨夹雪",       u"小雨",
+    u"中雨",         u"大雨",
+    u"暴雨",         u"大暴雨",
+    u"特大暴雨",     u"阵雪",
+    u"小雪",         u"中雪",
+    u"大雪",         u"暴雪",
+    u"雾",           u"冻雨",
+    u"沙尘暴",       u"小到中雨",
+    u"中到大雨",     u"大到暴雨",
+    u"暴雨到大暴雨", u"大暴雨到特大暴雨",
+    u"小到中雪",     u"中到大雪",
+    u"大到暴雪",     u"浮尘",
+    u"扬沙",         u"强沙尘暴",
 };
-const char16_t* const kWindDirections[] = {u"无持续风向", u"东北风", u"东风", u"东南风", u"南风",
+const char16_t* const kWindDirections[] = {u"无持续风向", u"东北风", u"东风",   u"东南风", u"南风",
                                            u"西南风",     u"西风",   u"西北风", u"北风",   u"旋转风"};
-const char16_t* const kWindForces[] = {u"微风",  u"3-4级",  u"4-5级",   u"5-6级",   u"6-7级",
+const char16_t* const kWindForces[] = {u"微风",  u"3-4级", u"4-5级",  u"5-6级",   u"6-7级",
                                        u"7-8级", u"8-9级", u"9-10级", u"10-11级", u"11-12级"};
 
 bool StartsWithDigit(const QString& s) {
@@ -90,11 +101,16 @@ QString CWeatherRender::GetWindText(int32_t code, int32_t force) {
 
 int32_t CWeatherRender::EffectTypeOf(int32_t moveType) {
     switch (moveType) {
-        case 1: return 22;
-        case 2: return 23;
-        case 3: return 20;
-        case 4: return 21;
-        default: return 0;
+        case 1:
+            return 22;
+        case 2:
+            return 23;
+        case 3:
+            return 20;
+        case 4:
+            return 21;
+        default:
+            return 0;
     }
 }
 
@@ -207,8 +223,8 @@ HRESULT CWeatherRender::MakeRegionRender() {
 }
 
 HRESULT CWeatherRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                               float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                               int32_t reserved2) {
+                               float frameInterval, int32_t startFrame, int32_t reserved1,
+                               const QString& basePath, int32_t reserved2) {
     if (!item || item->GetKind() != ITEM_WEATHER) return lt::E_PARAM;
     HRESULT hr = CDIBRender::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
                                     reserved2);
@@ -351,8 +367,8 @@ HRESULT CWeatherRender::Close() {
 HRESULT CWeatherRender::Notify(IPrjNode* node, const char16_t* name) {
     if (!node || !name) return S_FALSE;
     const QString property = QString::fromUtf16(name);
-    if (property == u"Rect" || property == u"BorderWidth" || property == u"BorderColor" || property == u"Name" ||
-        property == u"Locked") {
+    if (property == u"Rect" || property == u"BorderWidth" || property == u"BorderColor" ||
+        property == u"Name" || property == u"Locked") {
         ComPtr<IRegion> changed;
         if (LT_FAILED(node->QueryInterface(IID_IRegion, changed.PutVoid())) || !changed) return S_OK;
         std::lock_guard lock(m_lock);

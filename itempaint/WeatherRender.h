@@ -44,7 +44,8 @@ public:
     CWeatherRender();
 
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
-                   int32_t startFrame, int32_t reserved1, const QString& basePath, int32_t reserved2) override;
+                   int32_t startFrame, int32_t reserved1, const QString& basePath,
+                   int32_t reserved2) override;
     HRESULT Play() override;
     HRESULT Pause() override;
     HRESULT Stop() override;

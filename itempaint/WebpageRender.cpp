@@ -21,14 +21,14 @@ CWebpageRender::~CWebpageRender() {
 }
 
 HRESULT CWebpageRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect,
-                               float frameInterval, int32_t startFrame, int32_t reserved1, const QString& basePath,
-                               int32_t reserved2) {
+                               float frameInterval, int32_t startFrame, int32_t reserved1,
+                               const QString& basePath, int32_t reserved2) {
     if (!item || !d3d || item->GetKind() != ITEM_WEBPAGE) return lt::E_PARAM;
     m_textureFormat = d3d->GetDisplayFormat();
     m_textureUsage = Usage::Dynamic;
     m_texturePool = Pool::Default;
-    HRESULT hr = CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath,
-                                 reserved2);
+    HRESULT hr =
+        CIRBase::Create(item, d3d, recorder, rect, frameInterval, startFrame, reserved1, basePath, reserved2);
     if (LT_FAILED(hr)) return hr;
     hr = item->QueryInterface(IID_IWebpage, m_web.PutVoid());
     if (LT_FAILED(hr) || !m_web) return LT_FAILED(hr) ? hr : E_NOINTERFACE;
@@ -79,7 +79,11 @@ HRESULT CWebpageRender::PrepareFrame() {
         picture = m_window->LastPicture();
         QPointer<CWebpageWnd> window = m_window;
         QMetaObject::invokeMethod(
-            window.data(), [window] { if (window) window->Grab(); }, Qt::QueuedConnection);
+            window.data(),
+            [window] {
+                if (window) window->Grab();
+            },
+            Qt::QueuedConnection);
     }
     return Upload(picture);
 }
@@ -88,12 +92,13 @@ HRESULT CWebpageRender::Upload(const QImage& picture) {
     LockedRect lr;
     HRESULT hr = m_texture->LockRect(0, &lr, nullptr, 0);
     if (LT_FAILED(hr)) return hr;
-    const QImage src = picture.format() == QImage::Format_RGB32 ? picture
-                                                                 : picture.convertToFormat(QImage::Format_RGB32);
+    const QImage src =
+        picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     // A picture smaller than the capture (the window not yet at its size)
     // leaves the rest black.
     for (int32_t y = 0; y < m_contentHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + size_t(y) * size_t(lr.pitch));
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + size_t(y) * size_t(lr.pitch));
         int32_t copied = 0;
         if (y < src.height()) {
             copied = std::min(m_contentWidth, int32_t(src.width()));

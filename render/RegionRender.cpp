@@ -153,7 +153,8 @@ void CRegionRender::PrepareRecord(CItemPaintInfo* record, int32_t index, CItemPa
     ComPtr<IRenderTextureProvider> provider;
     if (record->render) provider = record->render.As<IRenderTextureProvider>();
     if (previous && previous->tranRender) {
-        if (auto tran = previous->tranRender.As<ITranEffRender>()) tran->SetNextTextureProvider(provider.Get());
+        if (auto tran = previous->tranRender.As<ITranEffRender>())
+            tran->SetNextTextureProvider(provider.Get());
     }
     ComPtr<IEffect> effect;
     const SEffectInfo* out = nullptr;
@@ -170,9 +171,9 @@ void CRegionRender::PrepareRecord(CItemPaintInfo* record, int32_t index, CItemPa
         record->tranStart = record->endFrame - h;
         record->tranEnd = record->endFrame;
         const QRect r = DrawRect();
-        record->tranResult = record->tranData
-                                 ? CreateEffRender(record->tranRender.Put(), record->tranData.Get(), m_d3d, &r, 0)
-                                 : lt::E_NULLPOINT;
+        record->tranResult =
+            record->tranData ? CreateEffRender(record->tranRender.Put(), record->tranData.Get(), m_d3d, &r, 0)
+                             : lt::E_NULLPOINT;
         if (record->tranRender) record->tranRender->SetTextureProvider(provider.Get());
     }
     record->ready.store(1);
@@ -251,7 +252,8 @@ HRESULT CRegionRender::RefreshContent() {
     }
     CItemPaintInfo* next = m_next.load();
     const int32_t n = m_frameCounter.load();
-    if (cur->hasTran && Valid(next) && InWindow(n, next->startFrame, next->endFrame)) next->render->RefreshContent();
+    if (cur->hasTran && Valid(next) && InWindow(n, next->startFrame, next->endFrame))
+        next->render->RefreshContent();
     if (m_third.load()) return kept;
     CItemPaintInfo* last = next ? next : cur;
     const int32_t switchPoint = last->hasTran ? last->tranStart : last->endFrame;
@@ -303,15 +305,16 @@ HRESULT CRegionRender::PrepareFrame() {
     }
     if (Valid(cur)) {
         const bool playing = m_playState.load() == kRenderPlaying;
-    if (Valid(cur) && m_updater) {
-        // Never waits: a busy lock hands over on a later frame.
-        std::unique_lock lock(m_lock, std::try_to_lock);
-        if (lock.owns_lock()) m_updater->SwapPending(cur);
-    }
+        if (Valid(cur) && m_updater) {
+            // Never waits: a busy lock hands over on a later frame.
+            std::unique_lock lock(m_lock, std::try_to_lock);
+            if (lock.owns_lock()) m_updater->SwapPending(cur);
+        }
         if (playing) cur->render->Play();
         cur->render->PrepareFrame();
         next = m_next.load();
-        if (cur->hasTran && Valid(next) && InWindow(m_frameCounter.load(), next->startFrame, next->endFrame)) {
+        if (cur->hasTran && Valid(next) &&
+            InWindow(m_frameCounter.load(), next->startFrame, next->endFrame)) {
             if (playing) next->render->Play();
             next->render->PrepareFrame();
         }
@@ -502,8 +505,9 @@ HRESULT CRegionRender::Notify(IPrjNode* node, const char16_t* name) {
     if (LT_FAILED(render->GetItem(item.Put())) || !item) return S_FALSE;
     if (!CIRBase::GuidEquals(node->GetId(), item->GetId())) {
         ComPtr<IItem> changed;
-        if (node->GetType() == PRJ_NODE_ITEM && LT_SUCCEEDED(node->QueryInterface(IID_IItem, changed.PutVoid())) &&
-            changed && changed->IsMultiPic()) {
+        if (node->GetType() == PRJ_NODE_ITEM &&
+            LT_SUCCEEDED(node->QueryInterface(IID_IItem, changed.PutVoid())) && changed &&
+            changed->IsMultiPic()) {
             for (int32_t i = 0; i < m_region->GetItemCount(); ++i) {
                 ComPtr<IItem> page;
                 if (LT_FAILED(m_region->GetItem(page.Put(), i)) || !page) continue;
@@ -567,7 +571,7 @@ HRESULT CRegionRender::Close() {
     std::list<CItemPaintInfo*> retired;
     {
         std::lock_guard lock(m_lock);
-    m_updater.reset();
+        m_updater.reset();
         for (auto* slot : {&m_current, &m_next, &m_third}) {
             CItemPaintInfo* r = slot->exchange(nullptr);
             if (!r) continue;
@@ -657,7 +661,8 @@ void CRegionRender::DrawEditFrame(const QRect& r) {
                 const int a = runStart, n = end - runStart;
                 const int px = s.x + s.dx * a, py = s.y + s.dy * a;
                 const int qx = s.x + s.dx * (a + n - 1), qy = s.y + s.dy * (a + n - 1);
-                quads.emplace_back(QPoint(std::min(px, qx), std::min(py, qy)), QPoint(std::max(px, qx), std::max(py, qy)));
+                quads.emplace_back(QPoint(std::min(px, qx), std::min(py, qy)),
+                                   QPoint(std::max(px, qx), std::max(py, qy)));
                 runStart = -1;
             };
             for (int i = 0; i < s.length; ++i, ++bit) {
@@ -672,9 +677,14 @@ void CRegionRender::DrawEditFrame(const QRect& r) {
     DrawQuads(quads.data(), int(quads.size()), kEditOutline);
     if (m_region && m_region->GetLocked()) return;
     const int hx = kHandle / 2;
-    const QPoint corners[8] = {{x - hx, y - hx},         {x + w - hx, y - hx},         {x - hx, y + h - hx},
-                               {x + w - hx, y + h - hx}, {x + w / 2 - hx, y - hx},     {x - hx, y + h / 2 - hx},
-                               {x + w - hx, y + h / 2 - hx}, {x + w / 2 - hx, y + h - hx}};
+    const QPoint corners[8] = {{x - hx, y - hx},
+                               {x + w - hx, y - hx},
+                               {x - hx, y + h - hx},
+                               {x + w - hx, y + h - hx},
+                               {x + w / 2 - hx, y - hx},
+                               {x - hx, y + h / 2 - hx},
+                               {x + w - hx, y + h / 2 - hx},
+                               {x + w / 2 - hx, y + h - hx}};
     QRect handles[8];
     for (int i = 0; i < 8; ++i) handles[i] = QRect(corners[i], QSize(kHandle, kHandle));
     DrawQuads(handles, 8, kEditHandle);
@@ -818,7 +828,8 @@ HRESULT CreateRegionRender(IRegionRender** out, IRegion* region, ID3D* d3d, IRen
     try {
         auto render = ComPtr<CRegionRender>::Adopt(new CRegionRender);
         render->SetCallBacker(callback);
-        const HRESULT hr = render->Create(region, d3d, recorder, frameInterval, startOffset, loop, workPath, realTime);
+        const HRESULT hr =
+            render->Create(region, d3d, recorder, frameInterval, startOffset, loop, workPath, realTime);
         if (LT_FAILED(hr)) return hr;
         return render->QueryInterface(IID_IRegionRender, reinterpret_cast<void**>(out));
     } catch (const std::exception&) {

@@ -44,8 +44,8 @@ public:
 
     CRegionRender() = default;
 
-    HRESULT Create(IRegion* region, ID3D* d3d, IRenderRecorder* recorder, float frameInterval, int32_t startOffset,
-                   int32_t loop, const QString* workPath, int32_t realTime);
+    HRESULT Create(IRegion* region, ID3D* d3d, IRenderRecorder* recorder, float frameInterval,
+                   int32_t startOffset, int32_t loop, const QString* workPath, int32_t realTime);
     HRESULT Close();
 
     // IRender

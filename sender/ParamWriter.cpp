@@ -17,8 +17,8 @@
 #include "ExportGuard.h"
 #include "SenderState.h"
 #include "SerialWaits.h"
-#include "ltplatform/atomicfile/atomicfile.h"
 #include "lt/endian.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace zk4 {

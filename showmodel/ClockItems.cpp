@@ -187,12 +187,26 @@ public:
 
 }  // namespace
 
-IItem* NewClock() { return new (std::nothrow) CClock; }
-IItem* NewCalcTime() { return new (std::nothrow) CCalcTime; }
-IItem* NewHumidity() { return new (std::nothrow) CHumidity; }
-IItem* NewTemperature() { return new (std::nothrow) CTemperature; }
-IItem* NewNoise() { return new (std::nothrow) CNoise; }
-IItem* NewAirPollution() { return new (std::nothrow) CAirPollution; }
-IItem* NewSmoke() { return new (std::nothrow) CSmoke; }
+IItem* NewClock() {
+    return new (std::nothrow) CClock;
+}
+IItem* NewCalcTime() {
+    return new (std::nothrow) CCalcTime;
+}
+IItem* NewHumidity() {
+    return new (std::nothrow) CHumidity;
+}
+IItem* NewTemperature() {
+    return new (std::nothrow) CTemperature;
+}
+IItem* NewNoise() {
+    return new (std::nothrow) CNoise;
+}
+IItem* NewAirPollution() {
+    return new (std::nothrow) CAirPollution;
+}
+IItem* NewSmoke() {
+    return new (std::nothrow) CSmoke;
+}
 
 }  // namespace showmodel

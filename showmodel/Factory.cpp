@@ -147,8 +147,18 @@ HRESULT Prj_CreateItem(IItem** out, int32_t kind) {
     }
 }
 
-HRESULT Node_GetProject(IPrjNode* node, IProject** out) { return Ancestor(node, PRJ_NODE_PROJECT, out); }
-HRESULT Node_GetProgram(IPrjNode* node, IProgram** out) { return Ancestor(node, PRJ_NODE_PROGRAM, out); }
-HRESULT Node_GetPage(IPrjNode* node, IPage** out) { return Ancestor(node, PRJ_NODE_PAGE, out); }
-HRESULT Node_GetRegion(IPrjNode* node, IRegion** out) { return Ancestor(node, PRJ_NODE_REGION, out); }
-HRESULT Node_GetItem(IPrjNode* node, IItem** out) { return Ancestor(node, PRJ_NODE_ITEM, out); }
+HRESULT Node_GetProject(IPrjNode* node, IProject** out) {
+    return Ancestor(node, PRJ_NODE_PROJECT, out);
+}
+HRESULT Node_GetProgram(IPrjNode* node, IProgram** out) {
+    return Ancestor(node, PRJ_NODE_PROGRAM, out);
+}
+HRESULT Node_GetPage(IPrjNode* node, IPage** out) {
+    return Ancestor(node, PRJ_NODE_PAGE, out);
+}
+HRESULT Node_GetRegion(IPrjNode* node, IRegion** out) {
+    return Ancestor(node, PRJ_NODE_REGION, out);
+}
+HRESULT Node_GetItem(IPrjNode* node, IItem** out) {
+    return Ancestor(node, PRJ_NODE_ITEM, out);
+}

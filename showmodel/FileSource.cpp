@@ -33,15 +33,22 @@ int32_t CEffect::MapEffectType(int32_t type) {
     if (type == 0) return 1;
     if ((type >= 3 && type <= 20) || (type >= 29 && type <= 51)) return type - 1;
     switch (type) {
-    case 21: return 24;
-    case 22:
-    case 28: return 27;
-    case 23: return 22;
-    case 24: return 23;
-    case 25:
-    case 26: return 25;
-    case 27: return 26;
-    default: return 0;
+        case 21:
+            return 24;
+        case 22:
+        case 28:
+            return 27;
+        case 23:
+            return 22;
+        case 24:
+            return 23;
+        case 25:
+        case 26:
+            return 25;
+        case 27:
+            return 26;
+        default:
+            return 0;
     }
 }
 
@@ -65,9 +72,15 @@ HRESULT CEffect::CopyFrom(IEffect* other) {
     return S_OK;
 }
 
-lt::ComPtr<IFileSource> NewFileSource() { return lt::ComPtr<IFileSource>(new CFileSource); }
-lt::ComPtr<IMultiPic> NewMultiPic() { return lt::ComPtr<IMultiPic>(new CMultiPic); }
-lt::ComPtr<IEffect> NewEffect() { return lt::ComPtr<IEffect>(new CEffect); }
+lt::ComPtr<IFileSource> NewFileSource() {
+    return lt::ComPtr<IFileSource>(new CFileSource);
+}
+lt::ComPtr<IMultiPic> NewMultiPic() {
+    return lt::ComPtr<IMultiPic>(new CMultiPic);
+}
+lt::ComPtr<IEffect> NewEffect() {
+    return lt::ComPtr<IEffect>(new CEffect);
+}
 
 lt::ComPtr<IEffect> CloneOf(IEffect* src) {
     lt::ComPtr<IEffect> copy;

@@ -30,7 +30,8 @@ bool Sampled(qint64 size, Read read, QString& out) {
     QByteArray d = hash.result();
     if (d.size() != 16) return false;
     // The digest is written as an identifier: its first fields little-endian.
-    out = QString::fromLatin1(lt::GuidToString(lt::GuidFromBytes(reinterpret_cast<const uint8_t*>(d.constData()))));
+    out = QString::fromLatin1(
+        lt::GuidToString(lt::GuidFromBytes(reinterpret_cast<const uint8_t*>(d.constData()))));
     return true;
 }
 

@@ -27,7 +27,9 @@ CItem::CItem(int32_t kind, const SItemDefaults& d)
     m_multiPic->SetOnePicDuration(d.onePicDuration);
 }
 
-int32_t CItem::GetAlphaByte() { return int32_t(std::lround(m_alpha * 255.0f)); }
+int32_t CItem::GetAlphaByte() {
+    return int32_t(std::lround(m_alpha * 255.0f));
+}
 
 int32_t CItem::SetAlphaByte(int32_t v) {
     m_alpha = float(v & 0xFF) / 255.0f;
@@ -59,7 +61,9 @@ HRESULT CItem::GetEffect(IEffect** out) {
     return m_effect.CopyTo(out);
 }
 
-int32_t CItem::GetFileSourceCount(int32_t) { return 0; }
+int32_t CItem::GetFileSourceCount(int32_t) {
+    return 0;
+}
 
 HRESULT CItem::GetFileSource(IFileSource** out, int32_t, int32_t) {
     if (out) *out = nullptr;
@@ -80,7 +84,9 @@ HRESULT CItem::SetStayTime(int32_t ms) {
     return S_OK;
 }
 
-QString CItem::GetContentMD5(const QString&) { return {}; }
+QString CItem::GetContentMD5(const QString&) {
+    return {};
+}
 
 HRESULT CItem::SetDuration(int32_t ms) {
     if (IsMultiPic())
@@ -123,7 +129,9 @@ HRESULT CItem::CheckDuration() {
     return S_OK;
 }
 
-HRESULT CItem::ClearEffects() { return m_effect->ClearEffects(); }
+HRESULT CItem::ClearEffects() {
+    return m_effect->ClearEffects();
+}
 
 void CItem::ResetEffectTypes() {
     m_effect->GetInEffect()->Type = 1;
@@ -134,7 +142,9 @@ int32_t CItem::HasEffect() {
     return m_effect->GetInEffect()->Type || m_effect->GetOutEffect()->Type || m_effect->GetStayType() ? 1 : 0;
 }
 
-int32_t CItem::GetFrameCount(float frameTimeMs) { return FramesOf(GetDuration(), frameTimeMs); }
+int32_t CItem::GetFrameCount(float frameTimeMs) {
+    return FramesOf(GetDuration(), frameTimeMs);
+}
 
 QString CItem::GetFullName() {
     QString names[PRJ_NODE_REGION + 1];

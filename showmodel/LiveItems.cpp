@@ -28,7 +28,8 @@ public:
 
 private:
     struct {
-        int32_t audioDevice = 0, videoDevice = 0, deviceSource = 1, channel = 0, countryCode = 0, inputType = 0;
+        int32_t audioDevice = 0, videoDevice = 0, deviceSource = 1, channel = 0, countryCode = 0,
+                inputType = 0;
     } m_f;
 };
 
@@ -71,7 +72,9 @@ public:
     SRegionRect GetRect() override { return m_f.rect; }
     int32_t GetSameSizeAsDest() override { return m_f.sameSizeAsDest; }
     int32_t GetCapFreq() override { return m_f.capFreq; }
-    void SetRect(int32_t x, int32_t y, int32_t width, int32_t height) override { m_f.rect = {x, y, width, height}; }
+    void SetRect(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        m_f.rect = {x, y, width, height};
+    }
     void SetSameSizeAsDest(int32_t v) override { m_f.sameSizeAsDest = v; }
     void SetCapFreq(int32_t v) override { m_f.capFreq = v; }
 
@@ -93,7 +96,9 @@ public:
     int32_t GetSameSizeAsDest() override { return m_f.sameSizeAsDest; }
     int32_t GetBlockPopup() override { return m_f.blockPopup; }
     void SetUrl(const QString& url) override { m_f.url = url; }
-    void SetRect(int32_t x, int32_t y, int32_t width, int32_t height) override { m_f.rect = {x, y, width, height}; }
+    void SetRect(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        m_f.rect = {x, y, width, height};
+    }
     void SetSameSizeAsDest(int32_t v) override { m_f.sameSizeAsDest = v; }
     void SetBlockPopup(int32_t v) override { m_f.blockPopup = v; }
 
@@ -260,12 +265,26 @@ private:
 
 }  // namespace
 
-IItem* NewTV() { return new (std::nothrow) CTV; }
-IItem* NewCaptureCard() { return new (std::nothrow) C10MoonsVCSeries; }
-IItem* NewDesktopArea() { return new (std::nothrow) CDesktopArea; }
-IItem* NewWebpage() { return new (std::nothrow) CWebpage; }
-IItem* NewExeItem() { return new (std::nothrow) CExeItem; }
-IItem* NewBufItem() { return new (std::nothrow) CBufItem; }
-IItem* NewOneOfMultiPic() { return new (std::nothrow) COneOfMultiPic; }
+IItem* NewTV() {
+    return new (std::nothrow) CTV;
+}
+IItem* NewCaptureCard() {
+    return new (std::nothrow) C10MoonsVCSeries;
+}
+IItem* NewDesktopArea() {
+    return new (std::nothrow) CDesktopArea;
+}
+IItem* NewWebpage() {
+    return new (std::nothrow) CWebpage;
+}
+IItem* NewExeItem() {
+    return new (std::nothrow) CExeItem;
+}
+IItem* NewBufItem() {
+    return new (std::nothrow) CBufItem;
+}
+IItem* NewOneOfMultiPic() {
+    return new (std::nothrow) COneOfMultiPic;
+}
 
 }  // namespace showmodel

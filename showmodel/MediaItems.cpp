@@ -223,14 +223,32 @@ private:
 
 }  // namespace
 
-IItem* NewPicture() { return new (std::nothrow) CPicture; }
-IItem* NewVideo() { return new (std::nothrow) CVideo; }
-IItem* NewGif() { return new (std::nothrow) CGif; }
-IItem* NewFlash() { return new (std::nothrow) CFlash; }
-IItem* NewWord() { return new (std::nothrow) CWord; }
-IItem* NewExcel() { return new (std::nothrow) CExcel; }
-IItem* NewPowerPoint() { return new (std::nothrow) CPowerPoint; }
-IItem* NewTable() { return new (std::nothrow) CTableEx; }
-IItem* NewDatabase() { return new (std::nothrow) CDB; }
+IItem* NewPicture() {
+    return new (std::nothrow) CPicture;
+}
+IItem* NewVideo() {
+    return new (std::nothrow) CVideo;
+}
+IItem* NewGif() {
+    return new (std::nothrow) CGif;
+}
+IItem* NewFlash() {
+    return new (std::nothrow) CFlash;
+}
+IItem* NewWord() {
+    return new (std::nothrow) CWord;
+}
+IItem* NewExcel() {
+    return new (std::nothrow) CExcel;
+}
+IItem* NewPowerPoint() {
+    return new (std::nothrow) CPowerPoint;
+}
+IItem* NewTable() {
+    return new (std::nothrow) CTableEx;
+}
+IItem* NewDatabase() {
+    return new (std::nothrow) CDB;
+}
 
 }  // namespace showmodel

@@ -206,6 +206,8 @@ private:
 
 }  // namespace
 
-IPage* NewPage() { return new (std::nothrow) CPage; }
+IPage* NewPage() {
+    return new (std::nothrow) CPage;
+}
 
 }  // namespace showmodel

@@ -121,7 +121,11 @@ private:
 
 }  // namespace
 
-IProject* NewProject() { return new (std::nothrow) CProject; }
-IProgram* NewProgram() { return new (std::nothrow) CProgram; }
+IProject* NewProject() {
+    return new (std::nothrow) CProject;
+}
+IProgram* NewProgram() {
+    return new (std::nothrow) CProgram;
+}
 
 }  // namespace showmodel

@@ -30,7 +30,9 @@ public:
         for (auto& c : m_children) n += c->GetFileSourceCount(0);
         return Clamp32(n);
     }
-    void SetRect(int32_t x, int32_t y, int32_t width, int32_t height) override { m_rect = {x, y, width, height}; }
+    void SetRect(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        m_rect = {x, y, width, height};
+    }
     void SetRegionType(int32_t v) override { m_regionType = v; }
     void SetLayer(int32_t v) override { m_layer = v; }
     void SetShow(int32_t v) override { m_show = v; }
@@ -96,11 +98,13 @@ public:
     }
     int32_t IsSequential() override {
         switch (m_regionType) {
-        case 5:
-        case 6:
-        case 9:
-        case 10: return 0;
-        default: return 1;
+            case 5:
+            case 6:
+            case 9:
+            case 10:
+                return 0;
+            default:
+                return 1;
         }
     }
     int32_t GetFrameCount(float frameTimeMs) override {
@@ -276,8 +280,14 @@ private:
 
 }  // namespace
 
-IRegion* NewRegion() { return new (std::nothrow) CRegion; }
-INotifyData* NewNotifyData() { return new (std::nothrow) CNotifyData; }
-IScoreData* NewScoreData() { return new (std::nothrow) CScoreData; }
+IRegion* NewRegion() {
+    return new (std::nothrow) CRegion;
+}
+INotifyData* NewNotifyData() {
+    return new (std::nothrow) CNotifyData;
+}
+IScoreData* NewScoreData() {
+    return new (std::nothrow) CScoreData;
+}
 
 }  // namespace showmodel

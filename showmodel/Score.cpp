@@ -168,6 +168,8 @@ private:
 
 }  // namespace
 
-IItem* NewScore() { return new (std::nothrow) CScore; }
+IItem* NewScore() {
+    return new (std::nothrow) CScore;
+}
 
 }  // namespace showmodel

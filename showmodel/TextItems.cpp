@@ -176,7 +176,11 @@ private:
 
 }  // namespace
 
-IItem* NewSingleLineText() { return new (std::nothrow) CSingleLineText; }
-IItem* NewMultiLineText() { return new (std::nothrow) CMultiLineText; }
+IItem* NewSingleLineText() {
+    return new (std::nothrow) CSingleLineText;
+}
+IItem* NewMultiLineText() {
+    return new (std::nothrow) CMultiLineText;
+}
 
 }  // namespace showmodel

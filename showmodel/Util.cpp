@@ -23,11 +23,17 @@ GUID NewGuid() {
 
 namespace {
 
-bool IsSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+bool IsSep(QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
 
-bool HasDrive(const QString& p) { return p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter(); }
+bool HasDrive(const QString& p) {
+    return p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter();
+}
 
-bool IsAbsolute(const QString& p) { return (!p.isEmpty() && IsSep(p[0])) || HasDrive(p); }
+bool IsAbsolute(const QString& p) {
+    return (!p.isEmpty() && IsSep(p[0])) || HasDrive(p);
+}
 
 // Splits off the root ("/", "C:\", "\\") and the components of a path.
 void Split(const QString& p, QString& root, QStringList& parts) {

@@ -15,7 +15,8 @@ GUID NewGuid();
 
 // Durations are 32-bit: sums are taken in 64 bits and held to that range.
 inline int32_t Clamp32(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Duration in frames, rounded half away from zero; 0 for a frame time that

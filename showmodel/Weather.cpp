@@ -128,6 +128,8 @@ private:
 
 }  // namespace
 
-IItem* NewWeather() { return new (std::nothrow) CWeather; }
+IItem* NewWeather() {
+    return new (std::nothrow) CWeather;
+}
 
 }  // namespace showmodel

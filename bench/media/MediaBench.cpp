@@ -23,15 +23,17 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080, kFrames = 250;
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // Presents into BGRA memory and tells when the file's last frame is in.
 class Presenter final : public lt::media::IVideoPresenter {
 public:
     HRESULT InitializeDevice(int, int, int) override { return S_OK; }
     HRESULT PresentImage(const lt::media::VideoSample& sample) override {
-        const HRESULT hr = m_scaler.Scale(sample, 0, 0, sample.width, sample.height, m_picture.data(), kWidth * 4,
-                                          kWidth, kHeight);
+        const HRESULT hr = m_scaler.Scale(sample, 0, 0, sample.width, sample.height, m_picture.data(),
+                                          kWidth * 4, kWidth, kHeight);
         std::lock_guard l(m_lock);
         if (hr == S_OK) ++m_frames;
         m_cv.notify_all();
@@ -61,8 +63,9 @@ private:
 void BM_FrameExactDecodeAndPresent(benchmark::State& st) {
     QTemporaryDir dir;
     const QString path = dir.filePath("hd.mp4");
-    const QString make = QStringLiteral("ffmpeg -v error -y -f lavfi -i testsrc2=s=%1x%2:r=25 -frames:v %3 "
-                                        "-c:v libx264 -pix_fmt yuv420p '%4' </dev/null")
+    const QString make = QStringLiteral(
+                             "ffmpeg -v error -y -f lavfi -i testsrc2=s=%1x%2:r=25 -frames:v %3 "
+                             "-c:v libx264 -pix_fmt yuv420p '%4' </dev/null")
                              .arg(kWidth)
                              .arg(kHeight)
                              .arg(kFrames)

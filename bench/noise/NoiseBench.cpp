@@ -48,8 +48,8 @@ void Reading(benchmark::State& state) {
     noise->SetTextY(200);
     noise->SetBTransparent(1);
     IItemPaint* paint = nullptr;
-    if (LT_FAILED(CreateItemPaint(&paint, item.Get(), &d3d, nullptr, QRect(0, 0, 256, 256), 40.0f, 0, 1, QString(), 0,
-                                  nullptr))) {
+    if (LT_FAILED(CreateItemPaint(&paint, item.Get(), &d3d, nullptr, QRect(0, 0, 256, 256), 40.0f, 0, 1,
+                                  QString(), 0, nullptr))) {
         state.SkipWithError("noise renderer not made");
         return;
     }

@@ -4,10 +4,10 @@
 // the locked system-memory surface and uploaded into the texture (what the
 // page renderer does), over a plain read of the same 8,294,400 bytes into
 // a ready buffer plus one bare upload of a ready surface, in the same run.
+#include <benchmark/benchmark.h>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>

@@ -9,8 +9,8 @@
 // at 25 fps or a period set directly for 30 and 60.
 // BM_OnFrame: one frame of 1920 x 1080 through the frame receiver, with the
 // PC's receiving-card parameters or the cards' own, over the 40 ms period.
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>

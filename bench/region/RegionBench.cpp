@@ -46,7 +46,8 @@ void Switch(benchmark::State& state) {
         region->AddItem(item.Get());
     }
     IRegionRender* render = nullptr;
-    if (LT_FAILED(CreateRegionRender(&render, region.Get(), &d3d, nullptr, 40.0f, 0, 1, nullptr, 1, nullptr))) {
+    if (LT_FAILED(
+            CreateRegionRender(&render, region.Get(), &d3d, nullptr, 40.0f, 0, 1, nullptr, 1, nullptr))) {
         state.SkipWithError("region render not made");
         return;
     }

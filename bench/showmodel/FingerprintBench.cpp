@@ -17,7 +17,8 @@ struct SizedFile {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly)) return;
         QByteArray chunk(1 << 20, '\x5A');
-        for (qint64 left = size; left > 0; left -= chunk.size()) f.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+        for (qint64 left = size; left > 0; left -= chunk.size())
+            f.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
     }
 };
 

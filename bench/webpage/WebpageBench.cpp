@@ -40,8 +40,9 @@ void Capture(benchmark::State& state) {
     QTemporaryDir dir;
     QFile page(dir.path() + QStringLiteral("/page.html"));
     page.open(QIODevice::WriteOnly);
-    page.write("<html><body style='margin:0;background:linear-gradient(#246,#f80)'>"
-               "<h1 style='font-size:120px'>Lumentide</h1></body></html>");
+    page.write(
+        "<html><body style='margin:0;background:linear-gradient(#246,#f80)'>"
+        "<h1 style='font-size:120px'>Lumentide</h1></body></html>");
     page.close();
 
     ComPtr<IItem> item;
@@ -52,7 +53,8 @@ void Capture(benchmark::State& state) {
     web->SetRect(0, 0, 1920, 1080);
     web->SetSameSizeAsDest(1);
     auto render = ComPtr<CWebpageRender>::Adopt(new CWebpageRender);
-    if (LT_FAILED(render->Create(item.Get(), &d3d, nullptr, QRect(0, 0, 1920, 1080), 40.0f, 0, 1, QString(), 0)) ||
+    if (LT_FAILED(
+            render->Create(item.Get(), &d3d, nullptr, QRect(0, 0, 1920, 1080), 40.0f, 0, 1, QString(), 0)) ||
         !render->Window()) {
         state.SkipWithError("no web page window");
         return;

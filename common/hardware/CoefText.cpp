@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "ltplatform/atomicfile/atomicfile.h"
 #include "lt/endian.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 
 namespace zk4coef {
 

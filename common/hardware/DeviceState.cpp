@@ -50,7 +50,8 @@ void ReadItems(const CXMLHelper& xml, XmlNode root, const std::vector<ItemField>
 }
 
 HRESULT StartDocument(CXMLHelper& xml, const char* root, XmlNode* node) {
-    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1></%1>").arg(QLatin1String(root));
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1></%1>").arg(QLatin1String(root));
     return xml.LoadXMLString(text, node) == S_OK ? S_OK : E_FAIL;
 }
 
@@ -248,7 +249,8 @@ HRESULT CDeviceState::LoadXMLString(const QString& xml) {
     if (hr != S_OK) return hr;
     XmlNode boxesNode;
     std::vector<XmlNode> boxNodes;
-    if (doc.GetChildNode(root, "Boxes", &boxesNode) == S_OK && doc.GetChildNodeList(boxesNode, "Box", &boxNodes) == S_OK) {
+    if (doc.GetChildNode(root, "Boxes", &boxesNode) == S_OK &&
+        doc.GetChildNodeList(boxesNode, "Box", &boxNodes) == S_OK) {
         for (XmlNode node : boxNodes) {
             auto box = std::make_unique<SDevBox>();
             doc.GetChildValue(node, "Number", &box->number);

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "ltplatform/atomicfile/atomicfile.h"
 #include "lt/endian.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/RcvLayout.h"
 #include "zk4common/RcvParamPacks.h"

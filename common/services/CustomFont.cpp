@@ -87,7 +87,8 @@ int RoundedSize(int32_t tenths) {
 
 }  // namespace
 
-CCustomFont::CCustomFont(ITranslation* translation, QWidget* parent) : QWidget(parent), m_pTranslation(translation) {
+CCustomFont::CCustomFont(ITranslation* translation, QWidget* parent)
+    : QWidget(parent), m_pTranslation(translation) {
     hide();
 }
 
@@ -95,7 +96,8 @@ CCustomFont::~CCustomFont() = default;
 
 QRect CCustomFont::Du(int x, int y, int w, int h) const {
     const QFontMetrics fm(font());
-    const double bx = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+    const double bx =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
     const double by = fm.height();
     return QRect(int(std::lround(x * bx / 4)), int(std::lround(y * by / 8)), int(std::lround(w * bx / 4)),
                  int(std::lround(h * by / 8)));
@@ -171,9 +173,11 @@ void CCustomFont::OnInit() {
     m_btnBack->setVisible(m_bShowBackColor != 0);
 
     QObject::connect(m_cmbName, &QComboBox::currentIndexChanged, this, [this](int i) { OnNameChanged(i); });
-    QObject::connect(m_cmbSize, &QComboBox::editTextChanged, this, [this](const QString& t) { OnSizeTextChanged(t); });
+    QObject::connect(m_cmbSize, &QComboBox::editTextChanged, this,
+                     [this](const QString& t) { OnSizeTextChanged(t); });
     QObject::connect(m_cmbSize->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnSizeEditEnd(); });
-    for (int i = 0; i < 3; ++i) QObject::connect(m_btn[i], &QPushButton::clicked, this, [this, i] { OnToggle(i); });
+    for (int i = 0; i < 3; ++i)
+        QObject::connect(m_btn[i], &QPushButton::clicked, this, [this, i] { OnToggle(i); });
     for (int i = 0; i < 3; ++i) {
         QObject::connect(m_btn[kL + i], &QPushButton::clicked, this, [this, i] { OnHorAlign(i - 1); });
         QObject::connect(m_btn[kT + i], &QPushButton::clicked, this, [this, i] { OnVerAlign(i - 1); });
@@ -241,7 +245,8 @@ void CCustomFont::UpdateShow() {
     m_bRight = m_nHorAlign == 1;
     const bool states[6] = {m_bLeft, m_bCenter, m_bRight, m_bTop, m_bMiddle, m_bBottom};
     for (int i = 0; i < 6; ++i) m_btn[kL + i]->SetCheck(states[i]);
-    if (!m_cmbName->hasFocus()) m_cmbName->setCurrentIndex(m_cmbName->findText(m_strFontName, Qt::MatchFixedString));
+    if (!m_cmbName->hasFocus())
+        m_cmbName->setCurrentIndex(m_cmbName->findText(m_strFontName, Qt::MatchFixedString));
     m_bNotify = true;
 }
 

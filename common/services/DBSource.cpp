@@ -62,17 +62,37 @@ void CDBSource::SetRelativePath(const QString& text) {
     m_bRelativePath = 1;
 }
 
-void CDBSource::SetIpAddress(const QString& text) { Store(m_szIpAddress, text); }
-void CDBSource::SetDBName(const QString& text) { Store(m_szDBName, text); }
-void CDBSource::SetDSNName(const QString& text) { Store(m_szDSNName, text); }
-void CDBSource::SetUserName(const QString& text) { Store(m_szUserName, text); }
-void CDBSource::SetPsw(const QString& text) { Store(m_szPsw, text); }
+void CDBSource::SetIpAddress(const QString& text) {
+    Store(m_szIpAddress, text);
+}
+void CDBSource::SetDBName(const QString& text) {
+    Store(m_szDBName, text);
+}
+void CDBSource::SetDSNName(const QString& text) {
+    Store(m_szDSNName, text);
+}
+void CDBSource::SetUserName(const QString& text) {
+    Store(m_szUserName, text);
+}
+void CDBSource::SetPsw(const QString& text) {
+    Store(m_szPsw, text);
+}
 
-QString CDBSource::GetIpAddress() const { return Load(m_szIpAddress); }
-QString CDBSource::GetDBName() const { return Load(m_szDBName); }
-QString CDBSource::GetDSNName() const { return Load(m_szDSNName); }
-QString CDBSource::GetUserNameW() const { return Load(m_szUserName); }
-QString CDBSource::GetPsw() const { return Load(m_szPsw); }
+QString CDBSource::GetIpAddress() const {
+    return Load(m_szIpAddress);
+}
+QString CDBSource::GetDBName() const {
+    return Load(m_szDBName);
+}
+QString CDBSource::GetDSNName() const {
+    return Load(m_szDSNName);
+}
+QString CDBSource::GetUserNameW() const {
+    return Load(m_szUserName);
+}
+QString CDBSource::GetPsw() const {
+    return Load(m_szPsw);
+}
 
 QString CDBSource::GetFilePath(const QString& folder) const {
     const QString path = Load(m_szFilePath);
@@ -84,13 +104,20 @@ QString CDBSource::GetFilePath(const QString& folder) const {
 
 const char* CDBSource::FieldBytes(size_t offset) const {
     switch (offset) {
-    case 4: return m_szFilePath;
-    case 776: return m_szIpAddress;
-    case 808: return m_szDBName;
-    case 936: return m_szDSNName;
-    case 1064: return m_szUserName;
-    case 1192: return m_szPsw;
-    default: return nullptr;
+        case 4:
+            return m_szFilePath;
+        case 776:
+            return m_szIpAddress;
+        case 808:
+            return m_szDBName;
+        case 936:
+            return m_szDSNName;
+        case 1064:
+            return m_szUserName;
+        case 1192:
+            return m_szPsw;
+        default:
+            return nullptr;
     }
 }
 
@@ -104,7 +131,8 @@ HRESULT CDBSource::WriteImage(uint8_t (&image)[kImageSize]) const {
     std::memcpy(out + 936, m_szDSNName, sizeof m_szDSNName);
     std::memcpy(out + 1064, m_szUserName, sizeof m_szUserName);
     // m_szPsw stays zero: the password is kept sealed in the reserved bytes.
-    const QByteArray secrets[2] = {QByteArray(m_szPsw, qsizetype(strnlen(m_szPsw, sizeof m_szPsw))), m_connectSecret};
+    const QByteArray secrets[2] = {QByteArray(m_szPsw, qsizetype(strnlen(m_szPsw, sizeof m_szPsw))),
+                                   m_connectSecret};
     size_t at = kReserved + sizeof kSecretMark;
     bool any = false;
     for (const QByteArray& plain : secrets) {
@@ -119,8 +147,10 @@ HRESULT CDBSource::WriteImage(uint8_t (&image)[kImageSize]) const {
         std::memcpy(out + at + 2, sealed.constData(), size_t(sealed.size()));
         at += 2 + size_t(sealed.size());
     }
-    if (any) std::memcpy(out + kReserved, kSecretMark, sizeof kSecretMark);
-    else std::memset(out + kReserved, 0, kImageSize - kReserved);
+    if (any)
+        std::memcpy(out + kReserved, kSecretMark, sizeof kSecretMark);
+    else
+        std::memset(out + kReserved, 0, kImageSize - kReserved);
     std::memcpy(image, out, kImageSize);
     return S_OK;
 }
@@ -156,7 +186,8 @@ HRESULT CDBSource::ReadImage(const uint8_t* image, size_t size) {
         }
         if (!opened[0].isEmpty()) {
             std::memset(s.m_szPsw, 0, sizeof s.m_szPsw);
-            std::memcpy(s.m_szPsw, opened[0].constData(), std::min(size_t(opened[0].size()), sizeof s.m_szPsw - 1));
+            std::memcpy(s.m_szPsw, opened[0].constData(),
+                        std::min(size_t(opened[0].size()), sizeof s.m_szPsw - 1));
         }
         s.m_connectSecret = opened[1];
     }
@@ -180,23 +211,25 @@ uint32_t CDatabaseExtend::CurrentTick() const {
 QString CDatabaseExtend::GetConnectText(const CDBSource& source, const QString& folder) {
     std::string text;
     switch (source.GetDBType()) {
-    case DB_ACCESS:
-        text = "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ=" + Quote(source.GetFilePath(folder));
-        break;
-    case DB_ODBC_DSN:
-        text = ToAnsi(source.GetFilePath(folder));
-        if (!source.GetConnectSecret().isEmpty()) {
-            if (!text.empty() && text.back() != ';') text += ';';
-            text += source.GetConnectSecret().toStdString();
-        }
-        break;
-    case DB_SQL_SERVER:
-        text = "Driver={SQL Server};Database=" + Quote(source.GetDBName()) +
-               ";Server=" + lt::odbc::QuoteValue(ToAnsi(source.GetIpAddress() + QStringLiteral(",1433"))) +
-               ";DSN=" + Quote(source.GetDBName()) + ";UID=" + Quote(source.GetUserNameW()) +
-               "; PWD=" + Quote(source.GetPsw());
-        break;
-    default: break;
+        case DB_ACCESS:
+            text =
+                "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ=" + Quote(source.GetFilePath(folder));
+            break;
+        case DB_ODBC_DSN:
+            text = ToAnsi(source.GetFilePath(folder));
+            if (!source.GetConnectSecret().isEmpty()) {
+                if (!text.empty() && text.back() != ';') text += ';';
+                text += source.GetConnectSecret().toStdString();
+            }
+            break;
+        case DB_SQL_SERVER:
+            text = "Driver={SQL Server};Database=" + Quote(source.GetDBName()) + ";Server=" +
+                   lt::odbc::QuoteValue(ToAnsi(source.GetIpAddress() + QStringLiteral(",1433"))) +
+                   ";DSN=" + Quote(source.GetDBName()) + ";UID=" + Quote(source.GetUserNameW()) +
+                   "; PWD=" + Quote(source.GetPsw());
+            break;
+        default:
+            break;
     }
     return FromAnsi(text);
 }
@@ -285,44 +318,47 @@ bool CDatabaseExtend::ChooseDataSource(QString* error) {
     QStringList names;
     for (const auto& ds : lt::odbc::DataSources()) names << FromAnsi(ds.name);
     QString chosen;
-    if (!prompter->ChooseOne(QStringLiteral("Select Data Source"), names, chosen) || chosen.isEmpty()) return false;
-    return LT_SUCCEEDED(Connect(QStringLiteral("DSN=") + QString::fromStdString(lt::odbc::QuoteValue(ToAnsi(chosen))),
-                                error));
+    if (!prompter->ChooseOne(QStringLiteral("Select Data Source"), names, chosen) || chosen.isEmpty())
+        return false;
+    return LT_SUCCEEDED(Connect(
+        QStringLiteral("DSN=") + QString::fromStdString(lt::odbc::QuoteValue(ToAnsi(chosen))), error));
 }
 
 HRESULT CDatabaseExtend::OpenDatabase(CDBSource& source, const QString& folder, QString& error) {
     m_nDBType = source.GetDBType();
     switch (source.GetDBType()) {
-    case DB_ACCESS:
-        if (LT_FAILED(Connect(GetConnectText(source, folder), &error))) return lt::E_DBOPEN;
-        return S_OK;
-    case DB_ODBC_DSN:
-        if (!source.GetDSNName().isEmpty())
-            return LT_SUCCEEDED(Connect(GetConnectText(source, folder), &error)) ? S_OK : lt::E_DBODBCSOURCE;
-        Close();
-        if (!ChooseDataSource(&error)) return lt::E_DBODBCSOURCE;
-        {
-            // The completed text is kept without its password, which stays
-            // sealed beside it.
-            std::string secret;
-            const std::string stored =
-                lt::odbc::RemoveAttributes(m_connection->ConnectText(), {"PWD", "Password"}, &secret);
-            source.SetAbsolutePath(FromAnsi(stored));
-            source.SetConnectSecret(QByteArray::fromStdString(secret));
-            QString dsn;
-            const qsizetype at = FromAnsi(stored).indexOf(QStringLiteral("DSN="), 0, Qt::CaseInsensitive);
-            if (at >= 0) {
-                const QString rest = FromAnsi(stored).mid(at + 4);
-                const qsizetype end = rest.indexOf(u';');
-                if (end >= 0) dsn = rest.left(end);
+        case DB_ACCESS:
+            if (LT_FAILED(Connect(GetConnectText(source, folder), &error))) return lt::E_DBOPEN;
+            return S_OK;
+        case DB_ODBC_DSN:
+            if (!source.GetDSNName().isEmpty())
+                return LT_SUCCEEDED(Connect(GetConnectText(source, folder), &error)) ? S_OK
+                                                                                     : lt::E_DBODBCSOURCE;
+            Close();
+            if (!ChooseDataSource(&error)) return lt::E_DBODBCSOURCE;
+            {
+                // The completed text is kept without its password, which stays
+                // sealed beside it.
+                std::string secret;
+                const std::string stored =
+                    lt::odbc::RemoveAttributes(m_connection->ConnectText(), {"PWD", "Password"}, &secret);
+                source.SetAbsolutePath(FromAnsi(stored));
+                source.SetConnectSecret(QByteArray::fromStdString(secret));
+                QString dsn;
+                const qsizetype at = FromAnsi(stored).indexOf(QStringLiteral("DSN="), 0, Qt::CaseInsensitive);
+                if (at >= 0) {
+                    const QString rest = FromAnsi(stored).mid(at + 4);
+                    const qsizetype end = rest.indexOf(u';');
+                    if (end >= 0) dsn = rest.left(end);
+                }
+                source.SetDSNName(dsn);
             }
-            source.SetDSNName(dsn);
-        }
-        return S_OK;
-    case DB_SQL_SERVER:
-        Close();
-        return LT_SUCCEEDED(Connect(GetConnectText(source, folder), &error)) ? S_OK : lt::E_DBSQLSERVER;
-    default: return S_OK;
+            return S_OK;
+        case DB_SQL_SERVER:
+            Close();
+            return LT_SUCCEEDED(Connect(GetConnectText(source, folder), &error)) ? S_OK : lt::E_DBSQLSERVER;
+        default:
+            return S_OK;
     }
 }
 
@@ -330,24 +366,26 @@ int CDatabaseExtend::OpenDatabase(DatabaseType type, const QString& text) {
     m_nDBType = type;
     m_strOpenArg = text;
     switch (type) {
-    case DB_ACCESS: {
-        QString error;
-        const QString connect = QStringLiteral("ODBC;DRIVER={MICROSOFT ACCESS DRIVER (*.mdb)};DSN='';DBQ=") +
-                                QString::fromStdString(lt::odbc::QuoteValue(ToAnsi(text)));
-        if (LT_FAILED(Connect(connect, &error))) {
-            if (IHostPrompter* p = GetHostPrompter()) p->ShowMessage(error);
-            return 0;
+        case DB_ACCESS: {
+            QString error;
+            const QString connect =
+                QStringLiteral("ODBC;DRIVER={MICROSOFT ACCESS DRIVER (*.mdb)};DSN='';DBQ=") +
+                QString::fromStdString(lt::odbc::QuoteValue(ToAnsi(text)));
+            if (LT_FAILED(Connect(connect, &error))) {
+                if (IHostPrompter* p = GetHostPrompter()) p->ShowMessage(error);
+                return 0;
+            }
+            return 1;
         }
-        return 1;
-    }
-    case DB_ODBC_DSN:
-        Close();
-        return ChooseDataSource(nullptr) ? 1 : 0;
-    case DB_SQL_SERVER:
-    case DB_CONNECT_STRING:
-        Close();
-        return LT_SUCCEEDED(Connect(text, nullptr)) ? 1 : 0;
-    default: return 1;
+        case DB_ODBC_DSN:
+            Close();
+            return ChooseDataSource(nullptr) ? 1 : 0;
+        case DB_SQL_SERVER:
+        case DB_CONNECT_STRING:
+            Close();
+            return LT_SUCCEEDED(Connect(text, nullptr)) ? 1 : 0;
+        default:
+            return 1;
     }
 }
 
@@ -429,16 +467,20 @@ void CDatabaseExtend::GetTableNamesToStringArray(QStringList& names) {
 
 QString CDatabaseExtend::CellText(const lt::odbc::RowSet& set, int column, size_t row, bool markers) {
     switch (set.Status(row)) {
-    case lt::odbc::RowStatus::Deleted: return markers ? QStringLiteral("<DELETED>") : QString();
-    case lt::odbc::RowStatus::NoRow: return markers ? QStringLiteral("<NO_ROW>") : QString();
-    case lt::odbc::RowStatus::Valid: break;
+        case lt::odbc::RowStatus::Deleted:
+            return markers ? QStringLiteral("<DELETED>") : QString();
+        case lt::odbc::RowStatus::NoRow:
+            return markers ? QStringLiteral("<NO_ROW>") : QString();
+        case lt::odbc::RowStatus::Valid:
+            break;
     }
     if (set.IsNull(column, row)) return markers ? QStringLiteral("<NULL>") : QString();
     const char* v = set.Value(column, row);
     return FromAnsi(v, strlen(v));
 }
 
-int CDatabaseExtend::GetAllDataToStringArray(const QString& sql, QStringList& values, int& records, int& columns) {
+int CDatabaseExtend::GetAllDataToStringArray(const QString& sql, QStringList& values, int& records,
+                                             int& columns) {
     records = 0;
     columns = 0;
     lt::odbc::RowSet set(*m_connection, m_rowSetSize);

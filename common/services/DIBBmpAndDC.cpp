@@ -14,7 +14,9 @@ constexpr int64_t kMaxBytes = int64_t(512) << 20;
 
 CDIBBmpAndDC::CDIBBmpAndDC() = default;
 
-CDIBBmpAndDC::~CDIBBmpAndDC() { Destroy(); }
+CDIBBmpAndDC::~CDIBBmpAndDC() {
+    Destroy();
+}
 
 int32_t CDIBBmpAndDC::Create(QPaintDevice*, const BITMAPINFOHEADER* info) {
     Destroy();

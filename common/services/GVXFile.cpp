@@ -29,7 +29,9 @@ uint64_t PackSizeOf(int64_t width, int64_t height) {
     return pack <= 0xFFFFFFFFu ? pack : 0;
 }
 
-size_t Stride24(int32_t width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
+size_t Stride24(int32_t width) {
+    return (size_t(width) * 3 + 3) & ~size_t(3);
+}
 
 void PutHead(uint8_t* p, const SGVXHead& h) {
     std::memset(p, 0, CGVXFile::kHeadSize);
@@ -84,12 +86,17 @@ void PutFrameHead(uint8_t* p, const SGVXFrameHead& f) {
     lt::WriteLE64(p + 24, f.duration);
 }
 
-bool Holds(uint64_t start, uint64_t duration, uint64_t t) { return t >= start && t - start < duration; }
-bool Holds(uint32_t first, uint32_t count, uint32_t index) { return index >= first && index - first < count; }
+bool Holds(uint64_t start, uint64_t duration, uint64_t t) {
+    return t >= start && t - start < duration;
+}
+bool Holds(uint32_t first, uint32_t count, uint32_t index) {
+    return index >= first && index - first < count;
+}
 
 // Makes a finished rename durable.
 void SyncFolderOf(const QString& path) {
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -256,7 +263,8 @@ HRESULT CGVXFile::FinishWrite() {
         m_head.packSize = uint32_t(m_packSize);
         uint8_t bytes[kHeadSize];
         PutHead(bytes, m_head);
-        ok = m_save->seek(0) && m_save->write(reinterpret_cast<const char*>(bytes), kHeadSize) == qint64(kHeadSize) &&
+        ok = m_save->seek(0) &&
+             m_save->write(reinterpret_cast<const char*>(bytes), kHeadSize) == qint64(kHeadSize) &&
              m_save->commit();
         if (ok) SyncFolderOf(m_path);
     }
@@ -329,7 +337,8 @@ HRESULT CGVXFile::ReadPack(int64_t offset, bool wholePack) {
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (!m_file.seek(offset) || m_file.read(reinterpret_cast<char*>(m_pack.data()), qint64(bytes)) != qint64(bytes))
+    if (!m_file.seek(offset) ||
+        m_file.read(reinterpret_cast<char*>(m_pack.data()), qint64(bytes)) != qint64(bytes))
         return E_FAIL;
     m_packHead = GetPackHead(m_pack.data());
     if (wholePack) {
@@ -340,9 +349,13 @@ HRESULT CGVXFile::ReadPack(int64_t offset, bool wholePack) {
     return S_OK;
 }
 
-HRESULT CGVXFile::Seek2(uint32_t index, int64_t fromOffset) { return SeekWhere(false, index, fromOffset); }
+HRESULT CGVXFile::Seek2(uint32_t index, int64_t fromOffset) {
+    return SeekWhere(false, index, fromOffset);
+}
 
-HRESULT CGVXFile::Seek(uint64_t time, int64_t fromOffset) { return SeekWhere(true, time, fromOffset); }
+HRESULT CGVXFile::Seek(uint64_t time, int64_t fromOffset) {
+    return SeekWhere(true, time, fromOffset);
+}
 
 // Reads pack headers from the given one on until one holds the frame, then
 // the whole of that pack.
@@ -350,8 +363,9 @@ HRESULT CGVXFile::SeekWhere(bool byTime, uint64_t key, int64_t fromOffset) {
     if (m_fileLength <= int64_t(kHeadSize + kPackHeadSize)) return E_FAIL;
     for (int64_t at = fromOffset; at + int64_t(kPackHeadSize) <= m_fileLength; at += int64_t(m_packSize)) {
         if (LT_FAILED(ReadPack(at, false))) return E_FAIL;
-        const bool holds = byTime ? Holds(m_packHead.startTime, m_packHead.duration, key)
-                                  : key <= 0xFFFFFFFFu && Holds(m_packHead.firstIndex, m_packHead.count, uint32_t(key));
+        const bool holds =
+            byTime ? Holds(m_packHead.startTime, m_packHead.duration, key)
+                   : key <= 0xFFFFFFFFu && Holds(m_packHead.firstIndex, m_packHead.count, uint32_t(key));
         if (holds) return ReadPack(at, true);
     }
     return E_FAIL;
@@ -405,7 +419,8 @@ HRESULT CGVXFile::ReadPictureWhere(bool byTime, uint64_t key, uint8_t* out, size
         const uint64_t rest = f.length - present;
         if (LT_FAILED(ReadPack(m_packOffset + int64_t(m_packSize), true)) || m_packHead.continuation != rest)
             return E_FAIL;
-        jpeg.insert(jpeg.end(), m_pack.begin() + kPackHeadSize, m_pack.begin() + int64_t(kPackHeadSize + rest));
+        jpeg.insert(jpeg.end(), m_pack.begin() + kPackHeadSize,
+                    m_pack.begin() + int64_t(kPackHeadSize + rest));
         return Convert2BmpBuf(jpeg.data(), jpeg.size(), out, outSize);
     }
     return E_FAIL;
@@ -418,12 +433,14 @@ HRESULT CGVXFile::Convert2BmpBuf(const uint8_t* jpeg, size_t length, uint8_t* ou
     if (outSize < bytes24 || (m_outputForm != 0 && outSize < m_frameBytes)) return E_FAIL;
     if (!m_decoder && !(m_decoder = tjInitDecompress())) return E_FAIL;
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(m_decoder, jpeg, (unsigned long)length, &width, &height, &subsampling, &colorspace) != 0 ||
+    if (tjDecompressHeader3(m_decoder, jpeg, (unsigned long)length, &width, &height, &subsampling,
+                            &colorspace) != 0 ||
         width != m_width || height != m_height)
         return E_FAIL;
     const int flags = TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     if (m_outputForm == 0)
-        return tjDecompress2(m_decoder, jpeg, (unsigned long)length, out, width, int(stride), height, TJPF_BGR, flags) == 0
+        return tjDecompress2(m_decoder, jpeg, (unsigned long)length, out, width, int(stride), height,
+                             TJPF_BGR, flags) == 0
                    ? S_OK
                    : E_FAIL;
     try {
@@ -431,8 +448,8 @@ HRESULT CGVXFile::Convert2BmpBuf(const uint8_t* jpeg, size_t length, uint8_t* ou
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    if (tjDecompress2(m_decoder, jpeg, (unsigned long)length, m_decoded.data(), width, int(stride), height, TJPF_BGR,
-                      flags) != 0)
+    if (tjDecompress2(m_decoder, jpeg, (unsigned long)length, m_decoded.data(), width, int(stride), height,
+                      TJPF_BGR, flags) != 0)
         return E_FAIL;
     for (int32_t y = 0; y < m_height; ++y) {
         const uint8_t* src = m_decoded.data() + size_t(y) * stride;
@@ -490,7 +507,8 @@ HRESULT CGVXFile::ReadNextPicture(uint64_t step, uint8_t* out, size_t outSize) {
     const bool current = m_packOffset >= 0 && Holds(m_packHead.startTime, m_packHead.duration, target);
     if (!current) {
         const bool after = m_packOffset >= 0 && target >= m_packHead.startTime;
-        if (LT_FAILED(Seek(target, after ? m_packOffset + int64_t(m_packSize) : int64_t(kHeadSize)))) return E_FAIL;
+        if (LT_FAILED(Seek(target, after ? m_packOffset + int64_t(m_packSize) : int64_t(kHeadSize))))
+            return E_FAIL;
     }
     const HRESULT hr = ReadPictureByTime(target, out, outSize, nullptr);
     if (LT_SUCCEEDED(hr)) m_runningTime += step;
@@ -523,14 +541,16 @@ HRESULT CGVXFile::OpenForReadAndWrite() {
     return S_OK;
 }
 
-void CGVXFile::Close() { m_file.close(); }
+void CGVXFile::Close() {
+    m_file.close();
+}
 
 HRESULT CGVXFile::WriteHead(const SGVXHead& head) {
     if (!m_file.isOpen() || !(m_file.openMode() & QIODevice::WriteOnly)) return E_FAIL;
     uint8_t bytes[kHeadSize];
     PutHead(bytes, head);
-    if (!m_file.seek(0) || m_file.write(reinterpret_cast<const char*>(bytes), kHeadSize) != qint64(kHeadSize) ||
-        !m_file.flush())
+    if (!m_file.seek(0) ||
+        m_file.write(reinterpret_cast<const char*>(bytes), kHeadSize) != qint64(kHeadSize) || !m_file.flush())
         return E_FAIL;
     m_fileLength = std::max<int64_t>(m_fileLength, kHeadSize);
     return S_OK;

@@ -44,7 +44,8 @@ QTcpSocket* CLQdBase::Socket() {
     QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket, [this] { OnClose(0); });
     QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_socket, [this](QAbstractSocket::SocketError e) {
         // A connect that fails ends with an error and no disconnected signal.
-        if (m_socket->state() != QAbstractSocket::ConnectedState && e != QAbstractSocket::RemoteHostClosedError)
+        if (m_socket->state() != QAbstractSocket::ConnectedState &&
+            e != QAbstractSocket::RemoteHostClosedError)
             OnConnect(int(e) + 1);
     });
     return m_socket;
@@ -59,7 +60,9 @@ void CLQdBase::CloseSocket() {
     m_wanted = kHeaderSize;
 }
 
-HRESULT CLQdBase::OnReceiveMessage(const uint8_t*) { return S_OK; }
+HRESULT CLQdBase::OnReceiveMessage(const uint8_t*) {
+    return S_OK;
+}
 
 HRESULT CLQdBase::SendMessageW(const uint8_t* message) {
     if (!message) return E_POINTER;
@@ -80,7 +83,8 @@ HRESULT CLQdBase::SendMessageW(const uint8_t* message) {
 
 void CLQdBase::SendPending() {
     while (m_socket && m_sendOffset < m_send.size() && m_socket->bytesToWrite() < kSocketChunk) {
-        const qint64 n = std::min<qint64>(m_send.size() - m_sendOffset, kSocketChunk - m_socket->bytesToWrite());
+        const qint64 n =
+            std::min<qint64>(m_send.size() - m_sendOffset, kSocketChunk - m_socket->bytesToWrite());
         const qint64 sent = m_socket->write(m_send.constData() + m_sendOffset, n);
         if (sent < 0) {
             OnClose(1);
@@ -141,7 +145,9 @@ void CLQdBase::OnReceive(int error) {
 
 void CLQdBase::OnConnect(int) {}
 
-void CLQdBase::OnClose(int) { CloseSocket(); }
+void CLQdBase::OnClose(int) {
+    CloseSocket();
+}
 
 // ---- client ------------------------------------------------------------------------
 

@@ -8,8 +8,10 @@ CListTables::~CListTables() {
 }
 
 void CListTables::ReleaseTableHeadList() {
-    if (m_nTableType == GeneralTable) delete m_pHeadList.pHeads;
-    else if (m_nTableType == DBTable) delete m_pHeadList.pDBHeads;
+    if (m_nTableType == GeneralTable)
+        delete m_pHeadList.pHeads;
+    else if (m_nTableType == DBTable)
+        delete m_pHeadList.pDBHeads;
     m_pHeadList.pHeads = nullptr;
 }
 
@@ -24,16 +26,20 @@ void CListTables::ClearTableCell(TableCellList* cells) {
 PTableHeadList CListTables::CreateTableHeadList(int32_t type) {
     ReleaseTableHeadList();
     m_nTableType = type;
-    if (type == GeneralTable) m_pHeadList.pHeads = new TableHeadList;
-    else if (type == DBTable) m_pHeadList.pDBHeads = new DBTableHeadList;
+    if (type == GeneralTable)
+        m_pHeadList.pHeads = new TableHeadList;
+    else if (type == DBTable)
+        m_pHeadList.pDBHeads = new DBTableHeadList;
     return m_pHeadList;
 }
 
 PTableHeadList CListTables::PostCreateTableHeadList(int32_t type) {
     m_nTableType = type;
     if (!m_pHeadList.pHeads) {
-        if (type == GeneralTable) m_pHeadList.pHeads = new TableHeadList;
-        else if (type == DBTable) m_pHeadList.pDBHeads = new DBTableHeadList;
+        if (type == GeneralTable)
+            m_pHeadList.pHeads = new TableHeadList;
+        else if (type == DBTable)
+            m_pHeadList.pDBHeads = new DBTableHeadList;
     }
     return m_pHeadList;
 }
@@ -108,7 +114,8 @@ int CListTables::InsertTableHead(int index, const _DBTable_Head* head) {
 }
 
 int CListTables::InsertTableHead(int index, intptr_t head) {
-    if (m_nTableType == GeneralTable) return InsertTableHead(index, reinterpret_cast<const _Table_Head*>(head));
+    if (m_nTableType == GeneralTable)
+        return InsertTableHead(index, reinterpret_cast<const _Table_Head*>(head));
     if (m_nTableType == DBTable) {
         InsertTableHead(index, reinterpret_cast<const _DBTable_Head*>(head));
         return 1;
@@ -181,8 +188,10 @@ void CListTables::RemoveAllTables() {
 
 void CListTables::RemoveAllTableHeads() {
     if (!m_pHeadList.pHeads) return;
-    if (m_nTableType == GeneralTable) m_pHeadList.pHeads->clear();
-    else if (m_nTableType == DBTable) m_pHeadList.pDBHeads->clear();
+    if (m_nTableType == GeneralTable)
+        m_pHeadList.pHeads->clear();
+    else if (m_nTableType == DBTable)
+        m_pHeadList.pDBHeads->clear();
 }
 
 void CListTables::Remove_All_Head_Tables() {
@@ -204,8 +213,10 @@ void CListTables::RemoveTableAt(int index) {
 
 void CListTables::RemoveTableHeadAt(int index) {
     if (index < 0 || index >= GetHeadCount()) return;
-    if (m_nTableType == GeneralTable) m_pHeadList.pHeads->removeAt(index);
-    else m_pHeadList.pDBHeads->removeAt(index);
+    if (m_nTableType == GeneralTable)
+        m_pHeadList.pHeads->removeAt(index);
+    else
+        m_pHeadList.pDBHeads->removeAt(index);
 }
 
 void CListTables::Remove_Head_Table_Tail() {
@@ -260,8 +271,10 @@ int CListTables::CloneListTables(CListTables* target) const {
     const int n = std::min(GetHeadCount(), GetTableCount());
     for (int i = 0; i < n; ++i) {
         target->PostCreateTableHeadList(m_nTableType);
-        if (m_nTableType == GeneralTable) target->AddTableHeadAtTail(&(*m_pHeadList.pHeads)[i]);
-        else target->AddTableHeadAtTail(&(*m_pHeadList.pDBHeads)[i]);
+        if (m_nTableType == GeneralTable)
+            target->AddTableHeadAtTail(&(*m_pHeadList.pHeads)[i]);
+        else
+            target->AddTableHeadAtTail(&(*m_pHeadList.pDBHeads)[i]);
         target->AddTableAtTail(*(*m_pTableList)[i]);
     }
     return 1;

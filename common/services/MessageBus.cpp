@@ -25,7 +25,8 @@ void MessageBus::Listen(QObject* receiver, MessageHandler handler) {
     QMutexLocker hold(&r.lock);
     r.handlers.insert(receiver, std::make_shared<MessageHandler>(std::move(handler)));
     if (!r.watches.contains(receiver))
-        r.watches.insert(receiver, QObject::connect(receiver, &QObject::destroyed, [receiver] { Forget(receiver); }));
+        r.watches.insert(receiver,
+                         QObject::connect(receiver, &QObject::destroyed, [receiver] { Forget(receiver); }));
 }
 
 void MessageBus::Forget(QObject* receiver) {

@@ -26,13 +26,18 @@ public:
 protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
-        case PdmDpiX:
-        case PdmPhysicalDpiX: return m_dpiX;
-        case PdmDpiY:
-        case PdmPhysicalDpiY: return m_dpiY;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 0;
+            case PdmDpiX:
+            case PdmPhysicalDpiX:
+                return m_dpiX;
+            case PdmDpiY:
+            case PdmPhysicalDpiY:
+                return m_dpiY;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(devicePixelRatioFScale());
+            default:
+                return 0;
         }
     }
 
@@ -114,10 +119,17 @@ void CRichEditCtrlEx::ChangeSelectionUnderLine(int on) {
 void CRichEditCtrlEx::SetAlignment(int alignment) {
     Qt::Alignment a;
     switch (alignment) {
-    case 1: a = Qt::AlignLeft; break;
-    case 2: a = Qt::AlignRight; break;
-    case 3: a = Qt::AlignHCenter; break;
-    default: return;
+        case 1:
+            a = Qt::AlignLeft;
+            break;
+        case 2:
+            a = Qt::AlignRight;
+            break;
+        case 3:
+            a = Qt::AlignHCenter;
+            break;
+        default:
+            return;
     }
     setAlignment(a);
 }
@@ -126,25 +138,27 @@ void CRichEditCtrlEx::WrapChanged(int mode, int lineWidth) {
     if (mode < 0 || mode > 2) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     switch (mode) {
-    case 0:
-        m_dcTarget.reset();
-        setLineWrapMode(QTextEdit::NoWrap);
-        break;
-    case 1:
-        m_dcTarget.reset();
-        setLineWrapMode(QTextEdit::WidgetWidth);
-        break;
-    case 2: {
-        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-        if (!printer.isNull()) m_dcTarget = std::make_unique<QPrinter>(printer);
-        else m_dcTarget = std::make_unique<ScreenDevice>(this);
-        // The line is as long as lineWidth twips are on the target, shown at
-        // the display's scale.
-        const double inches = lineWidth / 1440.0;
-        setLineWrapMode(QTextEdit::FixedPixelWidth);
-        setLineWrapColumnOrWidth(int(std::lround(inches * logicalDpiX())));
-        break;
-    }
+        case 0:
+            m_dcTarget.reset();
+            setLineWrapMode(QTextEdit::NoWrap);
+            break;
+        case 1:
+            m_dcTarget.reset();
+            setLineWrapMode(QTextEdit::WidgetWidth);
+            break;
+        case 2: {
+            const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+            if (!printer.isNull())
+                m_dcTarget = std::make_unique<QPrinter>(printer);
+            else
+                m_dcTarget = std::make_unique<ScreenDevice>(this);
+            // The line is as long as lineWidth twips are on the target, shown at
+            // the display's scale.
+            const double inches = lineWidth / 1440.0;
+            setLineWrapMode(QTextEdit::FixedPixelWidth);
+            setLineWrapColumnOrWidth(int(std::lround(inches * logicalDpiX())));
+            break;
+        }
     }
     QApplication::restoreOverrideCursor();
 }
@@ -191,10 +205,12 @@ CFileDialogEx::CFileDialogEx(int open, const QString& defaultExtension, const QS
     : QFileDialog(parent) {
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    if (open) setFileMode(flags & kAllowMultiSelect ? QFileDialog::ExistingFiles
-                          : flags & kFileMustExist ? QFileDialog::ExistingFile
-                                                   : QFileDialog::AnyFile);
-    else setFileMode(QFileDialog::AnyFile);
+    if (open)
+        setFileMode(flags & kAllowMultiSelect ? QFileDialog::ExistingFiles
+                    : flags & kFileMustExist  ? QFileDialog::ExistingFile
+                                              : QFileDialog::AnyFile);
+    else
+        setFileMode(QFileDialog::AnyFile);
     if (!defaultExtension.isEmpty()) setDefaultSuffix(defaultExtension);
     const QStringList filters = ConvertFilter(filter);
     if (!filters.isEmpty()) setNameFilters(filters);

@@ -37,9 +37,9 @@ int32_t GetI32(const uint8_t* p) {
 template <typename H>
 void PutGrid(uint8_t* p, const H& h) {
     PutFont(p, h.lfTitleFont);
-    const int32_t v[8] = {int32_t(h.clrTitleText), int32_t(h.clrTitleBack), h.nRows, h.nCols,
-                          h.nTotalHeight,          h.nTotalWidth,           std::max(h.nLineWidth, 1),
-                          int32_t(h.clrLine)};
+    const int32_t v[8] = {
+        int32_t(h.clrTitleText), int32_t(h.clrTitleBack),   h.nRows,           h.nCols, h.nTotalHeight,
+        h.nTotalWidth,           std::max(h.nLineWidth, 1), int32_t(h.clrLine)};
     for (int i = 0; i < 8; ++i) PutI32(p + 92 + 4 * i, v[i]);
 }
 
@@ -95,9 +95,10 @@ void PutCell(uint8_t* p, const _Table_Cell& c, int32_t type) {
         PutText(p + 8, c.szText, 4096);
     }
     PutFont(p + 8200, c.lfFont);
-    const int32_t v[13] = {c.nTextAlign,   int32_t(c.clrText), int32_t(c.clrBack), c.nRowHeight,  c.nColWidth,
-                           c.bMerged,      c.bMergeWithOthers, c.nMergeMinRow,     c.nMergeMinCol, c.nMergeMaxRow,
-                           c.nMergeMaxCol, c.nMergeHeight,     c.nMergeWidth};
+    const int32_t v[13] = {c.nTextAlign,   int32_t(c.clrText), int32_t(c.clrBack), c.nRowHeight,
+                           c.nColWidth,    c.bMerged,          c.bMergeWithOthers, c.nMergeMinRow,
+                           c.nMergeMinCol, c.nMergeMaxRow,     c.nMergeMaxCol,     c.nMergeHeight,
+                           c.nMergeWidth};
     for (int i = 0; i < 13; ++i) PutI32(p + 8292 + 4 * i, v[i]);
 }
 
@@ -111,10 +112,19 @@ void GetCell(const uint8_t* p, _Table_Cell& c, int32_t type) {
         GetText(p + 8, c.szText, 4096);
     }
     c.lfFont = GetFont(p + 8200);
-    int32_t* v[13] = {&c.nTextAlign,   reinterpret_cast<int32_t*>(&c.clrText), reinterpret_cast<int32_t*>(&c.clrBack),
-                      &c.nRowHeight,   &c.nColWidth,     &c.bMerged,      &c.bMergeWithOthers,
-                      &c.nMergeMinRow, &c.nMergeMinCol,  &c.nMergeMaxRow, &c.nMergeMaxCol,
-                      &c.nMergeHeight, &c.nMergeWidth};
+    int32_t* v[13] = {&c.nTextAlign,
+                      reinterpret_cast<int32_t*>(&c.clrText),
+                      reinterpret_cast<int32_t*>(&c.clrBack),
+                      &c.nRowHeight,
+                      &c.nColWidth,
+                      &c.bMerged,
+                      &c.bMergeWithOthers,
+                      &c.nMergeMinRow,
+                      &c.nMergeMinCol,
+                      &c.nMergeMaxRow,
+                      &c.nMergeMaxCol,
+                      &c.nMergeHeight,
+                      &c.nMergeWidth};
     for (int i = 0; i < 13; ++i) *v[i] = GetI32(p + 8292 + 4 * i);
 }
 
@@ -214,8 +224,10 @@ void* CTableFileOperation::GetTableHead() {
 
 void CTableFileOperation::SetTableHead(const void* head) {
     if (!head) return;
-    if (m_nType == GeneralTable) m_head = *static_cast<const _Table_Head*>(head);
-    else if (m_nType == DBTable) m_dbHead = *static_cast<const _DBTable_Head*>(head);
+    if (m_nType == GeneralTable)
+        m_head = *static_cast<const _Table_Head*>(head);
+    else if (m_nType == DBTable)
+        m_dbHead = *static_cast<const _DBTable_Head*>(head);
 }
 
 void CTableFileOperation::SetTableCells(const TableCellList& cells) {
@@ -224,8 +236,10 @@ void CTableFileOperation::SetTableCells(const TableCellList& cells) {
 
 int64_t CTableFileOperation::CellCount() const {
     int32_t rows = 0, cols = 0;
-    if (m_nType == GeneralTable) rows = m_head.nRows, cols = m_head.nCols;
-    else if (m_nType == DBTable) rows = m_dbHead.nRows, cols = m_dbHead.nCols;
+    if (m_nType == GeneralTable)
+        rows = m_head.nRows, cols = m_head.nCols;
+    else if (m_nType == DBTable)
+        rows = m_dbHead.nRows, cols = m_dbHead.nCols;
     if (rows < 2 || cols < 2) return 0;
     return int64_t(rows - 1) * int64_t(cols - 1);
 }

@@ -50,11 +50,16 @@ void CTimeEdit::GetTime(int& h, int& m, int& s, int& ms) const {
 
 int CTimeEdit::GetSegValue(int seg) const {
     switch (seg) {
-    case SegH: return m_time.nH;
-    case SegM: return m_time.nM;
-    case SegS: return m_time.nS;
-    case SegMS: return m_time.nMS;
-    default: return 0;
+        case SegH:
+            return m_time.nH;
+        case SegM:
+            return m_time.nM;
+        case SegS:
+            return m_time.nS;
+        case SegMS:
+            return m_time.nMS;
+        default:
+            return 0;
     }
 }
 
@@ -78,18 +83,34 @@ void CTimeEdit::_SetSegValue(int seg, int v) {
     if (seg < SegH || seg > SegMS) return;
     v = std::clamp(v, 0, kTop[seg]);
     switch (seg) {
-    case SegH: m_time.nH = v; break;
-    case SegM: m_time.nM = v; break;
-    case SegS: m_time.nS = v; break;
-    case SegMS: m_time.nMS = v; break;
+        case SegH:
+            m_time.nH = v;
+            break;
+        case SegM:
+            m_time.nM = v;
+            break;
+        case SegS:
+            m_time.nS = v;
+            break;
+        case SegMS:
+            m_time.nMS = v;
+            break;
     }
     _CheckMinMax();
 }
 
-void CTimeEdit::_SetH(int v) { _SetSegValue(SegH, v); }
-void CTimeEdit::_SetM(int v) { _SetSegValue(SegM, v); }
-void CTimeEdit::_SetS(int v) { _SetSegValue(SegS, v); }
-void CTimeEdit::_SetMS(int v) { _SetSegValue(SegMS, v); }
+void CTimeEdit::_SetH(int v) {
+    _SetSegValue(SegH, v);
+}
+void CTimeEdit::_SetM(int v) {
+    _SetSegValue(SegM, v);
+}
+void CTimeEdit::_SetS(int v) {
+    _SetSegValue(SegS, v);
+}
+void CTimeEdit::_SetMS(int v) {
+    _SetSegValue(SegMS, v);
+}
 
 void CTimeEdit::_SetTime(int h, int m, int s) {
     m_time.nH = std::clamp(h, 0, 99);
@@ -154,22 +175,46 @@ bool CTimeEdit::_CheckMinMax() {
     return false;
 }
 
-void CTimeEdit::SetH(int v) { _SetH(v), Rewrite(); }
-void CTimeEdit::SetM(int v) { _SetM(v), Rewrite(); }
-void CTimeEdit::SetS(int v) { _SetS(v), Rewrite(); }
-void CTimeEdit::SetMS(int v) { _SetMS(v), Rewrite(); }
-void CTimeEdit::SetTime(int h, int m, int s) { _SetTime(h, m, s), Rewrite(); }
-void CTimeEdit::SetTime(int h, int m, int s, int ms) { _SetTime(h, m, s, ms), Rewrite(); }
-void CTimeEdit::SetSegValue(int seg, int v) { _SetSegValue(seg, v), Rewrite(); }
-void CTimeEdit::SetTotalInMS(int64_t t) { _SetTotalInMS(t), Rewrite(); }
-void CTimeEdit::SetTotalInS(int64_t t) { _SetTotalInS(t), Rewrite(); }
-void CTimeEdit::SetTotalIn100NS(uint64_t v) { _SetTotalIn100NS(v), Rewrite(); }
-void CTimeEdit::SetTotalInFileTime(const FILETIME& ft) { _SetTotalInFileTime(ft), Rewrite(); }
+void CTimeEdit::SetH(int v) {
+    _SetH(v), Rewrite();
+}
+void CTimeEdit::SetM(int v) {
+    _SetM(v), Rewrite();
+}
+void CTimeEdit::SetS(int v) {
+    _SetS(v), Rewrite();
+}
+void CTimeEdit::SetMS(int v) {
+    _SetMS(v), Rewrite();
+}
+void CTimeEdit::SetTime(int h, int m, int s) {
+    _SetTime(h, m, s), Rewrite();
+}
+void CTimeEdit::SetTime(int h, int m, int s, int ms) {
+    _SetTime(h, m, s, ms), Rewrite();
+}
+void CTimeEdit::SetSegValue(int seg, int v) {
+    _SetSegValue(seg, v), Rewrite();
+}
+void CTimeEdit::SetTotalInMS(int64_t t) {
+    _SetTotalInMS(t), Rewrite();
+}
+void CTimeEdit::SetTotalInS(int64_t t) {
+    _SetTotalInS(t), Rewrite();
+}
+void CTimeEdit::SetTotalIn100NS(uint64_t v) {
+    _SetTotalIn100NS(v), Rewrite();
+}
+void CTimeEdit::SetTotalInFileTime(const FILETIME& ft) {
+    _SetTotalInFileTime(ft), Rewrite();
+}
 
 void CTimeEdit::WriteToString(QString& text, const SEditTime& t) const {
     char buf[32];
-    if (m_nForm == 1) std::snprintf(buf, sizeof buf, "%2d:%.2d:%.2d:%.3d", t.nH, t.nM, t.nS, t.nMS);
-    else std::snprintf(buf, sizeof buf, "%2d:%.2d:%.2d", t.nH, t.nM, t.nS);
+    if (m_nForm == 1)
+        std::snprintf(buf, sizeof buf, "%2d:%.2d:%.2d:%.3d", t.nH, t.nM, t.nS, t.nMS);
+    else
+        std::snprintf(buf, sizeof buf, "%2d:%.2d:%.2d", t.nH, t.nM, t.nS);
     text = QString::fromLatin1(buf);
 }
 
@@ -285,13 +330,15 @@ void CTimeEdit::TellParentChanged() {
 void CTimeEdit::AddMinutes(int a) {
     int m = m_time.nM + a;
     if (m >= 60) {
-        if (m_time.nH == 99) m = 59;
+        if (m_time.nH == 99)
+            m = 59;
         else {
             m_time.nH = std::min(99, m_time.nH + m / 60);
             m %= 60;
         }
     } else if (m < 0) {
-        if (m_time.nH == 0) m = 0;
+        if (m_time.nH == 0)
+            m = 0;
         else {
             const int borrow = (-m + 59) / 60;
             m += borrow * 60;
@@ -304,14 +351,16 @@ void CTimeEdit::AddMinutes(int a) {
 void CTimeEdit::AddSeconds(int a) {
     int s = m_time.nS + a;
     if (s >= 60) {
-        if (m_time.nH == 99 && m_time.nM == 59) s = 59;
+        if (m_time.nH == 99 && m_time.nM == 59)
+            s = 59;
         else {
             const int carry = s / 60;
             s %= 60;
             AddMinutes(carry);
         }
     } else if (s < 0) {
-        if (m_time.nH == 0 && m_time.nM == 0) s = 0;
+        if (m_time.nH == 0 && m_time.nM == 0)
+            s = 0;
         else {
             const int borrow = (-s + 59) / 60;
             s += borrow * 60;
@@ -323,30 +372,39 @@ void CTimeEdit::AddSeconds(int a) {
 
 void CTimeEdit::AddRaw(int seg, int amount) {
     switch (seg) {
-    case SegH: m_time.nH = std::clamp(m_time.nH + amount, 0, 99); break;
-    case SegM: AddMinutes(amount); break;
-    case SegS: AddSeconds(amount); break;
-    case SegMS: {
-        int ms = m_time.nMS + amount;
-        if (ms >= 1000) {
-            if (m_time.nH == 99 && m_time.nM == 59 && m_time.nS == 59) ms = 999;
-            else {
-                const int carry = ms / 1000;
-                ms %= 1000;
-                AddSeconds(carry);
+        case SegH:
+            m_time.nH = std::clamp(m_time.nH + amount, 0, 99);
+            break;
+        case SegM:
+            AddMinutes(amount);
+            break;
+        case SegS:
+            AddSeconds(amount);
+            break;
+        case SegMS: {
+            int ms = m_time.nMS + amount;
+            if (ms >= 1000) {
+                if (m_time.nH == 99 && m_time.nM == 59 && m_time.nS == 59)
+                    ms = 999;
+                else {
+                    const int carry = ms / 1000;
+                    ms %= 1000;
+                    AddSeconds(carry);
+                }
+            } else if (ms < 0) {
+                if (m_time.nH == 0 && m_time.nM == 0 && m_time.nS == 0)
+                    ms = 0;
+                else {
+                    const int borrow = (-ms + 999) / 1000;
+                    ms += borrow * 1000;
+                    AddSeconds(-borrow);
+                }
             }
-        } else if (ms < 0) {
-            if (m_time.nH == 0 && m_time.nM == 0 && m_time.nS == 0) ms = 0;
-            else {
-                const int borrow = (-ms + 999) / 1000;
-                ms += borrow * 1000;
-                AddSeconds(-borrow);
-            }
+            m_time.nMS = ms;
+            break;
         }
-        m_time.nMS = ms;
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
 }
 
@@ -437,15 +495,19 @@ void CTimeEdit::Character(QChar c) {
         } else if (part.startsWith(u' ')) {
             part = part.mid(1) + c;
             ValidateString(seg, part);
-            if (seg == SegMS || part.startsWith(u' ') || (m_nForm == 0 && seg == SegS)) caret = SegEnd(seg);
-            else nextSel = seg + 1;
+            if (seg == SegMS || part.startsWith(u' ') || (m_nForm == 0 && seg == SegS))
+                caret = SegEnd(seg);
+            else
+                nextSel = seg + 1;
         } else {
             return;  // a full segment takes no more digits
         }
         t.replace(start, len, part);
         setText(t);
-        if (nextSel != SegNone) SetSelSeg(nextSel);
-        else setCursorPosition(caret);
+        if (nextSel != SegNone)
+            SetSelSeg(nextSel);
+        else
+            setCursorPosition(caret);
     }
     SEditTime parsed;
     if (ReadFromString(text(), parsed)) {
@@ -513,8 +575,10 @@ void CTimeEdit::focusOutEvent(QFocusEvent* e) {
 void CTimeEdit::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
     char buf[48];
-    if (m_nForm == 1) std::snprintf(buf, sizeof buf, "%.3f s", GetTotalInMS() / 1000.0);
-    else std::snprintf(buf, sizeof buf, "%d s", GetTotalInS());
+    if (m_nForm == 1)
+        std::snprintf(buf, sizeof buf, "%.3f s", GetTotalInMS() / 1000.0);
+    else
+        std::snprintf(buf, sizeof buf, "%d s", GetTotalInS());
     menu.addAction(QString::fromLatin1(buf));
     const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(0, 0)) : e->globalPos();
     menu.exec(at);

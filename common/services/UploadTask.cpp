@@ -1,6 +1,5 @@
 #include "zk4common/UploadTask.h"
 
-
 #include "lt/guid.h"
 #include "lt/quuid.h"
 #include "zk4common/XMLHelper.h"
@@ -9,12 +8,15 @@ namespace {
 
 // The declaration names the encoding in upper case, unlike the helper's default.
 HRESULT StartDocument(CXMLHelper& xml, const char* root, XmlNode* node) {
-    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1></%1>").arg(QLatin1String(root));
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1></%1>").arg(QLatin1String(root));
     const HRESULT hr = xml.LoadXMLString(text, node);
     return hr == S_OK ? S_OK : E_FAIL;
 }
 
-QString NewId() { return QString::fromStdString(lt::GuidToString(lt::NewRandomGuid())); }
+QString NewId() {
+    return QString::fromStdString(lt::GuidToString(lt::NewRandomGuid()));
+}
 
 }  // namespace
 

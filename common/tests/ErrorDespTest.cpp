@@ -4,12 +4,9 @@
 
 TEST(ErrorDesp, KnownCodesGiveTheirKeys) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0xE0830001, "IDS_ERROR_UNKNOWN"},
-        {0xE0830006, "IDS_ERROR_OutOfMemeroy"},
-        {0xE083001D, "IDS_ERROR_InvalidIndex"},
-        {0xE083020D, "IDS_ERROR_NicReadTimeOut"},
-        {0xE0830402, "IDS_ERROR_NoExceInstalled"},
-        {0xE0830403, "IDS_ERROR_NoWordInstalled"},
+        {0xE0830001, "IDS_ERROR_UNKNOWN"},         {0xE0830006, "IDS_ERROR_OutOfMemeroy"},
+        {0xE083001D, "IDS_ERROR_InvalidIndex"},    {0xE083020D, "IDS_ERROR_NicReadTimeOut"},
+        {0xE0830402, "IDS_ERROR_NoExceInstalled"}, {0xE0830403, "IDS_ERROR_NoWordInstalled"},
     };
     for (auto [code, key] : cases) {
         QString text;

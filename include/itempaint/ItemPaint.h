@@ -10,8 +10,8 @@
 #include <QtCore/QString>
 
 #include "itempaint/IItemPaint.h"
-#include "lt/compat.h"
 #include "itempaint_export.h"
+#include "lt/compat.h"
 
 class ID3D;
 struct IAudio;

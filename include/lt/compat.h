@@ -13,9 +13,15 @@ using COLORREF = uint32_t;  // 0x00BBGGRR
 constexpr COLORREF LtRgb(uint8_t r, uint8_t g, uint8_t b) {
     return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
 }
-constexpr uint8_t LtRValue(COLORREF c) { return uint8_t(c); }
-constexpr uint8_t LtGValue(COLORREF c) { return uint8_t(c >> 8); }
-constexpr uint8_t LtBValue(COLORREF c) { return uint8_t(c >> 16); }
+constexpr uint8_t LtRValue(COLORREF c) {
+    return uint8_t(c);
+}
+constexpr uint8_t LtGValue(COLORREF c) {
+    return uint8_t(c >> 8);
+}
+constexpr uint8_t LtBValue(COLORREF c) {
+    return uint8_t(c >> 16);
+}
 
 struct POINT {
     int32_t x = 0;
@@ -62,7 +68,7 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 struct SYSTEMTIME {
     uint16_t wYear = 0;
-    uint16_t wMonth = 0;  // 1..12
+    uint16_t wMonth = 0;      // 1..12
     uint16_t wDayOfWeek = 0;  // 0 = Sunday
     uint16_t wDay = 0;
     uint16_t wHour = 0;
@@ -107,7 +113,9 @@ namespace lt {
 
 constexpr int64_t kFileTimeUnixEpoch = 116444736000000000LL;  // 1970-01-01 in FILETIME units
 
-inline bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+inline bool IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 inline int DaysInMonth(int y, int m) {
     static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

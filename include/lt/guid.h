@@ -62,9 +62,9 @@ inline GUID GuidFromBytes(const uint8_t* b) {
 // "%.8X-%.4X-%.4X-%.2X%.2X-%.2X%.2X%.2X%.2X%.2X%.2X": upper case, no braces.
 inline std::string GuidToString(const GUID& g) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.8X-%.4X-%.4X-%.2X%.2X-%.2X%.2X%.2X%.2X%.2X%.2X",
-                  unsigned(g.Data1), unsigned(g.Data2), unsigned(g.Data3), g.Data4[0], g.Data4[1],
-                  g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(buf, sizeof buf, "%.8X-%.4X-%.4X-%.2X%.2X-%.2X%.2X%.2X%.2X%.2X%.2X", unsigned(g.Data1),
+                  unsigned(g.Data2), unsigned(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
+                  g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     return buf;
 }
 
@@ -103,7 +103,11 @@ inline bool GuidFromString(const std::string& s, GUID& out) {
 
 // Interface ids are inline constants in headers: no registration.
 #define LT_DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
-    inline constexpr GUID name{l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
+    inline constexpr GUID name {                                        \
+        l, w1, w2, {                                                    \
+            b1, b2, b3, b4, b5, b6, b7, b8                              \
+        }                                                               \
+    }
 
 template <>
 struct std::hash<GUID> {

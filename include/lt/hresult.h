@@ -8,10 +8,16 @@
 
 using HRESULT = int32_t;
 
-constexpr HRESULT LtCode(uint32_t value) { return static_cast<HRESULT>(value); }
+constexpr HRESULT LtCode(uint32_t value) {
+    return static_cast<HRESULT>(value);
+}
 
-constexpr bool LT_SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool LT_FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool LT_SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool LT_FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -30,28 +36,28 @@ constexpr HRESULT E_INVALIDARG = LtCode(0x80070057);
 // with GetErrorDesp; the others are documented where they are returned.
 namespace lt {
 constexpr HRESULT E_UNKNOWN = LtCode(0xE0830001);
-constexpr HRESULT E_PARAM = LtCode(0xE0830002);             // missing/invalid argument, null out pointer
-constexpr HRESULT E_NULLPOINT = LtCode(0xE0830003);         // required object or handle is null
-constexpr HRESULT E_NOIMPLEMENT = LtCode(0xE0830004);       // not implemented by this object
-constexpr HRESULT E_UNSUPPORT = LtCode(0xE0830005);         // operation or kind not supported
+constexpr HRESULT E_PARAM = LtCode(0xE0830002);        // missing/invalid argument, null out pointer
+constexpr HRESULT E_NULLPOINT = LtCode(0xE0830003);    // required object or handle is null
+constexpr HRESULT E_NOIMPLEMENT = LtCode(0xE0830004);  // not implemented by this object
+constexpr HRESULT E_UNSUPPORT = LtCode(0xE0830005);    // operation or kind not supported
 constexpr HRESULT E_OUTOFMEMORY = LtCode(0xE0830006);
 constexpr HRESULT E_CREATEFILE = LtCode(0xE0830007);
 constexpr HRESULT E_OPENFILE = LtCode(0xE0830008);
 constexpr HRESULT E_INVALIDFILE = LtCode(0xE0830009);
 constexpr HRESULT E_READFILE = LtCode(0xE083000A);
 constexpr HRESULT E_WRITEFILE = LtCode(0xE083000B);
-constexpr HRESULT E_CHECKSUM = LtCode(0xE083000C);          // CRC or checksum mismatch
+constexpr HRESULT E_CHECKSUM = LtCode(0xE083000C);  // CRC or checksum mismatch
 constexpr HRESULT E_CREATEWND = LtCode(0xE083000D);
 constexpr HRESULT E_NOTINIT = LtCode(0xE083000E);
 constexpr HRESULT E_FILENOTEXIST = LtCode(0xE083000F);
 constexpr HRESULT E_CREATEDC = LtCode(0xE0830010);
 constexpr HRESULT E_CREATERICHEDIT = LtCode(0xE0830011);
-constexpr HRESULT E_NOPAGE = LtCode(0xE0830012);            // node has no property page
-constexpr HRESULT E_FINGERPRINT = LtCode(0xE0830013);       // content fingerprint cannot be made
-constexpr HRESULT E_BADENUMREQUEST = LtCode(0xE0830014);    // bad request to the file enumerator
+constexpr HRESULT E_NOPAGE = LtCode(0xE0830012);          // node has no property page
+constexpr HRESULT E_FINGERPRINT = LtCode(0xE0830013);     // content fingerprint cannot be made
+constexpr HRESULT E_BADENUMREQUEST = LtCode(0xE0830014);  // bad request to the file enumerator
 constexpr HRESULT E_NOMOREFILES = LtCode(0xE0830015);
 constexpr HRESULT E_EMPTYPROGRAMPATH = LtCode(0xE0830016);
-constexpr HRESULT E_HOSTWINDOW = LtCode(0xE0830018);        // host window not created
+constexpr HRESULT E_HOSTWINDOW = LtCode(0xE0830018);  // host window not created
 constexpr HRESULT E_NOPROGRAMWINDOW = LtCode(0xE0830019);
 constexpr HRESULT E_BUFFERTOOSMALL = LtCode(0xE083001A);
 constexpr HRESULT E_CANCELLED = LtCode(0xE083001B);

@@ -17,7 +17,7 @@ inline void WriteLogFont(uint8_t* p, const LOGFONTW& f) {
     WriteLE32(p + 8, uint32_t(f.lfEscapement));
     WriteLE32(p + 12, uint32_t(f.lfOrientation));
     WriteLE32(p + 16, uint32_t(f.lfWeight));
-    const uint8_t bytes[8] = {f.lfItalic,        f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
+    const uint8_t bytes[8] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
                               f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
     std::memcpy(p + 20, bytes, 8);
     for (size_t i = 0; i < 32; ++i) WriteLE16(p + 28 + 2 * i, f.lfFaceName[i]);

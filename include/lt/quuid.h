@@ -17,6 +17,8 @@ inline GUID ToGuid(const QUuid& u) {
 }
 
 // A new random (version 4) identifier from the system's generator.
-inline GUID NewRandomGuid() { return ToGuid(QUuid::createUuid()); }
+inline GUID NewRandomGuid() {
+    return ToGuid(QUuid::createUuid());
+}
 
 }  // namespace lt

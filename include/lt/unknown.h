@@ -24,8 +24,10 @@ protected:
 };
 
 // Each interface names its id with LT_INTERFACE_ID so templates can find it.
-#define LT_INTERFACE_ID(guidName) \
-    static constexpr const GUID& Iid() { return guidName; }
+#define LT_INTERFACE_ID(guidName)        \
+    static constexpr const GUID& Iid() { \
+        return guidName;                 \
+    }
 
 namespace lt {
 

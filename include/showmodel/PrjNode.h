@@ -292,7 +292,7 @@ struct IRegion : IPrjNode {
     virtual HRESULT RemoveItemAt(IItem** out, int32_t index) = 0;
     virtual HRESULT DeleteItemById(const GUID& id) = 0;  // 1 removed, 0 not
     virtual HRESULT DeleteItemAt(int32_t index) = 0;
-    virtual void RemoveAllItems() = 0;  // the stored picture sources stay
+    virtual void RemoveAllItems() = 0;      // the stored picture sources stay
     virtual HRESULT LinkTransitions() = 0;  // 1 for an empty region
     virtual void ApplyEffect(IEffect* effect) = 0;
     virtual int32_t IsSequential() = 0;

@@ -106,8 +106,8 @@ public:
                               const QString& target) = 0;
     virtual HRESULT SendDirectory(const GUID* player, const GUID* task, const QString& source,
                                   const QString& target) = 0;
-    virtual HRESULT SendProgram(const GUID* player, const GUID* task, const QString& project, const QString& target,
-                                int32_t play) = 0;
+    virtual HRESULT SendProgram(const GUID* player, const GUID* task, const QString& project,
+                                const QString& target, int32_t play) = 0;
     // Frees the records in list and fills it with copies of the player's tasks.
     virtual HRESULT GetTasks(const GUID* player, std::vector<STranTask*>& list) = 0;
     virtual HRESULT PauseTask(const GUID* player, const GUID* task) = 0;

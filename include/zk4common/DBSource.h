@@ -84,7 +84,8 @@ class IDBQuery {
 public:
     // Every value of the query as text, row set by row set and, inside a row
     // set, column by column; the counts of records and columns. Always 1.
-    virtual int GetAllDataToStringArray(const QString& sql, QStringList& values, int& records, int& columns) = 0;
+    virtual int GetAllDataToStringArray(const QString& sql, QStringList& values, int& records,
+                                        int& columns) = 0;
 
 protected:
     ~IDBQuery() = default;

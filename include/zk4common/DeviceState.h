@@ -55,7 +55,9 @@ struct SDeviceState {
 template <class Record>
 class TDeviceItems : public Record {
 public:
-    void SetCloseScreenTempThreshold(int32_t present, double value) { Set(this->closeScreenTempThreshold, present, value); }
+    void SetCloseScreenTempThreshold(int32_t present, double value) {
+        Set(this->closeScreenTempThreshold, present, value);
+    }
     int32_t GetCloseScreenTempThreshold(int32_t* present, double* value) const {
         return Get(this->closeScreenTempThreshold, present, value);
     }
@@ -114,7 +116,9 @@ public:
     virtual ~CDeviceState();
 
     void SetEnvirLuminance(int32_t present, int32_t value) { Set(envirLuminance, present, value); }
-    int32_t GetEnvirLuminance(int32_t* present, int32_t* value) const { return Get(envirLuminance, present, value); }
+    int32_t GetEnvirLuminance(int32_t* present, int32_t* value) const {
+        return Get(envirLuminance, present, value);
+    }
 
     // Boxes and powers are found by number and made at the end when missing.
     void SetBoxTemperature(int32_t box, int32_t present, double value);

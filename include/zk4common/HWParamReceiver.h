@@ -124,7 +124,9 @@ public:
     HRESULT SaveToBuffer(uint8_t* buffer, uint32_t capacity, uint32_t partFlags);
     HRESULT SaveToBuffer(uint8_t* buffer, uint32_t capacity) { return SaveToBuffer(buffer, capacity, 255); }
     HRESULT LoadFromBuffer(const uint8_t* image, uint32_t length, uint32_t partFlags);
-    HRESULT LoadFromBuffer(const uint8_t* image, uint32_t length) { return LoadFromBuffer(image, length, 255); }
+    HRESULT LoadFromBuffer(const uint8_t* image, uint32_t length) {
+        return LoadFromBuffer(image, length, 255);
+    }
     // Written atomically (temporary file, then rename).
     HRESULT SaveToFile(const QString& path, uint32_t partFlags);
     HRESULT LoadFromFile(const QString& path, uint32_t partFlags);
@@ -139,7 +141,9 @@ public:
     // count: in the room of packs, out the packs written.
     HRESULT GetPixelSequencePacks(SPixelSequencePack* packs, int* count) const;
     HRESULT GetCardAreaPacks(SCardAreaPack* packs, int* count, int verticalOffset) const;
-    HRESULT GetCardAreaPacks(SCardAreaPack* packs, int* count) const { return GetCardAreaPacks(packs, count, 0); }
+    HRESULT GetCardAreaPacks(SCardAreaPack* packs, int* count) const {
+        return GetCardAreaPacks(packs, count, 0);
+    }
     HRESULT GetOutputOffsetPack(SOutputOffset* records, uint16_t* count, int allCards) const;
     // The sending card's 32 KB flash image of the packs.
     HRESULT GetSaveToSCBuffer(uint8_t* buffer, uint16_t size);

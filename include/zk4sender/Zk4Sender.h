@@ -287,7 +287,8 @@ ZK4SENDER_EXPORT int32_t Zk4GetAllPixelDetectInfo(int port, uint8_t mode, int* w
 // The same into the caller's buffer of size bytes: 0xE0830002 for none,
 // 0xE0830006 when it holds fewer than width x height bytes.
 ZK4SENDER_EXPORT int32_t Zk4GetAllPixelDetectInfoEx(int port, uint8_t mode, int* width, int* height,
-                                                    short* stopCard, uint8_t* buffer, int size, void* watcher);
+                                                    short* stopCard, uint8_t* buffer, int size,
+                                                    void* watcher);
 // One card's raw report: ceil(bits / 8) bytes; E_FAIL without an answer.
 ZK4SENDER_EXPORT int32_t Zk4ReadPixelDetectInfo(int port, int card, int output, int scanLine, uint8_t mode,
                                                 uint8_t selector, int bits, uint8_t* buffer);

@@ -1,9 +1,9 @@
 // The page-picture cache reader over arbitrary file bytes.
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <cstddef>
 #include <cstdint>
-#include <unistd.h>
 
 #include "MultiPicture.h"
 

@@ -1,11 +1,11 @@
 // Table pages laid out and drawn from arbitrary ".tbs" bytes; the first byte
 // picks the heading row and title flags.
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QGuiApplication>
 #include <cstddef>
 #include <cstdint>
-#include <unistd.h>
 
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"

@@ -25,11 +25,11 @@
 
 #include "D3D.h"
 #include "itempaint/ItemPaint.h"
+#include "ltplatform/gfx/GlTestApp.h"
 #include "ltplatform/media/AudioLoop.h"
 #include "ltplatform/media/CaptureDevice.h"
-#include "ltsupport/FakeCaptureDevice.h"
-#include "ltplatform/gfx/GlTestApp.h"
 #include "ltplatform/media/Graph.h"
+#include "ltsupport/FakeCaptureDevice.h"
 #include "showmodel/ShowModel.h"
 
 extern char** environ;
@@ -435,8 +435,8 @@ TEST(TVSound, TheItemsAudioInputPlaysOnTheDefaultOutput) {
 
     Monitor m;
     ComPtr<IItemPaint> r;
-    ASSERT_EQ(CreateItemPaint(r.Put(), item.Get(), &d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(), 1,
-                              nullptr),
+    ASSERT_EQ(CreateItemPaint(r.Put(), item.Get(), &d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(),
+                              1, nullptr),
               S_OK);
     // The composite input takes line sound.
     EXPECT_EQ(fake.AudioRoute(0), lt::media::kConnAudioLine);

@@ -10,8 +10,8 @@
 #include "ExeItemPaint.h"
 #include "itempaint/ItemPaint.h"
 // Last: Xlib's macros.
-#include "XTestSupport.h"
 #include <X11/Xatom.h>
+#include "XTestSupport.h"
 
 using namespace lt::testing;
 
@@ -112,7 +112,8 @@ TEST_F(ExeItem, ChoosesTheTitledWindowElseTheFirst) {
             if (w.id == r->ChosenWindow()) chosen = w.title;
         EXPECT_EQ(chosen, QString::fromUtf8(c.chosen));
         lt::xwin::WindowId parent = 0;
-        ASSERT_TRUE(m_x.Open() >= 0 && m_x.Geometry(r->ChosenWindow(), nullptr, nullptr, nullptr, nullptr, &parent));
+        ASSERT_TRUE(m_x.Open() >= 0 &&
+                    m_x.Geometry(r->ChosenWindow(), nullptr, nullptr, nullptr, nullptr, &parent));
         EXPECT_EQ(parent, r->HostWindow());
         r->Close();
     }
@@ -234,7 +235,8 @@ TEST_F(ExeItem, ProgramPathAndItsOneArgument) {
     SClientEnv env;
     env.argFile = (dir.path() + QStringLiteral("/args")).toUtf8();
     const QString param = QStringLiteral(R"(a "b"; touch x)");
-    auto r = Start(env, Exe(QStringLiteral(LT_XCLIENT_PATH), QStringLiteral("  ") + param + QStringLiteral(" ")).Get());
+    auto r = Start(
+        env, Exe(QStringLiteral(LT_XCLIENT_PATH), QStringLiteral("  ") + param + QStringLiteral(" ")).Get());
     EXPECT_NE(r->ChosenWindow(), 0u);
     r->Close();
     QFile args(dir.path() + QStringLiteral("/args"));
@@ -246,8 +248,8 @@ TEST_F(ExeItem, ProgramPathAndItsOneArgument) {
 
     // The factory makes it for its kind.
     ComPtr<IItemPaint> paint;
-    EXPECT_EQ(CreateItemPaint(paint.Put(), Exe(QString()).Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1,
-                              QString(), 0, nullptr),
+    EXPECT_EQ(CreateItemPaint(paint.Put(), Exe(QString()).Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0,
+                              1, QString(), 0, nullptr),
               lt::E_EMPTYPROGRAMPATH);
 }
 

@@ -7,7 +7,6 @@
 
 #include "itempaint/GdiText.h"
 
-
 namespace {
 
 QGuiApplication* App() {
@@ -83,8 +82,8 @@ TEST(GdiText, DrawTextFlags) {
         // Vertical alignment needs a single line, as in DrawText.
         {LT_DT_CENTER | LT_DT_VCENTER | LT_DT_WORDBREAK | LT_DT_NOPREFIX,
          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap},
-        {LT_DT_EXPANDTABS | LT_DT_NOCLIP, Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextDontClip |
-                                              Qt::TextShowMnemonic},
+        {LT_DT_EXPANDTABS | LT_DT_NOCLIP,
+         Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextDontClip | Qt::TextShowMnemonic},
     };
     for (const Case& c : cases) EXPECT_EQ(DrawTextFlagsToQt(c.dt), c.qt) << std::hex << c.dt;
 }

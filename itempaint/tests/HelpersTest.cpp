@@ -45,7 +45,8 @@ TEST_F(Helpers, TableClothTilesThePictureFromTheTopLeft) {
     ASSERT_TRUE(picture.save(Path("tile.png")));
     const QString file = Path("tile.png");
     std::vector<uint32_t> px(100 * 100);
-    ASSERT_EQ(DrawScrnTableCloth(reinterpret_cast<uint8_t*>(px.data()), 100, 100, QStringLiteral("x"), &file), S_OK);
+    ASSERT_EQ(DrawScrnTableCloth(reinterpret_cast<uint8_t*>(px.data()), 100, 100, QStringLiteral("x"), &file),
+              S_OK);
     const int y = 35;  // a row no text crosses
     EXPECT_EQ(px[y * 100 + 0], picture.pixel(0, y % 16));
     EXPECT_EQ(px[y * 100 + 63], picture.pixel(63, y % 16));
@@ -56,8 +57,10 @@ TEST_F(Helpers, TableClothTilesThePictureFromTheTopLeft) {
     EXPECT_EQ(DrawScrnTableCloth(reinterpret_cast<uint8_t*>(px.data()), 100, 100, QString(), &missing),
               lt::E_OPENFILE);
     EXPECT_EQ(DrawScrnTableCloth(nullptr, 100, 100, QString(), &file), lt::E_PARAM);
-    EXPECT_EQ(DrawScrnTableCloth(reinterpret_cast<uint8_t*>(px.data()), 0, 100, QString(), &file), lt::E_PARAM);
-    EXPECT_EQ(DrawScrnTableCloth(reinterpret_cast<uint8_t*>(px.data()), 100, 100, QString(), nullptr), lt::E_PARAM);
+    EXPECT_EQ(DrawScrnTableCloth(reinterpret_cast<uint8_t*>(px.data()), 0, 100, QString(), &file),
+              lt::E_PARAM);
+    EXPECT_EQ(DrawScrnTableCloth(reinterpret_cast<uint8_t*>(px.data()), 100, 100, QString(), nullptr),
+              lt::E_PARAM);
 }
 
 TEST_F(Helpers, PictureSizes) {
@@ -98,8 +101,9 @@ TEST_F(Helpers, TimeWindowAgainstTheClock) {
         int hour, minute;
         int32_t expected;
     } const cases[] = {
-        {"8:30|17:00", 12, 0, 1}, {"8:30|17:00", 17, 0, 1}, {"8:30|17:00", 17, 1, 0}, {"8:30|17:00", 8, 29, 0},
-        {"8:30|17:00", 8, 30, 1}, {"8:30 17:00", 3, 0, 1},  {"8:30|1700", 3, 0, 1},
+        {"8:30|17:00", 12, 0, 1}, {"8:30|17:00", 17, 0, 1}, {"8:30|17:00", 17, 1, 0},
+        {"8:30|17:00", 8, 29, 0}, {"8:30|17:00", 8, 30, 1}, {"8:30 17:00", 3, 0, 1},
+        {"8:30|1700", 3, 0, 1},
     };
     for (const auto& c : cases) {
         g_minutes = c.hour * 60 + c.minute;
@@ -121,7 +125,8 @@ TEST_F(Helpers, MediaProbeAgreesWithFfprobe) {
     };
     const QString audio = Path("tone.wav"), video = Path("clip.mkv");
     run(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1.5", audio});
-    run(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x96:rate=25:duration=2", "-c:v", "mpeg4", video});
+    run(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=160x96:rate=25:duration=2", "-c:v",
+                 "mpeg4", video});
     ASSERT_TRUE(QFile::exists(audio));
     ASSERT_TRUE(QFile::exists(video));
 
@@ -157,11 +162,13 @@ struct SJsonSeen {
 TEST_F(Helpers, JsonEventsWithinTheGivenLength) {
     SJsonCallbacks cb;
     cb.onMapKey = [](void* c, const unsigned char* s, size_t n) {
-        static_cast<SJsonSeen*>(c)->events.push_back("key " + std::string(reinterpret_cast<const char*>(s), n));
+        static_cast<SJsonSeen*>(c)->events.push_back("key " +
+                                                     std::string(reinterpret_cast<const char*>(s), n));
         return 1;
     };
     cb.onString = [](void* c, const unsigned char* s, size_t n) {
-        static_cast<SJsonSeen*>(c)->events.push_back("str " + std::string(reinterpret_cast<const char*>(s), n));
+        static_cast<SJsonSeen*>(c)->events.push_back("str " +
+                                                     std::string(reinterpret_cast<const char*>(s), n));
         return 1;
     };
     cb.onStartArray = [](void* c) {

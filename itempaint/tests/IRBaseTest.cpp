@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "D3D.h"
-#include "ltplatform/gfx/GlTestApp.h"
 #include "TestRender.h"
+#include "ltplatform/gfx/GlTestApp.h"
 #include "showmodel/ShowModel.h"
 
 using namespace lt::gfx;
@@ -202,8 +202,8 @@ TEST_F(IRBase, MirrorModesMoveTheCorners) {
         int mode;
         uint32_t tl, tr, bl, br;
     } const modes[] = {
-        {0, kRed, kGreen, kBlue, kWhite},  {1, kBlue, kWhite, kRed, kGreen}, {2, kWhite, kBlue, kGreen, kRed},
-        {3, kGreen, kWhite, kRed, kBlue},  {4, kBlue, kRed, kWhite, kGreen}, {7, kRed, kGreen, kBlue, kWhite},
+        {0, kRed, kGreen, kBlue, kWhite}, {1, kBlue, kWhite, kRed, kGreen}, {2, kWhite, kBlue, kGreen, kRed},
+        {3, kGreen, kWhite, kRed, kBlue}, {4, kBlue, kRed, kWhite, kGreen}, {7, kRed, kGreen, kBlue, kWhite},
     };
     ComPtr<IItem> item = Picture(10000);
     auto r = Make<CQuadRender>(item.Get());
@@ -326,14 +326,17 @@ TEST_F(IRBase, TextureSizeRoundsUpWhenThePlatformWantsPowersOfTwo) {
 TEST_F(IRBase, SurfaceCopiedIntoTheTexture) {
     class CCopy : public CTestRender {
     public:
-        HRESULT Copy(IGfxSurface* s, const RECT* r, const POINT* p) { return CopySurfaceToTexture(s, r, p, nullptr); }
+        HRESULT Copy(IGfxSurface* s, const RECT* r, const POINT* p) {
+            return CopySurfaceToTexture(s, r, p, nullptr);
+        }
     };
     ComPtr<IItem> item = Picture(10000);
     item->SetBackColor(kBlack);
     auto r = Make<CCopy>(item.Get());
     ASSERT_EQ(r->Play(), S_OK);
     ComPtr<IGfxSurface> sys;
-    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(4, 4, Format::A8R8G8B8, Pool::SystemMem, sys.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(4, 4, Format::A8R8G8B8, Pool::SystemMem, sys.Put()),
+              S_OK);
     LockedRect lr;
     sys->LockRect(&lr, nullptr, 0);
     for (int i = 0; i < 16; ++i) static_cast<uint32_t*>(lr.bits)[i] = kGreen;

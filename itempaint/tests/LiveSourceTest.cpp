@@ -4,8 +4,8 @@
 
 #include "DesktopAreaRender.h"
 #include "WebpageRender.h"
-#include "itempaint/ItemPaint.h"
 #include "XTestSupport.h"
+#include "itempaint/ItemPaint.h"
 
 using namespace lt::testing;
 
@@ -43,14 +43,17 @@ TEST_F(LiveSource, DesktopCapturesOnTheFramesOfItsRate) {
         std::set<int> captured;
         uint32_t last = 0;
         for (int frame = 0; frame <= 10; ++frame) {
-            const uint32_t colour = 0xFF000000u | uint32_t(20 + 20 * frame) << 16 | 0x40u << 8 | uint32_t(frame);
+            const uint32_t colour =
+                0xFF000000u | uint32_t(20 + 20 * frame) << 16 | 0x40u << 8 | uint32_t(frame);
             win.Fill(colour);
             ASSERT_EQ(r->PrepareFrame(), S_OK);
             EXPECT_EQ(r->CurrentEffect(), nullptr) << "an entrance state on frame " << frame;
             ASSERT_GE(r->RenderRect(nullptr, nullptr, 0), 0);
             const uint32_t got = TexturePixel(r.Get(), 5, 5);
-            if (got == colour) captured.insert(frame);
-            else EXPECT_EQ(got, last) << "frame " << frame;
+            if (got == colour)
+                captured.insert(frame);
+            else
+                EXPECT_EQ(got, last) << "frame " << frame;
             last = got;
         }
         EXPECT_EQ(captured, c.captured);
@@ -203,8 +206,8 @@ TEST_F(LiveSource, DesktopRefusals) {
     // The factory makes it for its kind.
     ComPtr<IItemPaint> paint;
     ComPtr<IItem> item = Item(ITEM_DESKTOPAREA);
-    EXPECT_EQ(CreateItemPaint(paint.Put(), item.Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1, QString(),
-                              0, nullptr),
+    EXPECT_EQ(CreateItemPaint(paint.Put(), item.Get(), &m_d3d, nullptr, QRect(0, 0, 8, 8), 40.0f, 0, 1,
+                              QString(), 0, nullptr),
               S_OK);
     ASSERT_TRUE(paint);
     ComPtr<IItem> back;

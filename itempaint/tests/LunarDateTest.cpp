@@ -16,11 +16,14 @@ class LunarDate : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        QByteArray ini = "[String]\nIDS_VezodedOr4_AnalogTimerDlg_Year=Y%s\nIDS_VezodedOr4_AnalogTimerDlg_Run=L%s\n"
-                         "IDD178_1010=|\n";
-        for (int i = 1; i <= 12; ++i) ini += QByteArray("IDS_SHUXIANG") + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        QByteArray ini =
+            "[String]\nIDS_VezodedOr4_AnalogTimerDlg_Year=Y%s\nIDS_VezodedOr4_AnalogTimerDlg_Run=L%s\n"
+            "IDD178_1010=|\n";
         for (int i = 1; i <= 12; ++i)
-            ini += QByteArray("IDS_NONGLI_MONGTH") + QByteArray::number(i) + "=M" + QByteArray::number(i) + "\n";
+            ini += QByteArray("IDS_SHUXIANG") + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        for (int i = 1; i <= 12; ++i)
+            ini +=
+                QByteArray("IDS_NONGLI_MONGTH") + QByteArray::number(i) + "=M" + QByteArray::number(i) + "\n";
         for (int i = 1; i <= 30; ++i)
             ini += QByteArray("IDS_NONGLI_DAY") + QByteArray::number(i) + "=D" + QByteArray::number(i) + "\n";
         QFile f(m_dir.filePath("lang.ini"));
@@ -104,7 +107,8 @@ TEST_F(LunarDate, EveryDayMatchesLunardate) {
         "    # past its table the module starts its last year over\n"
         "    if (l.year, l.month, l.isLeapMonth, l.day) < prev: break\n"
         "    prev = (l.year, l.month, l.isLeapMonth, l.day)\n"
-        "    out.append('%d %d %d %d %d %d %d' % (d.year, d.month, d.day, l.year, l.month, int(l.isLeapMonth), l.day))\n"
+        "    out.append('%d %d %d %d %d %d %d' % (d.year, d.month, d.day, l.year, l.month, "
+        "int(l.isLeapMonth), l.day))\n"
         "    d += datetime.timedelta(days=1)\n"
         "print('\\n'.join(out))\n";
     QByteArray table;
@@ -112,7 +116,8 @@ TEST_F(LunarDate, EveryDayMatchesLunardate) {
     for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
         QProcess p;
         p.start(python, {QStringLiteral("-c"), QString::fromLatin1(script)});
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) continue;
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            continue;
         table = p.readAllStandardOutput();
         ran = true;
         break;
@@ -128,7 +133,9 @@ TEST_F(LunarDate, EveryDayMatchesLunardate) {
         const int y = f[0].toInt(), m = f[1].toInt(), d = f[2].toInt();
         const QString want = Expected(f[3].toInt(), f[4].toInt(), f[5].toInt() != 0, f[6].toInt());
         const QString got = Full(Day(y, m, d));
-        if (got != want && ++mismatches <= 5) ADD_FAILURE() << y << "-" << m << "-" << d << ": " << got.toStdString() << " != " << want.toStdString();
+        if (got != want && ++mismatches <= 5)
+            ADD_FAILURE() << y << "-" << m << "-" << d << ": " << got.toStdString()
+                          << " != " << want.toStdString();
         last = QDate(y, m, d);
     }
     EXPECT_EQ(mismatches, 0);

@@ -153,8 +153,9 @@ TEST_F(NoiseDevice, AReadingSplitOverTwoWritesArrivesWhole) {
     EXPECT_TRUE(a.WaitFor(QStringLiteral("AWAA 72.4dB ")));
     Registry().Unsubscribe(&a, kCom3);
     std::lock_guard guard(a.lock);
-    for (const QString& t : a.texts) EXPECT_FALSE(t.startsWith(QLatin1String("AWAA 7")) && !t.contains(QLatin1String("dB ")))
-        << t.toStdString();
+    for (const QString& t : a.texts)
+        EXPECT_FALSE(t.startsWith(QLatin1String("AWAA 7")) && !t.contains(QLatin1String("dB ")))
+            << t.toStdString();
 }
 
 TEST_F(NoiseDevice, NamesInAnotherCaseAreAnotherEntryWhoseOpenFails) {
@@ -177,26 +178,27 @@ TEST_F(NoiseDevice, OnlySerialDevicesAreOpened) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("keep");
     }
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(stat(file.toLocal8Bit().constData(), &before), 0);
     ASSERT_EQ(mkfifo((m_dir.path() + "/fifo").toLocal8Bit().constData(), 0600), 0);
     SRecorder a;
     // A regular file named directly, through the COM setting, a FIFO, a
     // folder, and a name that is neither a COM name nor a path.
     ASSERT_EQ(symlink(file.toLocal8Bit().constData(), (m_dir.path() + "/tty4").toLocal8Bit().constData()), 0);
-    for (const QString& name : {file, QStringLiteral("COM5"), m_dir.path() + "/fifo", m_dir.path(),
-                                QStringLiteral("printer")}) {
+    for (const QString& name :
+         {file, QStringLiteral("COM5"), m_dir.path() + "/fifo", m_dir.path(), QStringLiteral("printer")}) {
         Registry().Subscribe(&SRecorder::Receive, &a, name);
         EXPECT_EQ(Registry().OpenPortCount(), 0) << name.toStdString();
         EXPECT_EQ(Registry().SendCommand(name, QStringLiteral("AWAA")), 0);
     }
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(stat(file.toLocal8Bit().constData(), &after), 0);
     EXPECT_EQ(after.st_size, before.st_size);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(CNoiseDevice::DevicePath(QStringLiteral("printer")), std::string());
-    EXPECT_EQ(CNoiseDevice::DevicePath(QStringLiteral("\\\\.\\COM3")), (m_dir.path() + "/tty2").toStdString());
+    EXPECT_EQ(CNoiseDevice::DevicePath(QStringLiteral("\\\\.\\COM3")),
+              (m_dir.path() + "/tty2").toStdString());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
+#include <unistd.h>
 #include <QtCore/QTemporaryDir>
 #include <chrono>
 #include <cmath>
 #include <thread>
-#include <unistd.h>
 
 #include "DIBFixture.h"
 #include "NoiseDevice.h"

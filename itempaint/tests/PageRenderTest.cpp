@@ -6,9 +6,9 @@
 #include <QtGui/QImage>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "D3D.h"
 #include "MultiPicture.h"
@@ -81,7 +81,8 @@ protected:
         LockedRect lr;
         if (LT_FAILED(tex->LockRect(0, &lr, nullptr, 0))) return px;
         for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
             px.insert(px.end(), row, row + w);
         }
         tex->UnlockRect(0);
@@ -92,7 +93,8 @@ protected:
         LockedRect lr;
         if (LT_FAILED(s->LockRect(&lr, nullptr, 0))) return px;
         for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
             px.insert(px.end(), row, row + w);
         }
         s->UnlockRect();
@@ -115,7 +117,8 @@ protected:
 
 TEST_F(PageRender, PictureLoaderKeepsTheAspect) {
     ComPtr<IGfxSurface> s;
-    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(100, 100, Format::X8R8G8B8, Pool::SystemMem, s.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(100, 100, Format::X8R8G8B8, Pool::SystemMem, s.Put()),
+              S_OK);
     struct Case {
         int w, h, keep;
         bool (*inside)(int x, int y);

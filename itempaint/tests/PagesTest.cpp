@@ -1,6 +1,8 @@
 // Page pictures: the cache file, the generators and their page writers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -8,10 +10,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <csignal>
-#include <functional>
 #include <cstdlib>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <functional>
 
 #include "MultiPicture.h"
 #include "itempaint/GdiText.h"
@@ -38,9 +38,16 @@ QGuiApplication* App() {
 
 class CWatcher : public IProgressWatcher {
 public:
-    HRESULT Begin() override { ++begins; return S_OK; }
+    HRESULT Begin() override {
+        ++begins;
+        return S_OK;
+    }
     HRESULT Progress(float, int32_t) override { return S_OK; }
-    HRESULT End(HRESULT r) override { ++ends; last = r; return S_OK; }
+    HRESULT End(HRESULT r) override {
+        ++ends;
+        last = r;
+        return S_OK;
+    }
     int begins = 0, ends = 0;
     HRESULT last = S_OK;
 };
@@ -346,9 +353,9 @@ TEST_F(Pages, SingleLineCutting) {
         QString text;
         int32_t width, spacing, pages;
     } cases[] = {
-        {QStringLiteral("IIII"), exact, 2, 2},      // exactly as wide: cut before the last character
+        {QStringLiteral("IIII"), exact, 2, 2},  // exactly as wide: cut before the last character
         {QStringLiteral("IIII"), exact + 1, 2, 1},
-        {QStringLiteral("WWW"), wide - 2, 0, 3},     // each wider than the page: a page each
+        {QStringLiteral("WWW"), wide - 2, 0, 3},  // each wider than the page: a page each
         {QString(), 64, 0, 0},
     };
     for (const Case& c : cases) {
@@ -412,12 +419,16 @@ TEST_F(Pages, DotMatrixLightsExactlyTheGlyphBits) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    EXPECT_EQ(ToGb2312(QString::fromUtf16(u"\u554AA"), 1023), QByteArray("\xB0\xA1" "A"));
+    EXPECT_EQ(ToGb2312(QString::fromUtf16(u"\u554AA"), 1023), QByteArray("\xB0\xA1"
+                                                                         "A"));
     EXPECT_EQ(ToGb2312(QString::fromUtf16(u"\u554A\u554A"), 3), QByteArray("\xB0\xA1"));  // cut whole
 
     QImage img(40, 20, QImage::Format_ARGB32);
     img.fill(0);
-    const int32_t drawn = DrawDotText(img, 1, 0, 0x00FF00, 2, QByteArray("\xB0\xA1" "A"), 16, folder);
+    const int32_t drawn = DrawDotText(img, 1, 0, 0x00FF00, 2,
+                                      QByteArray("\xB0\xA1"
+                                                 "A"),
+                                      16, folder);
     EXPECT_EQ(drawn, 16 + 2 + 8 + 2);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
@@ -427,7 +438,11 @@ TEST_F(Pages, DotMatrixLightsExactlyTheGlyphBits) {
         }
     // A missing file skips its characters without advancing.
     img.fill(0);
-    EXPECT_EQ(DrawDotText(img, 0, 0, 0xFFFFFF, 0, QByteArray("\xB0\xA1" "A"), 12, folder), 0);
+    EXPECT_EQ(DrawDotText(img, 0, 0, 0xFFFFFF, 0,
+                          QByteArray("\xB0\xA1"
+                                     "A"),
+                          12, folder),
+              0);
 }
 
 // A ".tbs" of rows x cols cells, each width x height, colour by position.
@@ -481,7 +496,9 @@ protected:
         return item;
     }
     // The cell colour of row r, column c as a page pixel.
-    static uint32_t CellPixel(int r, int c) { return 0xFF000000u | uint32_t(10 + r) << 16 | uint32_t(100 + c) << 8 | 50; }
+    static uint32_t CellPixel(int r, int c) {
+        return 0xFF000000u | uint32_t(10 + r) << 16 | uint32_t(100 + c) << 8 | 50;
+    }
 };
 
 TEST_F(TablePages, TitleBarHeadingRowAndRowBreaks) {
@@ -540,8 +557,8 @@ TEST_F(TablePages, MergedCellsAndColumnsPastThePage) {
     EXPECT_EQ(page.pixel(45, 5), line);
     EXPECT_EQ(page.pixel(46, 5), CellPixel(0, 2));
     EXPECT_EQ(page.pixel(63, 5), CellPixel(0, 2));
-    EXPECT_EQ(page.pixel(64, 5), line);  // right line of the last shown column
-    EXPECT_EQ(page.pixel(65, 5), 0u);    // column 3 not drawn
+    EXPECT_EQ(page.pixel(64, 5), line);   // right line of the last shown column
+    EXPECT_EQ(page.pixel(65, 5), 0u);     // column 3 not drawn
     EXPECT_EQ(page.pixel(20, 10), line);  // bottom line of the table's last row
 }
 
@@ -599,7 +616,9 @@ TEST_F(Pages, TextSources) {
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\xEF\xBB\xBF" "one\r\ntwo\r\nthree\r\n");
+        f.write(
+            "\xEF\xBB\xBF"
+            "one\r\ntwo\r\nthree\r\n");
     }
     ComPtr<IItem> item = Text(QStringLiteral("ignored"));
     auto slt = As<ISingleLineText>(item.Get());
@@ -648,8 +667,9 @@ TEST_F(Pages, RichTextPages) {
     mlt->SetText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh"));
     ASSERT_EQ(DoMultiPicGen(item.Get(), 120, 40, Work(), &w), S_OK);
     EXPECT_GE(PicCount(item.Get()), 3);
-    EXPECT_EQ(WriteMultiLineTextPages(0, QByteArray(), QString(), nullptr, 10, 0, 0, m_dir.filePath("x"), nullptr),
-              lt::E_CREATEWND);
+    EXPECT_EQ(
+        WriteMultiLineTextPages(0, QByteArray(), QString(), nullptr, 10, 0, 0, m_dir.filePath("x"), nullptr),
+        lt::E_CREATEWND);
 }
 
 TEST(ItemPaintPrompter, ItsOwnSlotBesideTheHosts) {

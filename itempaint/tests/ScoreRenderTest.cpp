@@ -17,7 +17,8 @@ protected:
     ComPtr<IItem> Board() {
         ComPtr<IItem> item = Item(ITEM_SCORE, kBack);
         auto s = FaceOf<IScore>(item.Get());
-        for (auto set : {&IScore::SetLogFontM, &IScore::SetLogFontG, &IScore::SetLogFontTime}) ((*s).*set)(Font(-16));
+        for (auto set : {&IScore::SetLogFontM, &IScore::SetLogFontG, &IScore::SetLogFontTime})
+            ((*s).*set)(Font(-16));
         s->SetScoreColorM(kWhite);
         s->SetScoreColorG(kWhite);
         s->SetTimeColor(kWhite);
@@ -49,7 +50,8 @@ protected:
         int first = right, last = left - 1;
         for (int y = 0; y < p.height(); ++y)
             for (int x = std::max(left, 0); x < std::min(right, p.width()); ++x)
-                if ((p.pixel(x, y) | 0xFF000000u) != kBack) first = std::min(first, x), last = std::max(last, x);
+                if ((p.pixel(x, y) | 0xFF000000u) != kBack)
+                    first = std::min(first, x), last = std::max(last, x);
         return {first, last};
     }
 };
@@ -58,7 +60,8 @@ TEST_F(ScoreBoard, TheClockCountsDownAndUpToItsTotal) {
     struct {
         int total, countDown;
         const char *start, *end;
-    } const cases[] = {{45, 1, "45", " 0"}, {5400, 0, "0:00", "90:00"}, {59, 0, " 0", "59"}, {60, 1, "1:00", "0:00"}};
+    } const cases[] = {
+        {45, 1, "45", " 0"}, {5400, 0, "0:00", "90:00"}, {59, 0, " 0", "59"}, {60, 1, "1:00", "0:00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         ComPtr<IItem> item = Board();
@@ -132,7 +135,7 @@ TEST_F(ScoreBoard, ScoresSitInThreeCellsAndGuestLabelsFollowTheHomeRows) {
     auto* r = Make<CScoreRender>(item.Get(), 256, 40);
     const auto home = LitColumns(r->Picture(), 100 - ws, 100);
     const auto guest = LitColumns(r->Picture(), 100 + wm, 100 + wm + wg);
-    EXPECT_GT(home.first, 100 - ws / 2);  // "  7": the digit in the right-hand cell
+    EXPECT_GT(home.first, 100 - ws / 2);         // "  7": the digit in the right-hand cell
     EXPECT_LT(guest.second, 100 + wm + wg / 2);  // "7  ": in the left-hand cell
     // Without "TextM1" the guest's first label stays hidden.
     EXPECT_EQ(LitColumns(r->Picture(), guestLabel, 256).second, guestLabel - 1);
@@ -195,7 +198,8 @@ TEST_F(ScoreBoard, AChangedScoreIsRedrawnUnlessTheClockRuns) {
 }
 
 TEST_F(ScoreBoard, OtherKindsAreRefused) {
-    const ItemPaintMaker clockRow = SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CScoreRender); });
+    const ItemPaintMaker clockRow =
+        SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CScoreRender); });
     HRESULT hr = S_OK;
     EXPECT_EQ(Make<CScoreRender>(Item(ITEM_CLOCK).Get(), 32, 16, &hr), nullptr);
     SetItemPaintMaker(ITEM_CLOCK, clockRow);

@@ -71,8 +71,8 @@ TEST_F(SensorPages, TemperatureAndHumidityTexts) {
         int fahrenheit;
         const char* shown;
     } const temperatures[] = {
-        {23.5f, 0, "t=24C"}, {23.5f, 1, "t=74C"}, {-2.5f, 0, "t=-3C"}, {-275.0f, 0, "t=-C"}, {-275.0f, 1, "t=-C"},
-        {1e30f, 0, "t=2147483647C"},
+        {23.5f, 0, "t=24C"},  {23.5f, 1, "t=74C"},  {-2.5f, 0, "t=-3C"},
+        {-275.0f, 0, "t=-C"}, {-275.0f, 1, "t=-C"}, {1e30f, 0, "t=2147483647C"},
     };
     for (const auto& c : temperatures) {
         SCOPED_TRACE(c.shown);
@@ -118,8 +118,10 @@ TEST_F(SensorPages, SmokeAndAirQualityTexts) {
 
 TEST_F(SensorPages, WithoutTheHostFunctionTheInitialValuesShowAndNothingIsRead) {
     IRSetEnviInfoFun(nullptr);
-    EXPECT_EQ(Make<CTemperatureRender>(Sensor<ITemperature>(ITEM_TEMPERATURE).Get())->ShownText(), QStringLiteral("20"));
-    EXPECT_EQ(Make<CSmokeRender>(Sensor<ISmoke>(ITEM_SMOKE, "yes", "no").Get())->ShownText(), QStringLiteral("no"));
+    EXPECT_EQ(Make<CTemperatureRender>(Sensor<ITemperature>(ITEM_TEMPERATURE).Get())->ShownText(),
+              QStringLiteral("20"));
+    EXPECT_EQ(Make<CSmokeRender>(Sensor<ISmoke>(ITEM_SMOKE, "yes", "no").Get())->ShownText(),
+              QStringLiteral("no"));
     auto* h = Make<CHumidityRender>(Sensor<IHumidity>(ITEM_HUMIDITY).Get());
     EXPECT_EQ(h->ShownText(), QStringLiteral("50%"));
     EXPECT_EQ(Make<CAirPollutionRender>(Sensor<IAirPollution>(ITEM_AIRPOLLUTION).Get())->ShownText(),
@@ -131,7 +133,8 @@ TEST_F(SensorPages, WithoutTheHostFunctionTheInitialValuesShowAndNothingIsRead) 
 }
 
 TEST_F(SensorPages, ReadsOnlyAfterTheIntervalOrATickWrap) {
-    for (const auto& [kind, interval] : {std::pair{ITEM_HUMIDITY, 3000u}, std::pair{ITEM_AIRPOLLUTION, 10000u}}) {
+    for (const auto& [kind, interval] :
+         {std::pair{ITEM_HUMIDITY, 3000u}, std::pair{ITEM_AIRPOLLUTION, 10000u}}) {
         SCOPED_TRACE(kind);
         g_calls.clear();
         g_tick = 0xFFFF0000u;
@@ -189,8 +192,8 @@ TEST_F(SensorPages, OneSubscribeAtCreationAndOneUnsubscribeOverCloseAndDestructi
             SCOPED_TRACE(testing::Message() << item->GetKind() << (close ? " closed" : " released"));
             g_calls.clear();
             IItemPaint* paint = nullptr;
-            ASSERT_EQ(CreateItemPaint(&paint, item.Get(), &m_d3d, nullptr, QRect(0, 0, 32, 16), 40.0f, 0, 1, QString(),
-                                      0, nullptr),
+            ASSERT_EQ(CreateItemPaint(&paint, item.Get(), &m_d3d, nullptr, QRect(0, 0, 32, 16), 40.0f, 0, 1,
+                                      QString(), 0, nullptr),
                       S_OK);
             ASSERT_EQ(Count(kEnviSubscribe), 1);
             EXPECT_EQ(g_calls[0].kind, kind);
@@ -213,7 +216,8 @@ TEST_F(SensorPages, OneSubscribeAtCreationAndOneUnsubscribeOverCloseAndDestructi
 TEST_F(SensorPages, WrongKindIsRefused) {
     ComPtr<IItem> clock = Item(ITEM_CLOCK);
     HRESULT hr = S_OK;
-    const ItemPaintMaker clockRow = SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CHumidityRender); });
+    const ItemPaintMaker clockRow =
+        SetItemPaintMaker(ITEM_CLOCK, [] { return static_cast<CIRBase*>(new CHumidityRender); });
     EXPECT_EQ(Make<CHumidityRender>(clock.Get(), 32, 16, &hr), nullptr);
     SetItemPaintMaker(ITEM_CLOCK, clockRow);
     EXPECT_EQ(hr, lt::E_PARAM);
@@ -260,7 +264,8 @@ TEST_F(SensorPages, AlignmentPlacesTheText) {
         int left = 200, right = -1;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 200; ++x)
-                if ((p.pixel(x, y) & 0xFFFFFF) != 0x000080) left = std::min(left, x), right = std::max(right, x);
+                if ((p.pixel(x, y) & 0xFFFFFF) != 0x000080)
+                    left = std::min(left, x), right = std::max(right, x);
         return std::pair{left, right};
     };
     EXPECT_LT(span(-1).first, 5);
@@ -299,9 +304,11 @@ TEST_F(SensorPages, ItalicWideningIsOfTheAbsoluteHeight) {
         LOGFONTW lf = lt::testing::DIBFixture::Font(height, true);
         const QFont font = LogFontToQFont(lf);
         const QString text = QStringLiteral("72.4dB");
-        EXPECT_EQ(CDIBRender::TextExtent(font, lf, text).width(), GdiTextExtent(font, text, 0).width() + 6) << height;
+        EXPECT_EQ(CDIBRender::TextExtent(font, lf, text).width(), GdiTextExtent(font, text, 0).width() + 6)
+            << height;
         lf.lfItalic = 0;
-        EXPECT_EQ(CDIBRender::TextExtent(font, lf, text).width(), GdiTextExtent(font, text, 0).width()) << height;
+        EXPECT_EQ(CDIBRender::TextExtent(font, lf, text).width(), GdiTextExtent(font, text, 0).width())
+            << height;
     }
 }
 

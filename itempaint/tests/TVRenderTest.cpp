@@ -101,8 +101,8 @@ protected:
         return item;
     }
     HRESULT Make(IItem* item, IItemPaint** out, IRenderCallBacker* callback = nullptr) {
-        const HRESULT hr =
-            CreateItemPaint(out, item, &m_d3d, nullptr, QRect(0, 0, W, H), 40.0f, 0, 1, QString(), 1, callback);
+        const HRESULT hr = CreateItemPaint(out, item, &m_d3d, nullptr, QRect(0, 0, W, H), 40.0f, 0, 1,
+                                           QString(), 1, callback);
         if (LT_SUCCEEDED(hr)) m_renders.emplace_back(*out);
         return hr;
     }
@@ -132,9 +132,7 @@ protected:
         }
         return false;
     }
-    static bool AllBlue(const std::vector<uint32_t>& px) {
-        return std::all_of(px.begin(), px.end(), IsBlue);
-    }
+    static bool AllBlue(const std::vector<uint32_t>& px) { return std::all_of(px.begin(), px.end(), IsBlue); }
     HRESULT Notify(IItemPaint* r, IItem* item, const char16_t* name, const std::function<void(ITV*)>& edit) {
         ComPtr<IItem> edited;
         EXPECT_EQ(item->Clone(IID_IItem, edited.PutVoid()), S_OK);
@@ -224,8 +222,9 @@ TEST_F(TVRender, SourcesAreRoutedToTheirInputs) {
         int32_t source, input;
     } const cases[] = {{kConnComposite, 1}, {kConnTuner, 0}, {kConnSVideo, 3}, {kConnScart, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(Notify(r.Get(), item.Get(), u"DeviceSource", [&](ITV* tv) { tv->SetDeviceSource(c.source); }),
-                  S_OK);
+        EXPECT_EQ(
+            Notify(r.Get(), item.Get(), u"DeviceSource", [&](ITV* tv) { tv->SetDeviceSource(c.source); }),
+            S_OK);
         EXPECT_EQ(m_fake.Input(0), c.input) << c.source;
     }
 }
@@ -277,7 +276,8 @@ TEST_F(TVRender, VividShowsItsPicture) {
     const std::vector<std::string> nodes = v4l2.Devices();
     for (size_t i = 0; i < nodes.size() && index < 0; ++i)
         if (auto d = v4l2.Open(int32_t(i)); d && d->Name().find("vivid") != std::string::npos) index = int(i);
-    if (index < 0) GTEST_SKIP() << "no vivid capture node: the kernel's vivid module is not loaded (modprobe vivid)";
+    if (index < 0)
+        GTEST_SKIP() << "no vivid capture node: the kernel's vivid module is not loaded (modprobe vivid)";
     ComPtr<IItemPaint> r = Make(Item(index, kConnTuner, 6, 86, 0).Get());
     ASSERT_TRUE(r);
     EXPECT_TRUE(DrawsUntil(r.Get(), [](const auto& px) {

@@ -12,7 +12,8 @@ inline uint32_t TexturePixel(CIRBase* r, int x, int y) {
     if (LT_FAILED(r->GetRenderTexture(t.Put(), nullptr, nullptr, nullptr, nullptr, nullptr))) return 0;
     LockedRect lr;
     if (LT_FAILED(t->LockRect(0, &lr, nullptr, 0))) return 0;
-    const uint32_t p = *reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 4);
+    const uint32_t p =
+        *reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 4);
     t->UnlockRect(0);
     return p | 0xFF000000u;
 }

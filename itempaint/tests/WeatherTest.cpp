@@ -46,8 +46,8 @@ ComPtr<IItem> WeatherItem() {
     EXPECT_EQ(Prj_CreateItem(item.Put(), ITEM_WEATHER), S_OK);
     auto w = WeatherOf(item.Get());
     for (auto set : {&IWeather::SetIsShowWeather, &IWeather::SetIsShowTemperature, &IWeather::SetIsShowWind,
-                     &IWeather::SetIsShowHumidity, &IWeather::SetIsShowColdIndex, &IWeather::SetIsShowHeatstroke,
-                     &IWeather::SetIsMultiLine})
+                     &IWeather::SetIsShowHumidity, &IWeather::SetIsShowColdIndex,
+                     &IWeather::SetIsShowHeatstroke, &IWeather::SetIsMultiLine})
         (w.Get()->*set)(0);
     w->SetWeatherPrefix(QStringLiteral("W:"));
     w->SetTemperaturePrefix(QStringLiteral("T:"));
@@ -68,12 +68,9 @@ TEST(WeatherPieces, UrlEncodingKeepsUnreservedAndEscapesTheRest) {
         QString in;
         const char* out;
     } cases[] = {
-        {QStringLiteral("a+b/c="), "a%2Bb%2Fc%3D"},
-        {QStringLiteral("a b"), "a+b"},
-        {QStringLiteral("Az09-.~_"), "Az09-.~%5F"},
-        {QStringLiteral("101010100"), "101010100"},
-        {QStringLiteral("北京"), "%E5%8C%97%E4%BA%AC"},
-        {QStringLiteral("x&type=y#"), "x%26type%3Dy%23"},
+        {QStringLiteral("a+b/c="), "a%2Bb%2Fc%3D"},     {QStringLiteral("a b"), "a+b"},
+        {QStringLiteral("Az09-.~_"), "Az09-.~%5F"},     {QStringLiteral("101010100"), "101010100"},
+        {QStringLiteral("北京"), "%E5%8C%97%E4%BA%AC"}, {QStringLiteral("x&type=y#"), "x%26type%3Dy%23"},
     };
     for (const auto& c : cases) EXPECT_EQ(CWeatherRender::UrlEncode(c.in), QByteArray(c.out)) << c.out;
     // At most 1023 characters, never half an escape.
@@ -141,10 +138,11 @@ TEST(WeatherPieces, XmlAnswers) {
 TEST(WeatherPieces, PortalPages) {
     const QDate today(2026, 12, 7);
     SWeatherData r;
-    EXPECT_TRUE(CWeatherRender::ParsePortalPage(
-        QStringLiteral("x('2026年12月06日 天气：雨，气温：1，风力：2级') y('2026年12月07日 天气：晴，气温：5℃，风力：3-4级') "
-                       "z('2026年12月07日 天气：阴')"),
-        today, r));
+    EXPECT_TRUE(
+        CWeatherRender::ParsePortalPage(QStringLiteral("x('2026年12月06日 天气：雨，气温：1，风力：2级') "
+                                                       "y('2026年12月07日 天气：晴，气温：5℃，风力：3-4级') "
+                                                       "z('2026年12月07日 天气：阴')"),
+                                        today, r));
     EXPECT_EQ(r.dayWeather, QStringLiteral("晴"));
     EXPECT_EQ(r.dayWindForce, QStringLiteral("3-4级"));
 
@@ -171,26 +169,29 @@ TEST(WeatherPieces, PortalPages) {
 }
 
 TEST(WeatherPieces, ChineseCharactersAndLocales) {
-    EXPECT_EQ(CWeatherRender::ToTraditional(QStringLiteral("阵雨转阴，东南风")), QStringLiteral("陣雨轉陰，東南風"));
+    EXPECT_EQ(CWeatherRender::ToTraditional(QStringLiteral("阵雨转阴，东南风")),
+              QStringLiteral("陣雨轉陰，東南風"));
     EXPECT_EQ(CWeatherRender::ToSimplified(QStringLiteral("臺北雷陣雨")), QStringLiteral("台北雷阵雨"));
     const struct {
         QLocale locale;
         bool traditional;
     } cases[] = {
-        {QLocale(QLocale::Chinese, QLocale::Taiwan), true},    // 1028
-        {QLocale(QLocale::Chinese, QLocale::HongKong), true},  // 3076
-        {QLocale(QLocale::Chinese, QLocale::Singapore), true}, // 4100
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), true},     // 1028
+        {QLocale(QLocale::Chinese, QLocale::HongKong), true},   // 3076
+        {QLocale(QLocale::Chinese, QLocale::Singapore), true},  // 4100
         {QLocale(QLocale::Chinese, QLocale::China), false},
         {QLocale(QLocale::English, QLocale::UnitedStates), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(CWeatherRender::WantsTraditional(c.locale), c.traditional) << c.locale.name().toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(CWeatherRender::WantsTraditional(c.locale), c.traditional) << c.locale.name().toStdString();
 }
 
 TEST(WeatherPieces, SignedServiceAddress) {
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6));
     EXPECT_TRUE(CWeatherRender::SignedServiceUrl("http://h", QString(), "index", at, kAppId, kKey).isEmpty());
     const QByteArray url = CWeatherRender::SignedServiceUrl("http://h", "10&1", "index", at, kAppId, kKey);
-    const QByteArray publicText = "http://h/data/?areaid=10%261&type=index&date=202603040506&appid=0123456789abcdef";
+    const QByteArray publicText =
+        "http://h/data/?areaid=10%261&type=index&date=202603040506&appid=0123456789abcdef";
     EXPECT_EQ(url, "http://h/data/?areaid=10%261&type=index&date=202603040506&appid=012345&key=" +
                        CWeatherRender::UrlEncodeBytes(CWeatherRender::Sign(publicText, kKey)));
     EXPECT_EQ(CWeatherRender::Sign(publicText, kKey).size(), 28);
@@ -210,38 +211,132 @@ TEST(WeatherText, ComposedFromTheRecordAndTheItemsSettings) {
         int32_t minutes;
         const char* text;
     } cases[] = {
-        {"weather and humidity on lines", {&IWeather::SetIsShowWeather, &IWeather::SetIsShowHumidity}, true,
-         [] { SWeatherData r; r.dayWeather = "0"; r.humidityNow = "45%"; return r; }(), 600,
+        {"weather and humidity on lines",
+         {&IWeather::SetIsShowWeather, &IWeather::SetIsShowHumidity},
+         true,
+         [] {
+             SWeatherData r;
+             r.dayWeather = "0";
+             r.humidityNow = "45%";
+             return r;
+         }(),
+         600,
          "W:晴\r\nH:45%\r\n"},
-        {"heatstroke alone has no break", {&IWeather::SetIsShowHeatstroke}, true,
-         [] { SWeatherData r; r.secondIndex = "hot"; return r; }(), 600, "S:hot"},
-        {"night at 20:30", {&IWeather::SetIsShowWeather}, false,
-         [] { SWeatherData r; r.dayWeather = "1"; r.nightWeather = "7"; r.sunriseSunset = "06:00|18:00"; return r; }(),
-         20 * 60 + 30, "W:小雨"},
-        {"day at 12:00", {&IWeather::SetIsShowWeather}, false,
-         [] { SWeatherData r; r.dayWeather = "01"; r.nightWeather = "7"; r.sunriseSunset = "06:00|18:00"; return r; }(),
-         12 * 60, "W:多云"},
-        {"no sunrise field: day values", {&IWeather::SetIsShowWeather, &IWeather::SetIsShowWind}, false,
-         [] { SWeatherData r; r.dayWeather = "2"; r.nightWeather = "7"; r.dayWindDirection = "1";
-              r.dayWindForce = "0"; r.nightWindDirection = "2"; r.nightWindForce = "2"; return r; }(),
-         20 * 60 + 30, "W:阴F:东北风微风"},
-        {"day force empty: the night pair", {&IWeather::SetIsShowWind}, false,
-         [] { SWeatherData r; r.dayWindDirection = "3"; r.nightWindDirection = "8"; r.nightWindForce = "9";
-              return r; }(), 600, "F:北风11-12级"},
-        {"code 32 has no text", {&IWeather::SetIsShowWeather}, false,
-         [] { SWeatherData r; r.dayWeather = "32"; return r; }(), 600, "W:"},
-        {"codes 53 and 99", {&IWeather::SetIsShowWeather, &IWeather::SetIsShowTemperature}, false,
-         [] { SWeatherData r; r.dayWeather = "53"; r.temperatureNow = "99"; return r; }(), 600, "W:霾T:99"},
-        {"a word is shown as it stands", {&IWeather::SetIsShowWeather}, false,
-         [] { SWeatherData r; r.dayWeather = "晴转多云"; return r; }(), 600, "W:晴转多云"},
-        {"every part in order", {&IWeather::SetIsShowHeatstroke, &IWeather::SetIsShowColdIndex,
-          &IWeather::SetIsShowHumidity, &IWeather::SetIsShowWind, &IWeather::SetIsShowTemperature,
-          &IWeather::SetIsShowWeather}, false,
-         [] { SWeatherData r; r.dayWeather = "9"; r.temperatureNow = "5℃"; r.dayWindDirection = "7";
-              r.dayWindForce = "12"; r.humidityNow = "1%"; r.firstIndex = "c"; r.secondIndex = "s"; return r; }(),
-         600, "W:大雨T:5℃F:西北风H:1%C:cS:s"},
-        {"no data: the prefixes", {&IWeather::SetIsShowWeather, &IWeather::SetIsShowTemperature}, true,
-         SWeatherData{}, 600, "W:\r\nT:\r\n"},
+        {"heatstroke alone has no break",
+         {&IWeather::SetIsShowHeatstroke},
+         true,
+         [] {
+             SWeatherData r;
+             r.secondIndex = "hot";
+             return r;
+         }(),
+         600,
+         "S:hot"},
+        {"night at 20:30",
+         {&IWeather::SetIsShowWeather},
+         false,
+         [] {
+             SWeatherData r;
+             r.dayWeather = "1";
+             r.nightWeather = "7";
+             r.sunriseSunset = "06:00|18:00";
+             return r;
+         }(),
+         20 * 60 + 30,
+         "W:小雨"},
+        {"day at 12:00",
+         {&IWeather::SetIsShowWeather},
+         false,
+         [] {
+             SWeatherData r;
+             r.dayWeather = "01";
+             r.nightWeather = "7";
+             r.sunriseSunset = "06:00|18:00";
+             return r;
+         }(),
+         12 * 60,
+         "W:多云"},
+        {"no sunrise field: day values",
+         {&IWeather::SetIsShowWeather, &IWeather::SetIsShowWind},
+         false,
+         [] {
+             SWeatherData r;
+             r.dayWeather = "2";
+             r.nightWeather = "7";
+             r.dayWindDirection = "1";
+             r.dayWindForce = "0";
+             r.nightWindDirection = "2";
+             r.nightWindForce = "2";
+             return r;
+         }(),
+         20 * 60 + 30,
+         "W:阴F:东北风微风"},
+        {"day force empty: the night pair",
+         {&IWeather::SetIsShowWind},
+         false,
+         [] {
+             SWeatherData r;
+             r.dayWindDirection = "3";
+             r.nightWindDirection = "8";
+             r.nightWindForce = "9";
+             return r;
+         }(),
+         600,
+         "F:北风11-12级"},
+        {"code 32 has no text",
+         {&IWeather::SetIsShowWeather},
+         false,
+         [] {
+             SWeatherData r;
+             r.dayWeather = "32";
+             return r;
+         }(),
+         600,
+         "W:"},
+        {"codes 53 and 99",
+         {&IWeather::SetIsShowWeather, &IWeather::SetIsShowTemperature},
+         false,
+         [] {
+             SWeatherData r;
+             r.dayWeather = "53";
+             r.temperatureNow = "99";
+             return r;
+         }(),
+         600,
+         "W:霾T:99"},
+        {"a word is shown as it stands",
+         {&IWeather::SetIsShowWeather},
+         false,
+         [] {
+             SWeatherData r;
+             r.dayWeather = "晴转多云";
+             return r;
+         }(),
+         600,
+         "W:晴转多云"},
+        {"every part in order",
+         {&IWeather::SetIsShowHeatstroke, &IWeather::SetIsShowColdIndex, &IWeather::SetIsShowHumidity,
+          &IWeather::SetIsShowWind, &IWeather::SetIsShowTemperature, &IWeather::SetIsShowWeather},
+         false,
+         [] {
+             SWeatherData r;
+             r.dayWeather = "9";
+             r.temperatureNow = "5℃";
+             r.dayWindDirection = "7";
+             r.dayWindForce = "12";
+             r.humidityNow = "1%";
+             r.firstIndex = "c";
+             r.secondIndex = "s";
+             return r;
+         }(),
+         600,
+         "W:大雨T:5℃F:西北风H:1%C:cS:s"},
+        {"no data: the prefixes",
+         {&IWeather::SetIsShowWeather, &IWeather::SetIsShowTemperature},
+         true,
+         SWeatherData{},
+         600,
+         "W:\r\nT:\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,8 +393,9 @@ protected:
         if (IsSkipped()) return;
         ASSERT_TRUE(m_dir.isValid());
         qputenv("LUMENTIDE_HOME", m_dir.filePath("home").toUtf8());
-        ASSERT_TRUE(m_server.StartScript(QStringLiteral(LT_WEATHER_SERVER),
-                                         {"server", "--folder", m_dir.path(), "--appid", kAppId, "--key", kKey}));
+        ASSERT_TRUE(
+            m_server.StartScript(QStringLiteral(LT_WEATHER_SERVER),
+                                 {"server", "--folder", m_dir.path(), "--appid", kAppId, "--key", kKey}));
         g_time = QDateTime(QDate(2026, 12, 27), QTime(20, 30)).toSecsSinceEpoch();
         SetItemPaintTime([] { return g_time; });
         // Day or night follows the renderers' clock: the same 20:30 whatever the hour the test runs.
@@ -434,7 +530,8 @@ TEST_F(WeatherFetch, XmlServiceAndPortal) {
 
     // The portal: the region name in code page 936; without today's entry
     // nothing changes, not even the fetch time.
-    const QString page = QStringLiteral("<script>show('2026年12月27日 天气：晴，气温：5℃，风力：微风')</script>");
+    const QString page =
+        QStringLiteral("<script>show('2026年12月27日 天气：晴，气温：5℃，风力：微风')</script>");
     std::string gbk;
     lt::codepage::FromUtf16(reinterpret_cast<const char16_t*>(page.utf16()), size_t(page.size()), 936, gbk);
     Answer("portal.html", QByteArray::fromStdString(gbk));
@@ -464,13 +561,16 @@ TEST_F(WeatherFetch, ThroughTheProxyEveryRequestCarriesTheCredentialsAndTheSecre
     static std::mutex logLock;
     static QString logged;
     QLoggingCategory::setFilterRules(QStringLiteral("*=true"));
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
-        std::lock_guard lock(logLock);
-        logged += QString::fromLatin1(c.category ? c.category : "") + QLatin1Char(' ') + m + QLatin1Char('\n');
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
+            std::lock_guard lock(logLock);
+            logged +=
+                QString::fromLatin1(c.category ? c.category : "") + QLatin1Char(' ') + m + QLatin1Char('\n');
+        });
     lt::testing::PyHttpServer proxy;
-    ASSERT_TRUE(proxy.StartScript(QStringLiteral(LT_WEATHER_SERVER),
-                                  {"proxy", "--folder", m_dir.path(), "--user", kProxyUser, "--password", kProxyPsw}));
+    ASSERT_TRUE(proxy.StartScript(
+        QStringLiteral(LT_WEATHER_SERVER),
+        {"proxy", "--folder", m_dir.path(), "--user", kProxyUser, "--password", kProxyPsw}));
     auto proxied = [&](const char* psw) {
         ComPtr<IItem> item = Item(0);
         auto w = WeatherOf(item.Get());
@@ -574,7 +674,8 @@ TEST_F(WeatherFetch, CacheServesTheSameRegionAndTheHourlyFetchLeavesIt) {
     g_time += 3600;
     g_tick += CThrdGetWeather::kRefetchMs;
     ASSERT_TRUE(Until([&] { return Log().size() == 15; }));
-    ASSERT_TRUE(Until([&] { return first->Record().fetchTime > otherAt && other->Record().fetchTime > otherAt; }));
+    ASSERT_TRUE(
+        Until([&] { return first->Record().fetchTime > otherAt && other->Record().fetchTime > otherAt; }));
     EXPECT_EQ(CWeatherRender::CachedRecord().fetchTime, otherAt);
 }
 
@@ -675,8 +776,9 @@ TEST_F(WeatherFetch, TheItemShowsTheFetchedTextAndItsChange) {
         mlt->SetTextColor(0xFFFFFFFF);
         plain->AddItem(t.Get());
         IRegionRender* render = nullptr;
-        EXPECT_EQ(GetRegionRenderFactory()(&render, plain.Get(), &m_d3d, nullptr, 40.0f, 0, 1, nullptr, 0, nullptr),
-                  S_OK);
+        EXPECT_EQ(
+            GetRegionRenderFactory()(&render, plain.Get(), &m_d3d, nullptr, 40.0f, 0, 1, nullptr, 0, nullptr),
+            S_OK);
         render->Play();
         render->PrepareFrame();
         m_d3d.Clear(0xFF000000);

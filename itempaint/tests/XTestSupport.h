@@ -25,7 +25,6 @@ using namespace lt::gfx;
 using lt::ComPtr;
 using Clock = std::chrono::steady_clock;
 
-
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 

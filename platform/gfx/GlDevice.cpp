@@ -676,7 +676,8 @@ public:
         if (LT_FAILED(hr)) return hr;
         const uint8_t* in = src->Pixels() + (size_t(from.top) * sd.width + size_t(from.left)) * 4;
         for (int64_t y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(out.bits) + y * out.pitch, in + y * sd.width * 4, size_t(w) * 4);
+            std::memcpy(static_cast<uint8_t*>(out.bits) + y * out.pitch, in + y * sd.width * 4,
+                        size_t(w) * 4);
         return dst->UnlockRect();
     }
     HRESULT GetRenderTargetData(IGfxSurface* renderTarget, IGfxSurface* destination) override {

@@ -7,8 +7,8 @@ namespace {
 
 // China, GY/T 106: DS-1 to DS-68.
 uint32_t ChinaBroadcast(int32_t c) {
-    static const uint32_t vhf[] = {49750, 57750, 65750, 77250, 85250, 168250, 176250,
-                                   184250, 192250, 200250, 208250, 216250};
+    static const uint32_t vhf[] = {49750,  57750,  65750,  77250,  85250,  168250,
+                                   176250, 184250, 192250, 200250, 208250, 216250};
     if (c >= 1 && c <= 12) return vhf[c - 1];
     if (c >= 13 && c <= 24) return 471250 + 8000 * uint32_t(c - 13);
     if (c >= 25 && c <= 68) return 607250 + 8000 * uint32_t(c - 25);
@@ -18,10 +18,10 @@ uint32_t ChinaBroadcast(int32_t c) {
 // China cable: the broadcast channels with the Z channels between them.
 uint32_t ChinaCable(int32_t c) {
     if (c >= 1 && c <= 5) return ChinaBroadcast(c);
-    if (c >= 6 && c <= 12) return 111250 + 8000 * uint32_t(c - 6);      // Z-1 .. Z-7
-    if (c >= 13 && c <= 19) return ChinaBroadcast(c - 7);              // DS-6 .. DS-12
-    if (c >= 20 && c <= 49) return 224250 + 8000 * uint32_t(c - 20);   // Z-8 .. Z-37
-    if (c >= 50 && c <= 105) return ChinaBroadcast(c - 37);            // DS-13 .. DS-68
+    if (c >= 6 && c <= 12) return 111250 + 8000 * uint32_t(c - 6);    // Z-1 .. Z-7
+    if (c >= 13 && c <= 19) return ChinaBroadcast(c - 7);             // DS-6 .. DS-12
+    if (c >= 20 && c <= 49) return 224250 + 8000 * uint32_t(c - 20);  // Z-8 .. Z-37
+    if (c >= 50 && c <= 105) return ChinaBroadcast(c - 37);           // DS-13 .. DS-68
     return 0;
 }
 
@@ -57,9 +57,9 @@ uint32_t EuropeBroadcast(int32_t c) {
 // 101-141.
 uint32_t EuropeCable(int32_t c) {
     if (const uint32_t f = EuropeBroadcast(c)) return f;
-    if (c >= 101 && c <= 110) return 105250 + 7000 * uint32_t(c - 101);   // S1 .. S10
-    if (c >= 111 && c <= 120) return 231250 + 7000 * uint32_t(c - 111);   // S11 .. S20
-    if (c >= 121 && c <= 141) return 303250 + 8000 * uint32_t(c - 121);   // S21 .. S41
+    if (c >= 101 && c <= 110) return 105250 + 7000 * uint32_t(c - 101);  // S1 .. S10
+    if (c >= 111 && c <= 120) return 231250 + 7000 * uint32_t(c - 111);  // S11 .. S20
+    if (c >= 121 && c <= 141) return 303250 + 8000 * uint32_t(c - 121);  // S21 .. S41
     return 0;
 }
 

@@ -39,7 +39,8 @@ HRESULT Deinterlacer::Build(int width, int height, uint32_t fourcc) {
     char args[128];
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/25:pixel_aspect=1/1", width,
                   height, int(format));
-    if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", args, nullptr, m_graph) < 0 ||
+    if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", args, nullptr,
+                                     m_graph) < 0 ||
         avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                      m_graph) < 0)
         return Reset(), E_FAIL;
@@ -70,8 +71,8 @@ HRESULT Deinterlacer::Build(int width, int height, uint32_t fourcc) {
     return S_OK;
 }
 
-HRESULT Deinterlacer::Process(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int width, int height,
-                              uint32_t fourcc) {
+HRESULT Deinterlacer::Process(const uint8_t* src, int srcPitch, uint8_t* dst, int dstPitch, int width,
+                              int height, uint32_t fourcc) {
     if (!src || !dst) return E_POINTER;
     if ((fourcc != kFourccYUYV && fourcc != kFourccUYVY) || width < 2 || height < 2 || srcPitch < width * 2 ||
         dstPitch < width * 2)
@@ -110,14 +111,15 @@ PointScaler::~PointScaler() {
     sws_freeContext(m_ctx);
 }
 
-HRESULT PointScaler::Scale(const uint8_t* src, int srcPitch, int width, int height, uint32_t fourcc, uint8_t* dst,
-                           int dstPitch, int dstWidth, int dstHeight) {
+HRESULT PointScaler::Scale(const uint8_t* src, int srcPitch, int width, int height, uint32_t fourcc,
+                           uint8_t* dst, int dstPitch, int dstWidth, int dstHeight) {
     if (!src || !dst) return E_POINTER;
     if ((fourcc != kFourccYUYV && fourcc != kFourccUYVY) || width < 1 || height < 1 || dstWidth < 1 ||
         dstHeight < 1 || srcPitch < width * 2 || dstPitch < dstWidth * 4)
         return E_INVALIDARG;
-    m_ctx = sws_getCachedContext(m_ctx, width, height, fourcc == kFourccUYVY ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_YUYV422,
-                                 dstWidth, dstHeight, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    m_ctx = sws_getCachedContext(m_ctx, width, height,
+                                 fourcc == kFourccUYVY ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_YUYV422, dstWidth,
+                                 dstHeight, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_ctx) return E_FAIL;
     const uint8_t* planes[4] = {src, nullptr, nullptr, nullptr};
     const int strides[4] = {srcPitch, 0, 0, 0};

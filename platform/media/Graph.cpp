@@ -32,9 +32,15 @@ namespace lt::media {
 
 using Clock = std::chrono::steady_clock;
 
-int PixelFormats::Nv12() { return AV_PIX_FMT_NV12; }
-int PixelFormats::Yuv420p() { return AV_PIX_FMT_YUV420P; }
-int PixelFormats::Bgra() { return AV_PIX_FMT_BGRA; }
+int PixelFormats::Nv12() {
+    return AV_PIX_FMT_NV12;
+}
+int PixelFormats::Yuv420p() {
+    return AV_PIX_FMT_YUV420P;
+}
+int PixelFormats::Bgra() {
+    return AV_PIX_FMT_BGRA;
+}
 
 // What the streaming thread and the transport share, under one lock.
 struct Graph::Shared {
@@ -204,11 +210,14 @@ public:
         FrameSink* sink = Downstream();
         while (avcodec_receive_frame(codec, frame) >= 0) {
             const int64_t ts = frame->best_effort_timestamp;
-            int64_t t = ts == AV_NOPTS_VALUE ? last + lastDuration : av_rescale_q(ts, stream->time_base, kUnits) - origin;
-            int64_t d = frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, stream->time_base, kUnits) : 0;
+            int64_t t = ts == AV_NOPTS_VALUE ? last + lastDuration
+                                             : av_rescale_q(ts, stream->time_base, kUnits) - origin;
+            int64_t d =
+                frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, stream->time_base, kUnits) : 0;
             if (d <= 0 && codec->codec_type == AVMEDIA_TYPE_AUDIO && frame->sample_rate > 0)
                 d = int64_t(frame->nb_samples) * 10000000 / frame->sample_rate;
-            if (d <= 0 && stream->avg_frame_rate.num > 0) d = av_rescale_q(1, av_inv_q(stream->avg_frame_rate), kUnits);
+            if (d <= 0 && stream->avg_frame_rate.num > 0)
+                d = av_rescale_q(1, av_inv_q(stream->avg_frame_rate), kUnits);
             last = t;
             lastDuration = d;
             bool ok = true;
@@ -268,8 +277,8 @@ struct VideoRenderer::Impl final : FrameSink {
             }
         if (chosen < 0) return E_FAIL;
         if (chosen != native) {
-            convert = sws_getContext(width, height, AVPixelFormat(native), width, height, AVPixelFormat(chosen),
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+            convert = sws_getContext(width, height, AVPixelFormat(native), width, height,
+                                     AVPixelFormat(chosen), SWS_BILINEAR, nullptr, nullptr, nullptr);
             converted = av_frame_alloc();
             if (!convert || !converted) return lt::E_OUTOFMEMORY;
             converted->format = chosen;
@@ -308,14 +317,18 @@ struct VideoRenderer::Impl final : FrameSink {
     }
 };
 
-VideoRenderer::VideoRenderer() : m(std::make_unique<Impl>()) { AddPin(PinDirection::Input); }
+VideoRenderer::VideoRenderer() : m(std::make_unique<Impl>()) {
+    AddPin(PinDirection::Input);
+}
 VideoRenderer::~VideoRenderer() = default;
 void VideoRenderer::SetPresenter(IVideoPresenter* presenter) {
     std::lock_guard l(m->presenterLock);
     m->presenter = presenter;
     m->native = -1;
 }
-int64_t VideoRenderer::FramesPresented() const { return m->presented.load(); }
+int64_t VideoRenderer::FramesPresented() const {
+    return m->presented.load();
+}
 
 // ---------------------------------------------------------------- audio
 
@@ -416,11 +429,13 @@ struct AudioRenderer::Impl final : FrameSink {
             samples[i] = int16_t(std::lrint(samples[i] * gain));
     }
     bool Convert(const AVFrame* f, int64_t start) {
-        if (!swr || f->sample_rate != inRate || f->format != inFormat || f->ch_layout.nb_channels != inChannels) {
+        if (!swr || f->sample_rate != inRate || f->format != inFormat ||
+            f->ch_layout.nb_channels != inChannels) {
             swr_free(&swr);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kRate, const_cast<AVChannelLayout*>(&f->ch_layout),
-                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0 ||
+            if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kRate,
+                                    const_cast<AVChannelLayout*>(&f->ch_layout), AVSampleFormat(f->format),
+                                    f->sample_rate, 0, nullptr) < 0 ||
                 swr_init(swr) < 0) {
                 swr_free(&swr);
                 return false;
@@ -463,20 +478,25 @@ struct AudioRenderer::Impl final : FrameSink {
             }
             if (pending.isEmpty()) break;
             s.cv.wait_for(l, std::chrono::milliseconds(5));
-            if (s.quit || gen != s.generation || s.state != GraphState::Running) return s.state == GraphState::Paused && gen == s.generation;
+            if (s.quit || gen != s.generation || s.state != GraphState::Running)
+                return s.state == GraphState::Paused && gen == s.generation;
         }
         return true;
     }
 };
 
-AudioRenderer::AudioRenderer() : m(std::make_unique<Impl>()) { AddPin(PinDirection::Input); }
+AudioRenderer::AudioRenderer() : m(std::make_unique<Impl>()) {
+    AddPin(PinDirection::Input);
+}
 AudioRenderer::~AudioRenderer() = default;
 HRESULT AudioRenderer::SetVolume(int32_t attenuation) {
     if (attenuation > 0 || attenuation < -10000) return E_INVALIDARG;
     m->attenuation = attenuation;
     return S_OK;
 }
-int32_t AudioRenderer::Volume() const { return m->attenuation.load(); }
+int32_t AudioRenderer::Volume() const {
+    return m->attenuation.load();
+}
 
 FrameSink* SinkAccess::Of(Filter* f) {
     if (auto* v = dynamic_cast<VideoRenderer*>(f)) return v->m.get();
@@ -511,7 +531,8 @@ HRESULT Graph::AddFilter(std::shared_ptr<Filter> filter, const QString& name) {
 }
 
 HRESULT Graph::RemoveFilter(Filter* filter) {
-    const auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](auto& f) { return f.get() == filter; });
+    const auto it =
+        std::find_if(m_filters.begin(), m_filters.end(), [&](auto& f) { return f.get() == filter; });
     if (it == m_filters.end()) return E_INVALIDARG;
     const bool running = m_thread != nullptr;
     if (running) StopThread();
@@ -525,8 +546,12 @@ HRESULT Graph::RemoveFilter(Filter* filter) {
     return S_OK;
 }
 
-size_t Graph::FilterCount() const { return m_filters.size(); }
-Filter* Graph::GetFilter(size_t i) const { return i < m_filters.size() ? m_filters[i].get() : nullptr; }
+size_t Graph::FilterCount() const {
+    return m_filters.size();
+}
+Filter* Graph::GetFilter(size_t i) const {
+    return i < m_filters.size() ? m_filters[i].get() : nullptr;
+}
 
 std::shared_ptr<Filter> Graph::Holder(Filter* f) const {
     for (auto& h : m_filters)
@@ -693,8 +718,10 @@ void Graph::Stream() {
     std::vector<FrameSink*> sinks;
     for (auto& f : m_filters) {
         if (auto* s = dynamic_cast<SourceFilter*>(f.get())) source = s;
-        if (auto* v = dynamic_cast<VideoRenderer*>(f.get()); v && v->GetPin(0)->ConnectedTo()) sinks.push_back(v->m.get());
-        if (auto* a = dynamic_cast<AudioRenderer*>(f.get()); a && a->GetPin(0)->ConnectedTo()) sinks.push_back(a->m.get());
+        if (auto* v = dynamic_cast<VideoRenderer*>(f.get()); v && v->GetPin(0)->ConnectedTo())
+            sinks.push_back(v->m.get());
+        if (auto* a = dynamic_cast<AudioRenderer*>(f.get()); a && a->GetPin(0)->ConnectedTo())
+            sinks.push_back(a->m.get());
     }
     if (!source) return;
     byStream.assign(source->ctx->nb_streams, nullptr);
@@ -779,8 +806,12 @@ HRESULT FindRendererByMajorType(Graph* graph, uint32_t major, Filter** out) {
     return E_FAIL;
 }
 
-HRESULT FindVideoRenderer(Graph* graph, Filter** out) { return FindRendererByMajorType(graph, kMajorVideo, out); }
-HRESULT FindAudioRenderer(Graph* graph, Filter** out) { return FindRendererByMajorType(graph, kMajorAudio, out); }
+HRESULT FindVideoRenderer(Graph* graph, Filter** out) {
+    return FindRendererByMajorType(graph, kMajorVideo, out);
+}
+HRESULT FindAudioRenderer(Graph* graph, Filter** out) {
+    return FindRendererByMajorType(graph, kMajorAudio, out);
+}
 
 HRESULT CountPins(Filter* filter, uint32_t* inputs, uint32_t* outputs) {
     if (!filter || !inputs || !outputs) return E_POINTER;
@@ -833,10 +864,12 @@ HRESULT GetUpstreamFilter(Filter* filter, Filter** out) {
 
 // ---------------------------------------------------------------- scaler
 
-FrameScaler::~FrameScaler() { sws_freeContext(m_ctx); }
+FrameScaler::~FrameScaler() {
+    sws_freeContext(m_ctx);
+}
 
-HRESULT FrameScaler::Scale(const VideoSample& sample, int sx, int sy, int sw, int sh, uint8_t* dst, int dstStride,
-                           int dw, int dh) {
+HRESULT FrameScaler::Scale(const VideoSample& sample, int sx, int sy, int sw, int sh, uint8_t* dst,
+                           int dstStride, int dw, int dh) {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(sample.pixelFormat));
     if (!desc || !dst || !sample.planes || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || sx < 0 || sy < 0 ||
         sx + sw > sample.width || sy + sh > sample.height)

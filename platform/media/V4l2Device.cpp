@@ -112,7 +112,8 @@ public:
             if (Ioctl(m_fd, VIDIOC_ENUMAUDIO, &a) < 0) return S_FALSE;
             const std::string name = Lower(reinterpret_cast<const char*>(a.name));
             const bool tuner = Contains(name, {"tuner", "tv", "radio"});
-            if (tuner == (connector == kConnAudioTuner)) return Ioctl(m_fd, VIDIOC_S_AUDIO, &a) < 0 ? E_FAIL : S_OK;
+            if (tuner == (connector == kConnAudioTuner))
+                return Ioctl(m_fd, VIDIOC_S_AUDIO, &a) < 0 ? E_FAIL : S_OK;
         }
     }
 
@@ -167,7 +168,8 @@ public:
         v4l2_format f{};
         f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         if (Ioctl(m_fd, VIDIOC_G_FMT, &f) < 0) return E_FAIL;
-        *format = {f.fmt.pix.pixelformat, int32_t(f.fmt.pix.width), int32_t(f.fmt.pix.height), f.fmt.pix.sizeimage};
+        *format = {f.fmt.pix.pixelformat, int32_t(f.fmt.pix.width), int32_t(f.fmt.pix.height),
+                   f.fmt.pix.sizeimage};
         return S_OK;
     }
 
@@ -181,7 +183,8 @@ public:
         f.fmt.pix.height = uint32_t(format->height);
         f.fmt.pix.field = V4L2_FIELD_ANY;
         if (Ioctl(m_fd, VIDIOC_S_FMT, &f) < 0) return E_FAIL;
-        *format = {f.fmt.pix.pixelformat, int32_t(f.fmt.pix.width), int32_t(f.fmt.pix.height), f.fmt.pix.sizeimage};
+        *format = {f.fmt.pix.pixelformat, int32_t(f.fmt.pix.width), int32_t(f.fmt.pix.height),
+                   f.fmt.pix.sizeimage};
         return S_OK;
     }
 

@@ -20,7 +20,8 @@ using uchar = unsigned char;
 SQLHENV Environment() {
     static SQLHENV env = [] {
         SQLHENV h = SQL_NULL_HENV;
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h))) return SQLHENV(SQL_NULL_HENV);
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
+            return SQLHENV(SQL_NULL_HENV);
         SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         return h;
     }();
@@ -60,9 +61,9 @@ bool KeyIs(const std::string& part, const std::vector<std::string>& keys) {
     while (e > b && std::isspace(uchar(part[e - 1]))) --e;
     const std::string key = part.substr(b, e - b);
     return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
-        return k.size() == key.size() &&
-               std::equal(k.begin(), k.end(), key.begin(),
-                          [](char a, char c) { return std::tolower(uchar(a)) == std::tolower(uchar(c)); });
+        return k.size() == key.size() && std::equal(k.begin(), k.end(), key.begin(), [](char a, char c) {
+                   return std::tolower(uchar(a)) == std::tolower(uchar(c));
+               });
     });
 }
 
@@ -79,7 +80,8 @@ std::string QuoteValue(const std::string& value) {
     return out;
 }
 
-std::string RemoveAttributes(const std::string& text, const std::vector<std::string>& keys, std::string* removed) {
+std::string RemoveAttributes(const std::string& text, const std::vector<std::string>& keys,
+                             std::string* removed) {
     // Split at ";" outside braces; "}}" inside braces is a literal "}".
     std::vector<std::string> parts;
     std::string cur;
@@ -89,8 +91,10 @@ std::string RemoveAttributes(const std::string& text, const std::vector<std::str
         if (braced) {
             cur += c;
             if (c == '}') {
-                if (i + 1 < text.size() && text[i + 1] == '}') cur += text[++i];
-                else braced = false;
+                if (i + 1 < text.size() && text[i + 1] == '}')
+                    cur += text[++i];
+                else
+                    braced = false;
             }
         } else if (c == '{') {
             braced = true;
@@ -127,7 +131,8 @@ std::vector<DataSource> DataSources() {
     SQLCHAR desc[256];
     SQLSMALLINT nameLen = 0, descLen = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLen, desc, sizeof desc, &descLen))) {
+    while (SQL_SUCCEEDED(
+        SQLDataSources(env, direction, name, sizeof name, &nameLen, desc, sizeof desc, &descLen))) {
         out.push_back({reinterpret_cast<const char*>(name), reinterpret_cast<const char*>(desc)});
         direction = SQL_FETCH_NEXT;
     }
@@ -152,13 +157,15 @@ HRESULT Connection::Open(const std::string& connectText, std::string* error) {
         if (error) *error = "ODBC environment not available";
         return E_FAIL;
     }
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &m_impl->dbc))) return Fail(error, SQL_HANDLE_ENV, env);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &m_impl->dbc)))
+        return Fail(error, SQL_HANDLE_ENV, env);
     std::string text = connectText;
     if (text.size() >= 5 && strncasecmp(text.c_str(), "ODBC;", 5) == 0) text.erase(0, 5);
     std::vector<SQLCHAR> out(4096);
     SQLSMALLINT outLen = 0;
-    SQLRETURN rc = SQLDriverConnect(m_impl->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()),
-                                    out.data(), SQLSMALLINT(out.size()), &outLen, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = SQLDriverConnect(m_impl->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                    SQLSMALLINT(text.size()), out.data(), SQLSMALLINT(out.size()), &outLen,
+                                    SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         HRESULT hr = Fail(error, SQL_HANDLE_DBC, m_impl->dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_impl->dbc);
@@ -167,7 +174,8 @@ HRESULT Connection::Open(const std::string& connectText, std::string* error) {
     }
     m_impl->open = true;
     const size_t n = std::min<size_t>(size_t(std::max<SQLSMALLINT>(outLen, 0)), out.size() - 1);
-    m_connect.assign(reinterpret_cast<const char*>(out.data()), strnlen(reinterpret_cast<const char*>(out.data()), n));
+    m_connect.assign(reinterpret_cast<const char*>(out.data()),
+                     strnlen(reinterpret_cast<const char*>(out.data()), n));
     return S_OK;
 }
 
@@ -297,7 +305,8 @@ HRESULT RowSet::Bind(std::string* error) {
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        SQLDescribeCol(m_stmt, SQLUSMALLINT(c + 1), name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
+        SQLDescribeCol(m_stmt, SQLUSMALLINT(c + 1), name, sizeof name, &nameLen, &type, &size, &digits,
+                       &nullable);
         m_names[size_t(c)] = reinterpret_cast<const char*>(name);
         m_values[size_t(c)].assign(kTextBuffer * m_rowsPerSet, 0);
         m_lengths[size_t(c)].assign(m_rowsPerSet, SQL_NULL_DATA);
@@ -366,10 +375,13 @@ std::string RowSet::ColumnName(int column) const {
 RowStatus RowSet::Status(size_t row) const {
     if (row >= m_fetched) return RowStatus::NoRow;
     switch (m_status[row]) {
-    case SQL_ROW_DELETED: return RowStatus::Deleted;
-    case SQL_ROW_NOROW:
-    case SQL_ROW_ERROR: return RowStatus::NoRow;
-    default: return RowStatus::Valid;
+        case SQL_ROW_DELETED:
+            return RowStatus::Deleted;
+        case SQL_ROW_NOROW:
+        case SQL_ROW_ERROR:
+            return RowStatus::NoRow;
+        default:
+            return RowStatus::Valid;
     }
 }
 

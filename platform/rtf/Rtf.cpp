@@ -88,31 +88,41 @@ private:
         if (!std::isalpha(uchar(c))) {
             ++m_pos;
             switch (c) {
-            case '\\':
-            case '{':
-            case '}': Char(uchar(c)); break;
-            case '\'': {
-                int v = 0, n = 0;
-                while (n < 2 && m_pos < m_in.size() && std::isxdigit(uchar(m_in[m_pos]))) {
-                    const char h = m_in[m_pos++];
-                    v = v * 16 + (std::isdigit(uchar(h)) ? h - '0' : (std::tolower(uchar(h)) - 'a' + 10));
-                    ++n;
+                case '\\':
+                case '{':
+                case '}':
+                    Char(uchar(c));
+                    break;
+                case '\'': {
+                    int v = 0, n = 0;
+                    while (n < 2 && m_pos < m_in.size() && std::isxdigit(uchar(m_in[m_pos]))) {
+                        const char h = m_in[m_pos++];
+                        v = v * 16 + (std::isdigit(uchar(h)) ? h - '0' : (std::tolower(uchar(h)) - 'a' + 10));
+                        ++n;
+                    }
+                    if (m_skipChars > 0)
+                        --m_skipChars;
+                    else
+                        Char(uchar(v));
+                    break;
                 }
-                if (m_skipChars > 0) --m_skipChars;
-                else Char(uchar(v));
-                break;
-            }
-            case '*':
-                St().dest = Dest::Skip;
-                break;
-            case '~': Text(u"\u00A0"); break;
-            case '_': Text(u"\u2011"); break;
-            default: break;
+                case '*':
+                    St().dest = Dest::Skip;
+                    break;
+                case '~':
+                    Text(u"\u00A0");
+                    break;
+                case '_':
+                    Text(u"\u2011");
+                    break;
+                default:
+                    break;
             }
             return;
         }
         std::string word;
-        while (m_pos < m_in.size() && std::isalpha(uchar(m_in[m_pos])) && word.size() < 32) word += m_in[m_pos++];
+        while (m_pos < m_in.size() && std::isalpha(uchar(m_in[m_pos])) && word.size() < 32)
+            word += m_in[m_pos++];
         while (m_pos < m_in.size() && std::isalpha(uchar(m_in[m_pos]))) ++m_pos;
         bool has = false, neg = false;
         long long num = 0;
@@ -141,17 +151,21 @@ private:
             m_colors.clear();
             m_color = {0, 0, 0};
             m_colorSet = false;
-        } else if (first && (w == "stylesheet" || w == "info" || w == "pict" || w == "object" || w == "header" ||
-                             w == "footer" || w == "headerl" || w == "headerr" || w == "footerl" ||
-                             w == "footerr" || w == "listtable" || w == "listoverridetable" || w == "rsidtbl" ||
-                             w == "xmlnstbl" || w == "themedata" || w == "colorschememapping" ||
-                             w == "latentstyles" || w == "datastore" || w == "generator" || w == "fldinst")) {
+        } else if (first &&
+                   (w == "stylesheet" || w == "info" || w == "pict" || w == "object" || w == "header" ||
+                    w == "footer" || w == "headerl" || w == "headerr" || w == "footerl" || w == "footerr" ||
+                    w == "listtable" || w == "listoverridetable" || w == "rsidtbl" || w == "xmlnstbl" ||
+                    w == "themedata" || w == "colorschememapping" || w == "latentstyles" ||
+                    w == "datastore" || w == "generator" || w == "fldinst")) {
             s.dest = Dest::Skip;
         } else if (s.dest == Dest::ColorTable) {
             const int v = std::clamp(n, 0, 255);
-            if (w == "red") m_color[0] = v, m_colorSet = true;
-            else if (w == "green") m_color[1] = v, m_colorSet = true;
-            else if (w == "blue") m_color[2] = v, m_colorSet = true;
+            if (w == "red")
+                m_color[0] = v, m_colorSet = true;
+            else if (w == "green")
+                m_color[1] = v, m_colorSet = true;
+            else if (w == "blue")
+                m_color[2] = v, m_colorSet = true;
         } else if (w == "ansicpg" && has) {
             Flush();
             if (lt::codepage::IsSupported(uint32_t(n))) m_codePage = uint32_t(n);
@@ -233,8 +247,10 @@ private:
             return;
         }
         if (s.dest == Dest::FontTable) {
-            if (c == ';') EndFontEntry();
-            else if (m_fontEntry >= 0 && m_fontName.size() < 256) m_fontName += char(c);
+            if (c == ';')
+                EndFontEntry();
+            else if (m_fontEntry >= 0 && m_fontName.size() < 256)
+                m_fontName += char(c);
             return;
         }
         m_pending += char(c);
@@ -374,7 +390,10 @@ void Write(const QTextDocument& document, const Sink& sink) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
         body += "\\pard";
-        body += a & Qt::AlignRight ? "\\qr" : a & Qt::AlignHCenter ? "\\qc" : a & Qt::AlignJustify ? "\\qj" : "\\ql";
+        body += a & Qt::AlignRight     ? "\\qr"
+                : a & Qt::AlignHCenter ? "\\qc"
+                : a & Qt::AlignJustify ? "\\qj"
+                                       : "\\ql";
         body += ' ';
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -382,7 +401,8 @@ void Write(const QTextDocument& document, const Sink& sink) {
             const QTextCharFormat f = frag.charFormat();
             const QStringList families = f.fontFamilies().toStringList();
             const QString face = families.isEmpty() ? defaultFace : families.first();
-            const double points = f.fontPointSize() > 0 ? f.fontPointSize() : document.defaultFont().pointSizeF();
+            const double points =
+                f.fontPointSize() > 0 ? f.fontPointSize() : document.defaultFont().pointSizeF();
             body += "\\plain\\f" + std::to_string(fontIndex(face)) + "\\fs" +
                     std::to_string(std::max(1L, std::lround(points * 2)));
             if (f.fontWeight() >= QFont::Bold) body += "\\b";
@@ -401,7 +421,8 @@ void Write(const QTextDocument& document, const Sink& sink) {
     std::string head = "{\\rtf1\\ansi\\ansicpg" + std::to_string(cp) + "\\deff0{\\fonttbl";
     for (size_t i = 0; i < fonts.size(); ++i) {
         std::string name;
-        lt::codepage::FromUtf16(reinterpret_cast<const char16_t*>(fonts[i].utf16()), size_t(fonts[i].size()), cp, name);
+        lt::codepage::FromUtf16(reinterpret_cast<const char16_t*>(fonts[i].utf16()), size_t(fonts[i].size()),
+                                cp, name);
         std::string safe;
         for (char c : name)
             if (c != ';' && c != '{' && c != '}' && c != '\\') safe += c;

@@ -23,8 +23,8 @@
 #include "zk4sender/Zk4Sender.h"
 
 using lt::test::CFakeCardFlash;
-using lt::test::CFakeReceivingCard;
 using lt::test::CFakeFunctionCard;
+using lt::test::CFakeReceivingCard;
 
 namespace {
 
@@ -569,7 +569,8 @@ TEST_F(Params, StoragePagesGoOutAsPartsAtTheirByteAddresses) {
             EXPECT_EQ(Bytes(b.begin() + 12, b.begin() + 17), (Bytes{0x30, 0, 0, 0x00, 0x05}));
             EXPECT_EQ(b[17], c.parts[j]);
             EXPECT_EQ(lt::ReadBE32(&b[18]), c.addresses[j]);
-            EXPECT_EQ(Bytes(b.begin() + 22, b.end()), Bytes(data.begin() + 1024 * j, data.begin() + 1024 * (j + 1)));
+            EXPECT_EQ(Bytes(b.begin() + 22, b.end()),
+                      Bytes(data.begin() + 1024 * j, data.begin() + 1024 * (j + 1)));
         }
     }
     EXPECT_EQ(Zk4StroageWritePage(255, 2048, 0, data.data(), 2048), lt::E_PARAM);
@@ -650,7 +651,11 @@ TEST_F(Params, ABackgroundWriteAdvancesOnTheCardsAnswers) {
     const SCase cases[] = {
         {"1024 bytes", 1024, 0, {{0x23, 0}, {0x85, 0}, {0x85, 1}, {0x85, 2}, {0x85, 3}, {0x44, 0}}, 99},
         {"300 bytes", 300, 0, {{0x23, 0}, {0x85, 0}, {0x85, 1}, {0x44, 0}}, 99},
-        {"a restart", 512, 3, {{0x23, 0}, {0x85, 0}, {0x85, 1}, {0x23, 0}, {0x85, 0}, {0x85, 1}, {0x44, 0}}, 3},
+        {"a restart",
+         512,
+         3,
+         {{0x23, 0}, {0x85, 0}, {0x85, 1}, {0x23, 0}, {0x85, 0}, {0x85, 1}, {0x44, 0}},
+         3},
     };
     int64_t begun = 0;
     for (const auto& c : cases) {

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                         int(wide.size()), codePage);
         if (n < 0 || n >= int(wide.size())) __builtin_trap();
         std::vector<char> back(size_t(n) * 4 + 1);
-        CStdioFileEx::GetMultiByteStringFromUnicodeString(wide.data(), back.data(), int(back.size()), codePage);
+        CStdioFileEx::GetMultiByteStringFromUnicodeString(wide.data(), back.data(), int(back.size()),
+                                                          codePage);
         CStdioFileEx::GetRequiredMultiByteLengthForUnicodeString(wide.data(), codePage);
     }
     return 0;

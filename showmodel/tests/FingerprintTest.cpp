@@ -1,10 +1,10 @@
 // Content fingerprints, checked against md5sum over the sampled blocks.
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include <future>
 #include <memory>
@@ -66,7 +66,8 @@ TEST(FingerprintTest, LargeFilesAreSampledAsAnIndependentDigestSays) {
     QTemporaryDir dir;
     // Whole, whole at the limit, sampled from one byte more, and a size whose
     // stride skips bytes between blocks.
-    for (qsizetype size : {qsizetype(0), qsizetype(5000), qsizetype(1048576), qsizetype(1048577), qsizetype(3000000)}) {
+    for (qsizetype size :
+         {qsizetype(0), qsizetype(5000), qsizetype(1048576), qsizetype(1048577), qsizetype(3000000)}) {
         const QByteArray content = RandomBytes(size, quint32(size) + 7);
         const QString path = dir.filePath(QString("content-%1.bin").arg(size));
         const QString sampled = dir.filePath(QString("sampled-%1.bin").arg(size));

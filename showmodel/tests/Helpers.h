@@ -52,6 +52,8 @@ inline Ptr<IMultiPic> MultiPicOf(const Ptr<IItem>& item) {
     return m;
 }
 
-inline std::string Text(const GUID& g) { return lt::GuidToString(g); }
+inline std::string Text(const GUID& g) {
+    return lt::GuidToString(g);
+}
 
 }  // namespace smtest

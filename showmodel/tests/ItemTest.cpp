@@ -15,14 +15,16 @@ struct TimingCase {
     const char* name;
     int32_t kind;
     SEffectInfo in, out;
-    int32_t duration;      // SetDuration
-    int32_t picCount;      // for page-picture kinds
-    int32_t playTime;      // GetDuration
-    int32_t stayTime;      // GetStayTime
-    HRESULT check;         // CheckDuration
+    int32_t duration;  // SetDuration
+    int32_t picCount;  // for page-picture kinds
+    int32_t playTime;  // GetDuration
+    int32_t stayTime;  // GetStayTime
+    HRESULT check;     // CheckDuration
 };
 
-void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ItemTimingTest : public testing::TestWithParam<TimingCase> {};
 
@@ -49,12 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ItemTimingTest,
     testing::Values(
         TimingCase{"long_enough", ITEM_PICTURE, kIn2, kOut3, 3000, 0, 3000, 1700, S_OK},
-        TimingCase{"shorter_than_effects", ITEM_PICTURE, kIn2, kOut3, 1000, 0, 1300, 0, lt::E_TOOSHORTDURATION},
+        TimingCase{"shorter_than_effects", ITEM_PICTURE, kIn2, kOut3, 1000, 0, 1300, 0,
+                   lt::E_TOOSHORTDURATION},
         TimingCase{"no_effects", ITEM_VIDEO, kNone, kNone, 4000, 0, 4000, 4000, S_OK},
         // Four pages of 6000 ms overlapping by the 500 ms exit transition;
         // SetDuration sets the length of one page, not the base Duration (0).
         TimingCase{"pages_overlap", ITEM_WORD, kIn1, kOutTran, 6000, 4, 22500, 5000, lt::E_TOOSHORTDURATION},
-        TimingCase{"pages_without_transition", ITEM_EXCEL, kIn1, {5, 500, 1, 1, 0}, 6000, 3, 18000, 5000,
+        TimingCase{"pages_without_transition",
+                   ITEM_EXCEL,
+                   kIn1,
+                   {5, 500, 1, 1, 0},
+                   6000,
+                   3,
+                   18000,
+                   5000,
                    lt::E_TOOSHORTDURATION},
         TimingCase{"one_page", ITEM_POWERPOINT, kNone, kNone, 2000, 1, 2000, 2000, S_OK},
         // No page generated yet, or a count that is not one: no play time,

@@ -17,7 +17,9 @@ struct KindRow {
     int32_t effectType;
 };
 
-void PrintTo(const KindRow& r, std::ostream* os) { *os << "kind " << r.kind; }
+void PrintTo(const KindRow& r, std::ostream* os) {
+    *os << "kind " << r.kind;
+}
 
 class KindTableTest : public testing::TestWithParam<KindRow> {};
 
@@ -153,7 +155,8 @@ TEST(KindTest, TimerDefaultsAndEndDate) {
         {{2024, 2, 4, 29, 8, 30, 15, 7}, {2025, 2, 5, 28, 8, 30, 15, 7}},
         {{2023, 2, 2, 28, 23, 59, 59, 999}, {2024, 2, 3, 28, 23, 59, 59, 999}},
     };
-    for (const Case& c : cases) EXPECT_EQ(showmodel::OneYearLater(c.from), c.to) << c.from.wYear << "-" << c.from.wDay;
+    for (const Case& c : cases)
+        EXPECT_EQ(showmodel::OneYearLater(c.from), c.to) << c.from.wYear << "-" << c.from.wDay;
 }
 
 TEST(KindTest, SensorDefaultsAndNoiseCopy) {

@@ -30,9 +30,9 @@ struct Chain {
 
 TEST(NodeTest, NewNodesHaveDistinctIdsAndEmptyNames) {
     std::set<GUID> ids;
-    std::vector<Ptr<IPrjNode>> nodes = {As<IPrjNode>(MakeProject()), As<IPrjNode>(MakeProgram()),
-                                        As<IPrjNode>(MakePage()),    As<IPrjNode>(MakeRegion()),
-                                        As<IPrjNode>(MakeItem(ITEM_VIDEO)), As<IPrjNode>(MakeItem(ITEM_VIDEO))};
+    std::vector<Ptr<IPrjNode>> nodes = {
+        As<IPrjNode>(MakeProject()), As<IPrjNode>(MakeProgram()),        As<IPrjNode>(MakePage()),
+        As<IPrjNode>(MakeRegion()),  As<IPrjNode>(MakeItem(ITEM_VIDEO)), As<IPrjNode>(MakeItem(ITEM_VIDEO))};
     int32_t type = PRJ_NODE_PROJECT;
     for (auto& n : nodes) {
         ASSERT_TRUE(n);

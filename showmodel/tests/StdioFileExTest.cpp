@@ -22,7 +22,9 @@ QByteArray Utf16Bytes(const QString& s) {
 // Restores the process-wide ANSI code page after a test changed it.
 class AnsiCodePage {
 public:
-    explicit AnsiCodePage(uint32_t cp) : m_old(lt::codepage::AnsiCodePage()) { lt::codepage::SetAnsiCodePage(cp); }
+    explicit AnsiCodePage(uint32_t cp) : m_old(lt::codepage::AnsiCodePage()) {
+        lt::codepage::SetAnsiCodePage(cp);
+    }
     ~AnsiCodePage() { lt::codepage::SetAnsiCodePage(m_old); }
 
 private:
@@ -63,15 +65,32 @@ TEST_F(StdioFileExTest, ReadsByTheMark) {
     };
     const QString umlaut = QString::fromUtf8("w\xC3\xB6rld");
     const Case cases[] = {
-        {"utf16le", QByteArray("\xFF\xFE") + Utf16Bytes("ab\r\n" + umlaut), F::modeRead | F::typeText, F::kUtf16,
-         true, {"ab", umlaut}},
-        {"utf8_mark", "\xEF\xBB\xBF" "ab\r\n\r\nw\xC3\xB6rld\r\n", F::modeRead | F::typeText, F::kUtf8, false,
+        {"utf16le",
+         QByteArray("\xFF\xFE") + Utf16Bytes("ab\r\n" + umlaut),
+         F::modeRead | F::typeText,
+         F::kUtf16,
+         true,
+         {"ab", umlaut}},
+        {"utf8_mark",
+         "\xEF\xBB\xBF"
+         "ab\r\n\r\nw\xC3\xB6rld\r\n",
+         F::modeRead | F::typeText,
+         F::kUtf8,
+         false,
          {"ab", "", umlaut}},
-        {"utf8_flag_no_mark", "ab\nw\xC3\xB6rld", F::modeRead | F::typeText | F::modeUTF8, F::kUtf8, false,
+        {"utf8_flag_no_mark",
+         "ab\nw\xC3\xB6rld",
+         F::modeRead | F::typeText | F::modeUTF8,
+         F::kUtf8,
+         false,
          {"ab", umlaut}},
         // A big-endian mark is not recognised: the file is ANSI text (UTF-8
         // by default here), its first bytes replaced as invalid.
-        {"utf16be", QByteArray("\xFE\xFF\0a\0b", 6), F::modeRead | F::typeText, F::kAnsi, false,
+        {"utf16be",
+         QByteArray("\xFE\xFF\0a\0b", 6),
+         F::modeRead | F::typeText,
+         F::kAnsi,
+         false,
          {QString::fromUtf16(u"\uFFFD\uFFFD")}},
     };
     for (const Case& c : cases) {
@@ -95,7 +114,9 @@ TEST_F(StdioFileExTest, WritesOneMarkInTheChosenEncoding) {
         EXPECT_TRUE(f.WriteString("a"));
         EXPECT_TRUE(f.WriteString("b"));
     }
-    EXPECT_EQ(Read(u16), QByteArray("\xFF\xFE" "a\0b\0", 6));
+    EXPECT_EQ(Read(u16), QByteArray("\xFF\xFE"
+                                    "a\0b\0",
+                                    6));
 
     const QString u8 = m_dir.filePath("out8.txt");
     {
@@ -161,11 +182,15 @@ TEST_F(StdioFileExTest, OpenFailureAndStaticConversions) {
     EXPECT_EQ(F::GetRequiredMultiByteLengthForUnicodeString(u"abc", 65001), 4);
     char buf[8];
     EXPECT_EQ(F::GetMultiByteStringFromUnicodeString(u"\u00E4b", buf, sizeof buf, 1252), 2);
-    EXPECT_EQ(QByteArray(buf), QByteArray("\xE4" "b"));
+    EXPECT_EQ(QByteArray(buf), QByteArray("\xE4"
+                                          "b"));
     EXPECT_EQ(F::GetMultiByteStringFromUnicodeString(u"abcdefghij", buf, sizeof buf, 65001), 0);
     EXPECT_EQ(F::GetMultiByteStringFromUnicodeString(nullptr, buf, sizeof buf, 65001), 0);
     char16_t wide[8];
-    EXPECT_EQ(F::GetUnicodeStringFromMultiByteString("\xE4" "b", wide, 8, 1252), 2);
+    EXPECT_EQ(F::GetUnicodeStringFromMultiByteString("\xE4"
+                                                     "b",
+                                                     wide, 8, 1252),
+              2);
     EXPECT_EQ(wide[0], u'\u00E4');
     EXPECT_EQ(wide[2], u'\0');
     EXPECT_EQ(F::GetUnicodeStringFromMultiByteString("abc", wide, 3, 65001), 0);
@@ -178,7 +203,10 @@ namespace {
 TEST(CodePageTest, InvalidInputAndUnknownCodePages) {
     std::u16string wide;
     // A stray continuation byte and a truncated sequence become U+FFFD.
-    ASSERT_TRUE(lt::codepage::ToUtf16("a\x80" "b\xE4\xB8", 5, 65001, wide));
+    ASSERT_TRUE(
+        lt::codepage::ToUtf16("a\x80"
+                              "b\xE4\xB8",
+                              5, 65001, wide));
     EXPECT_EQ(wide, u"a\uFFFDb\uFFFD");
     std::string bytes;
     bool usedDefault = false;

@@ -174,8 +174,7 @@ TEST(TextItemTest, HeldTextFingerprintsDoNotInterfereAcrossThreads) {
                 results[i] = HeldText(QString("text %1").arg(i))->GetContentMD5(QString());
         });
     for (auto& t : threads) t.join();
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(results[i], GetBytesMD5(QString("text %1").arg(i).toUtf8())) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(results[i], GetBytesMD5(QString("text %1").arg(i).toUtf8())) << i;
 }
 
 TEST(TextItemTest, FileTextFingerprintUsesTheFile) {

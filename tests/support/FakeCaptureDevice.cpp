@@ -155,15 +155,23 @@ void CFakeCaptureSystem::SetFrame(int device, std::vector<uint8_t> frame) {
     std::lock_guard s(m_states[size_t(device)]->lock);                    \
     return m_states[size_t(device)]->field;
 
-int CFakeCaptureSystem::Opens(int device) const { LT_FAKE_READ(opens, 0) }
-int CFakeCaptureSystem::OpenNow(int device) const { LT_FAKE_READ(openNow, 0) }
-int CFakeCaptureSystem::Input(int device) const { LT_FAKE_READ(input, -1) }
-uint64_t CFakeCaptureSystem::Frequency(int device) const { LT_FAKE_READ(frequency, 0) }
-uint64_t CFakeCaptureSystem::Standard(int device) const { LT_FAKE_READ(standard, 0) }
-int32_t CFakeCaptureSystem::AudioRoute(int device) const { LT_FAKE_READ(audio, 0) }
-CaptureFormat CFakeCaptureSystem::Format(int device) const { LT_FAKE_READ(format, CaptureFormat{}) }
-bool CFakeCaptureSystem::Streaming(int device) const { LT_FAKE_READ(streaming, false) }
-int CFakeCaptureSystem::FramesSent(int device) const { LT_FAKE_READ(sent.load(), 0) }
+int CFakeCaptureSystem::Opens(int device) const {
+    LT_FAKE_READ(opens, 0)
+}
+int CFakeCaptureSystem::OpenNow(int device) const {
+    LT_FAKE_READ(openNow, 0)
+}
+int CFakeCaptureSystem::Input(int device) const {
+    LT_FAKE_READ(input, -1)} uint64_t CFakeCaptureSystem::Frequency(int device) const {
+    LT_FAKE_READ(frequency, 0)} uint64_t CFakeCaptureSystem::Standard(int device) const {
+    LT_FAKE_READ(standard, 0)} int32_t CFakeCaptureSystem::AudioRoute(int device) const {
+    LT_FAKE_READ(audio, 0)} CaptureFormat CFakeCaptureSystem::Format(int device) const {
+    LT_FAKE_READ(format, CaptureFormat{})
+}
+bool CFakeCaptureSystem::Streaming(int device) const {
+    LT_FAKE_READ(streaming, false)
+}
+int CFakeCaptureSystem::FramesSent(int device) const {LT_FAKE_READ(sent.load(), 0)}
 #undef LT_FAKE_READ
 
 std::vector<std::string> CFakeCaptureSystem::Devices() {

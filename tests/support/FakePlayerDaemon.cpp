@@ -1,12 +1,12 @@
 #include "ltsupport/FakePlayerDaemon.h"
 
 #include <arpa/inet.h>
-#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstring>
 
 #include <utility>
 
@@ -118,7 +118,8 @@ void FakePlayerDaemon::Run() {
         std::erase_if(m_connections, [](auto& c) { return c->fd < 0; });
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) m_connections.push_back(std::make_unique<Connection>(Connection{fd, ++accepted, {}}));
+            if (fd >= 0)
+                m_connections.push_back(std::make_unique<Connection>(Connection{fd, ++accepted, {}}));
         }
         std::lock_guard<std::mutex> hold(m_lock);
         m_open = int(m_connections.size());
@@ -130,8 +131,8 @@ void FakePlayerDaemon::Received(Connection& c, const uint8_t* data, size_t n) {
     c.buffer.insert(c.buffer.end(), data, data + n);
     for (;;) {
         if (c.buffer.size() < 4) return;
-        const uint32_t length = uint32_t(c.buffer[0]) | uint32_t(c.buffer[1]) << 8 | uint32_t(c.buffer[2]) << 16 |
-                                uint32_t(c.buffer[3]) << 24;
+        const uint32_t length = uint32_t(c.buffer[0]) | uint32_t(c.buffer[1]) << 8 |
+                                uint32_t(c.buffer[2]) << 16 | uint32_t(c.buffer[3]) << 24;
         if (c.buffer.size() < 4 + size_t(length)) return;
         DaemonFrame f{c.number, std::vector<uint8_t>(c.buffer.begin() + 4, c.buffer.begin() + 4 + length)};
         c.buffer.erase(c.buffer.begin(), c.buffer.begin() + 4 + length);
@@ -207,7 +208,8 @@ std::vector<DaemonFrame> FakePlayerDaemon::FramesOfType(uint16_t type) const {
     return out;
 }
 
-bool FakePlayerDaemon::WaitFor(const std::function<bool(const std::vector<DaemonFrame>&)>& done, int ms) const {
+bool FakePlayerDaemon::WaitFor(const std::function<bool(const std::vector<DaemonFrame>&)>& done,
+                               int ms) const {
     std::unique_lock<std::mutex> hold(m_lock);
     return m_changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return done(m_frames); });
 }

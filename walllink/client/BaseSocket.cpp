@@ -1,9 +1,5 @@
 #include "BaseSocket.h"
 
-#include <QObject>
-#include <QSocketNotifier>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,6 +7,10 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <QObject>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
 
 #include "lt/endian.h"
 
@@ -144,7 +144,9 @@ void CBaseSocket::ResetReceive() {
 
 void CBaseSocket::OnMessage(const uint8_t*, int32_t) {}
 void CBaseSocket::OnConnect(int) {}
-void CBaseSocket::OnClose(int) { Close(); }
+void CBaseSocket::OnClose(int) {
+    Close();
+}
 
 void CBaseSocket::OnReceive(int error) {
     if (error) {
@@ -159,7 +161,8 @@ void CBaseSocket::OnReceive(int error) {
     uint8_t chunk[kReadChunk];
     const bool direct = room >= kReadChunk;
     do {
-        n = direct ? ::recv(m_fd, m_receive.data() + m_received, room, 0) : ::recv(m_fd, chunk, sizeof chunk, 0);
+        n = direct ? ::recv(m_fd, m_receive.data() + m_received, room, 0)
+                   : ::recv(m_fd, chunk, sizeof chunk, 0);
     } while (n < 0 && errno == EINTR);
     if (n == 0) {
         OnClose(0);
@@ -311,4 +314,6 @@ void CClientSocket::OnConnect(int error) {
     if (m_owner) m_owner->OnConnected(error);
 }
 
-void CClientSocket::OnClose(int) { Close(); }
+void CClientSocket::OnClose(int) {
+    Close();
+}

@@ -68,7 +68,8 @@ public:
     }
 
     HRESULT AddClient(const SLiveClient* c) override {
-        if (!c || c->guid.IsNull() || c->host.isEmpty() || c->port == 0 || c->user.isEmpty()) return lt::E_PARAM;
+        if (!c || c->guid.IsNull() || c->host.isEmpty() || c->port == 0 || c->user.isEmpty())
+            return lt::E_PARAM;
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         if (Find(&c->guid)) return S_FALSE;
         auto p = std::make_unique<CPlayer>();
@@ -90,7 +91,8 @@ public:
             CPlayer* p = Find(&c->guid);
             if (!p) return lt::E_PARAM;
             const bool changed = p->host.compare(c->host, Qt::CaseInsensitive) != 0 || p->port != c->port ||
-                                 p->user.compare(c->user, Qt::CaseInsensitive) != 0 || p->password != c->password;
+                                 p->user.compare(c->user, Qt::CaseInsensitive) != 0 ||
+                                 p->password != c->password;
             p->host = c->host;
             p->port = c->port;
             p->user = c->user;
@@ -206,7 +208,8 @@ public:
         const QByteArray bytes = f.read(kMaxCompressedFile + 1);
         if (bytes.size() != f.size()) return E_FAIL;
         std::vector<uint8_t> body;
-        if (!BuildCompressed(reinterpret_cast<const uint8_t*>(bytes.constData()), uint64_t(bytes.size()), body))
+        if (!BuildCompressed(reinterpret_cast<const uint8_t*>(bytes.constData()), uint64_t(bytes.size()),
+                             body))
             return E_FAIL;
         return SendTo(*p, kMsgFile, body.data(), int32_t(body.size()));
     }
@@ -276,13 +279,16 @@ public:
     }
 
     HRESULT PauseTask(const GUID* player, const GUID* task) override {
-        return TaskStep(player, task, [](IP2PClient& c, const GUID& g) { return c.PauseTask(g); }, 1);
+        return TaskStep(
+            player, task, [](IP2PClient& c, const GUID& g) { return c.PauseTask(g); }, 1);
     }
     HRESULT ResumeTask(const GUID* player, const GUID* task) override {
-        return TaskStep(player, task, [](IP2PClient& c, const GUID& g) { return c.ResumeTask(g); }, 0);
+        return TaskStep(
+            player, task, [](IP2PClient& c, const GUID& g) { return c.ResumeTask(g); }, 0);
     }
     HRESULT CancelTask(const GUID* player, const GUID* task) override {
-        return TaskStep(player, task, [](IP2PClient& c, const GUID& g) { return c.CancelTask(g); }, -1);
+        return TaskStep(
+            player, task, [](IP2PClient& c, const GUID& g) { return c.CancelTask(g); }, -1);
     }
 
     HRESULT GetTask(const GUID* player, const GUID* task, STranTask* out) override {
@@ -323,7 +329,8 @@ public:
 
     HRESULT AddWatcher(IClientsCenterWatcher* w) override {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
-        if (w && std::find(m_watchers.begin(), m_watchers.end(), w) == m_watchers.end()) m_watchers.push_back(w);
+        if (w && std::find(m_watchers.begin(), m_watchers.end(), w) == m_watchers.end())
+            m_watchers.push_back(w);
         return S_OK;
     }
     HRESULT RemoveWatcher(IClientsCenterWatcher* w) override {
@@ -340,23 +347,23 @@ public:
             if (handle && q->handle == handle) p = q.get();
         if (!m_client || !p) return E_FAIL;
         switch (code) {
-        case kP2PMessage:
-            return Dispatch(*p, static_cast<const uint8_t*>(data), length);
-        case kP2PConnected:
-            p->connected = 1;
-            Tell([&](IClientsCenterWatcher* w) { w->OnConnectionChanged(&p->guid); });
-            return SendLogon(*p);
-        case kP2PClosed:
-            p->loggedOn = 0;
-            p->connected = 0;
-            Tell([&](IClientsCenterWatcher* w) { w->OnConnectionChanged(&p->guid); });
-            p->sessionOpen = 0;
-            return S_OK;
-        case kP2PProgress:
-            if (length < 24 || !data) return E_FAIL;
-            return Progress(*p, static_cast<const uint8_t*>(data));
-        default:
-            return S_OK;
+            case kP2PMessage:
+                return Dispatch(*p, static_cast<const uint8_t*>(data), length);
+            case kP2PConnected:
+                p->connected = 1;
+                Tell([&](IClientsCenterWatcher* w) { w->OnConnectionChanged(&p->guid); });
+                return SendLogon(*p);
+            case kP2PClosed:
+                p->loggedOn = 0;
+                p->connected = 0;
+                Tell([&](IClientsCenterWatcher* w) { w->OnConnectionChanged(&p->guid); });
+                p->sessionOpen = 0;
+                return S_OK;
+            case kP2PProgress:
+                if (length < 24 || !data) return E_FAIL;
+                return Progress(*p, static_cast<const uint8_t*>(data));
+            default:
+                return S_OK;
         }
     }
 
@@ -466,40 +473,42 @@ private:
         SPlayerMessage m;
         if (!DecodePlayerMessage(payload, length, m) || !m.valid) return E_FAIL;
         switch (m.type) {
-        case kMsgLogonReply:
-            if (m.result < 0) {
-                p.loggedOn = 0;
+            case kMsgLogonReply:
+                if (m.result < 0) {
+                    p.loggedOn = 0;
+                    return S_OK;
+                }
+                p.loggedOn = 1;
+                p.screenCount = int32_t(m.screenCount);
+                std::memcpy(p.screens, m.screens, sizeof p.screens);
+                Tell([&](IClientsCenterWatcher* w) {
+                    w->OnLoggedOn(&p.guid, p.screenCount, &p.screens[0][0]);
+                });
+                for (const STranTask& t : p.tasks)
+                    if (t.state == 0 && m_client) m_client->ResumeTask(t.task);
                 return S_OK;
-            }
-            p.loggedOn = 1;
-            p.screenCount = int32_t(m.screenCount);
-            std::memcpy(p.screens, m.screens, sizeof p.screens);
-            Tell([&](IClientsCenterWatcher* w) { w->OnLoggedOn(&p.guid, p.screenCount, &p.screens[0][0]); });
-            for (const STranTask& t : p.tasks)
-                if (t.state == 0 && m_client) m_client->ResumeTask(t.task);
-            return S_OK;
-        case kMsgNames:
-            p.names.clear();
-            if (m.hasName) p.names.append(m.firstName);
-            return SendLogon(p);
-        case kMsgStatusRecord:
-            Tell([&](IClientsCenterWatcher* w) { w->OnStatusRecord(&p.guid, &m.record, m.value); });
-            return S_OK;
-        case kMsgFileResult:
-            Tell([&](IClientsCenterWatcher* w) { w->OnFileResult(&p.guid, m.result); });
-            return S_OK;
-        case kMsgBlockResult:
-            Tell([&](IClientsCenterWatcher* w) { w->OnBlockResult(&p.guid, m.result); });
-            return S_OK;
-        case kMsgDataBlock:
-            Tell([&](IClientsCenterWatcher* w) { w->OnDataBlock(&p.guid, m.body); });
-            return S_OK;
-        case kMsgPlayerValues:
-            Tell([&](IClientsCenterWatcher* w) { w->OnPlayerValues(&p.guid, m.first, m.second); });
-            return S_OK;
-        default:
-            // 1025 waits for the remote-desktop transport; other types are not ours.
-            return S_FALSE;
+            case kMsgNames:
+                p.names.clear();
+                if (m.hasName) p.names.append(m.firstName);
+                return SendLogon(p);
+            case kMsgStatusRecord:
+                Tell([&](IClientsCenterWatcher* w) { w->OnStatusRecord(&p.guid, &m.record, m.value); });
+                return S_OK;
+            case kMsgFileResult:
+                Tell([&](IClientsCenterWatcher* w) { w->OnFileResult(&p.guid, m.result); });
+                return S_OK;
+            case kMsgBlockResult:
+                Tell([&](IClientsCenterWatcher* w) { w->OnBlockResult(&p.guid, m.result); });
+                return S_OK;
+            case kMsgDataBlock:
+                Tell([&](IClientsCenterWatcher* w) { w->OnDataBlock(&p.guid, m.body); });
+                return S_OK;
+            case kMsgPlayerValues:
+                Tell([&](IClientsCenterWatcher* w) { w->OnPlayerValues(&p.guid, m.first, m.second); });
+                return S_OK;
+            default:
+                // 1025 waits for the remote-desktop transport; other types are not ours.
+                return S_FALSE;
         }
     }
 
@@ -551,7 +560,8 @@ private:
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         CPlayer* p = nullptr;
         if (HRESULT hr = LoggedOn(player, p); hr != S_OK) return hr;
-        auto it = std::find_if(p->tasks.begin(), p->tasks.end(), [&](const STranTask& t) { return t.task == *task; });
+        auto it = std::find_if(p->tasks.begin(), p->tasks.end(),
+                               [&](const STranTask& t) { return t.task == *task; });
         if (it == p->tasks.end()) return E_FAIL;
         const HRESULT hr = step(*m_client, *task);
         if (LT_FAILED(hr)) return hr;
@@ -571,14 +581,16 @@ private:
         if (HRESULT hr = LoadProject(prj.Get(), project); LT_FAILED(hr)) return hr;
         const QString folder = GetModuleFolder() + QStringLiteral("Temp/");
         if (!QDir().mkpath(folder)) return lt::E_CREATEFILE;
-        const QString packed = folder + QString::fromStdString(lt::GuidToString(named)) + QStringLiteral(".tdn");
+        const QString packed =
+            folder + QString::fromStdString(lt::GuidToString(named)) + QStringLiteral(".tdn");
         IProgressDlg* dialog = nullptr;
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
             CreateProcessDlg(&dialog, QApplication::activeWindow());
         if (dialog) dialog->SetWatchMask(1);
         std::vector<SPackFileInfo> pack;
         int32_t cancel = 0;
-        const HRESULT hr = Prj_DoSimulatePack(prj.Get(), QFileInfo(project).fileName(), pack, packed, dialog, &cancel);
+        const HRESULT hr =
+            Prj_DoSimulatePack(prj.Get(), QFileInfo(project).fileName(), pack, packed, dialog, &cancel);
         DestroyProcessDlg(dialog);
         if (LT_FAILED(hr)) return hr;
         total = 0;

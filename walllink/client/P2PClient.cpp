@@ -169,14 +169,16 @@ public:
         return S_OK;
     }
 
-    HRESULT SendFiles(uint32_t handle, const GUID& task, const QStringList& files, const QString& target) override {
+    HRESULT SendFiles(uint32_t handle, const GUID& task, const QStringList& files,
+                      const QString& target) override {
         STransferTaskStart s;
         s.kind = 1;
         s.files = files;
         s.target = target;
         return StartTask(handle, task, std::move(s));
     }
-    HRESULT SendDirectory(uint32_t handle, const GUID& task, const QString& source, const QString& target) override {
+    HRESULT SendDirectory(uint32_t handle, const GUID& task, const QString& source,
+                          const QString& target) override {
         STransferTaskStart s;
         s.kind = 2;
         s.source = source;
@@ -317,7 +319,9 @@ void CThrdClient::OnConnected(int error) {
     ReportText(QStringLiteral("成功建立连接"));
 }
 
-void CThrdClient::OnMessage(const uint8_t* payload, int32_t length) { Report(kP2PMessage, length, payload); }
+void CThrdClient::OnMessage(const uint8_t* payload, int32_t length) {
+    Report(kP2PMessage, length, payload);
+}
 
 void CThrdClient::OnClosed() {
     Report(kP2PClosed);
@@ -332,4 +336,6 @@ HRESULT CreateP2PClient(IP2PClient** out) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-TransferTaskFactory SetTransferTaskFactory(TransferTaskFactory factory) { return g_taskFactory.exchange(factory); }
+TransferTaskFactory SetTransferTaskFactory(TransferTaskFactory factory) {
+    return g_taskFactory.exchange(factory);
+}

@@ -1,7 +1,7 @@
 #include "PlayerMessages.h"
 
-#include <cstring>
 #include <zlib.h>
+#include <cstring>
 
 #include "BaseSocket.h"
 #include "lt/endian.h"
@@ -60,7 +60,8 @@ bool BuildCompressed(const uint8_t* data, uint64_t size, std::vector<uint8_t>& b
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (compress(body.data() + 8, &produced, size ? data : reinterpret_cast<const Bytef*>(""), uLong(size)) != Z_OK)
+    if (compress(body.data() + 8, &produced, size ? data : reinterpret_cast<const Bytef*>(""), uLong(size)) !=
+        Z_OK)
         return false;
     if (produced > most) return false;
     body.resize(8 + size_t(produced));
@@ -78,57 +79,57 @@ bool DecodePlayerMessage(const uint8_t* payload, int32_t length, SPlayerMessage&
     const uint8_t* b = m.body;
     const int32_t n = m.bodyLength;
     switch (m.type) {
-    case kMsgLogonReply:
-        if (n < 74) break;
-        m.screenCount = lt::ReadLE32(b + 2);
-        for (int i = 0; i < 8; ++i) {
-            m.screens[i][0] = int32_t(lt::ReadLE32(b + 6 + 8 * i));
-            m.screens[i][1] = int32_t(lt::ReadLE32(b + 10 + 8 * i));
+        case kMsgLogonReply:
+            if (n < 74) break;
+            m.screenCount = lt::ReadLE32(b + 2);
+            for (int i = 0; i < 8; ++i) {
+                m.screens[i][0] = int32_t(lt::ReadLE32(b + 6 + 8 * i));
+                m.screens[i][1] = int32_t(lt::ReadLE32(b + 10 + 8 * i));
+            }
+            m.result = int32_t(lt::ReadLE32(b + 70));
+            m.valid = true;
+            break;
+        case kMsgStatusRecord:
+            if (n < 22) break;
+            m.record = lt::GuidFromBytes(b + 2);
+            m.value = lt::ReadLE32(b + 18);
+            m.valid = true;
+            break;
+        case kMsgFileResult:
+        case kMsgBlockResult:
+            if (n < 4) break;
+            m.result = int32_t(lt::ReadLE32(b));
+            m.valid = true;
+            break;
+        case kMsgDataBlock:
+            if (n < 28 || lt::ReadLE32(b + 20) > uint32_t(n - 28)) break;
+            m.valid = true;
+            break;
+        case kMsgPlayerValues:
+            if (n < 10) break;
+            m.first = lt::ReadLE32(b + 2);
+            m.second = lt::ReadLE32(b + 6);
+            m.valid = true;
+            break;
+        case kMsgNames: {
+            // The text ends at its zero or at the end of the payload.
+            QString text;
+            for (int32_t i = 0; i + 1 < n; i += 2) {
+                const char16_t c = lt::ReadLE16(b + i);
+                if (c == 0) break;
+                text.append(QChar(c));
+            }
+            const qsizetype bar = text.indexOf(QLatin1Char('|'));
+            m.hasName = bar >= 0;
+            if (m.hasName) m.firstName = text.left(bar);
+            m.valid = true;
+            break;
         }
-        m.result = int32_t(lt::ReadLE32(b + 70));
-        m.valid = true;
-        break;
-    case kMsgStatusRecord:
-        if (n < 22) break;
-        m.record = lt::GuidFromBytes(b + 2);
-        m.value = lt::ReadLE32(b + 18);
-        m.valid = true;
-        break;
-    case kMsgFileResult:
-    case kMsgBlockResult:
-        if (n < 4) break;
-        m.result = int32_t(lt::ReadLE32(b));
-        m.valid = true;
-        break;
-    case kMsgDataBlock:
-        if (n < 28 || lt::ReadLE32(b + 20) > uint32_t(n - 28)) break;
-        m.valid = true;
-        break;
-    case kMsgPlayerValues:
-        if (n < 10) break;
-        m.first = lt::ReadLE32(b + 2);
-        m.second = lt::ReadLE32(b + 6);
-        m.valid = true;
-        break;
-    case kMsgNames: {
-        // The text ends at its zero or at the end of the payload.
-        QString text;
-        for (int32_t i = 0; i + 1 < n; i += 2) {
-            const char16_t c = lt::ReadLE16(b + i);
-            if (c == 0) break;
-            text.append(QChar(c));
-        }
-        const qsizetype bar = text.indexOf(QLatin1Char('|'));
-        m.hasName = bar >= 0;
-        if (m.hasName) m.firstName = text.left(bar);
-        m.valid = true;
-        break;
-    }
-    case kMsgDesktopData:
-        m.valid = n > 0;
-        break;
-    default:
-        break;
+        case kMsgDesktopData:
+            m.valid = n > 0;
+            break;
+        default:
+            break;
     }
     return true;
 }

@@ -3,7 +3,11 @@
 namespace walllink {
 
 // Nothing to start until the viewer is built: 1, nothing done.
-HRESULT InitVncViewer(void*) { return S_FALSE; }
-HRESULT ReleaseVncViewer() { return S_FALSE; }
+HRESULT InitVncViewer(void*) {
+    return S_FALSE;
+}
+HRESULT ReleaseVncViewer() {
+    return S_FALSE;
+}
 
 }  // namespace walllink

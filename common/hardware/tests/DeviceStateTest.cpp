@@ -100,7 +100,8 @@ TEST(DeviceState, ControlTextLoadsOnlyWhatItHolds) {
     CDeviceCtrl c;
     c.SetScreenLuminance(1, 60);
     c.SetCloseScreenTempThreshold(1, 70.0);
-    EXPECT_EQ(c.LoadXMLString("<?xml version=\"1.0\"?><DeviceCtrl><ScreenPowerCtrl>1</ScreenPowerCtrl></DeviceCtrl>"),
+    EXPECT_EQ(c.LoadXMLString(
+                  "<?xml version=\"1.0\"?><DeviceCtrl><ScreenPowerCtrl>1</ScreenPowerCtrl></DeviceCtrl>"),
               S_OK);
     int32_t present = 0, value = 0;
     double d = 0;

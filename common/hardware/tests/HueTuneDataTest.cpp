@@ -75,8 +75,7 @@ TEST(HueTuneData, SelectionRelativeToStart) {
         RECT expected;
     };
     const Case cases[] = {
-        {{3, 3, 8, 8}, 2, 2, 4, 4, {1, 1, 6, 6}},
-        {{3, 3, 8, 8}, 20, 20, 4, 4, {0, 0, 0, 0}},
+        {{3, 3, 8, 8}, 2, 2, 4, 4, {1, 1, 6, 6}},     {{3, 3, 8, 8}, 20, 20, 4, 4, {0, 0, 0, 0}},
         {{1, 1, 30, 30}, 5, 5, 4, 4, {1, 1, 6, 6}},    // clipped on all sides
         {{10, 3, 12, 5}, 0, 0, 9, 8, {10, 3, 11, 5}},  // left at n + 1 stays, right clipped to n + 2
         {{10, 3, 12, 5}, 0, 0, 8, 8, {0, 0, 0, 0}},    // left past n + 1

@@ -54,9 +54,11 @@ TEST(DBSourceText, ConnectTextsOfEachKind) {
         {absolute, "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ=/srv/shop.mdb"},
         {spaced, "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ={/srv/a;b.mdb}"},
         {dsn, "DSN=pg;UID=u;PWD=s3"},
-        {deep, "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ=/work/p/" + std::string(300, 'd') + "/shop.mdb"},
+        {deep, "ODBC;DRIVER=MICROSOFT ACCESS DRIVER (*.mdb);DSN='';DBQ=/work/p/" + std::string(300, 'd') +
+                   "/shop.mdb"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CDatabaseExtend::GetConnectText(c.source, "/work/p").toStdString(), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(CDatabaseExtend::GetConnectText(c.source, "/work/p").toStdString(), c.text);
 }
 
 TEST(DBSourceText, SelectAllBracketsPlainNamesOnly) {
@@ -83,7 +85,8 @@ TEST(DBSourceText, ReconnectIsThrottledToOnceIn20Seconds) {
     const struct {
         uint32_t tick;
         int need;
-    } steps[] = {{0, 0}, {15000, 0}, {20000, 0}, {20001, 1}, {30000, 0}, {40002, 1}, {0xFFFFFFF0u, 1}, {5000, 0}};
+    } steps[] = {{0, 0},     {15000, 0}, {20000, 0},       {20001, 1},
+                 {30000, 0}, {40002, 1}, {0xFFFFFFF0u, 1}, {5000, 0}};
     for (const auto& s : steps) {
         db.tick = s.tick;
         EXPECT_EQ(db.NeedReConnectDB(), s.need) << s.tick;

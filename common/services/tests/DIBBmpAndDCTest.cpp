@@ -81,7 +81,7 @@ TEST_F(DIBBmpAndDC, BottomUpBitmapKeepsRowZeroAtTheBottom) {
     dib.GetDC()->fillRect(0, 479, 1, 1, Qt::red);
     EXPECT_EQ(RowsTouched(dib), (std::vector<int>{0, 479}));
     EXPECT_EQ(dib.GetBmpBits()[479 * dib.GetStride() + 100 * 4], 255);  // the line: the last memory row
-    EXPECT_EQ(dib.GetBmpBits()[2], 255);                                   // the red dot: memory row 0
+    EXPECT_EQ(dib.GetBmpBits()[2], 255);                                // the red dot: memory row 0
     EXPECT_EQ(dib.GetBmpBits()[0], 0);
 
     // 24-bit rows are padded to 4 bytes.

@@ -61,7 +61,8 @@ std::vector<StoredFrame> WalkFile(const QByteArray& file) {
         qsizetype at = pack + 64 + lt::ReadLE32(b + pack + 32);
         for (uint32_t k = 0; k < count; ++k) {
             EXPECT_EQ(lt::ReadLE32(b + at), 0xAABBCCDDu);
-            StoredFrame f{lt::ReadLE32(b + at + 8), lt::ReadLE64(b + at + 16), lt::ReadLE64(b + at + 24), {}, false};
+            StoredFrame f{
+                lt::ReadLE32(b + at + 8), lt::ReadLE64(b + at + 16), lt::ReadLE64(b + at + 24), {}, false};
             const uint32_t length = lt::ReadLE32(b + at + 12);
             const qsizetype data = at + 64, end = pack + packSize;
             if (data + length <= end) {
@@ -84,8 +85,8 @@ std::vector<uint8_t> DecodeBottomUp(const QByteArray& jpeg, int w, int h) {
     const int stride = (w * 3 + 3) & ~3;
     std::vector<uint8_t> out(size_t(stride) * h);
     tjhandle d = tjInitDecompress();
-    EXPECT_EQ(tjDecompress2(d, reinterpret_cast<const unsigned char*>(jpeg.constData()), jpeg.size(), out.data(), w,
-                            stride, h, TJPF_BGR, TJFLAG_BOTTOMUP),
+    EXPECT_EQ(tjDecompress2(d, reinterpret_cast<const unsigned char*>(jpeg.constData()), jpeg.size(),
+                            out.data(), w, stride, h, TJPF_BGR, TJFLAG_BOTTOMUP),
               0);
     tjDestroy(d);
     return out;
@@ -169,7 +170,8 @@ TEST_F(GVXFile, FramesCrossingPacksReadBackAsTurboJpegDecodesThem) {
         const size_t size = form == 0 ? size_t(stride) * h : size_t(w) * h * 4;
         std::vector<uint8_t> a(size), b(size);
         for (const auto& f : stored) {
-            SCOPED_TRACE(testing::Message() << "form " << form << " frame " << f.index << " crossing " << f.crossesPack);
+            SCOPED_TRACE(testing::Message()
+                         << "form " << form << " frame " << f.index << " crossing " << f.crossesPack);
             ASSERT_EQ(byIndex.ReadPicture(int32_t(f.index), nullptr, a.data(), a.size()), S_OK);
             uint64_t duration = 0;
             ASSERT_EQ(sequential.ReadNextPicture2(&duration, b.data(), b.size()), S_OK);
@@ -182,7 +184,8 @@ TEST_F(GVXFile, FramesCrossingPacksReadBackAsTurboJpegDecodesThem) {
                 bool same = true;
                 for (int y = 0; y < h && same; ++y)
                     for (int x = 0; x < w && same; ++x)
-                        same = std::memcmp(&a[(size_t(y) * w + x) * 4], &expected[size_t(y) * stride + x * 3], 3) == 0;
+                        same = std::memcmp(&a[(size_t(y) * w + x) * 4], &expected[size_t(y) * stride + x * 3],
+                                           3) == 0;
                 EXPECT_TRUE(same);
             }
         }
@@ -387,7 +390,8 @@ TEST_F(GVXFile, WriteFailuresAreStatusesAndKeepThePreviousFile) {
 
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
     rlimit small = old;

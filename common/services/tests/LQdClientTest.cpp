@@ -88,7 +88,8 @@ TEST_F(LQdClient, MessageInSingleBytesArrivesOnceComplete) {
 
 TEST_F(LQdClient, MessagesInOneWriteAllArriveInOrder) {
     Connect();
-    const QByteArray a = Frame(1, 2, "first"), empty = Frame(3, 4, {}), b = Frame(5, 6, QByteArray(3000, 'x'));
+    const QByteArray a = Frame(1, 2, "first"), empty = Frame(3, 4, {}),
+                     b = Frame(5, 6, QByteArray(3000, 'x'));
     peer->write(a + empty + b);
     peer->flush();
     ASSERT_TRUE(Pump([&] { return client.messages.size() >= 3; }));
@@ -115,10 +116,13 @@ TEST_F(LQdClient, LargeMessageReachesALatePeerWholeAndInOrder) {
 
     peer->setReadBufferSize(0);
     QByteArray got;
-    ASSERT_TRUE(Pump([&] {
-        got += peer->readAll();
-        return got.size() >= m.size() + tail.size();
-    }, 20000)) << got.size();
+    ASSERT_TRUE(Pump(
+        [&] {
+            got += peer->readAll();
+            return got.size() >= m.size() + tail.size();
+        },
+        20000))
+        << got.size();
     EXPECT_EQ(got.size(), m.size() + tail.size());
     EXPECT_TRUE(got.left(m.size()) == m);
     EXPECT_EQ(got.mid(m.size()), tail);

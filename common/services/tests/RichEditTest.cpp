@@ -35,8 +35,7 @@ TEST_F(RichEdit, LongContentRoundTripsThroughRtf) {
         return empty.startsWith("{\\rtf1");
     }());
     QString source;
-    for (int i = 0; i < 800; ++i)
-        source += QString("Line %1 with some words").arg(i) + (i % 2 ? "\n" : " ");
+    for (int i = 0; i < 800; ++i) source += QString("Line %1 with some words").arg(i) + (i % 2 ? "\n" : " ");
     edit.setPlainText(source);
     edit.selectAll();
     edit.ChangeSelectionFontName("DejaVu Sans Mono With A Name Longer Than Thirty One");
@@ -66,7 +65,8 @@ TEST_F(RichEdit, LongContentRoundTripsThroughRtf) {
     EXPECT_EQ(f.background().color(), QColor(0, 0, 255));
     EXPECT_DOUBLE_EQ(f.fontPointSize(), 18);
     EXPECT_EQ(f.fontFamilies().toStringList().value(0), "DejaVu Sans Mono With A Name Lo");
-    EXPECT_EQ(back.document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(back.document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
     b.setPosition(40);
     EXPECT_NE(b.charFormat().fontWeight(), QFont::Bold);
 }
@@ -125,7 +125,8 @@ TEST_F(RichEdit, WrapModes) {
 TEST_F(RichEdit, FileDialogStartsEmptyWithTheCallersFilterAndMode) {
     EXPECT_EQ(CFileDialogEx::ConvertFilter("tbs Files (*.tbs)|*.tbs|All Files (*.*)|*.*||"),
               QStringList({"tbs Files (*.tbs)", "All Files (*.*)"}));
-    EXPECT_EQ(CFileDialogEx::ConvertFilter("Pictures|*.bmp;*.jpg||"), QStringList({"Pictures (*.bmp *.jpg)"}));
+    EXPECT_EQ(CFileDialogEx::ConvertFilter("Pictures|*.bmp;*.jpg||"),
+              QStringList({"Pictures (*.bmp *.jpg)"}));
     CFileDialogEx open(1, "", "ignored.txt", CFileDialogEx::kAllowMultiSelect | CFileDialogEx::kFileMustExist,
                        "dbs Files (*.dbs)|*.dbs||", nullptr);
     EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFiles);

@@ -36,7 +36,8 @@ class TableFile : public ::testing::Test {
 protected:
     QString Path(const char* name) const { return m_dir.filePath(name); }
 
-    QByteArray Write(__TableType type, int rows, int cols, const TableCellList& cells, HRESULT* result = nullptr) {
+    QByteArray Write(__TableType type, int rows, int cols, const TableCellList& cells,
+                     HRESULT* result = nullptr) {
         CTableFileOperation f(type);
         EXPECT_TRUE(f.OpenForWrite(Path("t.tbs")));
         HRESULT hr;
@@ -163,7 +164,8 @@ TEST_F(TableFile, LongTextsAndUnterminatedFieldsEndInsideTheirField) {
     EXPECT_EQ(LtFixedText(cells[0].szText).size(), 4095);
     QByteArray bytes = Write(GeneralTable, 2, 2, cells);
     // A file whose text fills its field with no terminator.
-    for (int i = 0; i < 4096; ++i) lt::WriteLE16(reinterpret_cast<uint8_t*>(bytes.data()) + 328 + 8 + 2 * i, u'y');
+    for (int i = 0; i < 4096; ++i)
+        lt::WriteLE16(reinterpret_cast<uint8_t*>(bytes.data()) + 328 + 8 + 2 * i, u'y');
     for (int i = 0; i < 100; ++i) lt::WriteLE16(reinterpret_cast<uint8_t*>(bytes.data()) + 4 + 2 * i, u'n');
     CTableFileOperation f;
     f.OpenBytes(bytes);

@@ -144,8 +144,9 @@ TEST_F(Controls, DragAboveThePressAddsByDistanceOnATimer) {
     QTest::mousePress(&e, Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_TRUE(e.IsDragging());
     EXPECT_EQ(e.GetSelSeg(), CTimeEdit::SegS);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at.x(), at.y() - 16), e.mapToGlobal(QPointF(at.x(), at.y() - 16)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at.x(), at.y() - 16),
+                     e.mapToGlobal(QPointF(at.x(), at.y() - 16)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&e, &move);
     std::vector<int> seconds;
     for (int i = 0; i < 7; ++i) {
@@ -159,8 +160,9 @@ TEST_F(Controls, DragAboveThePressAddsByDistanceOnATimer) {
 
     // Within three pixels nothing moves.
     QTest::mousePress(&e, Qt::LeftButton, Qt::NoModifier, at);
-    QMouseEvent near(QEvent::MouseMove, QPointF(at.x(), at.y() + 3), e.mapToGlobal(QPointF(at.x(), at.y() + 3)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent near(QEvent::MouseMove, QPointF(at.x(), at.y() + 3),
+                     e.mapToGlobal(QPointF(at.x(), at.y() + 3)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&e, &near);
     for (int i = 0; i < 5; ++i) e.Tick();
     QTest::mouseRelease(&e, Qt::LeftButton, Qt::NoModifier, at);

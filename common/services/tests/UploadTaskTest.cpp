@@ -19,7 +19,8 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-const QRegularExpression kIdForm(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+const QRegularExpression kIdForm(
+    QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
 
 TEST(UploadTask, TaskDocumentLayoutAndRoundTrip) {
     QTemporaryDir dir;
@@ -30,9 +31,10 @@ TEST(UploadTask, TaskDocumentLayoutAndRoundTrip) {
     EXPECT_TRUE(kIdForm.match(task.GetId()).hasMatch()) << task.GetId().toStdString();
     task.SetPlayAfterDownload(1);
     ASSERT_EQ(task.Save(path), S_OK);
-    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<UploadProgramTask>\r\n\t<ID>" +
-                                task.GetId().toLatin1() +
-                                "</ID>\r\n\t<PlayAfterDownload>1</PlayAfterDownload></UploadProgramTask>\r\n";
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<UploadProgramTask>\r\n\t<ID>" +
+        task.GetId().toLatin1() +
+        "</ID>\r\n\t<PlayAfterDownload>1</PlayAfterDownload></UploadProgramTask>\r\n";
     EXPECT_EQ(ReadAll(path), expected);
 
     CUploadProgramTask back;
@@ -86,8 +88,9 @@ TEST(UploadTask, FileListTotalsAndOrder) {
     EXPECT_EQ(list.GetTotalSize(), 30);
     ASSERT_EQ(list.Save(path), S_OK);
     const QByteArray text = ReadAll(path);
-    EXPECT_TRUE(text.contains("\t<TotalSize>30</TotalSize>\r\n\t<File>\r\n\t\t<MD5Name>AAAA</MD5Name>\r\n"
-                              "\t\t<OriginName>first.tdn</OriginName>\r\n\t\t<Size>10</Size>\r\n\t</File>"))
+    EXPECT_TRUE(
+        text.contains("\t<TotalSize>30</TotalSize>\r\n\t<File>\r\n\t\t<MD5Name>AAAA</MD5Name>\r\n"
+                      "\t\t<OriginName>first.tdn</OriginName>\r\n\t\t<Size>10</Size>\r\n\t</File>"))
         << text.toStdString();
 
     CUploadFtpProgFileList back;
@@ -114,8 +117,9 @@ TEST(UploadTask, FileListTotalsAndOrder) {
     CUploadFtpProgFileList empty;
     EXPECT_EQ(empty.Load(path), S_OK);
     EXPECT_EQ(empty.GetFileCount(), 0);
-    WriteAll(path, "<ProgFileList><TotalSize>9</TotalSize><File><MD5Name>a</MD5Name><OriginName>b</OriginName>"
-                   "<Size>x</Size></File></ProgFileList>");
+    WriteAll(path,
+             "<ProgFileList><TotalSize>9</TotalSize><File><MD5Name>a</MD5Name><OriginName>b</OriginName>"
+             "<Size>x</Size></File></ProgFileList>");
     CUploadFtpProgFileList bad;
     EXPECT_LT(bad.Load(path), 0);
     EXPECT_EQ(bad.GetFileCount(), 0);

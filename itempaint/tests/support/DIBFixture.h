@@ -24,8 +24,9 @@ class DIBFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, lt::gfx::SwapEffect::Copy, 0, lt::gfx::Format::Unknown, 64, 64, 0, 0, 0),
-                  S_OK);
+        ASSERT_EQ(
+            m_d3d.Init(nullptr, 0, lt::gfx::SwapEffect::Copy, 0, lt::gfx::Format::Unknown, 64, 64, 0, 0, 0),
+            S_OK);
         ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
         g_tick = 1000;
         g_second = 0;
@@ -51,6 +52,7 @@ protected:
         EXPECT_EQ(item->QueryInterface(Face::Iid(), face.PutVoid()), S_OK);
         return face;
     }
+
 public:
     static LOGFONTW Font(int height, bool italic = false) {
         LOGFONTW lf;
@@ -62,13 +64,12 @@ public:
     }
 
 protected:
-
     // The renderer of an item through the factory; null when it failed.
     template <class R>
     R* Make(IItem* item, int w = 64, int h = 32, HRESULT* status = nullptr, const QString& base = QString()) {
         IItemPaint* paint = nullptr;
-        const HRESULT hr = CreateItemPaint(&paint, item, &m_d3d, nullptr, QRect(0, 0, w, h), 40.0f, 0, 1, base, 0,
-                                           nullptr);
+        const HRESULT hr =
+            CreateItemPaint(&paint, item, &m_d3d, nullptr, QRect(0, 0, w, h), 40.0f, 0, 1, base, 0, nullptr);
         if (status) *status = hr;
         if (LT_FAILED(hr) || !paint) return nullptr;
         auto* base_ = static_cast<CIRBase*>(paint);

@@ -95,8 +95,8 @@ TEST(CodePage, AProgramStartsWithThePageOfItsEnvironment) {
         const char* value;
         uint32_t expected;
     };
-    const Case cases[] = {{"936", 936}, {"1252", 1252}, {nullptr, kUtf8}, {"", kUtf8}, {"12a", kUtf8},
-                          {"0", kUtf8}, {"70000", kUtf8}};
+    const Case cases[] = {{"936", 936},   {"1252", 1252}, {nullptr, kUtf8}, {"", kUtf8},
+                          {"12a", kUtf8}, {"0", kUtf8},   {"70000", kUtf8}};
     for (const Case& c : cases) {
         std::string command = c.value ? std::string("LUMENTIDE_ANSI_CODEPAGE='") + c.value + "' "
                                       : std::string("env -u LUMENTIDE_ANSI_CODEPAGE ");

@@ -47,9 +47,10 @@ TEST(CaptureDevice, ConnectorTypesOfInputs) {
         const char* name;
         int32_t connector;
     } const cases[] = {
-        {true, "Television", kConnTuner}, {false, "S-Video 1", kConnSVideo}, {false, "Composite1", kConnComposite},
-        {false, "Video 0", kConnComposite}, {false, "HDMI 0", kConnSerialDigital}, {false, "Webcam 0", kConnUsb},
-        {false, "Component", kConnYRYBY},  {false, "SCART", kConnScart},
+        {true, "Television", kConnTuner},      {false, "S-Video 1", kConnSVideo},
+        {false, "Composite1", kConnComposite}, {false, "Video 0", kConnComposite},
+        {false, "HDMI 0", kConnSerialDigital}, {false, "Webcam 0", kConnUsb},
+        {false, "Component", kConnYRYBY},      {false, "SCART", kConnScart},
     };
     for (const auto& c : cases) EXPECT_EQ(ConnectorOfInput(c.tuner, c.name), c.connector) << c.name;
 }
@@ -97,7 +98,8 @@ TEST(PointScaler, StretchesRowsWithoutBlending) {
     std::vector<uint8_t> src = Frame(235, 16);
     std::vector<uint32_t> dst(size_t(W) * H * 2);
     // Two rows (one bright, one dark) onto sixteen: only the two colours.
-    ASSERT_EQ(s.Scale(src.data(), W * 2, W, 2, kFourccYUYV, reinterpret_cast<uint8_t*>(dst.data()), W * 4, W, H * 2),
+    ASSERT_EQ(s.Scale(src.data(), W * 2, W, 2, kFourccYUYV, reinterpret_cast<uint8_t*>(dst.data()), W * 4, W,
+                      H * 2),
               S_OK);
     for (int y = 0; y < H * 2; ++y) EXPECT_EQ(dst[size_t(y) * W], y < H ? 0xFFFFFFFFu : 0xFF000000u) << y;
     EXPECT_EQ(s.Scale(src.data(), W, W, 2, kFourccYUYV, reinterpret_cast<uint8_t*>(dst.data()), W * 4, W, H),
@@ -116,7 +118,8 @@ int VividIndex(ICaptureSystem& system) {
 TEST(V4l2Device, VividTunerInputsAndFrames) {
     ICaptureSystem& system = V4l2CaptureSystem();
     const int index = VividIndex(system);
-    if (index < 0) GTEST_SKIP() << "no vivid capture node: the kernel's vivid module is not loaded (modprobe vivid)";
+    if (index < 0)
+        GTEST_SKIP() << "no vivid capture node: the kernel's vivid module is not loaded (modprobe vivid)";
     auto device = system.Open(index);
     ASSERT_TRUE(device);
     const std::vector<CaptureInput> inputs = device->Inputs();

@@ -25,8 +25,8 @@ std::vector<Run> Runs(const QTextDocument& doc, std::vector<Qt::Alignment>* alig
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             const QStringList families = f.fontFamilies().toStringList();
-            out.push_back({it.fragment().text(), families.value(0), f.fontPointSize(), f.fontWeight() >= QFont::Bold,
-                           f.fontItalic(), f.fontUnderline(),
+            out.push_back({it.fragment().text(), families.value(0), f.fontPointSize(),
+                           f.fontWeight() >= QFont::Bold, f.fontItalic(), f.fontUnderline(),
                            f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(),
                            f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor()});
         }
@@ -57,7 +57,8 @@ TEST_F(Rtf, SubsetRoundTripsThroughALongStreamedText) {
     } runs[] = {
         {"DejaVu Sans", 12, false, false, false, QColor(), QColor(), "plain {braces} and \\ slash"},
         {"DejaVu Serif", 18, true, false, false, QColor(255, 0, 0), QColor(), "bold red"},
-        {"DejaVu Sans", 9.5, false, true, true, QColor(0, 128, 255), QColor(32, 32, 32), "italic underlined \u4E2D\u6587"},
+        {"DejaVu Sans", 9.5, false, true, true, QColor(0, 128, 255), QColor(32, 32, 32),
+         "italic underlined \u4E2D\u6587"},
     };
     for (int para = 0; para < 200; ++para) {
         if (para) c.insertBlock();
@@ -114,7 +115,8 @@ TEST_F(Rtf, SubsetRoundTripsThroughALongStreamedText) {
 
 TEST_F(Rtf, ForeignDocumentsReadTheirCodePageEscapesAndSkipWhatIsNotKept) {
     const char* text =
-        "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1 Arial;}}"
+        "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1 "
+        "Arial;}}"
         "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green255\\blue255;}"
         "{\\*\\generator Riched20 10.0;}{\\info{\\author someone}}\\viewkind4\\uc1"
         "\\pard\\qc\\f0\\fs28\\cf2 \\'d6\\'d0\\'ce\\'c4\\par"

@@ -1,10 +1,10 @@
 // A byte stream from a peer, cut into frames by the socket framing: the input
 // arrives through a local stream socket, then the peer closes.
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "BaseSocket.h"
 

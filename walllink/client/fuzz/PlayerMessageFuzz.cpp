@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > size_t(std::numeric_limits<int32_t>::max())) return 0;
     walllink::SPlayerMessage m;
-    if (walllink::DecodePlayerMessage(data, int32_t(size), m) && m.valid && m.type == walllink::kMsgDataBlock) {
+    if (walllink::DecodePlayerMessage(data, int32_t(size), m) && m.valid &&
+        m.type == walllink::kMsgDataBlock) {
         // A valid data block holds the n bytes it announces.
         volatile uint8_t last = 0;
         const uint32_t n = uint32_t(m.body[20]) | uint32_t(m.body[21]) << 8 | uint32_t(m.body[22]) << 16 |

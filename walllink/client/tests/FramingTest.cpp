@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "BaseSocket.h"
 #include "LoopbackPeer.h"
@@ -21,7 +21,9 @@ struct Owner : IClientSocketOwner {
     void OnClosed() override { ++closes; }
 };
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 std::vector<uint8_t> Length(int32_t n) {
     const uint32_t u = uint32_t(n);
@@ -87,15 +89,17 @@ TEST_P(FramingReceive, DeliversWholeFramesInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FramingReceive,
-    testing::Values(ReceiveCase{"LengthInPiecesOf1_2_1", {{0x03}, {0x00, 0x00}, {0x00}, Bytes("abc")}, {Bytes("abc")}, false},
-                    ReceiveCase{"EmptyPayload", {Length(0)}, {{}}, false},
-                    ReceiveCase{"TwoFramesInOneSegment",
-                                {Join(Join(Length(2), Bytes("ab")), Join(Length(3), Bytes("cde")))},
-                                {Bytes("ab"), Bytes("cde")},
-                                false},
-                    ReceiveCase{"NegativeLengthCloses", {Length(-1), Bytes("xyz")}, {}, true},
-                    ReceiveCase{"MaximumPlusOneCloses", {Length(CBaseSocket::kMaxFrameLength + 1)}, {}, true},
-                    ReceiveCase{"MaximumIsAccepted", {Join(Length(CBaseSocket::kMaxFrameLength), kMax)}, {kMax}, false}),
+    testing::Values(
+        ReceiveCase{
+            "LengthInPiecesOf1_2_1", {{0x03}, {0x00, 0x00}, {0x00}, Bytes("abc")}, {Bytes("abc")}, false},
+        ReceiveCase{"EmptyPayload", {Length(0)}, {{}}, false},
+        ReceiveCase{"TwoFramesInOneSegment",
+                    {Join(Join(Length(2), Bytes("ab")), Join(Length(3), Bytes("cde")))},
+                    {Bytes("ab"), Bytes("cde")},
+                    false},
+        ReceiveCase{"NegativeLengthCloses", {Length(-1), Bytes("xyz")}, {}, true},
+        ReceiveCase{"MaximumPlusOneCloses", {Length(CBaseSocket::kMaxFrameLength + 1)}, {}, true},
+        ReceiveCase{"MaximumIsAccepted", {Join(Length(CBaseSocket::kMaxFrameLength), kMax)}, {kMax}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reader that comes late makes the network take a large frame in many

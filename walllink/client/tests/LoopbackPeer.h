@@ -2,20 +2,20 @@
 // and the connection client, written apart from the code under test.
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <arpa/inet.h>
-#include <chrono>
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <functional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace lttest {
@@ -117,7 +117,8 @@ inline bool ReadExactly(int fd, uint8_t* out, size_t n, int ms = 10000) {
 inline bool ReadFrame(int fd, std::vector<uint8_t>& payload, int ms = 10000) {
     uint8_t head[4];
     if (!ReadExactly(fd, head, 4, ms)) return false;
-    const uint32_t n = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    const uint32_t n =
+        uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
     payload.assign(n, 0);
     return ReadExactly(fd, payload.data(), n, ms);
 }

@@ -99,7 +99,9 @@ ScriptedTasks::ScriptedTasks() {
     m_previous = SetTransferTaskFactory(&Make);
 }
 
-ScriptedTasks::~ScriptedTasks() { SetTransferTaskFactory(m_previous); }
+ScriptedTasks::~ScriptedTasks() {
+    SetTransferTaskFactory(m_previous);
+}
 
 std::vector<std::shared_ptr<ScriptedTaskRecord>> ScriptedTasks::Started() const {
     std::lock_guard<std::mutex> hold(g_lock);

@@ -32,9 +32,9 @@ public:
     void SetFrame(int device, std::vector<uint8_t> frame);
 
     // What the device was told.
-    int Opens(int device) const;      // times opened
-    int OpenNow(int device) const;    // handles open now
-    int Input(int device) const;      // -1 before any
+    int Opens(int device) const;    // times opened
+    int OpenNow(int device) const;  // handles open now
+    int Input(int device) const;    // -1 before any
     uint64_t Frequency(int device) const;
     uint64_t Standard(int device) const;
     int32_t AudioRoute(int device) const;

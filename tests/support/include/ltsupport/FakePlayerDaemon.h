@@ -62,12 +62,13 @@ public:
     // Cues, sent on the newest connection, in order.
     void SendPayload(const std::vector<uint8_t>& payload);
     void SendTyped(uint16_t type, const std::vector<uint8_t>& body);
-    void SendNames(const std::u16string& text);  // 1031, with its zero
+    void SendNames(const std::u16string& text);                 // 1031, with its zero
     void SendStatusRecord(const GUID& record, uint32_t value);  // 1011
-    void SendFileResult(int32_t result);                         // 1036
-    void SendBlockResult(int32_t result);                        // 1046
-    void SendDataBlock(int32_t first, const GUID& record, uint32_t value, const std::vector<uint8_t>& bytes);  // 1056
-    void SendPlayerValues(uint32_t first, uint32_t second);                                                   // 1060
+    void SendFileResult(int32_t result);                        // 1036
+    void SendBlockResult(int32_t result);                       // 1046
+    void SendDataBlock(int32_t first, const GUID& record, uint32_t value,
+                       const std::vector<uint8_t>& bytes);   // 1056
+    void SendPlayerValues(uint32_t first, uint32_t second);  // 1060
 
 private:
     struct Connection;

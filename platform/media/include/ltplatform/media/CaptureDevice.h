@@ -38,7 +38,8 @@ enum : int32_t {
 };
 
 constexpr uint32_t Fourcc(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
 }
 constexpr uint32_t kFourccYUYV = Fourcc('Y', 'U', 'Y', 'V');
 constexpr uint32_t kFourccUYVY = Fourcc('U', 'Y', 'V', 'Y');
