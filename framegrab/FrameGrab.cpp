@@ -20,8 +20,9 @@ public:
     DEVICE_INFO* info = nullptr;
     uint32_t bufferWidth = 0, bufferHeight = 0;
     std::vector<uint8_t> buffer;
+    lt::framegrab::CYuy2Converter converter;
     std::vector<C10MoonsVCDeviceClient*> clients;  // in subscription order
-    std::mutex lock;                               // the clients and the buffer
+    std::mutex lock;                               // the clients, the buffer and the converter
 };
 
 namespace {
@@ -180,7 +181,7 @@ int VideoFrame(int device, const uint8_t* data, uint32_t bytes) {
     }
     // Only whole frames of the device's size are converted.
     std::lock_guard lock(dev->lock);
-    if (!lt::framegrab::ConvertWholeFrame(data, bytes, width, height, dev->buffer)) return 0;
+    if (!lt::framegrab::ConvertWholeFrame(data, bytes, width, height, dev->buffer, dev->converter)) return 0;
     dev->bufferWidth = width;
     dev->bufferHeight = height;
     for (C10MoonsVCDeviceClient* client : dev->clients)

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 namespace lt::framegrab {
 
 namespace {
@@ -37,13 +41,46 @@ void Yuy2ToBgraBottomUp(const uint8_t* src, int width, int height, uint8_t* dst)
     }
 }
 
+CYuy2Converter::~CYuy2Converter() {
+    sws_freeContext(m_sws);
+}
+
+bool CYuy2Converter::Convert(const uint8_t* src, int width, int height, uint8_t* dst) {
+    if (!src || !dst || width < 1 || height < 1) return false;
+    // libswscale reads a whole pair for an odd last pixel, past the row: it
+    // converts the pairs, the last pixel is done here.
+    const int even = width & ~1;
+    if (even > 0) {
+        if (!m_sws || m_width != even || m_height != height) {
+            sws_freeContext(m_sws);
+            m_sws = sws_getContext(even, height, AV_PIX_FMT_YUYV422, even, height, AV_PIX_FMT_BGRA, SWS_POINT,
+                                   nullptr, nullptr, nullptr);
+            m_width = m_sws ? even : 0;
+            m_height = m_sws ? height : 0;
+            if (!m_sws) return false;
+        }
+        const uint8_t* in[4] = {src, nullptr, nullptr, nullptr};
+        const int inStride[4] = {width * 2, 0, 0, 0};
+        // Bottom-up: the last row first, stepping back a row at a time.
+        uint8_t* out[4] = {dst + size_t(height - 1) * size_t(width) * 4, nullptr, nullptr, nullptr};
+        const int outStride[4] = {-width * 4, 0, 0, 0};
+        if (sws_scale(m_sws, in, inStride, 0, height, out, outStride) != height) return false;
+    }
+    if (width & 1) {
+        for (int row = 0; row < height; ++row) {
+            const uint8_t* s = src + size_t(row) * size_t(width) * 2 + size_t(even) * 2;
+            Pixel(s[0], s[1], 128, dst + (size_t(height - 1 - row) * size_t(width) + size_t(even)) * 4);
+        }
+    }
+    return true;
+}
+
 bool ConvertWholeFrame(const uint8_t* data, uint64_t bytes, uint32_t width, uint32_t height,
-                       std::vector<uint8_t>& out) {
+                       std::vector<uint8_t>& out, CYuy2Converter& converter) {
     const uint64_t pixels = uint64_t(width) * height;
     if (!data || pixels == 0 || pixels > kMaxFramePixels || bytes != 2 * pixels) return false;
     if (out.size() != 4 * pixels) out.assign(size_t(4 * pixels), 0);
-    Yuy2ToBgraBottomUp(data, int(width), int(height), out.data());
-    return true;
+    return converter.Convert(data, int(width), int(height), out.data());
 }
 
 }  // namespace lt::framegrab

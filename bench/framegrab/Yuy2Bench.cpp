@@ -1,11 +1,23 @@
-// One 1920 x 1080 capture frame converted from YUY2 to 32-bit BGRA by the
-// capture client's conversion and by libswscale in the same run:
-//   bench_framegrab --benchmark_counters_tabular=true
-// ratio_to_swscale below 1 means the client's conversion is the faster.
+// Capture and desktop-copy pictures against their peers in the same run:
+//   DISPLAY=:n bench_framegrab --benchmark_counters_tabular=true
+// BM_Yuy2ToBgra: one 1920 x 1080 YUY2 frame converted to 32-bit BGRA rows
+// bottom-up by the capture client's converter against a bare libswscale
+// yuyv422-to-bgra conversion of the same frame (ratio_to_swscale, goal 1.05
+// or less).
+// BM_ScreenGrab: one 1920 x 1080 desktop copy as play mode 2 makes it
+// (ScreenGrab::Grab into a picture of its own) against the X server's
+// shared-memory copy alone plus one memcpy of its bytes (ratio_to_copy, goal
+// 1.5 or less). Rounds alternate between ours and the peer; the ratios are the
+// medians of each round against the peer's beside it.
 #include <benchmark/benchmark.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -13,14 +25,48 @@ extern "C" {
 }
 
 #include "Yuy2.h"
+#include "ltplatform/xwin/XWin.h"
+
+// Last: Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kWidth = 1920, kHeight = 1080, kRounds = 15, kPerRound = 8;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Times ours and the peer in alternating rounds; reports each one's median
+// per call in milliseconds and the median of the rounds' ratios.
+template <class Ours, class Peer>
+void Interleaved(benchmark::State& st, Ours&& ours, Peer&& peer, const char* ownName, const char* peerName,
+                 const char* ratioName) {
+    std::vector<double> own, other, ratio;
+    for (auto _ : st) {
+        for (int round = 0; round < kRounds; ++round) {
+            auto t = Clock::now();
+            for (int i = 0; i < kPerRound; ++i) ours();
+            const double a = Seconds(t) / kPerRound;
+            t = Clock::now();
+            for (int i = 0; i < kPerRound; ++i) peer();
+            const double b = Seconds(t) / kPerRound;
+            own.push_back(a);
+            other.push_back(b);
+            ratio.push_back(a / b);
+        }
+    }
+    st.counters[ownName] = Median(own) * 1e3;
+    st.counters[peerName] = Median(other) * 1e3;
+    st.counters[ratioName] = Median(ratio);
 }
 
 std::vector<uint8_t> Frame() {
@@ -34,33 +80,91 @@ std::vector<uint8_t> Frame() {
 void BM_Yuy2ToBgra(benchmark::State& st) {
     const std::vector<uint8_t> frame = Frame();
     std::vector<uint8_t> ours(size_t(kWidth) * kHeight * 4), theirs(ours.size());
+    lt::framegrab::CYuy2Converter converter;
     SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUYV422, kWidth, kHeight, AV_PIX_FMT_BGRA,
                                      SWS_POINT, nullptr, nullptr, nullptr);
-    if (!sws) {
-        st.SkipWithError("no swscale context");
-        return;
-    }
-    double own = 0, peer = 0;
-    for (auto _ : st) {
-        auto t = Clock::now();
-        lt::framegrab::Yuy2ToBgraBottomUp(frame.data(), kWidth, kHeight, ours.data());
-        own += Seconds(t);
-        benchmark::DoNotOptimize(ours.data());
-        const uint8_t* src[1] = {frame.data()};
-        const int srcStride[1] = {kWidth * 2};
-        uint8_t* dst[1] = {theirs.data()};
-        const int dstStride[1] = {kWidth * 4};
-        t = Clock::now();
-        sws_scale(sws, src, srcStride, 0, kHeight, dst, dstStride);
-        peer += Seconds(t);
-        benchmark::DoNotOptimize(theirs.data());
-    }
+    if (!sws) return st.SkipWithError("no swscale context");
+    Interleaved(
+        st,
+        [&] {
+            converter.Convert(frame.data(), kWidth, kHeight, ours.data());
+            benchmark::DoNotOptimize(ours.data());
+        },
+        [&] {
+            const uint8_t* src[4] = {frame.data(), nullptr, nullptr, nullptr};
+            const int srcStride[4] = {kWidth * 2, 0, 0, 0};
+            uint8_t* dst[4] = {theirs.data(), nullptr, nullptr, nullptr};
+            const int dstStride[4] = {kWidth * 4, 0, 0, 0};
+            sws_scale(sws, src, srcStride, 0, kHeight, dst, dstStride);
+            benchmark::DoNotOptimize(theirs.data());
+        },
+        "own_ms", "swscale_ms", "ratio_to_swscale");
     sws_freeContext(sws);
-    st.counters["own_ms"] = own / double(st.iterations()) * 1e3;
-    st.counters["swscale_ms"] = peer / double(st.iterations()) * 1e3;
-    if (peer > 0) st.counters["ratio_to_swscale"] = own / peer;
 }
-BENCHMARK(BM_Yuy2ToBgra)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+BENCHMARK(BM_Yuy2ToBgra)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The peer's shared image: what the X server's copy alone costs.
+struct ShmImage {
+    Display* d = nullptr;
+    XImage* image = nullptr;
+    XShmSegmentInfo seg{};
+    bool Make(Display* display, int w, int h) {
+        d = display;
+        const int screen = DefaultScreen(d);
+        image = XShmCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap,
+                                nullptr, &seg, unsigned(w), unsigned(h));
+        if (!image) return false;
+        seg.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
+        if (seg.shmid < 0) return false;
+        seg.shmaddr = image->data = static_cast<char*>(shmat(seg.shmid, nullptr, 0));
+        seg.readOnly = False;
+        const bool ok = seg.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(d, &seg);
+        XSync(d, False);
+        shmctl(seg.shmid, IPC_RMID, nullptr);
+        return ok;
+    }
+    ~ShmImage() {
+        if (!image) return;
+        XShmDetach(d, &seg);
+        XSync(d, False);
+        if (seg.shmaddr && seg.shmaddr != reinterpret_cast<char*>(-1)) shmdt(seg.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+};
+
+void BM_ScreenGrab(benchmark::State& st) {
+    if (!std::getenv("DISPLAY")) return st.SkipWithError("no DISPLAY");
+    lt::xwin::ScreenGrab grab;
+    if (grab.Open() != S_OK) return st.SkipWithError("no X display");
+    if (grab.ScreenWidth() < kWidth || grab.ScreenHeight() < kHeight)
+        return st.SkipWithError("the screen is smaller than 1920 x 1080");
+    if (grab.Prepare(kWidth, kHeight) != S_OK) return st.SkipWithError("no shared memory");
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return st.SkipWithError("no X display");
+    {
+        ShmImage shm;
+        if (!shm.Make(d, kWidth, kHeight)) {
+            XCloseDisplay(d);
+            return st.SkipWithError("no shared image");
+        }
+        std::vector<uint32_t> ours(size_t(kWidth) * kHeight), theirs(ours.size());
+        Interleaved(
+            st,
+            [&] {
+                grab.Grab(0, 0, kWidth, kHeight, ours.data(), kWidth * 4);
+                benchmark::DoNotOptimize(ours.data());
+            },
+            [&] {
+                XShmGetImage(d, DefaultRootWindow(d), shm.image, 0, 0, AllPlanes);
+                std::memcpy(theirs.data(), shm.image->data, theirs.size() * 4);
+                benchmark::DoNotOptimize(theirs.data());
+            },
+            "grab_ms", "copy_ms", "ratio_to_copy");
+    }
+    XCloseDisplay(d);
+}
+BENCHMARK(BM_ScreenGrab)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

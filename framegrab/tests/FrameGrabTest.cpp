@@ -245,6 +245,39 @@ std::array<uint8_t, 4> Reference(int y, int u, int v) {
             255};
 }
 
+// libswscale's coefficients are finer than the reference's sixty-fourths:
+// each channel within a few steps of it, the fourth byte exact.
+constexpr int kSwscaleSteps = 3;
+void ExpectNear(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (i % 4 == 3)
+            ASSERT_EQ(got[i], 255) << "pixel " << i / 4;
+        else
+            ASSERT_LE(std::abs(int(got[i]) - int(want[i])), kSwscaleSteps) << "byte " << i;
+    }
+}
+
+// The converter against the reference, for sizes in turn on one converter
+// (its context made again at each), odd widths among them.
+TEST(Yuy2Converter, MatchesTheReferenceBottomUpAtEverySize) {
+    lt::framegrab::CYuy2Converter converter;
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 1}, {3, 2}, {17, 5}, {64, 33}, {17, 5}};
+    uint32_t seed = 12345;
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        std::vector<uint8_t> src(size_t(w) * h * 2);
+        for (auto& b : src) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+        std::vector<uint8_t> got(size_t(w) * h * 4, 0), want(got.size());
+        ASSERT_TRUE(converter.Convert(src.data(), w, h, got.data()));
+        lt::framegrab::Yuy2ToBgraBottomUp(src.data(), w, h, want.data());
+        ExpectNear(got, want);
+    }
+    std::vector<uint8_t> out(4);
+    EXPECT_FALSE(converter.Convert(nullptr, 1, 1, out.data()));
+    EXPECT_FALSE(converter.Convert(out.data(), 0, 1, out.data()));
+}
+
 TEST_F(FrameGrab, FramesAreConvertedBottomUpAndOnlyWhole) {
     struct {
         int y, u, v;
@@ -282,7 +315,7 @@ TEST_F(FrameGrab, FramesAreConvertedBottomUpAndOnlyWhole) {
     C10MoonsVCDeviceClient client(&s);
     sdk().SetFrame(0, frame);
     ASSERT_TRUE(WaitFor([&] { return s.Frames() > 0; }));
-    EXPECT_EQ(s.Last(), golden);
+    ExpectNear(s.Last(), golden);
 
     for (const int delta : {-2, 2}) {
         SCOPED_TRACE(delta);

@@ -27,7 +27,13 @@ bool GlContextThread::Start() {
     m_offscreen->setFormat(ContextFormat());
     m_offscreen->create();
     if (!m_offscreen->isValid()) return false;
+    return StartOn(m_offscreen, nullptr);
+}
 
+bool GlContextThread::StartOn(QSurface* surface, QOpenGLContext* share) {
+    if (m_thread.joinable() || !surface) return false;
+    m_surface = surface;
+    m_share = share;
     m_thread = std::thread([this] { Loop(); });
     m_threadId = m_thread.get_id();
     bool ok = false;
@@ -59,14 +65,27 @@ void GlContextThread::RunJob(void (*fn)(void*), void* arg) {
     m_doneCv.wait(lock, [&] { return job.done; });
 }
 
-bool GlContextThread::MakeCurrentOffscreen() {
-    return m_context && m_context->makeCurrent(m_offscreen);
+void GlContextThread::Post(void (*fn)(void*), void* arg) {
+    auto* job = new Job{fn, arg};
+    job->posted = true;
+    std::lock_guard lock(m_mutex);
+    m_jobs.push_back(job);
+    m_wake.notify_one();
+}
+
+void GlContextThread::Release() {
+    if (!m_current) return;
+    FlushDeletes();
+    m_context->doneCurrent();
+    m_current = false;
 }
 
 void GlContextThread::Loop() {
     m_context = new QOpenGLContext;
     m_context->setFormat(ContextFormat());
-    if (m_context->create() && m_context->makeCurrent(m_offscreen)) {
+    if (m_share) m_context->setShareContext(m_share);
+    if (m_context->create() && m_context->makeCurrent(m_surface)) {
+        m_current = true;
         auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(m_context);
         if (gl && gl->initializeOpenGLFunctions()) {
             m_gl = gl;
@@ -81,17 +100,21 @@ void GlContextThread::Loop() {
         Job* job = m_jobs.front();
         m_jobs.pop_front();
         lock.unlock();
-        if (m_gl) FlushDeletes();
+        if (m_gl && m_current) FlushDeletes();
         job->fn(job->arg);
         lock.lock();
+        if (job->posted) {
+            delete job;
+            continue;
+        }
         job->done = true;
         m_doneCv.notify_all();
     }
     lock.unlock();
 
-    if (m_gl) FlushDeletes();
+    if (m_gl && m_current) FlushDeletes();
     if (m_context) {
-        m_context->doneCurrent();
+        if (m_current) m_context->doneCurrent();
         delete m_context;
         m_context = nullptr;
     }

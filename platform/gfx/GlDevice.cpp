@@ -11,13 +11,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLContext>
+#include <QtGui/QPlatformSurfaceEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtOpenGL/QOpenGLFunctions_3_3_Core>
@@ -142,15 +145,152 @@ HRESULT HandOut(const ComPtr<C>& object, I** out) {
 
 }  // namespace
 
+// One window's context, on a thread of its own and current on the window
+// until the window's surface goes. It shares the device context's objects:
+// a present copies the back buffer's texture into the window and swaps there.
+class WindowPresenter {
+public:
+    explicit WindowPresenter(QWindow* window) : m_window(window), m_handle(window->handle()) {}
+    ~WindowPresenter() {
+        if (m_ctx.Running()) m_ctx.Run([&] { DropFramebuffer(); });
+    }
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    bool Start(QOpenGLContext* share) { return m_ctx.StartOn(m_window, share); }
+    QWindow* Window() const { return m_window; }
+    // The platform window it was made for: a window made again has another.
+    const void* Handle() const { return m_handle; }
+
+    // The window's surface is about to go: no context may stay current on it.
+    void Release() {
+        m_ctx.Run([&] {
+            DropFramebuffer();
+            m_ctx.Release();
+        });
+    }
+
+    // Waits for the drawing before fence, copies s of texture into d of the
+    // window (wh rows high; the texture is top-down, the window bottom-up)
+    // and returns once the texture has been read; the swap follows on this
+    // window's thread, so the device draws the next frame meanwhile.
+    HRESULT Present(GLuint texture, const RECT& s, const RECT& d, int wh, GLsync fence) {
+        HRESULT hr = S_OK;
+        m_ctx.Run([&] {
+            if (!m_ctx.Current() || !m_window->isExposed()) return;
+            auto* gl = m_ctx.Gl();
+            gl->glClientWaitSync(fence, 0, GLuint64(5) * 1000 * 1000 * 1000);
+            if (!m_fbo) gl->glGenFramebuffers(1, &m_fbo);
+            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+            // Attached again each time: the new contents are seen after a bind.
+            gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+            gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ctx.Context()->defaultFramebufferObject());
+            gl->glDisable(GL_SCISSOR_TEST);
+            gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl->glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right,
+                                  wh - d.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            if (gl->glGetError() != GL_NO_ERROR) hr = E_FAIL;
+            // The device may draw into the texture again once this returns.
+            gl->glFinish();
+            m_ctx.Post(&WindowPresenter::Swap, this);
+        });
+        return hr;
+    }
+
+private:
+    static void Swap(void* self) {
+        auto* p = static_cast<WindowPresenter*>(self);
+        if (p->m_ctx.Current() && p->m_window->isExposed()) p->m_ctx.Context()->swapBuffers(p->m_window);
+    }
+    void DropFramebuffer() {
+        if (m_fbo && m_ctx.Current()) m_ctx.Gl()->glDeleteFramebuffers(1, &m_fbo);
+        m_fbo = 0;
+    }
+
+    QWindow* m_window;
+    const void* m_handle;
+    GLuint m_fbo = 0;
+    GlContextThread m_ctx;  // last: its thread stops before the rest goes
+};
+
+// Lets a window's presenter go before the window's surface does.
+class SurfaceWatch final : public QObject {
+public:
+    SurfaceWatch(QWindow* window, std::weak_ptr<WindowPresenter> presenter,
+                 std::function<void(WindowPresenter*)> forget)
+        : QObject(window), m_presenter(std::move(presenter)), m_forget(std::move(forget)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::PlatformSurface ||
+            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() !=
+                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            return false;
+        if (auto p = m_presenter.lock()) {
+            p->Release();
+            m_forget(p.get());
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    std::weak_ptr<WindowPresenter> m_presenter;
+    std::function<void(WindowPresenter*)> m_forget;
+};
+
 // What the device's objects share: the context thread and the GL objects of
 // the drawing pipeline. Resources hold it, so it outlives the device object
 // until the last texture or surface is released.
-struct DeviceCore {
+struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
     GlContextThread ctx;
     std::recursive_mutex mutex;  // serialises device operations
     GLuint program = 0, vao = 0, vbo = 0;
     GLint uTarget = -1, uHasTex = -1, uColorOp = -1, uAlphaOp = -1, uTex = -1;
     bool forcePow2 = false;
+    // Declared after ctx: their threads stop first.
+    std::mutex presentersMutex;
+    std::vector<std::shared_ptr<WindowPresenter>> presenters;
+
+    // The window's presenter, made at its first present; null when the
+    // window has no surface or no context could be made current on it.
+    std::shared_ptr<WindowPresenter> PresenterOf(QWindow* window) {
+        std::shared_ptr<WindowPresenter> stale;  // stopped outside the lock
+        std::lock_guard lock(presentersMutex);
+        for (auto it = presenters.begin(); it != presenters.end(); ++it) {
+            if ((*it)->Window() != window) continue;
+            if ((*it)->Handle() == window->handle()) return *it;
+            stale = std::move(*it);
+            presenters.erase(it);
+            break;
+        }
+        if (!window->handle()) return nullptr;
+        auto p = std::make_shared<WindowPresenter>(window);
+        if (!p->Start(ctx.Context())) return nullptr;
+        presenters.push_back(p);
+        std::weak_ptr<WindowPresenter> weakPresenter = p;
+        std::weak_ptr<DeviceCore> weakCore = weak_from_this();
+        auto forget = [weakCore](WindowPresenter* gone) {
+            if (auto core = weakCore.lock()) core->Forget(gone);
+        };
+        if (QThread::currentThread() == window->thread())
+            new SurfaceWatch(window, weakPresenter, forget);
+        else
+            QMetaObject::invokeMethod(
+                window, [window, weakPresenter, forget] { new SurfaceWatch(window, weakPresenter, forget); },
+                Qt::QueuedConnection);
+        return p;
+    }
+    void Forget(WindowPresenter* gone) {
+        std::shared_ptr<WindowPresenter> last;  // stopped outside the lock
+        std::lock_guard lock(presentersMutex);
+        auto it =
+            std::find_if(presenters.begin(), presenters.end(), [&](auto& p) { return p.get() == gone; });
+        if (it == presenters.end()) return;
+        last = std::move(*it);
+        presenters.erase(it);
+    }
 
     ~DeviceCore() {
         if (!ctx.Running()) return;
@@ -476,30 +616,22 @@ public:
         if (!window) return S_OK;
         if (window->surfaceType() != QSurface::OpenGLSurface) return E_INVALIDCALL;
         std::lock_guard lock(m_core->mutex);
-        HRESULT hr = S_OK;
+        if (!window->isExposed()) return S_OK;
+        std::shared_ptr<WindowPresenter> presenter = m_core->PresenterOf(window);
+        if (!presenter) return E_FAIL;
         GlTarget* t = m_backBuffer->Target();
+        const qreal dpr = window->devicePixelRatio();
+        const int ww = int(window->width() * dpr), wh = int(window->height() * dpr);
+        const RECT s = src ? *src : RECT{0, 0, int32_t(t->width), int32_t(t->height)};
+        const RECT d = dst ? *dst : RECT{0, 0, ww, wh};
+        GLsync fence = nullptr;
         m_core->ctx.Run([&] {
-            if (!window->isExposed()) return;
-            auto* gl = m_core->ctx.Gl();
-            if (!m_core->ctx.Context()->makeCurrent(window)) {
-                hr = E_FAIL;
-                m_core->ctx.MakeCurrentOffscreen();
-                return;
-            }
-            const qreal dpr = window->devicePixelRatio();
-            const int ww = int(window->width() * dpr), wh = int(window->height() * dpr);
-            RECT s = src ? *src : RECT{0, 0, int32_t(t->width), int32_t(t->height)};
-            RECT d = dst ? *dst : RECT{0, 0, ww, wh};
-            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, t->fbo);
-            gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_core->ctx.Context()->defaultFramebufferObject());
-            gl->glDisable(GL_SCISSOR_TEST);
-            gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            // The back buffer is stored top-down, the window bottom-up.
-            gl->glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right,
-                                  wh - d.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            m_core->ctx.Context()->swapBuffers(window);
-            if (!m_core->ctx.MakeCurrentOffscreen()) hr = E_FAIL;
+            fence = m_core->ctx.Gl()->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            m_core->ctx.Gl()->glFlush();
         });
+        if (!fence) return E_FAIL;
+        const HRESULT hr = presenter->Present(t->texture, s, d, wh, fence);
+        m_core->ctx.Run([&] { m_core->ctx.Gl()->glDeleteSync(fence); });
         return hr;
     }
     HRESULT GetBackBuffer(uint32_t index, IGfxSurface** surface) override {

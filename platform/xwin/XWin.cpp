@@ -42,6 +42,12 @@ int Trapped(Display* d, F&& f) {
     return t_trapped;
 }
 
+// The pixels with the fourth byte set: one branch-free loop the compiler
+// turns into vector code.
+void CopyOpaque(uint32_t* __restrict to, const uint32_t* __restrict from, int32_t n) {
+    for (int32_t c = 0; c < n; ++c) to[c] = from[c] | 0xFF000000u;
+}
+
 Display* OpenDisplay() {
     static std::once_flag once;
     std::call_once(once, [] { XInitThreads(); });
@@ -241,7 +247,12 @@ HRESULT ScreenGrab::Impl::Read(unsigned long drawable, int32_t dw, int32_t dh, b
                                int32_t x, int32_t y, int32_t width, int32_t height, void* dst,
                                int32_t pitch) {
     auto* out = static_cast<uint8_t*>(dst);
-    for (int32_t r = 0; r < height; ++r) std::memset(out + size_t(r) * size_t(pitch), 0, size_t(width) * 4);
+    auto blackRows = [&](int32_t from, int32_t to) {
+        for (int32_t r = from; r < to; ++r) {
+            auto* row = reinterpret_cast<uint32_t*>(out + size_t(r) * size_t(pitch));
+            std::fill(row, row + width, 0xFF000000u);
+        }
+    };
 
     // Only the part inside the drawable is read: a rectangle past its edge is
     // an error for the server.
@@ -249,10 +260,7 @@ HRESULT ScreenGrab::Impl::Read(unsigned long drawable, int32_t dw, int32_t dh, b
     const int64_t x1 = std::min<int64_t>(int64_t(x) + width, dw);
     const int64_t y1 = std::min<int64_t>(int64_t(y) + height, dh);
     if (x1 <= x0 || y1 <= y0) {
-        for (int32_t r = 0; r < height; ++r) {
-            auto* row = reinterpret_cast<uint32_t*>(out + size_t(r) * size_t(pitch));
-            std::fill(row, row + width, 0xFF000000u);
-        }
+        blackRows(0, height);
         return S_OK;
     }
     const int32_t cw = int32_t(x1 - x0), ch = int32_t(y1 - y0);
@@ -291,33 +299,33 @@ HRESULT ScreenGrab::Impl::Read(unsigned long drawable, int32_t dw, int32_t dh, b
     }
     const bool plain = img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 &&
                        img->blue_mask == 0xFF && img->byte_order == LSBFirst;
+    // One pass over the picture: each row's part outside the drawable opaque
+    // black, the rest copied with the alpha set.
     const int32_t ox = int32_t(x0 - x), oy = int32_t(y0 - y);
+    blackRows(0, oy);
     for (int32_t r = 0; r < ch; ++r) {
-        auto* row = reinterpret_cast<uint32_t*>(out + size_t(r + oy) * size_t(pitch)) + ox;
+        auto* row = reinterpret_cast<uint32_t*>(out + size_t(r + oy) * size_t(pitch));
+        std::fill(row, row + ox, 0xFF000000u);
+        std::fill(row + ox + cw, row + width, 0xFF000000u);
         if (plain) {
-            const auto* src =
-                reinterpret_cast<const uint32_t*>(img->data + size_t(r) * size_t(img->bytes_per_line));
-            for (int32_t c = 0; c < cw; ++c) row[c] = src[c] | 0xFF000000u;
-        } else {
-            for (int32_t c = 0; c < cw; ++c) {
-                const unsigned long p = XGetPixel(img, c, r);
-                auto channel = [p](unsigned long mask) -> uint32_t {
-                    if (!mask) return 0;
-                    const int shift = __builtin_ctzl(mask);
-                    const unsigned long v = (p & mask) >> shift, max = mask >> shift;
-                    return uint32_t(v * 255 / max);
-                };
-                row[c] = 0xFF000000u | channel(img->red_mask) << 16 | channel(img->green_mask) << 8 |
-                         channel(img->blue_mask);
-            }
+            CopyOpaque(row + ox,
+                       reinterpret_cast<const uint32_t*>(img->data + size_t(r) * size_t(img->bytes_per_line)),
+                       cw);
+            continue;
+        }
+        for (int32_t c = 0; c < cw; ++c) {
+            const unsigned long p = XGetPixel(img, c, r);
+            auto channel = [p](unsigned long mask) -> uint32_t {
+                if (!mask) return 0;
+                const int shift = __builtin_ctzl(mask);
+                const unsigned long v = (p & mask) >> shift, max = mask >> shift;
+                return uint32_t(v * 255 / max);
+            };
+            row[ox + c] = 0xFF000000u | channel(img->red_mask) << 16 | channel(img->green_mask) << 8 |
+                          channel(img->blue_mask);
         }
     }
-    // The rows outside the screen are opaque black too.
-    for (int32_t r = 0; r < height; ++r) {
-        auto* row = reinterpret_cast<uint32_t*>(out + size_t(r) * size_t(pitch));
-        for (int32_t c = 0; c < width; ++c)
-            if (r < oy || r >= oy + ch || c < ox || c >= ox + cw) row[c] = 0xFF000000u;
-    }
+    blackRows(oy + ch, height);
     if (owned) XDestroyImage(img);
     return S_OK;
 }

@@ -1,6 +1,10 @@
 // The multi-program engine: programs in their windows, frames read back or
 // copied from the screen, previews straight and rotated, under Xvfb.
 #include <atomic>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +324,61 @@ TEST_F(ProgramsEngine, PreviewListOperations) {
               S_OK);
     EXPECT_EQ(special->RemoveSpecialRegion(1, 100), LtCode(0xE0830002));
     EXPECT_EQ(special->SetSpecialRegion(0, nullptr), LtCode(0xE0830002));
+}
+
+// The process's mappings: how many, and the shared-memory segments among
+// them (named /SYSV<key>, told apart by their inode, the segment's id).
+struct SMappings {
+    size_t regions = 0;
+    std::set<std::string> segments;
+};
+SMappings Mappings() {
+    SMappings m;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        ++m.regions;
+        if (line.find("/SYSV") == std::string::npos) continue;
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode;
+        fields >> range >> perms >> offset >> device >> inode;
+        m.segments.insert(inode);
+    }
+    return m;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer's own bookkeeping maps a little more memory now and then.
+constexpr size_t kRegionSlack = 16;
+#else
+constexpr size_t kRegionSlack = 0;
+#endif
+
+// A full-HD screen playing: after the first second no shared-memory segment
+// is made or dropped and the number of mappings stays as it is (a window
+// whose drawable the context left at each frame had a fresh segment made at
+// every swap), while every pass still reads its frame back.
+TEST_F(ProgramsEngine, AFullHdScreenPlaysWithoutNewSharedMemoryOrMappings) {
+    constexpr int w = 1920, h = 1080;
+    QWindow* screen = Window(0, 0, w, h);
+    auto blue = Solid(w, h, kBlue);
+    AddRecord(0, screen, blue.Get());
+    Make();
+    PumpFor(1000);
+    ASSERT_GT(m_log.Count('F', 0), 0u);
+    const SMappings settled = Mappings();
+    ASSERT_FALSE(settled.segments.empty()) << "the window shows nothing through shared memory";
+    const size_t framesBefore = m_log.Count('F', 0);
+    // A few seconds are enough: the fault made a segment at every frame.
+    for (int i = 0; i < 12; ++i) {
+        PumpFor(250);
+        const SMappings now = Mappings();
+        ASSERT_EQ(now.segments, settled.segments) << "after " << (i + 1) * 250 << " ms";
+        ASSERT_LE(now.regions, settled.regions + kRegionSlack) << "after " << (i + 1) * 250 << " ms";
+        ASSERT_GE(now.regions + kRegionSlack, settled.regions) << "after " << (i + 1) * 250 << " ms";
+    }
+    EXPECT_GE(m_log.Count('F', 0), framesBefore + 10);  // still playing (25 a second when not loaded)
+    EXPECT_TRUE(AllPixels(m_log.Last(0), kBlue));
+    EXPECT_EQ(Probe(screen, w / 2, h / 2), kBlue & 0xFFFFFF);
 }
 
 }  // namespace

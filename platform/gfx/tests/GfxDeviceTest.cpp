@@ -360,4 +360,47 @@ TEST(GfxPresent, BlitsTheBackBufferIntoTheWindowUpright) {
     EXPECT_EQ(device->Present(nullptr, nullptr, &raster, 0), E_INVALIDCALL);
 }
 
+// The window's surface goes while the device lives (the window's context
+// lets go of it first) and comes back: presents go on into the new surface.
+TEST(GfxPresent, AWindowWhoseSurfaceGoesAndComesBackIsPresentedAgain) {
+    LT_REQUIRE_GL();
+    QWindow window;
+    window.setSurfaceType(QSurface::OpenGLSurface);
+    window.setFlags(Qt::FramelessWindowHint);
+    window.setGeometry(140, 40, 32, 16);
+    auto showAndWait = [&] {
+        window.show();
+        QElapsedTimer timer;
+        timer.start();
+        while (!window.isExposed() && timer.elapsed() < 5000)
+            QGuiApplication::processEvents(QEventLoop::AllEvents, 50);
+        return window.isExposed();
+    };
+    ASSERT_TRUE(showAndWait());
+    ComPtr<IGfxSystem> system;
+    ASSERT_EQ(CreateGfxSystem(system.Put()), S_OK);
+    PresentParams pp;
+    pp.windowed = 1;
+    ComPtr<IGfxDevice> device;
+    ASSERT_EQ(system->CreateDevice(0, &window, 0, &pp, device.Put()), S_OK);
+    auto shows = [&](uint32_t colour) {
+        device->Clear(0, nullptr, ClearFlags::Target, colour, 1, 0);
+        QElapsedTimer timer;
+        timer.start();
+        QImage shot;
+        do {
+            window.raise();
+            QGuiApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, 0), S_OK);
+            shot = window.screen()->grabWindow(window.winId()).toImage();
+        } while ((shot.isNull() || shot.pixel(8, 8) != colour) && timer.elapsed() < 3000);
+        return !shot.isNull() && shot.pixel(8, 8) == colour;
+    };
+    ASSERT_TRUE(shows(0xFF00FF00u));
+    window.destroy();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, 0), S_OK);  // as for a hidden window: nothing shown
+    ASSERT_TRUE(showAndWait());
+    EXPECT_TRUE(shows(0xFFFF00FFu));
+}
+
 }  // namespace

@@ -152,4 +152,35 @@ TEST_F(ScreenGrabTest, AWindowUnderACompositingManagerIsReadFromItsOwnContents) 
     EXPECT_FALSE(m_grab.Composited());
 }
 
+// Rectangles hanging over the screen's edges: the part outside is opaque
+// black, the part inside the screen's pixels with the fourth byte set, and
+// nothing is written past each row's width in a wider pitch.
+TEST_F(ScreenGrabTest, ThePartOutsideTheScreenIsOpaqueBlackAndRowsStayInTheirWidth) {
+    const int sw = m_grab.ScreenWidth(), sh = m_grab.ScreenHeight();
+    const Window corners[2] = {Make(DefaultRootWindow(m_d), 0, 0, 40, 30, kRed),
+                               Make(DefaultRootWindow(m_d), sw - 40, sh - 30, 40, 30, kBlue)};
+    ASSERT_TRUE(WaitFor(0, 0, 40, 30, 0, 5, 5, kRed));
+    ASSERT_TRUE(WaitFor(sw - 40, sh - 30, 40, 30, 0, 5, 5, kBlue));
+    struct Case {
+        int x, y;
+        uint32_t inside;  // the colour of the screen part; 0: none of it is on the screen
+    } cases[] = {{-10, -6, kRed}, {sw - 20, sh - 14, kBlue}, {sw + 5, 10, 0}, {-50, -50, 0}};
+    constexpr int w = 30, h = 20, pad = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
+        std::vector<uint32_t> px(size_t(w + pad) * h, 0x12345678u);
+        ASSERT_EQ(m_grab.Grab(c.x, c.y, w, h, px.data(), (w + pad) * 4), S_OK);
+        for (int r = 0; r < h; ++r) {
+            for (int col = 0; col < w + pad; ++col) {
+                const int sx = c.x + col, sy = c.y + r;
+                const bool onScreen = sx >= 0 && sy >= 0 && sx < sw && sy < sh;
+                const uint32_t want = col >= w ? 0x12345678u : onScreen ? c.inside : kBlack;
+                ASSERT_EQ(px[size_t(r) * (w + pad) + col], want) << "row " << r << " column " << col;
+            }
+        }
+    }
+    for (Window win : corners) XDestroyWindow(m_d, win);
+    XSync(m_d, False);
+}
+
 }  // namespace
