@@ -324,7 +324,7 @@ void BM_Playback(benchmark::State& state) {
     std::vector<uint64_t> lost(size_t(screens), 0);
     uint64_t drops = 0;
     for (auto _ : state) {
-        std::vector<uint64_t> from(size_t(screens)), handed(size_t(screens));
+        std::vector<uint64_t> from(static_cast<size_t>(screens)), handed(static_cast<size_t>(screens));
         for (int i = 0; i < screens; ++i) {
             from[size_t(i)] = Listener()->Count(i);
             handed[size_t(i)] = receiver.Handed(i);

@@ -23,16 +23,17 @@ const bool g_home = (setenv("LUMENTIDE_HOME", LT_FAKE_SDK_DIR, 1), true);
 
 constexpr int W = 16, H = 8;
 
-// Row 0 red (Y 82, U 90, V 240), the other rows blue (Y 41, U 240, V 110).
+// Row 0 red (Y 82, U 80, V 255), the other rows blue (Y 35, U 255, V 105).
 std::vector<uint8_t> RedTopRow(int w, int h) {
     std::vector<uint8_t> frame(size_t(w) * h * 2);
     for (int y = 0; y < h; ++y)
         for (int p = 0; p < w / 2; ++p) {
             uint8_t* q = &frame[size_t(y) * w * 2 + size_t(p) * 4];
             const bool red = y == 0;
-            q[0] = q[2] = red ? 82 : 41;
-            q[1] = red ? 90 : 240;
-            q[3] = red ? 240 : 110;
+            // Past the colour space's edges: any BT.601 rounding clamps them.
+            q[0] = q[2] = red ? 82 : 35;
+            q[1] = red ? 80 : 255;
+            q[3] = red ? 255 : 105;
         }
     return frame;
 }

@@ -311,19 +311,28 @@ TEST_F(GfxDevice, RefusesBadResources) {
 
 namespace {
 
-// Present puts the back buffer into a real X window the right way up.
-TEST(GfxPresent, BlitsTheBackBufferIntoTheWindowUpright) {
-    LT_REQUIRE_GL();
-    QWindow window;
-    window.setSurfaceType(QSurface::OpenGLSurface);
-    window.setFlags(Qt::FramelessWindowHint);
-    window.setGeometry(40, 40, 64, 32);
+// Shows a frameless OpenGL window at rect (the first time) and waits until
+// it is exposed.
+bool ShowGlWindow(QWindow& window, const QRect& rect) {
+    if (window.surfaceType() != QSurface::OpenGLSurface) {
+        window.setSurfaceType(QSurface::OpenGLSurface);
+        window.setFlags(Qt::FramelessWindowHint);
+        window.setGeometry(rect);
+    }
     window.show();
     QElapsedTimer timer;
     timer.start();
     while (!window.isExposed() && timer.elapsed() < 5000)
         QGuiApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(window.isExposed());
+    return window.isExposed();
+}
+
+// Present puts the back buffer into a real X window the right way up.
+TEST(GfxPresent, BlitsTheBackBufferIntoTheWindowUpright) {
+    LT_REQUIRE_GL();
+    QWindow window;
+    ASSERT_TRUE(ShowGlWindow(window, QRect(40, 40, 64, 32)));
+    QElapsedTimer timer;
 
     ComPtr<IGfxSystem> system;
     ASSERT_EQ(CreateGfxSystem(system.Put()), S_OK);
@@ -365,18 +374,7 @@ TEST(GfxPresent, BlitsTheBackBufferIntoTheWindowUpright) {
 TEST(GfxPresent, AWindowWhoseSurfaceGoesAndComesBackIsPresentedAgain) {
     LT_REQUIRE_GL();
     QWindow window;
-    window.setSurfaceType(QSurface::OpenGLSurface);
-    window.setFlags(Qt::FramelessWindowHint);
-    window.setGeometry(140, 40, 32, 16);
-    auto showAndWait = [&] {
-        window.show();
-        QElapsedTimer timer;
-        timer.start();
-        while (!window.isExposed() && timer.elapsed() < 5000)
-            QGuiApplication::processEvents(QEventLoop::AllEvents, 50);
-        return window.isExposed();
-    };
-    ASSERT_TRUE(showAndWait());
+    ASSERT_TRUE(ShowGlWindow(window, QRect(140, 40, 32, 16)));
     ComPtr<IGfxSystem> system;
     ASSERT_EQ(CreateGfxSystem(system.Put()), S_OK);
     PresentParams pp;
@@ -399,7 +397,7 @@ TEST(GfxPresent, AWindowWhoseSurfaceGoesAndComesBackIsPresentedAgain) {
     ASSERT_TRUE(shows(0xFF00FF00u));
     window.destroy();
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, 0), S_OK);  // as for a hidden window: nothing shown
-    ASSERT_TRUE(showAndWait());
+    ASSERT_TRUE(ShowGlWindow(window, QRect(140, 40, 32, 16)));
     EXPECT_TRUE(shows(0xFFFF00FFu));
 }
 
