@@ -122,15 +122,19 @@ HRESULT CAtomicFile::Commit() {
         Discard();
         return E_FAIL;
     }
-    bool ok = m_ok && ::fsync(m_fd) == 0;
-    ok = ok && ::renameat(m_dir, m_temp.c_str(), m_dir, m_name.c_str()) == 0;
+    const bool ok = m_ok && CommitFileAt(m_dir, m_fd, m_temp.c_str(), m_name.c_str()) == S_OK;
     if (!ok) ::unlinkat(m_dir, m_temp.c_str(), 0);
     ::close(m_fd);
     m_fd = -1;
-    // The rename is durable only once the folder itself is on disk.
-    if (ok) ::fsync(m_dir);
     Discard();
     return ok ? S_OK : E_FAIL;
+}
+
+HRESULT CommitFileAt(int dir, int fd, const char* from, const char* to) {
+    if (::fsync(fd) != 0 || ::renameat(dir, from, dir, to) != 0) return E_FAIL;
+    // The rename is durable only once the folder itself is on disk.
+    ::fsync(dir);
+    return S_OK;
 }
 
 HRESULT WriteFileAtomically(const QString& path, const QByteArray& content, bool createFolder) {

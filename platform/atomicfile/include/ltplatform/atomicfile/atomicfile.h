@@ -20,6 +20,12 @@ namespace lt {
 // left by a writer that died is removed by the next save of the same file.
 HRESULT WriteFileAtomically(const QString& path, const QByteArray& content, bool createFolder = false);
 
+// The last step of every replacement, for a file already written in the
+// folder open as dir: syncs the file fd, renames from over to (both names in
+// that folder, no path resolved) and syncs the folder. S_OK, or E_FAIL when
+// the sync or the rename failed (nothing is renamed then).
+HRESULT CommitFileAt(int dir, int fd, const char* from, const char* to);
+
 // The same replacement for content written as it is made: Open, Write as often
 // as needed, Commit. Until Commit succeeds the file stays as it was; a writer
 // destroyed uncommitted removes its temporary. One thread at a time.
