@@ -9,7 +9,10 @@
 #include <unistd.h>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "lt/endian.h"
@@ -20,6 +23,11 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 // Frames handed to one sendmsg, so small frames do not cost a call each.
 constexpr int kMaxIov = 64;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -139,7 +147,42 @@ void CBaseSocket::ResetReceive() {
     std::memset(m_header, 0, sizeof m_header);
     m_receive = {};
     m_received = 0;
+    m_expected = 0;
     m_inPayload = false;
+}
+
+void CBaseSocket::SetFrameLimit(int32_t limit) {
+    m_frameLimit = std::clamp(limit, int32_t(0), kMaxFrameLength);
+}
+
+void CBaseSocket::SetFrameDeadline(int ms) {
+    m_frameDeadlineMs = std::max(ms, 0);
+    if (!m_frameDeadlineMs) {
+        delete m_deadlineTimer;
+        m_deadlineTimer = nullptr;
+        return;
+    }
+    if (!m_deadlineTimer) {
+        m_deadlineTimer = new QTimer(m_context.get());
+        QObject::connect(m_deadlineTimer, &QTimer::timeout, m_context.get(),
+                         [this] { CheckFrameDeadline(); });
+    }
+    // Checked a few times within the deadline: a late frame ends at most a
+    // check's period past it.
+    m_deadlineTimer->start(std::clamp(m_frameDeadlineMs / 8, 1, 250));
+}
+
+void CBaseSocket::CheckFrameDeadline() {
+    const bool receiving = m_headerBytes > 0 || m_inPayload;
+    if (m_fd < 0 || !receiving || m_stampedFrame != m_frames) return;
+    if (NowMs() - m_frameStartMs >= m_frameDeadlineMs) Close();
+}
+
+void CBaseSocket::Grow(size_t want) {
+    const size_t need = m_received + want;
+    if (m_receive.size() >= need) return;
+    // Doubling keeps the copies linear; the announced length alone reserves nothing.
+    m_receive.resize(std::max(need, std::min(m_expected, std::max(m_receive.size() * 2, kReadChunk))));
 }
 
 void CBaseSocket::OnMessage(const uint8_t*, int32_t) {}
@@ -156,12 +199,13 @@ void CBaseSocket::OnReceive(int error) {
     if (m_fd < 0 || m_mode != Mode::Open) return;
     // A large payload is read straight into its buffer; anything else through
     // a chunk that may hold the ends and starts of several frames.
-    const size_t room = m_inPayload ? m_receive.size() - m_received : 0;
+    const size_t left = m_inPayload ? m_expected - m_received : 0;
     ssize_t n;
     uint8_t chunk[kReadChunk];
-    const bool direct = room >= kReadChunk;
+    const bool direct = left >= kReadChunk;
+    if (direct) Grow(kReadChunk);
     do {
-        n = direct ? ::recv(m_fd, m_receive.data() + m_received, room, 0)
+        n = direct ? ::recv(m_fd, m_receive.data() + m_received, m_receive.size() - m_received, 0)
                    : ::recv(m_fd, chunk, sizeof chunk, 0);
     } while (n < 0 && errno == EINTR);
     if (n == 0) {
@@ -173,20 +217,29 @@ void CBaseSocket::OnReceive(int error) {
         return;
     }
     if (!direct) {
-        Consume(chunk, size_t(n));
+        if (Consume(chunk, size_t(n))) StampFrame();
         return;
     }
     m_received += size_t(n);
-    if (m_received == m_receive.size()) {
+    if (m_received == m_expected) {
         std::vector<uint8_t> payload = std::move(m_receive);
         ResetReceive();
         OnMessage(payload.data(), int32_t(payload.size()));
     }
 }
 
+void CBaseSocket::StampFrame() {
+    // The deadline counts from the read that began the frame.
+    if (m_frameDeadlineMs && m_stampedFrame != m_frames && (m_headerBytes > 0 || m_inPayload)) {
+        m_stampedFrame = m_frames;
+        m_frameStartMs = NowMs();
+    }
+}
+
 bool CBaseSocket::Consume(const uint8_t* data, size_t n) {
     while (n > 0) {
         if (!m_inPayload) {
+            if (m_headerBytes == 0) ++m_frames;
             const size_t take = std::min(n, sizeof m_header - m_headerBytes);
             std::memcpy(m_header + m_headerBytes, data, take);
             m_headerBytes += take;
@@ -194,20 +247,23 @@ bool CBaseSocket::Consume(const uint8_t* data, size_t n) {
             n -= take;
             if (m_headerBytes < sizeof m_header) return true;
             const int32_t length = int32_t(lt::ReadLE32(m_header));
-            if (length < 0 || length > kMaxFrameLength) {
+            if (length < 0 || length > m_frameLimit) {
                 Close();
                 return false;
             }
-            m_receive.assign(size_t(length), 0);
+            m_expected = size_t(length);
             m_received = 0;
             m_inPayload = true;
         }
-        const size_t take = std::min(n, m_receive.size() - m_received);
-        if (take) std::memcpy(m_receive.data() + m_received, data, take);
+        const size_t take = std::min(n, m_expected - m_received);
+        if (take) {
+            Grow(take);
+            std::memcpy(m_receive.data() + m_received, data, take);
+        }
         m_received += take;
         data += take;
         n -= take;
-        if (m_received < m_receive.size()) return true;
+        if (m_received < m_expected) return true;
         std::vector<uint8_t> payload = std::move(m_receive);
         ResetReceive();
         const uint64_t serial = m_closeSerial;

@@ -22,6 +22,7 @@
 
 class QObject;
 class QSocketNotifier;
+class QTimer;
 
 class CBaseSocket {
 public:
@@ -61,6 +62,15 @@ public:
 
     int64_t UnsentCount() const { return m_unsent; }
 
+    // The largest payload a frame of this peer may announce (at most
+    // kMaxFrameLength); a longer announcement closes the connection. It
+    // applies from the next frame header on.
+    void SetFrameLimit(int32_t limit);
+    int32_t FrameLimit() const { return m_frameLimit; }
+    // A frame begun and not completed within ms closes the connection; 0
+    // (the default) waits for ever.
+    void SetFrameDeadline(int ms);
+
 protected:
     // Notifications; error is an errno value or 0.
     virtual void OnConnect(int error);
@@ -82,6 +92,11 @@ private:
     // when the socket closed meanwhile (by the stream or by the handler).
     bool Consume(const uint8_t* data, size_t n);
     void ResetReceive();
+    // Room for at least want more payload bytes, grown with what arrives
+    // and never past the announced length.
+    void Grow(size_t want);
+    void CheckFrameDeadline();
+    void StampFrame();
 
     int m_fd = -1;
     Mode m_mode = Mode::None;
@@ -95,10 +110,17 @@ private:
 
     uint8_t m_header[4] = {};
     size_t m_headerBytes = 0;
-    std::vector<uint8_t> m_receive;  // payload of the frame being received
+    std::vector<uint8_t> m_receive;  // payload of the frame being received, as far as it arrived
     size_t m_received = 0;
+    size_t m_expected = 0;  // the announced payload length
     bool m_inPayload = false;
-    uint64_t m_closeSerial = 0;  // lets a delivery loop see a close made by its handler
+    int32_t m_frameLimit = kMaxFrameLength;
+    int m_frameDeadlineMs = 0;
+    QTimer* m_deadlineTimer = nullptr;
+    uint64_t m_frames = 0;        // frames begun
+    uint64_t m_stampedFrame = 0;  // the frame m_frameStart belongs to
+    int64_t m_frameStartMs = 0;   // monotonic
+    uint64_t m_closeSerial = 0;   // lets a delivery loop see a close made by its handler
 };
 
 // The three events of a controller's socket, passed to whoever owns it.
