@@ -9,12 +9,14 @@ CCmdTransceiver::~CCmdTransceiver() {
 HRESULT CCmdTransceiver::PushIncoming(const GUID& sender, const GUID& command, const QString& playerName,
                                       const uint8_t* data, int32_t length) {
     if (!data || length <= 0) return lt::E_PARAM;
+    if (m_limit && Count() >= m_limit && !(sender == kFtpSenderId)) return kQueueFull;  // no copy made
     auto record = std::make_unique<STdnCmdData>();
     record->sender = sender;
     record->command = command;
     record->playerName = playerName;
     record->data.assign(data, data + length);
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_limit && m_incoming.size() >= m_limit && !(sender == kFtpSenderId)) return kQueueFull;
     m_incoming.push_back(std::move(record));
     return S_OK;
 }
@@ -36,4 +38,9 @@ HRESULT CCmdTransceiver::ClearIncoming() {
 size_t CCmdTransceiver::Count() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_incoming.size();
+}
+
+void CCmdTransceiver::SetLimit(size_t limit) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_limit = limit;
 }

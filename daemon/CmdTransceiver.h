@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -23,17 +24,23 @@ struct STdnCmdData {
 class CCmdTransceiver {
 public:
     virtual ~CCmdTransceiver();
-    // Null data or length <= 0: 0xE0830002 and nothing queued; else a copy is
-    // appended, 0. Any thread.
+    // Null data or length <= 0: 0xE0830002 and nothing queued; a controller's
+    // command while the limit's number wait: kQueueFull and nothing queued
+    // (the FTP sender's are not limited); else a copy is appended, 0. Any thread.
     virtual HRESULT PushIncoming(const GUID& sender, const GUID& command, const QString& playerName,
                                  const uint8_t* data, int32_t length);
     // The oldest command, or null when there is none; the caller owns it.
     std::unique_ptr<STdnCmdData> PopIncoming();
     virtual HRESULT ClearIncoming();
     size_t Count() const;
+    // Commands that may wait; 0 for no limit.
+    void SetLimit(size_t limit);
+
+    static constexpr HRESULT kQueueFull = E_FAIL;
 
 private:
     mutable std::mutex m_mutex;
+    std::atomic<size_t> m_limit{0};
     std::list<std::unique_ptr<STdnCmdData>> m_incoming;
 };
 

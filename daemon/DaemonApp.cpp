@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
     CSystemClock clock;
     CCmdTransceiver queue;
     std::unique_ptr<CFrameRelay> relay;
-    CServiceManager services(&queue, nullptr);
+    // Tests and unusual sites shorten or widen what peers are granted.
+    const SDaemonLimits limits =
+        DaemonLimitsFromText(QString::fromLocal8Bit(qgetenv("LUMENTIDE_DAEMON_LIMITS")));
+    CServiceManager services(&queue, nullptr, limits);
     CMainFrame frame(&services, &clock, &queue);
     relay = std::make_unique<CFrameRelay>(&frame);
     services.SetRelay(relay.get());

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 #include <cstring>
 
 #include "lt/guid.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 #include "showmodel/ShowModel.h"
 
 namespace {
@@ -50,11 +52,11 @@ bool WriteAllAt(int fd, const uint8_t* p, size_t n, int64_t at) {
     return true;
 }
 
-// Opens (or creates) a file for reading and writing, refused when another
-// writer holds it.
-int OpenLocked(const QString& path, bool create) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
+// Opens (or creates) a file of a folder for reading and writing, refused
+// when it is a link, not a regular file, or another writer holds it.
+int OpenLockedAt(int dir, const char* name, bool create) {
+    const int fd =
+        ::openat(dir, name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0), 0644);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -64,12 +66,37 @@ int OpenLocked(const QString& path, bool create) {
     return fd;
 }
 
+// The folder below base that folders name, opened one component at a time
+// without following a link (a link anywhere refuses it), made where missing;
+// -1 when refused.
+int OpenFolderBeneath(const QString& base, const QStringList& folders) {
+    const QByteArray root = QFile::encodeName(base);
+    int dir = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 && QDir().mkpath(base)) dir = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QString& folder : folders) {
+        if (dir < 0) break;
+        const QByteArray name = QFile::encodeName(folder);
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(dir, name.constData(), kFlags);
+        if (next < 0 && errno == ENOENT && (::mkdirat(dir, name.constData(), 0755) == 0 || errno == EEXIST))
+            next = ::openat(dir, name.constData(), kFlags);
+        ::close(dir);
+        dir = next;
+    }
+    return dir;
+}
+
+// The fingerprint of an open file, read through its descriptor so no path is resolved again.
+bool FingerprintOf(int fd, std::array<uint8_t, 16>& out) {
+    return CFileReceiver::Fingerprint(QStringLiteral("/proc/self/fd/%1").arg(fd), out);
+}
+
 }  // namespace
 
-CFileReceiver::CFileReceiver(SFileReceiverContext context, std::function<bool(uint32_t)> loggedOnFrom,
+CFileReceiver::CFileReceiver(SFileReceiverContext context, std::function<bool(uint32_t)> mayTransfer,
                              QString programFolder)
     : m_context(std::move(context)),
-      m_loggedOnFrom(std::move(loggedOnFrom)),
+      m_mayTransfer(std::move(mayTransfer)),
       m_programFolder(std::move(programFolder)) {}
 
 CFileReceiver::~CFileReceiver() {
@@ -78,33 +105,41 @@ CFileReceiver::~CFileReceiver() {
 
 QString CFileReceiver::ResolveTarget(const QString& wirePath, const QString& receiveFolder,
                                      const QString& programFolder) {
+    QString base;
+    QStringList parts;
+    if (!Resolve(wirePath, receiveFolder, programFolder, base, parts)) return {};
+    return base + parts.join('/');
+}
+
+bool CFileReceiver::Resolve(const QString& wirePath, const QString& receiveFolder,
+                            const QString& programFolder, QString& base, QStringList& kept) {
     QString path = wirePath;
     path.replace('\\', '/');
-    QString base = receiveFolder;
+    base = receiveFolder;
     if (path.contains(kInstallerPath, Qt::CaseInsensitive)) {
         // Only "$InstallerPath$/<calibration file>".
-        if (!path.startsWith(kInstallerPath + '/', Qt::CaseInsensitive)) return {};
+        if (!path.startsWith(kInstallerPath + '/', Qt::CaseInsensitive)) return false;
         const QString name = path.mid(kInstallerPath.size() + 1);
-        if (name.contains('/') || !IsCalibrationFile(name)) return {};
+        if (name.contains('/') || !IsCalibrationFile(name)) return false;
         path = name;
         base = programFolder;
     }
-    if (base.isEmpty() || path.isEmpty()) return {};
+    if (base.isEmpty() || path.isEmpty()) return false;
     // Absolute: a leading separator or a drive letter.
-    if (path.startsWith('/') || (path.size() >= 2 && path[1] == ':')) return {};
-    QStringList kept;
+    if (path.startsWith('/') || (path.size() >= 2 && path[1] == ':')) return false;
+    kept.clear();
     for (const QString& part : path.split('/', Qt::SkipEmptyParts)) {
         if (part == QLatin1String(".")) continue;
         if (part == QLatin1String("..")) {
-            if (kept.isEmpty()) return {};
+            if (kept.isEmpty()) return false;
             kept.removeLast();
             continue;
         }
         kept << part;
     }
-    if (kept.isEmpty()) return {};
+    if (kept.isEmpty()) return false;
     if (!base.endsWith('/')) base += '/';
-    return base + kept.join('/');
+    return true;
 }
 
 bool CFileReceiver::Fingerprint(const QString& path, std::array<uint8_t, 16>& out) {
@@ -119,11 +154,13 @@ bool CFileReceiver::OnFileMessage(const uint8_t* payload, int32_t length) {
     if (!payload || length < 2) return false;
     const uint16_t type = uint16_t(payload[0] | payload[1] << 8);
     if (type != kBegin && type != kData && type != kEnd && type != kDone) return false;
-    // A transfer connection is served only for an address whose controller is logged on.
-    if (!m_loggedOnFrom || !m_loggedOnFrom(m_context.remoteAddress)) {
+    // Checked on every message: the right ends with the session that gave it.
+    if (!m_mayTransfer || !m_mayTransfer(m_context.peer)) {
         if (type == kBegin) Reply(0, 0, E_FAIL);
         return true;
     }
+    if (!m_admitted && m_context.admitted) m_context.admitted();
+    m_admitted = true;
     const uint8_t* body = payload + 2;
     const int32_t n = length - 2;
     switch (type) {
@@ -149,8 +186,10 @@ void CFileReceiver::OnConnectionClosed() {
 
 void CFileReceiver::ClosePartial() {
     if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-    m_partialPath.clear();
+    if (m_dir >= 0) ::close(m_dir);
+    m_fd = m_dir = -1;
+    m_partialName.clear();
+    m_targetName.clear();
 }
 
 void CFileReceiver::Reply(int32_t exists, int64_t offset, int32_t error) {
@@ -176,37 +215,68 @@ void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
 
     // A begin replaces the file this connection was receiving.
     ClosePartial();
-    const QString target = ResolveTarget(wire, m_context.receiveFolder, m_programFolder);
-    if (target.isEmpty()) return Reply(0, 0, E_FAIL);
+    QString base;
+    QStringList parts;
+    if (size < 0 || !Resolve(wire, m_context.receiveFolder, m_programFolder, base, parts))
+        return Reply(0, 0, E_FAIL);
+    const std::string target = QFile::encodeName(parts.takeLast()).toStdString();
+    const std::string partial = target + ".tmp";
+    const int dir = OpenFolderBeneath(base, parts);
+    if (dir < 0) return Reply(0, 0, E_FAIL);
 
-    std::array<uint8_t, 16> own;
-    if (QFileInfo(target).isFile() && Fingerprint(target, own) && own == announced) return Reply(1, size, 0);
-
-    const QString partial = target + ".tmp";
-    if (QFileInfo::exists(partial) || QFileInfo(partial).isSymLink()) {
-        const int fd = OpenLocked(partial, false);
-        if (fd < 0) return Reply(0, 0, E_FAIL);
-        struct stat st;
-        uint8_t trailer[16];
-        if (::fstat(fd, &st) == 0 && st.st_size > 16 && ::pread(fd, trailer, 16, st.st_size - 16) == 16 &&
-            std::memcmp(trailer, announced.data(), 16) == 0) {
-            m_fd = fd;
-            m_partialPath = partial;
-            m_fingerprint = announced;
-            return Reply(0, st.st_size - 16, 0);
+    // The target itself: a link is refused and never fingerprinted.
+    struct stat st;
+    if (::fstatat(dir, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            ::close(dir);
+            return Reply(0, 0, E_FAIL);
         }
-        ::close(fd);
+        const int held = ::openat(dir, target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        std::array<uint8_t, 16> own;
+        const bool same = held >= 0 && ::fstat(held, &st) == 0 && S_ISREG(st.st_mode) &&
+                          FingerprintOf(held, own) && own == announced;
+        if (held >= 0) ::close(held);
+        if (same) {
+            ::close(dir);
+            return Reply(1, size, 0);
+        }
     }
-    if (!QDir().mkpath(QFileInfo(partial).absolutePath())) return Reply(0, 0, E_FAIL);
-    const int fd = OpenLocked(partial, true);
-    if (fd < 0 || ::ftruncate(fd, 0) != 0) {
-        if (fd >= 0) ::close(fd);
+
+    int fd = -1;
+    int64_t resume = 0;
+    if (::fstatat(dir, partial.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        fd = OpenLockedAt(dir, partial.c_str(), false);
+        if (fd < 0) {
+            ::close(dir);
+            return Reply(0, 0, E_FAIL);
+        }
+        uint8_t trailer[16];
+        if (::fstat(fd, &st) == 0 && st.st_size > 16 && st.st_size - 16 <= size &&
+            ::pread(fd, trailer, 16, st.st_size - 16) == 16 &&
+            std::memcmp(trailer, announced.data(), 16) == 0)
+            resume = st.st_size - 16;
+        else if (::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    } else {
+        fd = OpenLockedAt(dir, partial.c_str(), true);
+        if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        ::close(dir);
         return Reply(0, 0, E_FAIL);
     }
+    m_dir = dir;
     m_fd = fd;
-    m_partialPath = partial;
+    m_partialName = partial;
+    m_targetName = target;
+    m_size = size;
     m_fingerprint = announced;
-    Reply(0, 0, 0);
+    Reply(0, resume, 0);
 }
 
 void CFileReceiver::OnFileData(const uint8_t* body, int32_t n) {
@@ -215,7 +285,10 @@ void CFileReceiver::OnFileData(const uint8_t* body, int32_t n) {
     const uint32_t count = U32(body + 8);
     if (offset < 0 || count == 0 || count > uint32_t(n - 12)) return;
     struct stat st;
-    if (::fstat(m_fd, &st) != 0 || offset > st.st_size) return;
+    if (::fstat(m_fd, &st) != 0) return;
+    // Data goes where the bytes so far end at most (not into the trailer), and never past the announced size.
+    const int64_t held = st.st_size >= 16 ? st.st_size - 16 : 0;
+    if (offset > held || offset + int64_t(count) > m_size) return;
     const bool written = WriteAllAt(m_fd, body + 12, count, offset) &&
                          WriteAllAt(m_fd, m_fingerprint.data(), 16, offset + int64_t(count));
     uint8_t ack[8];
@@ -225,21 +298,39 @@ void CFileReceiver::OnFileData(const uint8_t* body, int32_t n) {
 }
 
 void CFileReceiver::OnEndFile() {
-    m_context.send(kEnd, nullptr, 0);
-    if (m_fd < 0) return;
-    const QString target = m_partialPath.left(m_partialPath.size() - 4);
+    if (m_fd < 0) {
+        m_context.send(kEnd, nullptr, 0);
+        return;
+    }
     struct stat st;
-    if (::fstat(m_fd, &st) == 0) {
-        // An empty file had no data, so no trailer to cut.
-        const bool trailer = st.st_size >= 16;
-        if (!trailer || ::ftruncate(m_fd, st.st_size - 16) == 0) {
-            // The rename replaces the target in one step; a failed one puts
-            // the trailer back so the file can still be resumed.
-            if (::rename(QFile::encodeName(m_partialPath).constData(),
-                         QFile::encodeName(target).constData()) != 0 &&
-                trailer)
-                WriteAllAt(m_fd, m_fingerprint.data(), 16, st.st_size - 16);
-        }
+    if (::fstat(m_fd, &st) != 0) {
+        ClosePartial();
+        return Reply(0, 0, E_FAIL);
+    }
+    const int64_t held = st.st_size >= 16 ? st.st_size - 16 : 0;
+    // An early end leaves the partial file as it is, to be resumed.
+    if (held != m_size) {
+        ClosePartial();
+        return Reply(0, held, E_FAIL);
+    }
+    std::array<uint8_t, 16> content;
+    if (::ftruncate(m_fd, held) != 0) {
+        ClosePartial();
+        return Reply(0, 0, E_FAIL);
+    }
+    if (!FingerprintOf(m_fd, content) || content != m_fingerprint) {
+        // Not the file that was announced: nothing of it is kept.
+        ::unlinkat(m_dir, m_partialName.c_str(), 0);
+        ClosePartial();
+        return Reply(0, 0, E_FAIL);
+    }
+    // The file is on disk before it takes the target's place; a failed
+    // rename puts the trailer back so the file can still be resumed.
+    if (lt::CommitFileAt(m_dir, m_fd, m_partialName.c_str(), m_targetName.c_str()) != S_OK) {
+        WriteAllAt(m_fd, m_fingerprint.data(), 16, held);
+        ClosePartial();
+        return Reply(0, held, E_FAIL);
     }
     ClosePartial();
+    m_context.send(kEnd, nullptr, 0);
 }

@@ -1,21 +1,25 @@
 // The receiving end of a transfer connection: begin, data, end and done.
 // A file arrives as "<target>.tmp" holding the bytes so far and the 16-byte
 // fingerprint of the file being sent, so an interrupted transfer of the same
-// content resumes from it, whatever connection brings it.
+// content resumes from it, whatever connection brings it. Every file is
+// reached from its folder one component at a time without following a link,
+// and only a complete file of the announced fingerprint is put in place.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "P2PServer.h"
 
 class CFileReceiver : public IFileReceiver {
 public:
-    // loggedOnFrom tells whether a controller from an address is logged on;
+    // mayTransfer tells whether a connection (its peer) may send files;
     // programFolder (ending in '/') is where "$InstallerPath$" points.
-    CFileReceiver(SFileReceiverContext context, std::function<bool(uint32_t)> loggedOnFrom,
+    CFileReceiver(SFileReceiverContext context, std::function<bool(uint32_t)> mayTransfer,
                   QString programFolder);
     ~CFileReceiver() override;
 
@@ -29,6 +33,9 @@ public:
     static bool Fingerprint(const QString& path, std::array<uint8_t, 16>& out);
 
 private:
+    // The folder a wire path is beneath and the components below it.
+    static bool Resolve(const QString& wirePath, const QString& receiveFolder, const QString& programFolder,
+                        QString& base, QStringList& parts);
     void OnBeginFile(const uint8_t* body, int32_t n);
     void OnFileData(const uint8_t* body, int32_t n);
     void OnEndFile();
@@ -36,9 +43,12 @@ private:
     void ClosePartial();
 
     SFileReceiverContext m_context;
-    std::function<bool(uint32_t)> m_loggedOnFrom;
+    std::function<bool(uint32_t)> m_mayTransfer;
     QString m_programFolder;
-    int m_fd = -1;  // the open partial file, locked against other writers
-    QString m_partialPath;
+    bool m_admitted = false;
+    int m_dir = -1;  // the folder of the open partial file
+    int m_fd = -1;   // the open partial file, locked against other writers
+    std::string m_partialName, m_targetName;
+    int64_t m_size = 0;  // announced
     std::array<uint8_t, 16> m_fingerprint{};
 };

@@ -3,11 +3,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -20,32 +26,77 @@
 namespace {
 
 class CP2PServer;
+using PeerState = IP2PServer::PeerState;
+
+// Descriptors kept free at accept time: a connection thread's event loop and
+// the daemon's own files must still be made.
+constexpr int kDescriptorHeadroom = 32;
+// Answers handed to the socket at once; the rest wait in the connection's queue.
+constexpr int64_t kSocketBacklog = 1024 * 1024;
+// A logon in flight may take this many logon time-outs (the slowed ones wait up to 30 s).
+constexpr int kPendingLogonFactor = 6;
+// What one queued answer costs beyond its bytes.
+constexpr int64_t kQueuedItemCost = 64;
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 class CThrdServer : public QThread {
 public:
     CThrdServer(CP2PServer* server, uint32_t peer, int fd, uint32_t address, const QString& folder,
-                const FileReceiverFactory& receivers)
+                const FileReceiverFactory& receivers, const SConnectionLimits& limits)
         : m_server(server),
           m_peer(peer),
           m_fd(fd),
           m_address(address),
           m_folder(folder),
-          m_receivers(receivers) {
+          m_receivers(receivers),
+          m_limits(limits) {
         m_context.moveToThread(this);
     }
     ~CThrdServer() override {
         if (m_fd >= 0) ::close(m_fd);
     }
     void Queue(std::vector<uint8_t> payload) {
+        const int64_t cost = int64_t(payload.size()) + kQueuedItemCost;
+        bool first;
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
+            // A peer that does not read its answers is not kept.
+            if (m_queuedCost + cost > m_limits.maxUnsentBytes) {
+                m_queue.clear();
+                m_queuedCost = 0;
+                QMetaObject::invokeMethod(
+                    &m_context, [this] { CloseConnection(); }, Qt::QueuedConnection);
+                return;
+            }
+            first = m_queue.empty();
+            m_queuedCost += cost;
             m_queue.push_back(std::move(payload));
         }
-        QMetaObject::invokeMethod(
-            &m_context, [this] { SendOne(); }, Qt::QueuedConnection);
+        if (first)
+            QMetaObject::invokeMethod(
+                &m_context, [this] { Drain(); }, Qt::QueuedConnection);
     }
     uint32_t Address() const { return m_address; }
     uint32_t Peer() const { return m_peer; }
+    PeerState State() const { return m_state.load(); }
+    // Any thread.
+    void SetState(PeerState state) {
+        // The time first: a check that sees the new state sees when it began.
+        m_since = NowMs();
+        m_state = state;
+        QMetaObject::invokeMethod(
+            &m_context, [this, state] { ApplyState(state); }, Qt::QueuedConnection);
+    }
+    void After(int ms, std::function<void()> call) {
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, ms, call = std::move(call)] { QTimer::singleShot(std::max(ms, 0), &m_context, call); },
+            Qt::QueuedConnection);
+    }
 
 protected:
     void run() override;
@@ -59,31 +110,64 @@ private:
         }
 
         // Every way the connection ends (the peer's close, a reset, a send
-        // error) comes through here.
+        // error, a time-out) comes through here.
         void Close() override {
             if (!IsOpen()) return;
             CBaseSocket::Close();
             m_owner->Closed();
         }
 
+    protected:
+        void OnSend(int error) override {
+            CBaseSocket::OnSend(error);
+            if (IsOpen()) m_owner->Drain();
+        }
+
     private:
         CThrdServer* m_owner;
     };
 
-    void SendOne() {
-        std::vector<uint8_t> item;
-        bool more = false;
-        {
-            std::lock_guard<std::mutex> lock(m_queueMutex);
-            if (m_queue.empty()) return;
-            item = std::move(m_queue.front());
-            m_queue.pop_front();
-            more = !m_queue.empty();
+    // Hands queued answers to the socket while it keeps up; its send-ready
+    // notification asks for more.
+    void Drain() {
+        while (m_socket && m_socket->IsOpen() && m_socket->UnsentCount() < kSocketBacklog) {
+            std::vector<uint8_t> item;
+            {
+                std::lock_guard<std::mutex> lock(m_queueMutex);
+                if (m_queue.empty()) return;
+                item = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_queuedCost -= int64_t(item.size()) + kQueuedItemCost;
+            }
+            m_socket->SendFrame(item.data(), int32_t(item.size()));
         }
-        if (m_socket) m_socket->SendFrame(item.data(), int32_t(item.size()));
-        if (more)
-            QMetaObject::invokeMethod(
-                &m_context, [this] { SendOne(); }, Qt::QueuedConnection);
+    }
+    void ApplyState(PeerState state) {
+        if (!m_socket) return;
+        m_socket->SetFrameLimit(state == PeerState::Admitted ? CBaseSocket::kMaxFrameLength
+                                                             : m_limits.frameLimitBeforeLogon);
+    }
+    // The time-outs: a connection waiting for its logon too long, or an
+    // admitted one that went quiet.
+    void Check() {
+        const int64_t now = NowMs();
+        switch (m_state.load()) {
+            case PeerState::Waiting:
+                if (now - m_since >= m_limits.logonTimeoutMs) CloseConnection();
+                break;
+            case PeerState::Admitted:
+                if (now - std::max(m_since.load(), m_lastReceived) >= m_limits.idleTimeoutMs)
+                    CloseConnection();
+                break;
+            case PeerState::LogonPending:
+                // A logon no one answers (no main program) does not hold the connection for ever.
+                if (now - m_since >= int64_t(m_limits.logonTimeoutMs) * kPendingLogonFactor)
+                    CloseConnection();
+                break;
+        }
+    }
+    void CloseConnection() {
+        if (m_socket) m_socket->Close();
     }
     void Received(const uint8_t* payload, int32_t length);
     void Closed();
@@ -94,17 +178,23 @@ private:
     const uint32_t m_address;
     const QString m_folder;
     FileReceiverFactory m_receivers;
+    const SConnectionLimits m_limits;
     QObject m_context;  // lives on this thread: sends are made here
     std::unique_ptr<CServerSocket> m_socket;
     std::unique_ptr<IFileReceiver> m_receiver;
     std::mutex m_queueMutex;
     std::deque<std::vector<uint8_t>> m_queue;
+    int64_t m_queuedCost = 0;
+    std::atomic<PeerState> m_state{PeerState::Waiting};
+    std::atomic<int64_t> m_since{0};  // the last change of state
+    int64_t m_lastReceived = 0;       // the last payload (this thread)
     bool m_closed = false;
 };
 
 class CThrdListen : public QThread {
 public:
-    CThrdListen(CP2PServer* server, uint16_t port) : m_server(server), m_port(port) {}
+    CThrdListen(CP2PServer* server, uint16_t port, int backlog)
+        : m_server(server), m_port(port), m_backlog(backlog) {}
     // Settled once the socket listens or could not be made.
     std::future<void> Ready() { return m_ready.get_future(); }
 
@@ -114,12 +204,14 @@ protected:
 private:
     CP2PServer* m_server;
     uint16_t m_port;
+    int m_backlog;
     std::promise<void> m_ready;
 };
 
 class CP2PServer : public IP2PServer {
 public:
-    explicit CP2PServer(FileReceiverFactory receivers) : m_receivers(std::move(receivers)) {}
+    CP2PServer(FileReceiverFactory receivers, const SConnectionLimits& limits)
+        : m_receivers(std::move(receivers)), m_limits(limits) {}
 
     HRESULT SetReceiveFolder(const QString& folder) override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -152,7 +244,7 @@ public:
     HRESULT Start(uint16_t port) override {
         Stop();
         m_port = port;
-        m_listen = std::make_unique<CThrdListen>(this, port);
+        m_listen = std::make_unique<CThrdListen>(this, port, m_limits.listenBacklog);
         std::future<void> ready = m_listen->Ready();
         m_listen->start();
         // A controller may dial as soon as Start returns.
@@ -190,17 +282,36 @@ public:
         auto it = m_threads.find(peer);
         return it == m_threads.end() ? 0 : it->second->Address();
     }
+    HRESULT SetPeerState(uint32_t peer, PeerState state) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_threads.find(peer);
+        if (it == m_threads.end()) return E_FAIL;
+        it->second->SetState(state);
+        return S_OK;
+    }
+    HRESULT After(uint32_t peer, int ms, std::function<void()> call) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_threads.find(peer);
+        if (it == m_threads.end()) return E_FAIL;
+        it->second->After(ms, std::move(call));
+        return S_OK;
+    }
 
-    // Listen thread: a new connection.
-    void Accepted(int fd, uint32_t address) {
+    // Listen thread: a new connection; false when it is refused (the caller closes it).
+    bool Accepted(int fd, uint32_t address) {
         IP2PServerNotify* sink;
         uint32_t peer;
         CThrdServer* thread;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ReapEnded();
+            if (int(m_threads.size()) >= m_limits.maxConnections) return false;
+            const auto waiting = std::count_if(m_threads.begin(), m_threads.end(), [&](const auto& t) {
+                return t.second->Address() == address && t.second->State() != PeerState::Admitted;
+            });
+            if (waiting >= m_limits.maxWaitingPerAddress) return false;
             peer = m_nextPeer++;
-            auto t = std::make_unique<CThrdServer>(this, peer, fd, address, m_folder, m_receivers);
+            auto t = std::make_unique<CThrdServer>(this, peer, fd, address, m_folder, m_receivers, m_limits);
             thread = t.get();
             m_threads[peer] = std::move(t);
             sink = m_sink;
@@ -208,7 +319,9 @@ public:
         // The sink hears of the connection before its first payload.
         if (sink) sink->OnP2PNotify(peer, IP2PServerNotify::kConnected, 0, nullptr);
         thread->start();
+        return true;
     }
+    const SConnectionLimits& Limits() const { return m_limits; }
     IP2PServerNotify* Sink() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_sink;
@@ -238,6 +351,7 @@ private:
     }
 
     FileReceiverFactory m_receivers;
+    const SConnectionLimits m_limits;
     mutable std::mutex m_mutex;
     QString m_folder;
     uint16_t m_port = 0;
@@ -256,9 +370,14 @@ void CThrdServer::run() {
         Closed();
     } else {
         m_fd = -1;
+        m_lastReceived = NowMs();
+        m_since = m_lastReceived;
+        ApplyState(m_state.load());
+        m_socket->SetFrameDeadline(m_limits.frameTimeoutMs);
         if (m_receivers) {
             SFileReceiverContext context;
             context.receiveFolder = m_folder;
+            context.peer = m_peer;
             context.remoteAddress = m_address;
             context.send = [this](uint16_t type, const void* body, int32_t length) {
                 std::vector<uint8_t> payload(2 + size_t(length));
@@ -267,8 +386,18 @@ void CThrdServer::run() {
                 if (length > 0) std::memcpy(payload.data() + 2, body, size_t(length));
                 Queue(std::move(payload));
             };
+            context.admitted = [this] {
+                if (m_state.load() == PeerState::Admitted) return;
+                m_since = NowMs();
+                m_state = PeerState::Admitted;
+                ApplyState(PeerState::Admitted);
+            };
             m_receiver = m_receivers(context);
         }
+        QTimer check;
+        const int shortest = std::min(m_limits.logonTimeoutMs, m_limits.idleTimeoutMs);
+        QObject::connect(&check, &QTimer::timeout, &m_context, [this] { Check(); });
+        check.start(std::clamp(shortest / 8, 1, 250));
         if (!m_closed) exec();
     }
     if (m_receiver) m_receiver->OnConnectionClosed();
@@ -276,9 +405,11 @@ void CThrdServer::run() {
     m_socket.reset();
     std::lock_guard<std::mutex> lock(m_queueMutex);
     m_queue.clear();
+    m_queuedCost = 0;
 }
 
 void CThrdServer::Received(const uint8_t* payload, int32_t length) {
+    m_lastReceived = NowMs();
     if (m_receiver && m_receiver->OnFileMessage(payload, length)) return;
     if (IP2PServerNotify* sink = m_server->Sink())
         sink->OnP2PNotify(m_peer, IP2PServerNotify::kReceived, length, payload);
@@ -307,23 +438,39 @@ void CThrdListen::run() {
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     a.sin_port = htons(m_port);
     // A port that cannot be bound leaves the thread idle until it is stopped.
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 5) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, m_backlog) != 0) {
         m_ready.set_value();
         exec();
         ::close(fd);
         return;
     }
     m_ready.set_value();
+    rlimit files{};
+    const rlim_t limit = ::getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
     QSocketNotifier notifier(fd, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [this, fd] {
+    QTimer resume;
+    resume.setSingleShot(true);
+    QObject::connect(&resume, &QTimer::timeout, &notifier, [&notifier] { notifier.setEnabled(true); });
+    QObject::connect(&notifier, &QSocketNotifier::activated, [this, fd, limit, &notifier, &resume] {
         const int on = 1;
         for (;;) {
             sockaddr_in from{};
             socklen_t len = sizeof from;
             const int c = ::accept4(fd, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
-            if (c < 0) return;
+            if (c < 0) {
+                // Out of descriptors or memory: the pending connection stays in
+                // the backlog; listening resumes after a pause instead of spinning.
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    notifier.setEnabled(false);
+                    resume.start(100);
+                }
+                return;
+            }
             ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            m_server->Accepted(c, ntohl(from.sin_addr.s_addr));
+            // Refused: past the cap, or too near the descriptor limit.
+            if (rlim_t(c) + kDescriptorHeadroom >= limit ||
+                !m_server->Accepted(c, ntohl(from.sin_addr.s_addr)))
+                ::close(c);
         }
     });
     exec();
@@ -332,6 +479,6 @@ void CThrdListen::run() {
 
 }  // namespace
 
-IP2PServer* CreateP2PServer(FileReceiverFactory receivers) {
-    return new CP2PServer(std::move(receivers));
+IP2PServer* CreateP2PServer(FileReceiverFactory receivers, SConnectionLimits limits) {
+    return new CP2PServer(std::move(receivers), limits);
 }

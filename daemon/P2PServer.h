@@ -1,7 +1,9 @@
 // The daemon's end of the player protocol: a listen thread on the port and
-// one thread with its own event loop per accepted connection. Payloads go to
-// the sink as they arrive; replies are queued and sent by the connection's
-// own thread, so a slow controller never blocks whoever answers it.
+// one thread with its own event loop per accepted connection, under a cap.
+// Payloads go to the sink as they arrive; replies are queued and sent by the
+// connection's own thread, so a slow controller never blocks whoever answers
+// it. A connection that has not logged on is held briefly and may send only
+// small frames, so peers that never log on cannot exhaust the daemon.
 #pragma once
 
 #include <QString>
@@ -33,14 +35,36 @@ public:
 };
 
 struct SFileReceiverContext {
-    QString receiveFolder;       // copied when the connection was accepted
+    QString receiveFolder;  // copied when the connection was accepted
+    uint32_t peer = 0;
     uint32_t remoteAddress = 0;  // IPv4, host order
     std::function<void(uint16_t type, const void* body, int32_t length)> send;
+    // The connection serves transfers: it is held and read as a logged-on one.
+    std::function<void()> admitted;
 };
 using FileReceiverFactory = std::function<std::unique_ptr<IFileReceiver>(const SFileReceiverContext&)>;
 
+// How many connections are served and how long each may take. Times in ms.
+struct SConnectionLimits {
+    int maxConnections = 64;
+    // Connections of one address that have not logged on (nor serve a transfer).
+    int maxWaitingPerAddress = 16;
+    int logonTimeoutMs = 10000;  // from the accept, and again after each refused logon; a logon
+                                 // in flight may take six of them
+    int idleTimeoutMs = 120000;  // after logon: nothing received for this long
+    int frameTimeoutMs = 30000;  // a frame begun and not completed
+    int32_t frameLimitBeforeLogon = 4096;
+    int listenBacklog = 64;
+    int64_t maxUnsentBytes = 32 * 1024 * 1024;  // answers the peer does not read
+};
+
 class IP2PServer {
 public:
+    // What a connection may do: it starts waiting for its logon, a logon in
+    // flight holds off the logon time-out, and an admitted one has logged on
+    // (or serves a transfer).
+    enum class PeerState { Waiting, LogonPending, Admitted };
+
     virtual HRESULT SetReceiveFolder(const QString& folder) = 0;
     virtual HRESULT Advise(IP2PServerNotify* sink) = 0;
     // Ends every connection thread and the listen thread, joining each, then
@@ -55,10 +79,14 @@ public:
     virtual HRESULT Send(uint32_t peer, int32_t length, const void* payload, int32_t queueValue) = 0;
     // The remote IPv4 address of a connection (host order), 0 when unknown.
     virtual uint32_t RemoteAddress(uint32_t peer) const = 0;
+    virtual HRESULT SetPeerState(uint32_t peer, PeerState state) = 0;
+    // Runs call on the connection's own thread after ms, unless the connection
+    // ended meanwhile; E_FAIL for an unknown peer.
+    virtual HRESULT After(uint32_t peer, int ms, std::function<void()> call) = 0;
 
 protected:
     virtual ~IP2PServer() = default;
 };
 
 // receivers may be empty: then no payload is taken as a file message.
-IP2PServer* CreateP2PServer(FileReceiverFactory receivers);
+IP2PServer* CreateP2PServer(FileReceiverFactory receivers, SConnectionLimits limits = {});

@@ -1,8 +1,12 @@
 #include "ServiceManager.h"
 
 #include <QDir>
+#include <QStringList>
+#include <QtGlobal>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "BaseSocket.h"
 #include "FileReceiver.h"
@@ -41,7 +45,71 @@ QString Field64(const uint8_t* p) {
     return QString::fromUtf16(text, n);
 }
 
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// An address's failures are forgotten after this long without an attempt.
+constexpr int64_t kForgetFailuresMs = 15 * 60 * 1000;
+// Addresses remembered at most; beyond it the forgotten ones are dropped.
+constexpr size_t kThrottledAddresses = 4096;
+
 }  // namespace
+
+SDaemonLimits DaemonLimitsFromText(const QString& text, SDaemonLimits limits) {
+    SConnectionLimits& c = limits.connections;
+    for (const QString& item : text.split(',', Qt::SkipEmptyParts)) {
+        const QString name = item.section('=', 0, 0).trimmed();
+        bool ok = false;
+        const qlonglong v = item.section('=', 1).trimmed().toLongLong(&ok);
+        if (!ok || v <= 0 || v > 0x7FFFFFFF) continue;
+        const int i = int(v);
+        if (name == "connections")
+            c.maxConnections = i;
+        else if (name == "waiting_per_address")
+            c.maxWaitingPerAddress = i;
+        else if (name == "logon_timeout_ms")
+            c.logonTimeoutMs = i;
+        else if (name == "idle_timeout_ms")
+            c.idleTimeoutMs = i;
+        else if (name == "frame_timeout_ms")
+            c.frameTimeoutMs = i;
+        else if (name == "frame_limit_before_logon")
+            c.frameLimitBeforeLogon = i;
+        else if (name == "backlog")
+            c.listenBacklog = i;
+        else if (name == "unsent_bytes")
+            c.maxUnsentBytes = v;
+        else if (name == "commands")
+            limits.commandQueue = size_t(v);
+        else if (name == "desktop_bytes")
+            limits.desktopBytes = size_t(v);
+        else if (name == "free_logons")
+            limits.freeLogons = i;
+        else if (name == "logon_step_ms")
+            limits.logonStepMs = i;
+        else if (name == "logon_cap_ms")
+            limits.logonCapMs = i;
+    }
+    return limits;
+}
+
+int CLogonThrottle::Attempt(uint32_t address, int64_t nowMs) {
+    if (m_entries.size() >= kThrottledAddresses)
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+            it = nowMs - it->second.last > kForgetFailuresMs ? m_entries.erase(it) : std::next(it);
+    SEntry& e = m_entries[address];
+    if (nowMs - e.last > kForgetFailuresMs) e.attempts = 0;
+    e.last = nowMs;
+    const int before = e.attempts++;
+    if (before < m_free) return 0;
+    return int(std::min<int64_t>(int64_t(before - m_free + 1) * m_step, m_cap));
+}
+
+void CLogonThrottle::Succeeded(uint32_t address) {
+    m_entries.erase(address);
+}
 
 SRemoteDesktopServer SetRemoteDesktopServer(SRemoteDesktopServer server) {
     const SRemoteDesktopServer previous = g_desktop;
@@ -63,8 +131,13 @@ void CServiceManager::SDataEvent::Wait() {
     cv.wait(lock, [this] { return signalled; });
 }
 
-CServiceManager::CServiceManager(CCmdTransceiver* queue, IFrameRelay* relay)
-    : m_queue(queue), m_relay(relay) {}
+CServiceManager::CServiceManager(CCmdTransceiver* queue, IFrameRelay* relay, SDaemonLimits limits)
+    : m_queue(queue),
+      m_relay(relay),
+      m_limits(limits),
+      m_throttle(limits.freeLogons, limits.logonStepMs, limits.logonCapMs) {
+    if (m_queue) m_queue->SetLimit(m_limits.commandQueue);
+}
 
 CServiceManager::~CServiceManager() {
     StopRemoteService();
@@ -79,10 +152,12 @@ HRESULT CServiceManager::StartRemoteService(const SLiveServiceSettings& settings
         m_server->SetReceiveFolder(m_receiveFolder);
         return S_FALSE;
     }
-    m_server = CreateP2PServer([this](const SFileReceiverContext& context) -> std::unique_ptr<IFileReceiver> {
-        return std::make_unique<CFileReceiver>(
-            context, [this](uint32_t address) { return LoggedOnFrom(address); }, GetModuleFolder());
-    });
+    m_server = CreateP2PServer(
+        [this](const SFileReceiverContext& context) -> std::unique_ptr<IFileReceiver> {
+            return std::make_unique<CFileReceiver>(
+                context, [this](uint32_t peer) { return MayTransfer(peer); }, GetModuleFolder());
+        },
+        m_limits.connections);
     m_server->SetReceiveFolder(m_receiveFolder);
     const HRESULT hr = m_server->Start(m_port);
     if (LT_FAILED(hr)) {
@@ -145,6 +220,14 @@ bool CServiceManager::LoggedOnFrom(uint32_t address) const {
                                    [&](const auto& c) { return c->loggedOn && c->address == address; });
 }
 
+bool CServiceManager::MayTransfer(uint32_t peer) const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const SP2PLiveClient* c = FindPeer(peer);
+    if (!m_server || !c) return false;
+    if (c->loggedOn) return true;
+    return !c->spoke && LoggedOnFrom(c->address);
+}
+
 QString CServiceManager::ReceiveFolder() const {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_receiveFolder;
@@ -161,6 +244,10 @@ uint16_t CServiceManager::Port() const {
 }
 
 CServiceManager::SP2PLiveClient* CServiceManager::FindPeer(uint32_t peer) {
+    return const_cast<SP2PLiveClient*>(std::as_const(*this).FindPeer(peer));
+}
+
+const CServiceManager::SP2PLiveClient* CServiceManager::FindPeer(uint32_t peer) const {
     for (auto& c : m_controllers)
         if (c->peer == peer) return c.get();
     return nullptr;
@@ -189,19 +276,10 @@ HRESULT CServiceManager::OnP2PNotify(uint32_t peer, int32_t code, int32_t length
             m_controllers.push_back(std::move(c));
             return S_OK;
         }
-        case kClosed: {
-            auto it = std::find_if(m_controllers.begin(), m_controllers.end(),
-                                   [&](const auto& c) { return c->peer == peer; });
-            if (it == m_controllers.end()) return S_FALSE;
-            std::unique_ptr<SP2PLiveClient> c = std::move(*it);
-            m_controllers.erase(it);
-            if (m_sink) m_sink->SessionClosed(c->controller);
-            c->event->Set();
-            std::vector<uint8_t> guid(sizeof(GUID));
-            std::memcpy(guid.data(), &c->controller, sizeof(GUID));
-            if (m_relay) m_relay->Relay(kFrameControllerGone, std::move(guid));
+        case kClosed:
+            if (!FindPeer(peer)) return S_FALSE;
+            Forget(peer);
             return S_OK;
-        }
         case kReceived: {
             SP2PLiveClient* c = FindPeer(peer);
             if (!c || !payload || length <= 0) return E_FAIL;
@@ -212,7 +290,24 @@ HRESULT CServiceManager::OnP2PNotify(uint32_t peer, int32_t code, int32_t length
     }
 }
 
+void CServiceManager::Forget(uint32_t peer) {
+    auto it = std::find_if(m_controllers.begin(), m_controllers.end(),
+                           [&](const auto& c) { return c->peer == peer; });
+    if (it == m_controllers.end()) return;
+    std::unique_ptr<SP2PLiveClient> c = std::move(*it);
+    m_controllers.erase(it);
+    c->event->Set();
+    // Only a session ends a session: a connection that never logged on may
+    // have sent any GUID.
+    if (!c->loggedOn) return;
+    if (m_sink) m_sink->SessionClosed(c->controller);
+    std::vector<uint8_t> guid(sizeof(GUID));
+    std::memcpy(guid.data(), &c->controller, sizeof(GUID));
+    if (m_relay) m_relay->Relay(kFrameControllerGone, std::move(guid));
+}
+
 HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length) {
+    client.spoke = true;
     if (length < 2) return E_FAIL;
     const uint16_t type = U16(payload);
     const uint8_t* body = payload + 2;
@@ -221,27 +316,54 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
     switch (type) {
         case 1005:
             if (length < 404) return E_FAIL;
-            return RelayLogon(client, body);
+            return OnLogon(client, body);
         case 1010: {
             // Nothing is read past the body: a count beyond it drops the command.
             if (n < 22) return E_FAIL;
             const uint32_t count = U32(body + 18);
             if (count > uint32_t(n - 22)) return E_FAIL;
-            return m_queue->PushIncoming(client.controller, lt::GuidFromBytes(body + 2), client.playerName,
-                                         body + 22, int32_t(count));
+            const HRESULT hr = m_queue->PushIncoming(client.controller, lt::GuidFromBytes(body + 2),
+                                                     client.playerName, body + 22, int32_t(count));
+            if (hr == CCmdTransceiver::kQueueFull) {
+                // Busy: the command's status record with E_FAIL, as the main program would fail it.
+                std::vector<uint8_t> status;
+                PutU16(status, 1);
+                PutBytes(status, body + 2, 16);
+                PutU32(status, uint32_t(E_FAIL));
+                SendToController(client.peer, 1011, status.data(), int32_t(status.size()), 20);
+            }
+            return hr;
         }
         case 1015:
             return m_sink ? m_sink->SessionOpen(client.controller) : S_FALSE;
         case 1020:
             client.event->Set();
             client.queue.clear();
+            client.desktopQueued = 0;
             client.event->Reset();
             if (!m_sink) return S_FALSE;
             m_sink->SessionClosed(client.controller);
             return S_OK;
         case 1025:
             if (n <= 0) return E_FAIL;
+            if (!m_sink) {
+                // No remote-desktop server to read them: nothing is kept.
+                if (!client.desktopWarned)
+                    qWarning(
+                        "TideMonitor: remote-desktop data from a controller and no remote-desktop "
+                        "server; dropped");
+                client.desktopWarned = true;
+                return S_FALSE;
+            }
+            if (client.desktopQueued + size_t(n) > m_limits.desktopBytes) {
+                // The server does not keep up with this controller: it goes.
+                const uint32_t peer = client.peer;
+                m_server->ClosePeer(peer);
+                Forget(peer);
+                return E_FAIL;
+            }
             client.queue.push_back({std::vector<uint8_t>(body, body + n), 0});
+            client.desktopQueued += size_t(n);
             client.event->Set();
             return S_OK;
         case 1030: {
@@ -301,6 +423,20 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
     }
 }
 
+HRESULT CServiceManager::OnLogon(SP2PLiveClient& client, const uint8_t* body) {
+    // A logon in flight holds off the connection's logon time-out.
+    if (!client.loggedOn) m_server->SetPeerState(client.peer, IP2PServer::PeerState::LogonPending);
+    const int wait = m_throttle.Attempt(client.address, NowMs());
+    if (wait <= 0) return RelayLogon(client, body);
+    // Slowed on the connection's own thread: no other connection waits.
+    const uint32_t peer = client.peer;
+    auto held = std::make_shared<std::vector<uint8_t>>(body, body + 402);
+    return m_server->After(peer, wait, [this, peer, held] {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (SP2PLiveClient* c = m_server ? FindPeer(peer) : nullptr) RelayLogon(*c, held->data());
+    });
+}
+
 HRESULT CServiceManager::RelayLogon(SP2PLiveClient& client, const uint8_t* body) {
     client.controller = lt::GuidFromBytes(body + 2);
     client.playerName = Field64(body + 18);
@@ -355,8 +491,13 @@ void CServiceManager::OnPlayerAnswer(uint32_t kind, const uint8_t* block, uint32
         const int32_t result = int32_t(U32(block + 18));
         if (result >= 0) {
             c->loggedOn = true;
+            m_throttle.Succeeded(c->address);
             RemoveOthersOf(*c);
         }
+        // Set before the answer is queued: the controller's next frames are read as its state allows.
+        if (result >= 0 || !c->loggedOn)
+            m_server->SetPeerState(
+                c->peer, c->loggedOn ? IP2PServer::PeerState::Admitted : IP2PServer::PeerState::Waiting);
         PutU16(body, 1);
         PutBytes(body, block + 22, 4 + 64);
         PutU32(body, uint32_t(result));
@@ -452,6 +593,7 @@ HRESULT CServiceManager::Take(const GUID& controller, void* buffer, int32_t n, b
     std::memcpy(buffer, pack.bytes.data() + pack.read, count);
     if (advance) {
         pack.read += count;
+        c->desktopQueued -= std::min(c->desktopQueued, count);
         if (pack.read >= pack.bytes.size()) c->queue.pop_front();
         if (c->queue.empty()) c->event->Reset();
     }

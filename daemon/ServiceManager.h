@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "CmdTransceiver.h"
@@ -50,6 +51,42 @@ struct SRemoteDesktopServer {
 };
 SRemoteDesktopServer SetRemoteDesktopServer(SRemoteDesktopServer server);
 
+// What one player PC grants its peers. Times in ms.
+struct SDaemonLimits {
+    SConnectionLimits connections;
+    size_t commandQueue = 256;              // controllers' commands waiting for the main program
+    size_t desktopBytes = 8 * 1024 * 1024;  // remote-desktop bytes waiting for the server, per connection
+    int freeLogons = 5;                     // failed logons of an address before they are slowed
+    int logonStepMs = 1000;                 // each further attempt waits this much more
+    int logonCapMs = 30000;
+};
+// The limits with the overrides of a text "name=value,...": connections,
+// waiting_per_address, logon_timeout_ms, idle_timeout_ms, frame_timeout_ms,
+// frame_limit_before_logon, backlog, unsent_bytes, commands, desktop_bytes,
+// free_logons, logon_step_ms, logon_cap_ms. Unknown names and values that are
+// not positive integers are ignored.
+SDaemonLimits DaemonLimitsFromText(const QString& text, SDaemonLimits limits = {});
+
+// Failed logons per address: after the free ones each attempt waits a step
+// more, up to the cap; a success forgets the address. An attempt counts as
+// failed until it succeeds, so attempts sent together are slowed as well.
+class CLogonThrottle {
+public:
+    CLogonThrottle(int freeAttempts, int stepMs, int capMs)
+        : m_free(freeAttempts), m_step(stepMs), m_cap(capMs) {}
+    // The wait before an attempt from address at nowMs is forwarded.
+    int Attempt(uint32_t address, int64_t nowMs);
+    void Succeeded(uint32_t address);
+
+private:
+    struct SEntry {
+        int attempts = 0;
+        int64_t last = 0;
+    };
+    int m_free, m_step, m_cap;
+    std::unordered_map<uint32_t, SEntry> m_entries;
+};
+
 // How the service threads reach the frame: every relay is handed over
 // without waiting, because the frame's answer handlers take the manager's lock.
 class IFrameRelay {
@@ -63,7 +100,7 @@ public:
 
 class CServiceManager : public IDaemonServices, public IP2PServerNotify, public IVNCNetServer {
 public:
-    CServiceManager(CCmdTransceiver* queue, IFrameRelay* relay);
+    CServiceManager(CCmdTransceiver* queue, IFrameRelay* relay, SDaemonLimits limits = {});
     ~CServiceManager() override;
 
     // IDaemonServices
@@ -90,6 +127,10 @@ public:
     void SetRelay(IFrameRelay* relay) { m_relay = relay; }
     // Whether a controller connected from that IPv4 address (host order) is logged on.
     bool LoggedOnFrom(uint32_t address) const;
+    // Whether a connection may send files: it logged on itself, or it is a
+    // transfer connection (it never spoke the player protocol) from the
+    // address of a logged-on controller.
+    bool MayTransfer(uint32_t peer) const;
     QString ReceiveFolder() const;
     size_t ControllerCount() const;
     uint16_t Port() const;
@@ -113,6 +154,9 @@ private:
         uint32_t address = 0;
         bool loggedOn = false;
         bool awaitingLogon = false;  // a 1005 was relayed and not answered yet
+        bool spoke = false;          // sent a player-protocol message
+        bool desktopWarned = false;
+        size_t desktopQueued = 0;  // bytes in queue not read yet
         QString playerName;
         GUID controller{};
         std::shared_ptr<SDataEvent> event = std::make_shared<SDataEvent>();
@@ -120,12 +164,16 @@ private:
     };
 
     HRESULT DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length);
+    HRESULT OnLogon(SP2PLiveClient& client, const uint8_t* body);
     HRESULT RelayLogon(SP2PLiveClient& client, const uint8_t* body);
+    // The connection is gone (closed by the peer, or by us when it overran).
+    void Forget(uint32_t peer);
     HRESULT SendToController(uint32_t peer, uint16_t type, const void* body, int32_t n, int32_t queueValue);
     SP2PLiveClient* FindPeer(uint32_t peer);
     SP2PLiveClient* FindController(const GUID& controller);
     HRESULT Take(const GUID& controller, void* buffer, int32_t n, bool advance);
     void RemoveOthersOf(const SP2PLiveClient& kept);
+    const SP2PLiveClient* FindPeer(uint32_t peer) const;
 
     CCmdTransceiver* m_queue;
     IFrameRelay* m_relay;
@@ -137,4 +185,6 @@ private:
     IP2PServer* m_server = nullptr;
     std::list<std::unique_ptr<SP2PLiveClient>> m_controllers;
     SFtpPollSettings m_ftp;
+    const SDaemonLimits m_limits;
+    CLogonThrottle m_throttle;
 };

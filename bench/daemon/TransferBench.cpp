@@ -3,6 +3,9 @@
 // (one thread sending, one receiving), and written sequentially to a file in
 // the same folder the daemon receives into. "vs_raw_tcp" and "vs_disk" near
 // 1.0: the transfer costs no more than the slower of the two.
+// "fingerprint_of_transfer" is the receiver's check of the finished file
+// against its announced fingerprint, timed on the received file, as a
+// fraction of the transfer's time.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -10,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "FileReceiver.h"
 #include "LoopbackPeer.h"
 #include "P2PClient.h"
 #include "ServiceManager.h"
@@ -61,7 +66,7 @@ void MakeSource(const QString& path) {
 }
 
 // MB/s of one transfer task sending the file to a daemon on loopback.
-double Transfer(const QString& source, const QString& receive) {
+double Transfer(const QString& source, const QString& receive, double* seconds = nullptr) {
     uint16_t port;
     {
         Listener l;
@@ -97,11 +102,12 @@ double Transfer(const QString& source, const QString& receive) {
     const auto start = std::chrono::steady_clock::now();
     client->SendFiles(handle, lt::NewRandomGuid(), {source}, "");
     while (!sink.done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const double seconds = Seconds(start);
+    const double took = Seconds(start);
+    if (seconds) *seconds = took;
     client->Release();
     ::close(logon);
     manager.StopRemoteService();
-    return double(kSize) / seconds / 1e6;
+    return double(kSize) / took / 1e6;
 }
 
 double RawTcp() {
@@ -153,10 +159,15 @@ void TransferToDaemon(benchmark::State& state) {
     const QString receive = dir.filePath("recv/");
     QDir().mkpath(receive);
     MakeSource(source);
-    double transfer = 0, raw = 0, disk = 0;
+    double transfer = 0, raw = 0, disk = 0, seconds = 0, check = 0;
     for (auto _ : state) {
         QFile::remove(receive + "source.bin");
-        transfer = Transfer(source, receive);
+        transfer = Transfer(source, receive, &seconds);
+        const auto checked = std::chrono::steady_clock::now();
+        std::array<uint8_t, 16> fingerprint;
+        if (!CFileReceiver::Fingerprint(receive + "source.bin", fingerprint))
+            state.SkipWithError("no file arrived");
+        check = Seconds(checked);
         raw = RawTcp();
         disk = DiskWrite(receive + "disk.bin");
     }
@@ -165,6 +176,8 @@ void TransferToDaemon(benchmark::State& state) {
     state.counters["disk_MB_per_s"] = disk;
     state.counters["vs_raw_tcp"] = transfer / raw;
     state.counters["vs_disk"] = transfer / disk;
+    state.counters["fingerprint_ms"] = check * 1e3;
+    state.counters["fingerprint_of_transfer"] = check / seconds;
 }
 BENCHMARK(TransferToDaemon)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,6 +10,8 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -73,6 +75,27 @@ inline std::vector<uint8_t> Command(const std::vector<uint8_t>& doc, uint32_t an
     return Typed(1010, body);
 }
 
+// A transfer connection's begin and data messages.
+inline std::vector<uint8_t> Begin(const std::u16string& path, int64_t size,
+                                  const std::array<uint8_t, 16>& fp) {
+    std::vector<uint8_t> body(544, 0);
+    PutText(body, 0, path);
+    Put32(body, 520, uint32_t(uint64_t(size)));
+    Put32(body, 524, uint32_t(uint64_t(size) >> 32));
+    std::memcpy(body.data() + 528, fp.data(), 16);
+    return Typed(1, body);
+}
+
+// announced: the count the header gives, when not the bytes' own.
+inline std::vector<uint8_t> Data(int64_t offset, const std::vector<uint8_t>& bytes, uint32_t announced = 0) {
+    std::vector<uint8_t> body(12, 0);
+    Put32(body, 0, uint32_t(uint64_t(offset)));
+    Put32(body, 4, uint32_t(uint64_t(offset) >> 32));
+    Put32(body, 8, announced ? announced : uint32_t(bytes.size()));
+    body.insert(body.end(), bytes.begin(), bytes.end());
+    return Typed(3, body);
+}
+
 // The main program's kind 8 for a controller.
 inline std::vector<uint8_t> Kind8(const GUID& g, int32_t result) {
     std::vector<uint8_t> b(90, 0);
@@ -102,10 +125,22 @@ public:
             if (::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return;
         ADD_FAILURE() << "no listener on " << port;
     }
-    ~Controller() { ::close(m_fd); }
+    ~Controller() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int Handle() const { return m_fd; }
     void Send(const std::vector<uint8_t>& payload) {
         const auto f = lttest::Frame(payload);
         lttest::WriteAll(m_fd, f.data(), f.size());
+    }
+    // Bytes as they are, framed or not.
+    void Raw(const std::vector<uint8_t>& bytes) { lttest::WriteAll(m_fd, bytes.data(), bytes.size()); }
+    // Ends the connection with a reset, as a killed sender's would.
+    void Abort() {
+        linger l{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        ::close(m_fd);
+        m_fd = -1;
     }
     // The next frame of the type, skipping none; false on time-out.
     bool Next(std::vector<uint8_t>& payload, int ms = 5000) { return lttest::ReadFrame(m_fd, payload, ms); }

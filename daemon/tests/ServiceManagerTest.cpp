@@ -215,26 +215,36 @@ TEST_F(ServiceManagerTest, RemoteDesktopBytesAreQueuedAndReadInTheSizesAsked) {
     EXPECT_FALSE(m_manager.ProtocolServerExists());
 }
 
+TEST(LogonThrottle, TheDefaultsSlowAnAddressASecondMoreEachUpToHalfAMinute) {
+    const SDaemonLimits d;
+    CLogonThrottle throttle(d.freeLogons, d.logonStepMs, d.logonCapMs);
+    const uint32_t guesser = 0x7F000001, other = 0x7F000002;
+    int64_t now = 1000;
+    std::vector<int> waits;
+    for (int attempt = 1; attempt <= 40; ++attempt) waits.push_back(throttle.Attempt(guesser, now += 100));
+    for (int attempt = 1; attempt <= 40; ++attempt)
+        EXPECT_EQ(waits[size_t(attempt - 1)], std::min(std::max(0, attempt - 5) * 1000, 30000)) << attempt;
+    EXPECT_EQ(throttle.Attempt(other, now), 0);
+    throttle.Succeeded(guesser);
+    EXPECT_EQ(throttle.Attempt(guesser, now), 0);
+    // Failures long past are forgotten.
+    for (int i = 0; i < 10; ++i) throttle.Attempt(guesser, now);
+    EXPECT_EQ(throttle.Attempt(guesser, now + 16 * 60 * 1000), 0);
+}
+
+TEST(DaemonLimits, OverridesAreReadByNameAndBadOnesIgnored) {
+    const SDaemonLimits l = DaemonLimitsFromText(
+        "connections=8, logon_timeout_ms=500,commands=3,bogus=1,idle_timeout_ms=-5,backlog=x");
+    EXPECT_EQ(l.connections.maxConnections, 8);
+    EXPECT_EQ(l.connections.logonTimeoutMs, 500);
+    EXPECT_EQ(l.commandQueue, 3u);
+    EXPECT_EQ(l.connections.idleTimeoutMs, 120000);
+    EXPECT_EQ(l.connections.listenBacklog, 64);
+    EXPECT_EQ(l.connections.frameLimitBeforeLogon, 4096);
+}
+
 // ---------------------------------------------------------------------------
 // File receiving
-
-std::vector<uint8_t> Begin(const std::u16string& path, int64_t size, const std::array<uint8_t, 16>& fp) {
-    std::vector<uint8_t> body(544, 0);
-    PutText(body, 0, path);
-    Put32(body, 520, uint32_t(uint64_t(size)));
-    Put32(body, 524, uint32_t(uint64_t(size) >> 32));
-    std::memcpy(body.data() + 528, fp.data(), 16);
-    return Typed(1, body);
-}
-
-std::vector<uint8_t> Data(int64_t offset, const std::vector<uint8_t>& bytes, uint32_t announced = 0) {
-    std::vector<uint8_t> body(12, 0);
-    Put32(body, 0, uint32_t(uint64_t(offset)));
-    Put32(body, 4, uint32_t(uint64_t(offset) >> 32));
-    Put32(body, 8, announced ? announced : uint32_t(bytes.size()));
-    body.insert(body.end(), bytes.begin(), bytes.end());
-    return Typed(3, body);
-}
 
 struct SReply {
     int32_t exists = -1;
@@ -425,7 +435,9 @@ TEST_F(FileReceivingTest, FilesArriveWholeThroughAPartialFile) {
     EXPECT_EQ(done, Typed(6, {}));
 
     // Calibration data lands in the program folder.
-    const std::array<uint8_t, 16> fp{7};
+    WriteFile(m_root.filePath("cal"), {1, 2, 3});
+    std::array<uint8_t, 16> fp;
+    ASSERT_TRUE(CFileReceiver::Fingerprint(m_root.filePath("cal"), fp));
     EXPECT_EQ(AskBegin(t, u"$InstallerPath$\\CalibratinData", 3, fp).error, 0);
     SendFrom(t, {1, 2, 3}, 0);
     End(t);

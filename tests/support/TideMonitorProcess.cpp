@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "ltsupport/LoopbackPort.h"
@@ -87,9 +88,21 @@ bool TideMonitorProcess::Start() {
 
     QProcessEnvironment daemon = common;
     daemon.insert("LUMENTIDE_HOME", m_daemonHome);
+    if (!m_options.limits.isEmpty()) daemon.insert("LUMENTIDE_DAEMON_LIMITS", m_options.limits);
+    for (const QString& entry : m_options.environment)
+        daemon.insert(entry.section('=', 0, 0), entry.section('=', 1));
     m_daemon.setProcessEnvironment(daemon);
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
     m_daemon.setWorkingDirectory(m_daemonHome);
+    if (m_options.fileLimit > 0) {
+        const int files = m_options.fileLimit;
+        m_daemon.setChildProcessModifier([files] {
+            rlimit r{};
+            getrlimit(RLIMIT_NOFILE, &r);
+            r.rlim_cur = rlim_t(files);
+            setrlimit(RLIMIT_NOFILE, &r);
+        });
+    }
     m_daemon.start(LT_TIDEMONITOR, {});
     if (!m_daemon.waitForStarted(10000)) {
         m_failure = "TideMonitor did not start: " + m_daemon.errorString();
@@ -138,6 +151,21 @@ int TideMonitorProcess::Connections() const {
     int n = 0;
     for (const SSocket& s : SocketsOf(m_daemon.processId())) n += s.localPort == m_port && s.state != 0x0A;
     return n;
+}
+
+int TideMonitorProcess::Descriptors() const {
+    if (m_daemon.state() != QProcess::Running) return -1;
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(m_daemon.processId()))
+                   .entryList(QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+long TideMonitorProcess::ResidentKb() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_daemon.processId()));
+    if (m_daemon.state() != QProcess::Running || !status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 void TideMonitorProcess::CloseConnections() {

@@ -25,6 +25,12 @@ struct TideMonitorOptions {
     QStringList users{QStringLiteral("Admin:secret")};
     // When set, the main program answers every command with kind 3 and this result.
     QString commandResult;
+    // The daemon's LUMENTIDE_DAEMON_LIMITS ("name=value,..."); empty: its defaults.
+    QString limits;
+    // "NAME=value" entries added to the daemon's environment.
+    QStringList environment;
+    // Runs the daemon with this soft limit of open descriptors; 0: inherited.
+    int fileLimit = 0;
 };
 
 class TideMonitorProcess : public DaemonPeer {
@@ -42,6 +48,10 @@ public:
     void CloseConnections() override;
     // Connections the daemon holds open on its port.
     int Connections() const override;
+    // The daemon's open descriptors and resident memory (kB); -1 when unknown.
+    int Descriptors() const;
+    long ResidentKb() const;
+    qint64 Pid() const { return m_daemon.processId(); }
 
     // The daemon's program folder ("$InstallerPath$"), the receive folder.
     QString ProgramFolder() const { return m_daemonHome + '/'; }
