@@ -18,6 +18,9 @@ namespace {
 
 constexpr uint16_t kBegin = 1, kReply = 2, kData = 3, kEnd = 4, kAcknowledge = 5, kDone = 6;
 constexpr int32_t kBeginBody = 544;  // 520 path, 8 size, 16 fingerprint
+// What arrived is written back every this many bytes, so the sync that puts
+// the file in place finds little left to write.
+constexpr int64_t kWritebackStep = 8 * 1024 * 1024;
 const QString kInstallerPath = QStringLiteral("$InstallerPath$");
 
 uint32_t U32(const uint8_t* p) {
@@ -291,6 +294,10 @@ void CFileReceiver::OnFileData(const uint8_t* body, int32_t n) {
     if (offset > held || offset + int64_t(count) > m_size) return;
     const bool written = WriteAllAt(m_fd, body + 12, count, offset) &&
                          WriteAllAt(m_fd, m_fingerprint.data(), 16, offset + int64_t(count));
+    const int64_t end = offset + int64_t(count);
+    if (written && end / kWritebackStep != offset / kWritebackStep)
+        ::sync_file_range(m_fd, end / kWritebackStep * kWritebackStep - kWritebackStep, kWritebackStep,
+                          SYNC_FILE_RANGE_WRITE);
     uint8_t ack[8];
     Put32(ack, uint32_t(written ? 0 : E_FAIL));
     Put32(ack + 4, written ? count : 0);

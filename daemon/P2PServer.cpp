@@ -156,7 +156,8 @@ private:
                 if (now - m_since >= m_limits.logonTimeoutMs) CloseConnection();
                 break;
             case PeerState::Admitted:
-                if (now - std::max(m_since.load(), m_lastReceived) >= m_limits.idleTimeoutMs)
+                if (now - std::max(m_since.load(), m_lastReceived) >= m_limits.idleTimeoutMs &&
+                    !PeerAnswers())
                     CloseConnection();
                 break;
             case PeerState::LogonPending:
@@ -168,6 +169,23 @@ private:
     }
     void CloseConnection() {
         if (m_socket) m_socket->Close();
+    }
+    // A controller sends nothing while it has nothing to ask: its system's
+    // answers to the keep-alive probes tell a quiet peer from a vanished one.
+    void KeepAlive() {
+        const int fd = m_socket->Handle();
+        const int on = 1, idle = std::max(1, m_limits.idleTimeoutMs / 4000),
+                  interval = std::max(1, m_limits.idleTimeoutMs / 8000), count = 3;
+        ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    }
+    bool PeerAnswers() const {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        return m_socket && ::getsockopt(m_socket->Handle(), IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+               int64_t(info.tcpi_last_ack_recv) < m_limits.idleTimeoutMs;
     }
     void Received(const uint8_t* payload, int32_t length);
     void Closed();
@@ -374,6 +392,7 @@ void CThrdServer::run() {
         m_since = m_lastReceived;
         ApplyState(m_state.load());
         m_socket->SetFrameDeadline(m_limits.frameTimeoutMs);
+        KeepAlive();
         if (m_receivers) {
             SFileReceiverContext context;
             context.receiveFolder = m_folder;

@@ -283,14 +283,19 @@ TEST_F(Attack, HugeAnnouncementsAndStalledFramesHoldNoMemory) {
     EXPECT_GE(t.elapsed(), 900);
     EXPECT_LT(t.elapsed(), 2500);
 
-    // Heartbeats keep a logged-on connection past its idle time; silence ends it.
+    // A logged-on controller stays past the idle time while it sends, and while quiet as long as its
+    // system answers the keep-alive probes.
     Controller d(m_port, "127.0.0.1");
     LogOn(d, lt::NewRandomGuid());
     for (int i = 0; i < 10; ++i) {
         d.Send(Typed(9999, {}));
         EXPECT_FALSE(d.Ended(500));
     }
-    EXPECT_TRUE(d.Ended(5000));
+    EXPECT_FALSE(d.Ended(5000));
+    d.Send(TextCommand("still here"));
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(d.Next(reply, 10000));
+    EXPECT_EQ(reply[0] | reply[1] << 8, 1011);
 }
 
 TEST_F(Attack, OnlyTheConnectionThatLoggedOnMayCommandPlayOrWrite) {
