@@ -163,3 +163,26 @@ function(lt_fuzz target)
         set_tests_properties(${target}.replay PROPERTIES LABELS unit TIMEOUT 300)
     endif()
 endfunction()
+
+# lt_widget_free(<library> [EXPECT_WIDGETS]): the test <library>.widget_free
+# fails when the shared library loads libQt6Widgets or its dynamic symbols name
+# a QtWidgets class. EXPECT_WIDGETS turns it round (<library>.widgets_seen),
+# for a library that uses widgets, so the check is known to see them.
+function(lt_widget_free library)
+    cmake_parse_arguments(W "EXPECT_WIDGETS" "" "" ${ARGN})
+    find_program(LT_LDD ldd REQUIRED)
+    find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+    set(headers ${Qt6Widgets_INCLUDE_DIRS})
+    list(FILTER headers INCLUDE REGEX "/QtWidgets$")
+    list(GET headers 0 headers)
+    set(name ${library}.widget_free)
+    set(expect "")
+    if(W_EXPECT_WIDGETS)
+        set(name ${library}.widgets_seen)
+        set(expect -DLT_EXPECT_WIDGETS=ON)
+    endif()
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DLT_LDD=${LT_LDD} -DLT_NM=${CMAKE_NM}
+        -DLT_LIBRARY=$<TARGET_FILE:${library}> -DLT_WIDGET_HEADERS=${headers} ${expect}
+        -P ${CMAKE_SOURCE_DIR}/cmake/WidgetFree.cmake)
+    set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 60)
+endfunction()

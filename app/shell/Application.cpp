@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -25,15 +26,30 @@
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/ProductName.h"
 #include "zk4common/Zk4Config.h"
+#include "zk4controls/ProgressDlg.h"
 
 namespace lt::shell {
 namespace {
 
-// Library messages reach the user as the program's own message boxes.
+// Library messages reach the user as the program's own message boxes, and
+// their long operations as the ready progress dialog over the active window.
 class ShellPrompter final : public IHostPrompter {
 public:
     void ShowMessage(const QString& text) override { ShowShellMessage({QString(), text}); }
     bool ChooseOne(const QString&, const QStringList&, QString&) override { return false; }
+    IProgressWatcher* OpenProgress(int32_t watchMask) override {
+        // The dialog turns its own thread's event loop: only on the
+        // interface thread of a widget application.
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!app || QThread::currentThread() != app->thread()) return nullptr;
+        IProgressDlg* dialog = nullptr;
+        if (LT_FAILED(CreateProcessDlg(&dialog, QApplication::activeWindow())) || !dialog) return nullptr;
+        dialog->SetWatchMask(watchMask);
+        return dialog;
+    }
+    void CloseProgress(IProgressWatcher* watcher) override {
+        DestroyProcessDlg(static_cast<IProgressDlg*>(watcher));
+    }
 };
 
 // Step 16: the chip-type names of the receiving-card parameters.

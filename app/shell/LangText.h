@@ -9,7 +9,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "zk4common/Translation.h"
+#include "zk4controls/Translation.h"
 
 class QMenu;
 class QMenuBar;

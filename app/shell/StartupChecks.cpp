@@ -15,7 +15,7 @@
 
 #include "LangText.h"
 #include "ltplatform/protect/protect.h"
-#include "zk4common/ProgressDlg.h"
+#include "zk4controls/ProgressDlg.h"
 
 namespace lt::shell {
 namespace {

@@ -1,15 +1,14 @@
 #include "zk4common/DBSource.h"
 
 #include <QDir>
-#include <QListWidget>
 #include <algorithm>
 #include <cstring>
 
-#include "AnsiText.h"
 #include "lt/endian.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/odbc/Odbc.h"
 #include "ltplatform/protect/protect.h"
+#include "zk4common/AnsiText.h"
 #include "zk4common/HostPrompter.h"
 
 namespace {
@@ -451,12 +450,12 @@ void ForEachTable(lt::odbc::Connection& connection, size_t rows, F&& f) {
 
 }  // namespace
 
-void CDatabaseExtend::GetTableNamesToListCtrl(QListWidget* list) {
-    if (!list) return;
-    int at = 0;
+QStringList CDatabaseExtend::GetTableListEntries() {
+    QStringList entries;
     ForEachTable(*m_connection, m_rowSetSize, [&](const QString& owner, const QString& name) {
-        list->insertItem(at++, owner.isEmpty() ? Bracket(name) : Bracket(owner) + u'.' + Bracket(name));
+        entries << (owner.isEmpty() ? Bracket(name) : Bracket(owner) + u'.' + Bracket(name));
     });
+    return entries;
 }
 
 void CDatabaseExtend::GetTableNamesToStringArray(QStringList& names) {

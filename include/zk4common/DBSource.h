@@ -10,8 +10,6 @@
 #include "lt/hresult.h"
 #include "zk4common_export.h"
 
-class QListWidget;
-
 enum DatabaseType : int32_t {
     DB_ACCESS = 0,
     DB_ODBC_DSN = 1,
@@ -126,7 +124,17 @@ public:
     int IsCanOpen(const QString& sql);
     int NeedReConnectDB();
 
-    void GetTableNamesToListCtrl(QListWidget* list);
+    // Inserts one entry per user table, "[owner].[name]" or "[name]", at rows
+    // 0, 1, 2 ... ahead of what the list box holds. Any list box with
+    // insertItem(int, QString) (QListWidget): the library links no widgets.
+    template <class ListBox>
+    void GetTableNamesToListCtrl(ListBox* list) {
+        if (!list) return;
+        int at = 0;
+        for (const QString& entry : GetTableListEntries()) list->insertItem(at++, entry);
+    }
+    // The entries GetTableNamesToListCtrl inserts, in catalog order.
+    QStringList GetTableListEntries();
     void GetTableNamesToStringArray(QStringList& names);
 
     int GetAllDataToStringArray(const QString& sql, QStringList& values, int& records, int& columns) override;

@@ -1,11 +1,9 @@
 #include "walllink/ClientsCenter.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -21,8 +19,8 @@
 #include "lt/unknown.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/HostPrompter.h"
 #include "zk4common/ModuleFolder.h"
-#include "zk4common/ProgressDlg.h"
 
 using namespace walllink;
 
@@ -583,15 +581,15 @@ private:
         if (!QDir().mkpath(folder)) return lt::E_CREATEFILE;
         const QString packed =
             folder + QString::fromStdString(lt::GuidToString(named)) + QStringLiteral(".tdn");
-        IProgressDlg* dialog = nullptr;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            CreateProcessDlg(&dialog, QApplication::activeWindow());
-        if (dialog) dialog->SetWatchMask(1);
+        // The host shows the packing's progress (its checking stage) if it
+        // has a display for it on this thread.
+        IHostPrompter* host = GetHostPrompter();
+        IProgressWatcher* watcher = host ? host->OpenProgress(1) : nullptr;
         std::vector<SPackFileInfo> pack;
         int32_t cancel = 0;
         const HRESULT hr =
-            Prj_DoSimulatePack(prj.Get(), QFileInfo(project).fileName(), pack, packed, dialog, &cancel);
-        DestroyProcessDlg(dialog);
+            Prj_DoSimulatePack(prj.Get(), QFileInfo(project).fileName(), pack, packed, watcher, &cancel);
+        if (watcher) host->CloseProgress(watcher);
         if (LT_FAILED(hr)) return hr;
         total = 0;
         for (const SPackFileInfo& f : pack) {

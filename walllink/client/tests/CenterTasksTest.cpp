@@ -1,8 +1,7 @@
 // Transfer tasks of the clients centre, with scripted tasks in place of the
-// file transfer and the progress dialog of the packing on screen.
+// file transfer and a host that records the packing's progress.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -13,30 +12,52 @@
 #include "lt/quuid.h"
 #include "ltsupport/FakePlayerDaemon.h"
 #include "walllink/ClientsCenter.h"
+#include "zk4common/HostPrompter.h"
 
 using namespace lttest;
 using ltsupport::FakePlayerDaemon;
 
-// fontconfig keeps its caches for the life of the process; that is not ours.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
-QApplication& Gui() {
-    static int argc = 1;
-    static char name[] = "walllink_tasks";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+// The host's side of a progress display: which mask was asked for, what the
+// packing reported and whether the display was handed back.
+class ProgressHost final : public IHostPrompter, public IProgressWatcher {
+public:
+    void ShowMessage(const QString&) override {}
+    bool ChooseOne(const QString&, const QStringList&, QString&) override { return false; }
+    IProgressWatcher* OpenProgress(int32_t watchMask) override {
+        masks.push_back(watchMask);
+        return this;
+    }
+    void CloseProgress(IProgressWatcher* watcher) override { closed.push_back(watcher); }
+    HRESULT Begin() override {
+        events += 'B';
+        return S_OK;
+    }
+    HRESULT Progress(float fraction, int32_t kind) override {
+        events += 'P';
+        last = fraction;
+        kinds |= kind;
+        return S_OK;
+    }
+    HRESULT End(HRESULT result) override {
+        events += 'E';
+        ended = result;
+        return S_OK;
+    }
+
+    std::vector<int32_t> masks;
+    std::vector<IProgressWatcher*> closed;
+    std::string events;
+    float last = -1;
+    int32_t kinds = 0;
+    HRESULT ended = E_FAIL;
+};
 
 class CentreTasks : public testing::Test {
 protected:
     void SetUp() override {
-        Gui();
+        App();
         ASSERT_TRUE(home.isValid());
         qputenv("LUMENTIDE_HOME", home.path().toUtf8());
         a = media.filePath("a.jpg");
@@ -100,7 +121,21 @@ protected:
 TEST_F(CentreTasks, ProgramIsPackedIntoTempAndItsFilesListed) {
     LogOn();
     const GUID g = lt::NewRandomGuid();
-    ASSERT_EQ(centre->SendProgram(&player.guid, &g, project, " sub ", 1), S_OK);
+    // The packing reports to the host's display, which it hands back after.
+    ProgressHost host;
+    SetHostPrompter(&host);
+    const HRESULT sent = centre->SendProgram(&player.guid, &g, project, " sub ", 1);
+    SetHostPrompter(nullptr);
+    ASSERT_EQ(sent, S_OK);
+    EXPECT_EQ(host.masks, std::vector<int32_t>{1});
+    EXPECT_EQ(host.closed, std::vector<IProgressWatcher*>{&host});
+    ASSERT_GE(host.events.size(), 3u);
+    EXPECT_EQ(host.events.front(), 'B');
+    EXPECT_EQ(host.events.back(), 'E');
+    EXPECT_EQ(host.events.find('P'), 1u);
+    EXPECT_EQ(host.last, 1.0f);
+    EXPECT_TRUE(host.kinds & 1);
+    EXPECT_EQ(host.ended, S_OK);
     const QString packed = home.filePath("Temp/" + QString::fromStdString(lt::GuidToString(g)) + ".tdn");
     EXPECT_TRUE(QFileInfo(packed).isFile());
     const auto started = tasks.Started();

@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 
-#include "zk4common/RichEditCtrlEx.h"
+#include "zk4controls/RichEditCtrlEx.h"
 
 namespace {
 

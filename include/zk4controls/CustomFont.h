@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "lt/compat.h"
-#include "zk4common_export.h"
+#include "zk4controls_export.h"
 
 class ITranslation;
 class QComboBox;
@@ -19,7 +19,7 @@ class QLabel;
 class CButtonST;
 class CButtonColor;
 
-class ZK4COMMON_EXPORT CColorEdit : public QLineEdit {
+class ZK4CONTROLS_EXPORT CColorEdit : public QLineEdit {
 public:
     explicit CColorEdit(QWidget* parent = nullptr);
 
@@ -31,7 +31,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 };
 
-class ZK4COMMON_EXPORT CCustomFont : public QWidget {
+class ZK4CONTROLS_EXPORT CCustomFont : public QWidget {
 public:
     enum Change : uint32_t {
         kSize = 1,

@@ -1,5 +1,6 @@
-// Wide text and the bytes of the ANSI code page, for the services that store
-// or exchange 8-bit text (database sources, query values, RTF).
+// Wide text and the bytes of the ANSI code page, for the services and controls
+// that store or exchange 8-bit text (database sources, query values, RTF).
+// Inline over lt_iconv: a user links lt_iconv.
 #pragma once
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <thread>
 
-#include "zk4common/ProgressDlg.h"
+#include "zk4controls/ProgressDlg.h"
 
 // fontconfig keeps its caches for the life of the process; that is not ours.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {

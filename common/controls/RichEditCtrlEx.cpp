@@ -1,4 +1,4 @@
-#include "zk4common/RichEditCtrlEx.h"
+#include "zk4controls/RichEditCtrlEx.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,9 +9,9 @@
 #include <QTextCursor>
 #include <cstring>
 
-#include "AnsiText.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "ltplatform/rtf/Rtf.h"
+#include "zk4common/AnsiText.h"
 
 namespace {
 

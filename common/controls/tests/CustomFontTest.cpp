@@ -9,9 +9,9 @@
 #include <QTimer>
 
 #include "ltplatform/controlkit/Buttons.h"
-#include "zk4common/CustomFont.h"
 #include "zk4common/MessageBus.h"
-#include "zk4common/Translation.h"
+#include "zk4controls/CustomFont.h"
+#include "zk4controls/Translation.h"
 
 namespace {
 

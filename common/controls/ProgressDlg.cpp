@@ -1,4 +1,4 @@
-#include "zk4common/ProgressDlg.h"
+#include "zk4controls/ProgressDlg.h"
 
 #include <QApplication>
 #include <QDialog>

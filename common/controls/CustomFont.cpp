@@ -1,4 +1,4 @@
-#include "zk4common/CustomFont.h"
+#include "zk4controls/CustomFont.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -10,7 +10,7 @@
 
 #include "ltplatform/controlkit/Buttons.h"
 #include "zk4common/MessageBus.h"
-#include "zk4common/Translation.h"
+#include "zk4controls/Translation.h"
 
 CColorEdit::CColorEdit(QWidget* parent) : QLineEdit(parent) {}
 

@@ -14,7 +14,7 @@
 
 #include "lt/hresult.h"
 #include "zk4common/ProgressWatcher.h"
-#include "zk4common_export.h"
+#include "zk4controls_export.h"
 
 class QWidget;
 
@@ -34,7 +34,7 @@ protected:
 // Makes the hidden dialog with the given parent (may be null). lt::E_PARAM for
 // a null out pointer, E_FAIL when the window cannot be made. Needs a
 // QApplication on the calling thread.
-ZK4COMMON_EXPORT HRESULT CreateProcessDlg(IProgressDlg** dialog, QWidget* parent);
+ZK4CONTROLS_EXPORT HRESULT CreateProcessDlg(IProgressDlg** dialog, QWidget* parent);
 
 // Destroys a dialog made by CreateProcessDlg; null does nothing. Returns 0.
-ZK4COMMON_EXPORT HRESULT DestroyProcessDlg(IProgressDlg* dialog);
+ZK4CONTROLS_EXPORT HRESULT DestroyProcessDlg(IProgressDlg* dialog);

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "lt/compat.h"
-#include "zk4common_export.h"
+#include "zk4controls_export.h"
 
 class QPaintDevice;
 
-class ZK4COMMON_EXPORT CRichEditCtrlEx : public QTextEdit {
+class ZK4CONTROLS_EXPORT CRichEditCtrlEx : public QTextEdit {
 public:
     explicit CRichEditCtrlEx(QWidget* parent = nullptr);
     ~CRichEditCtrlEx() override;
@@ -45,7 +45,7 @@ private:
     std::unique_ptr<QPaintDevice> m_dcTarget;
 };
 
-class ZK4COMMON_EXPORT CFileDialogEx : public QFileDialog {
+class ZK4CONTROLS_EXPORT CFileDialogEx : public QFileDialog {
 public:
     // Flags of the callers: multiple selection, file must exist.
     static constexpr uint32_t kAllowMultiSelect = 0x00000200;

@@ -1,4 +1,4 @@
-#include "zk4common/TimeEdit.h"
+#include "zk4controls/TimeEdit.h"
 
 #include <QKeyEvent>
 #include <QMenu>

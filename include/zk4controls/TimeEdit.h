@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "lt/compat.h"
-#include "zk4common_export.h"
+#include "zk4controls_export.h"
 
 struct SEditTime {
     int32_t nH = 0;
@@ -17,7 +17,7 @@ struct SEditTime {
     int32_t nMS = 0;
 };
 
-class ZK4COMMON_EXPORT CTimeEdit : public QLineEdit {
+class ZK4CONTROLS_EXPORT CTimeEdit : public QLineEdit {
 public:
     enum Seg { SegH = 0, SegM = 1, SegS = 2, SegMS = 3, SegNone = 4 };
 

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "zk4common/MessageBus.h"
-#include "zk4common/TimeEdit.h"
+#include "zk4controls/TimeEdit.h"
 
 // fontconfig keeps its configuration for the life of the process once the
 // widgets have looked up their fonts; that memory is the library's.

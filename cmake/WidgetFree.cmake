@@ -1,0 +1,70 @@
+# Fails when a shared library depends on QtWidgets: libQt6Widgets among what
+# ldd loads with it, or a QtWidgets class named by one of its dynamic symbols
+# (defined or used, nm -D -C).
+#   cmake -DLT_LDD=<ldd> -DLT_NM=<nm> -DLT_LIBRARY=<library>
+#         -DLT_WIDGET_HEADERS=<the QtWidgets include folder> -P WidgetFree.cmake
+# With -DLT_EXPECT_WIDGETS=ON it fails unless both are found: run on a library
+# that does use widgets, it shows the check sees them.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var LT_LDD LT_NM LT_LIBRARY LT_WIDGET_HEADERS)
+    if(NOT ${var})
+        message(FATAL_ERROR "${var} is not set")
+    endif()
+endforeach()
+
+# The class names: QtWidgets has one extensionless header per public class.
+file(GLOB headers RELATIVE ${LT_WIDGET_HEADERS} ${LT_WIDGET_HEADERS}/Q*)
+set(widget_classes "")
+foreach(name IN LISTS headers)
+    if(NOT name MATCHES "\\." AND NOT name MATCHES "^Qt")
+        list(APPEND widget_classes ${name})
+    endif()
+endforeach()
+list(LENGTH widget_classes class_count)
+if(class_count LESS 50)
+    message(FATAL_ERROR "only ${class_count} QtWidgets classes found in ${LT_WIDGET_HEADERS}")
+endif()
+
+execute_process(COMMAND ${LT_LDD} ${LT_LIBRARY} OUTPUT_VARIABLE ldd_out RESULT_VARIABLE ldd_result)
+if(NOT ldd_result EQUAL 0)
+    message(FATAL_ERROR "${LT_LDD} failed on ${LT_LIBRARY}")
+endif()
+set(loads_widgets OFF)
+if(ldd_out MATCHES "libQt6Widgets")
+    set(loads_widgets ON)
+endif()
+
+execute_process(COMMAND ${LT_NM} -D -C ${LT_LIBRARY} OUTPUT_VARIABLE nm_out RESULT_VARIABLE nm_result)
+if(NOT nm_result EQUAL 0)
+    message(FATAL_ERROR "${LT_NM} failed on ${LT_LIBRARY}")
+endif()
+string(REGEX MATCHALL "Q[A-Za-z0-9_]+" names "${nm_out}")
+list(REMOVE_DUPLICATES names)
+set(seen "")
+foreach(name IN LISTS names)
+    if(name IN_LIST widget_classes)
+        list(APPEND seen ${name})
+    endif()
+endforeach()
+
+get_filename_component(shown ${LT_LIBRARY} NAME)
+if(LT_EXPECT_WIDGETS)
+    if(NOT loads_widgets OR NOT seen)
+        message(FATAL_ERROR "${shown}: the check missed its widgets (ldd: ${loads_widgets}, classes: ${seen})")
+    endif()
+    message(STATUS "${shown}: libQt6Widgets loaded; widget classes in its symbols: ${seen}")
+    return()
+endif()
+if(loads_widgets OR seen)
+    set(text "${shown} depends on QtWidgets:")
+    if(loads_widgets)
+        string(APPEND text "\n  ldd loads libQt6Widgets")
+    endif()
+    if(seen)
+        list(JOIN seen ", " seen_text)
+        string(APPEND text "\n  its dynamic symbols name ${seen_text}")
+    endif()
+    message(FATAL_ERROR "${text}")
+endif()
+message(STATUS "${shown}: no QtWidgets")
