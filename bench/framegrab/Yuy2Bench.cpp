@@ -34,7 +34,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080, kRounds = 15, kPerRound = 8;
+constexpr int kWidth = 1920, kHeight = 1080, kRounds = 21, kPerRound = 8;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
@@ -53,12 +53,20 @@ void Interleaved(benchmark::State& st, Ours&& ours, Peer&& peer, const char* own
     std::vector<double> own, other, ratio;
     for (auto _ : st) {
         for (int round = 0; round < kRounds; ++round) {
-            auto t = Clock::now();
-            for (int i = 0; i < kPerRound; ++i) ours();
-            const double a = Seconds(t) / kPerRound;
-            t = Clock::now();
-            for (int i = 0; i < kPerRound; ++i) peer();
-            const double b = Seconds(t) / kPerRound;
+            auto time = [](auto& fn) {
+                const auto t = Clock::now();
+                for (int i = 0; i < kPerRound; ++i) fn();
+                return Seconds(t) / kPerRound;
+            };
+            // Which goes first changes each round, so neither always finds the caches warm.
+            double a = 0, b = 0;
+            if (round % 2) {
+                b = time(peer);
+                a = time(ours);
+            } else {
+                a = time(ours);
+                b = time(peer);
+            }
             own.push_back(a);
             other.push_back(b);
             ratio.push_back(a / b);

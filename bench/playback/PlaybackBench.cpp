@@ -154,9 +154,9 @@ public:
 private:
     static void Run(int fd, SArrivals* out) {
         uint8_t head[64];
-        while (!out->stop.load()) {
+        for (uint32_t k = 0; !out->stop.load(); ++k) {
             const ssize_t n = recv(fd, head, sizeof head, MSG_TRUNC);
-            out->cpuNs = ProcessCpuNs();
+            if (k % 256 == 0) out->cpuNs = ProcessCpuNs();  // the clock costs as much as a frame's read
             if (n < 17) continue;
             // The engine's frames come from 22:22:33:44:55:66; the type in
             // byte 12, the row in bytes 13 and 14, its first pixel in 15 and 16.
