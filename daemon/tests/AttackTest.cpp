@@ -101,13 +101,13 @@ struct SReply {
 
 class Attack : public ::testing::Test {
 protected:
-    void Start(const QString& limits, const QStringList& environment = {}) {
+    void Start(const QString& limits, const QStringList& environment = {}, int fileLimit = 1024) {
         ltsupport::TideMonitorOptions o;
         o.environment = environment;
         o.users = QStringList{"admin:pw"};
         o.commandResult = "7";
         o.limits = limits;
-        o.fileLimit = 1024;
+        o.fileLimit = fileLimit;
         m_daemon = std::make_unique<TideMonitorProcess>(o);
         ASSERT_TRUE(m_daemon->Running()) << m_daemon->Failure().toStdString() << "\n"
                                          << m_daemon->Output().toStdString();
@@ -256,6 +256,24 @@ TEST_F(Attack, TwoThousandIdleConnectionsNeitherCrashNorLockOutAController) {
     EXPECT_FALSE(controllers[0]->Ended(100));
     Controller late(m_port, "127.0.0.5");
     LogOn(late, lt::NewRandomGuid());
+}
+
+TEST_F(Attack, TheLastDescriptorsAreNeverTakenByPeers) {
+    Start(kShortLimits, {}, 128);
+    // More connections, from many addresses, than the daemon has descriptors for.
+    std::vector<std::unique_ptr<Controller>> peers;
+    int most = 0;
+    for (int i = 0; i < 200; ++i) {
+        peers.push_back(
+            std::make_unique<Controller>(m_port, ("127.0.2." + std::to_string(1 + i % 100)).c_str()));
+        most = std::max(most, Descriptors(m_daemon->Pid()));
+    }
+    EXPECT_LT(most, 128);
+    EXPECT_GT(Descriptors(m_daemon->Pid()), 0) << "the daemon went";
+    for (auto& p : peers) EXPECT_TRUE(p->Ended(5000));
+    // Once they are gone the port serves as before.
+    Controller c(m_port, "127.0.0.9");
+    LogOn(c);
 }
 
 TEST_F(Attack, HugeAnnouncementsAndStalledFramesHoldNoMemory) {
