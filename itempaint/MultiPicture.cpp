@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lt/endian.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 #include "zk4common/ModuleFolder.h"
 
 namespace {
@@ -61,6 +62,8 @@ SMultiPicHeader SMultiPicHeader::FromBytes(const uint8_t* bytes, size_t size) {
     return h;
 }
 
+CMultiPicture::CMultiPicture() = default;
+
 CMultiPicture::~CMultiPicture() {
     Close();
 }
@@ -73,10 +76,10 @@ HRESULT CMultiPicture::OpenForRead(const QString& path) {
 
 HRESULT CMultiPicture::OpenForWrite(const QString& path) {
     Close();
-    m_write = std::make_unique<QSaveFile>(path);
+    m_write = std::make_unique<lt::CAtomicFile>();
     m_writePos = 0;
     m_writeFailed = false;
-    if (!m_write->open(QIODevice::WriteOnly)) {
+    if (LT_FAILED(m_write->Open(path))) {
         m_write.reset();
         return lt::E_CREATEFILE;
     }
@@ -85,17 +88,14 @@ HRESULT CMultiPicture::OpenForWrite(const QString& path) {
 
 HRESULT CMultiPicture::Commit() {
     if (!m_write) return lt::E_CREATEFILE;
-    const bool ok = !m_writeFailed && m_write->commit();
+    const bool ok = !m_writeFailed && LT_SUCCEEDED(m_write->Commit());
     m_write.reset();
     return ok ? S_OK : lt::E_CREATEFILE;
 }
 
 void CMultiPicture::Close() {
     if (m_read.isOpen()) m_read.close();
-    if (m_write) {
-        m_write->cancelWriting();
-        m_write.reset();
-    }
+    m_write.reset();
 }
 
 HRESULT CMultiPicture::WriteHeader(const SMultiPicHeader& header) {
@@ -103,8 +103,11 @@ HRESULT CMultiPicture::WriteHeader(const SMultiPicHeader& header) {
     if (!m_write) return lt::E_CREATEFILE;
     uint8_t bytes[SMultiPicHeader::kFileHeaderSize];
     header.ToBytes(bytes);
-    if (!m_write->seek(0) ||
-        m_write->write(reinterpret_cast<const char*>(bytes), sizeof bytes) != qint64(sizeof bytes)) {
+    // The header goes first; a later one (the count filled in) writes over it.
+    const bool written = m_writePos < SMultiPicHeader::kFileHeaderSize
+                             ? m_write->Write(reinterpret_cast<const char*>(bytes), sizeof bytes)
+                             : m_write->WriteAt(0, reinterpret_cast<const char*>(bytes), sizeof bytes);
+    if (!written) {
         m_writeFailed = true;
         return lt::E_CREATEFILE;
     }
@@ -125,7 +128,7 @@ HRESULT CMultiPicture::WritePage(const uint8_t* pixels) {
     if (!m_write) return lt::E_CREATEFILE;
     if (m_writePos < SMultiPicHeader::kFileHeaderSize) return lt::E_WRITEFILE;
     const int64_t size = int64_t(std::max(m_header.width, 0)) * std::max(m_header.height, 0) * 4;
-    if (size > 0 && (!pixels || m_write->write(reinterpret_cast<const char*>(pixels), size) != size)) {
+    if (size > 0 && (!pixels || !m_write->Write(reinterpret_cast<const char*>(pixels), size_t(size)))) {
         m_writeFailed = true;
         return lt::E_CREATEFILE;
     }

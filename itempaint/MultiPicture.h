@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QString>
 #include <cstdint>
 #include <memory>
@@ -12,6 +11,10 @@
 #include "itempaint_export.h"
 #include "lt/guid.h"
 #include "lt/hresult.h"
+
+namespace lt {
+class CAtomicFile;
+}
 
 struct ITEMPAINT_EXPORT SMultiPicHeader {
     static constexpr uint32_t kSignature[4] = {0x55FB0BAF, 0x49BFBE59, 0x71BA6FBB, 0x22E7DA24};
@@ -43,7 +46,7 @@ public:
     static constexpr int32_t kMaxSide = 16384;
     static constexpr int64_t kMaxPageBytes = int64_t(256) << 20;
 
-    CMultiPicture() = default;
+    CMultiPicture();
     ~CMultiPicture();
     CMultiPicture(const CMultiPicture&) = delete;
     CMultiPicture& operator=(const CMultiPicture&) = delete;
@@ -85,7 +88,7 @@ private:
 
     SMultiPicHeader m_header;
     QFile m_read;
-    std::unique_ptr<QSaveFile> m_write;
+    std::unique_ptr<lt::CAtomicFile> m_write;
     int64_t m_writePos = 0;
     bool m_writeFailed = false;
 };

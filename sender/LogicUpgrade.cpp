@@ -1,7 +1,6 @@
 // The program of a receiving card's logic device in its flash: read back into
 // a file or a buffer, and upgraded (erase, then page by page) with the card's
 // upgrade mode switched on around it.
-#include <QSaveFile>
 #include <QString>
 #include <cstring>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "FlashWrite.h"
 #include "ParamWriter.h"
 #include "SenderState.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
@@ -156,16 +156,16 @@ int32_t Zk4ReadRcvCardFPGA(const char* path, int card, int port) {
         const intptr_t status = intptr_t(zk4::DetectStatusWord(record));
         // The target is replaced only by a whole image: a failed read leaves
         // an existing file as it was.
-        QSaveFile file(QString::fromLocal8Bit(path));
-        if (!file.open(QIODevice::WriteOnly)) return lt::E_CREATEFILE;
+        lt::CAtomicFile file;
+        if (LT_FAILED(file.Open(QString::fromLocal8Bit(path)))) return lt::E_CREATEFILE;
         state.RaiseEvent(kEventFile, 0, 0);
         const SPlace place = PlaceOf(kind == 0x10 || kind == 0x90, 0);
         std::vector<uint8_t> buffer(size_t(place.Bytes()), 0);
         hr = zk4::ReadCardFlash(state, section.Link(), section.Kind(), uint16_t(card), place.FirstPage(),
                                 place.Bytes(), buffer.data(), port, true);
         if (LT_SUCCEEDED(hr)) {
-            const qint64 n = qint64(buffer.size());
-            if (file.write(reinterpret_cast<const char*>(buffer.data()), n) != n || !file.commit())
+            if (!file.Write(reinterpret_cast<const char*>(buffer.data()), buffer.size()) ||
+                LT_FAILED(file.Commit()))
                 hr = lt::E_WRITEFILE;
         }
         state.RaiseEvent(kEventFile, status + (LT_SUCCEEDED(hr) ? kEnded : kFailed), 0);

@@ -1,16 +1,12 @@
 #include "zk4common/GVXFile.h"
 
-#include <fcntl.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 #include <new>
 
 #include "lt/endian.h"
+#include "ltplatform/atomicfile/atomicfile.h"
 
 const uint8_t CGVXFile::kSignature[16] = {0x1B, 0xA2, 0xBD, 0x75, 0x09, 0x57, 0x7B, 0x43,
                                           0xAE, 0x9B, 0xD3, 0x6E, 0xF1, 0x53, 0x09, 0x20};
@@ -93,15 +89,6 @@ bool Holds(uint32_t first, uint32_t count, uint32_t index) {
     return index >= first && index - first < count;
 }
 
-// Makes a finished rename durable.
-void SyncFolderOf(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 CGVXFile::CGVXFile() = default;
@@ -140,7 +127,6 @@ HRESULT CGVXFile::Init(const QString& path, int32_t width, int32_t height, int32
 // ---- writing -----------------------------------------------------------------------
 
 void CGVXFile::FreeWriteState() {
-    if (m_save) m_save->cancelWriting();
     m_save.reset();
     m_writing = false;
     m_prev.clear();
@@ -159,11 +145,9 @@ HRESULT CGVXFile::BeginWrite() {
         FreeWriteState();
         return E_OUTOFMEMORY;
     }
-    m_save = std::make_unique<QSaveFile>(m_path);
-    m_save->setDirectWriteFallback(false);
+    m_save = std::make_unique<lt::CAtomicFile>();
     const uint8_t zeros[kHeadSize] = {};
-    if (!m_save->open(QIODevice::WriteOnly) ||
-        m_save->write(reinterpret_cast<const char*>(zeros), kHeadSize) != qint64(kHeadSize)) {
+    if (LT_FAILED(m_save->Open(m_path)) || !m_save->Write(reinterpret_cast<const char*>(zeros), kHeadSize)) {
         FreeWriteState();
         return E_FAIL;
     }
@@ -180,7 +164,7 @@ HRESULT CGVXFile::BeginWrite() {
 
 HRESULT CGVXFile::WritePack(size_t bytes) {
     PutPackHead(m_pack.data(), m_packHead);
-    if (m_save->write(reinterpret_cast<const char*>(m_pack.data()), qint64(bytes)) != qint64(bytes)) {
+    if (!m_save->Write(reinterpret_cast<const char*>(m_pack.data()), bytes)) {
         m_writeFailed = true;
         return E_FAIL;
     }
@@ -263,10 +247,8 @@ HRESULT CGVXFile::FinishWrite() {
         m_head.packSize = uint32_t(m_packSize);
         uint8_t bytes[kHeadSize];
         PutHead(bytes, m_head);
-        ok = m_save->seek(0) &&
-             m_save->write(reinterpret_cast<const char*>(bytes), kHeadSize) == qint64(kHeadSize) &&
-             m_save->commit();
-        if (ok) SyncFolderOf(m_path);
+        ok = m_save->WriteAt(0, reinterpret_cast<const char*>(bytes), kHeadSize) &&
+             LT_SUCCEEDED(m_save->Commit());
     }
     FreeWriteState();
     m_pack.clear();

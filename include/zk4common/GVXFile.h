@@ -30,7 +30,9 @@
 #include "lt/hresult.h"
 #include "zk4common_export.h"
 
-class QSaveFile;
+namespace lt {
+class CAtomicFile;
+}
 
 struct SGVXHead {
     uint8_t signature[16] = {};
@@ -139,7 +141,7 @@ private:
     SGVXHead m_head;
 
     // Writing.
-    std::unique_ptr<QSaveFile> m_save;
+    std::unique_ptr<lt::CAtomicFile> m_save;
     std::vector<uint8_t> m_prev;
     std::vector<uint8_t> m_jpeg;
     SGVXFrameHead m_pending;

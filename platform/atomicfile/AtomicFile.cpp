@@ -117,6 +117,20 @@ bool CAtomicFile::Write(const char* data, size_t size) {
     return m_ok;
 }
 
+bool CAtomicFile::WriteAt(uint64_t offset, const char* data, size_t size) {
+    while (m_ok && size > 0) {
+        const ssize_t n = ::pwrite(m_fd, data, size, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) m_ok = false;
+        if (n > 0) {
+            data += n;
+            size -= size_t(n);
+            offset += uint64_t(n);
+        }
+    }
+    return m_ok;
+}
+
 HRESULT CAtomicFile::Commit() {
     if (m_fd < 0) {
         Discard();

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
 
 #include "ltplatform/atomicfile/atomicfile.h"
 
@@ -116,10 +119,44 @@ TEST(AtomicFile, PiecesReplaceTheFileOnlyWhenCommitted) {
     ASSERT_EQ(file.Open(path), S_OK);
     EXPECT_TRUE(file.Write("new ", 4));
     EXPECT_TRUE(file.Write("content", 7));
+    EXPECT_TRUE(file.WriteAt(0, "NEW", 3)) << "a header filled in at the end";
+    EXPECT_TRUE(file.Write("!", 1)) << "appends where the writes stood";
     EXPECT_EQ(file.Commit(), S_OK);
-    EXPECT_EQ(ReadAll(path), "new content");
+    EXPECT_EQ(ReadAll(path), "NEW content!");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.tdn"});
     EXPECT_EQ(file.Commit(), E_FAIL) << "committed once";
+}
+
+// A writer killed at any moment leaves the old file or the whole new one:
+// never a short, empty or mixed target.
+TEST(AtomicFile, KilledWriterLeavesTheOldFileOrTheWholeNewOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("received.bin");
+    const QByteArray contents[2] = {QByteArray(1 << 20, 'a'), QByteArray(3 << 19, 'b')};
+    ASSERT_EQ(lt::WriteFileAtomically(path, contents[0]), S_OK);
+    for (int round = 0; round < 100; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                lt::CAtomicFile file;
+                if (LT_FAILED(file.Open(path))) _exit(2);
+                const QByteArray& c = contents[i % 2];
+                // In pieces, so a kill can fall between two writes.
+                for (qsizetype at = 0; at < c.size(); at += 65536)
+                    file.Write(c.constData() + at, size_t(std::min<qsizetype>(65536, c.size() - at)));
+                file.Commit();
+            }
+        }
+        usleep(useconds_t(1000 + (round * 7919) % 20000));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in round " << round;
+        const QByteArray now = ReadAll(path);
+        ASSERT_TRUE(now == contents[0] || now == contents[1])
+            << "round " << round << ": " << now.size() << " bytes";
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "lt/hresult.h"
@@ -40,6 +41,9 @@ public:
     HRESULT Open(const QString& path, bool createFolder = false);
     // False once a write has failed (or nothing is open); later writes do nothing.
     bool Write(const char* data, size_t size);
+    // Writes over bytes already written (a header filled in at the end) and
+    // leaves the position where it was; the same failure rule as Write.
+    bool WriteAt(uint64_t offset, const char* data, size_t size);
     // Syncs and renames over the file: S_OK, or E_FAIL when a write, the sync
     // or the rename failed (the old file then stands). The writer is closed
     // either way.
