@@ -14,6 +14,7 @@
 
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltplatform/clock/SettableClock.h"
 #include "ltplatform/media/MediaProbe.h"
 #include "ltplatform/profile/profile.h"
 #include "zk4common/HostPrompter.h"
@@ -23,16 +24,36 @@ namespace {
 std::mutex g_stateLock;
 QString g_languagePath;
 std::atomic<EnviInfoFun> g_enviInfo{nullptr};
-std::atomic<ItemPaintClock> g_clock{nullptr};
 std::atomic<RegionRenderFactory> g_regionFactory{nullptr};
-std::atomic<ItemPaintTick> g_tick{nullptr};
+// The minutes and second setters are kept for hosts that set those alone:
+// each turns into a wall clock whose local time gives what they return.
+std::atomic<ItemPaintClock> g_minutes{nullptr};
 std::atomic<ItemPaintSecond> g_second{nullptr};
-std::atomic<ItemPaintTime> g_time{nullptr};
 
-int32_t MinutesNow() {
-    if (ItemPaintClock clock = g_clock.load()) return clock();
-    const QTime t = QTime::currentTime();
-    return t.hour() * 60 + t.minute();
+int64_t LocalMidnight(int64_t now) {
+    const std::time_t t = std::time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return now - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+}
+
+int64_t WallOfMinutes() {
+    const int64_t now = int64_t(std::time(nullptr));
+    ItemPaintClock minutes = g_minutes.load();
+    return minutes ? LocalMidnight(now) + int64_t(minutes()) * 60 : now;
+}
+
+int64_t WallOfSecond() {
+    const int64_t now = int64_t(std::time(nullptr));
+    ItemPaintSecond second = g_second.load();
+    // Time zones are whole minutes: the local second is the UTC one.
+    return second ? now - now % 60 + second() : now;
+}
+
+void SetWall(int64_t (*wall)()) {
+    lt::SClockSource source = lt::GetClockSource();
+    source.wall = wall;
+    lt::SetClockSource(source);
 }
 
 }  // namespace
@@ -147,35 +168,38 @@ EnviInfoFun GetEnviInfoFun() {
     return g_enviInfo.load();
 }
 
+// The item clocks are the process's settable clocks (ltplatform/clock); these
+// are their exported names.
 void SetItemPaintClock(ItemPaintClock clock) {
-    g_clock.store(clock);
+    g_minutes.store(clock);
+    SetWall(clock ? &WallOfMinutes : nullptr);
 }
 
 void SetItemPaintTick(ItemPaintTick tick) {
-    g_tick.store(tick);
+    lt::SClockSource source = lt::GetClockSource();
+    source.tick = tick;
+    lt::SetClockSource(source);
 }
 
 void SetItemPaintSecond(ItemPaintSecond second) {
     g_second.store(second);
+    SetWall(second ? &WallOfSecond : nullptr);
 }
 
 uint32_t GetItemPaintTick() {
-    if (ItemPaintTick tick = g_tick.load()) return tick();
-    return lt::GetTickCount32();
+    return lt::Tick();
 }
 
 void SetItemPaintTime(ItemPaintTime time) {
-    g_time.store(time);
+    SetWall(time);
 }
 
 int64_t GetItemPaintTime() {
-    if (ItemPaintTime time = g_time.load()) return time();
-    return int64_t(std::time(nullptr));
+    return lt::WallSeconds();
 }
 
 int32_t GetItemPaintSecond() {
-    if (ItemPaintSecond second = g_second.load()) return second();
-    return QTime::currentTime().second();
+    return lt::LocalSecond();
 }
 
 int32_t IsNowInTimeWindow(const QString& window) {
@@ -187,7 +211,7 @@ int32_t IsNowInTimeWindow(const QString& window) {
         if (hm.size() < 2) return 1;
         limits[i] = hm[0].trimmed().toDouble() + hm[1].trimmed().toDouble() / 60.0;
     }
-    const int32_t minutes = MinutesNow();
+    const int32_t minutes = lt::LocalMinutesOfDay();
     const double now = minutes / 60 + double(minutes % 60) / 60.0;
     return now >= limits[0] && now <= limits[1] ? 1 : 0;
 }

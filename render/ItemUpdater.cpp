@@ -7,23 +7,22 @@
 #include "MultiPicture.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltplatform/clock/SettableClock.h"
 #include "ltplatform/sync/Sync.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 
 using lt::ComPtr;
 
-namespace {
-std::atomic<uint32_t (*)()> g_tick{nullptr};
-}  // namespace
-
+// The updaters run on the process's settable tick; this is its exported name.
 void SetItemUpdaterTickSource(uint32_t (*tick)()) {
-    g_tick.store(tick);
+    lt::SClockSource source = lt::GetClockSource();
+    source.tick = tick;
+    lt::SetClockSource(source);
 }
 
 uint32_t UpdaterTick() {
-    auto* tick = g_tick.load();
-    return tick ? tick() : lt::GetTickCount32();
+    return lt::Tick();
 }
 
 void MakeMultiPicPages(IItem* source, int32_t width, int32_t height, const QString& workPath, bool preload,

@@ -76,13 +76,16 @@ ITEMPAINT_EXPORT QString GetLangString(const QString& key);
 // "h:mm|h:mm": 1 when the clock's local time lies within both bounds
 // (included) or the text lacks the bar or a colon, else 0.
 ITEMPAINT_EXPORT int32_t IsNowInTimeWindow(const QString& window);
+// The item clocks are the process's settable tick and wall clock
+// (lt::SetClockSource); these setters replace one of them each.
 // The clock IsNowInTimeWindow reads: minutes since midnight, or null for the
-// local time.
+// local time. It becomes a wall clock at those minutes of today.
 using ItemPaintClock = int32_t (*)();
 ITEMPAINT_EXPORT void SetItemPaintClock(ItemPaintClock clock);
 // The 32-bit millisecond tick the renderers' intervals run on, and the local
 // wall-clock second (0..59) the score board's clock advances on; null sets
-// the system's own.
+// the system's own. The second becomes a wall clock at that second of the
+// current minute.
 using ItemPaintTick = uint32_t (*)();
 using ItemPaintSecond = int32_t (*)();
 ITEMPAINT_EXPORT void SetItemPaintTick(ItemPaintTick tick);

@@ -46,5 +46,6 @@ RENDER_EXPORT HRESULT CreateRegionRender(IRegionRender** out, IRegion* region, I
 
 // The 32-bit millisecond tick the item updaters of region renders compare
 // update intervals with; null restores the monotonic clock. For hosts that
-// drive time themselves.
+// drive time themselves. It sets the process's one tick (lt::SetClockSource),
+// which the item renderers read too.
 RENDER_EXPORT void SetItemUpdaterTickSource(uint32_t (*tick)());

@@ -397,10 +397,8 @@ protected:
             m_server.StartScript(QStringLiteral(LT_WEATHER_SERVER),
                                  {"server", "--folder", m_dir.path(), "--appid", kAppId, "--key", kKey}));
         g_time = QDateTime(QDate(2026, 12, 27), QTime(20, 30)).toSecsSinceEpoch();
+        // Day or night follows the renderers' one clock: the same 20:30 whatever the hour the test runs.
         SetItemPaintTime([] { return g_time; });
-        // Day or night follows the renderers' clock: the same 20:30 whatever the hour the test runs.
-        g_minutes = 20 * 60 + 30;
-        SetItemPaintClock([] { return g_minutes; });
         PointAt(m_server.Port());
         CWeatherRender::ClearCache();
         Answer("forecast3d.json", R"({"f":{"f1":[{"fa":"01","fb":"02","fe":"1","ff":"2","fg":"1","fh":"2",
@@ -411,7 +409,6 @@ protected:
     void TearDown() override {
         DIBFixture::TearDown();
         SetItemPaintTime(nullptr);
-        SetItemPaintClock(nullptr);
         SetWeatherSettings({});
         qunsetenv("LUMENTIDE_HOME");
     }
@@ -788,6 +785,8 @@ TEST_F(WeatherFetch, TheItemShowsTheFetchedTextAndItsChange) {
         return px;
     };
     auto frame = [&] {
+        // A frame period on the one tick the renderers and the region's updater read.
+        g_tick += 40;
         r->RefreshContent();
         r->PrepareFrame();
         m_d3d.Clear(0xFF000000);

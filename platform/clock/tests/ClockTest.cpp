@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "ltplatform/clock/Clock.h"
+#include "ltplatform/clock/SettableClock.h"
 
 TEST(Clock, TickIsMonotonicMillisecondsTruncatedTo32Bits) {
     const int64_t ms = lt::MonotonicMs();
@@ -36,4 +39,27 @@ TEST(Clock, PacingTimerKeepsAbsoluteDeadlinesAfterALateCall) {
     EXPECT_LT(double(calls[49] - calls[21]) / 1e6, 10.0);
     // Later calls keep to the original schedule: call n near n + 1 ms.
     EXPECT_GE(double(calls[299] - start) / 1e6, 299.0);
+}
+
+// A source put in place is what every reading gives, local time included;
+// taking it away gives the system's clocks again.
+TEST(SettableClock, SourceDrivesEveryReadingUntilRemoved) {
+    static std::atomic<uint32_t> tick{0xFFFFFFF0u};
+    setenv("TZ", "UTC-2", 1);  // two hours east of UTC
+    tzset();
+    lt::SetClockSource({[] { return tick.load(); }, [] { return int64_t(1700000000); }});
+    EXPECT_EQ(lt::Tick(), 0xFFFFFFF0u);
+    tick = 5;
+    EXPECT_EQ(lt::Tick(), 5u);
+    // 1700000000 is 2023-11-14 22:13:20 UTC, 00:13:20 two hours east.
+    EXPECT_EQ(lt::WallSeconds(), 1700000000);
+    EXPECT_EQ(lt::LocalMinutesOfDay(), 13);
+    EXPECT_EQ(lt::LocalSecond(), 20);
+    EXPECT_NE(lt::GetClockSource().wall, nullptr);
+
+    lt::SetClockSource({});
+    EXPECT_LE(lt::Tick() - lt::GetTickCount32(), 5u);
+    EXPECT_LE(std::abs(lt::WallSeconds() - int64_t(std::time(nullptr))), 1);
+    unsetenv("TZ");
+    tzset();
 }
