@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "Log.h"
+#include "ltplatform/diag/Diag.h"
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/Zk4Config.h"
 
@@ -384,7 +386,13 @@ void CMainFrame::PeriodicWork() {
         if (IsLiveWindow(r->window) && r->restartAllowed) {
             if (r->missedBeats >= kMissedBeatsLimit) {
                 r->missedBeats = 0;
-                if (r->processId > 0) KillPlayerProcess(r->processId, r->programPath);
+                const bool killed = r->processId > 0 && KillPlayerProcess(r->processId, r->programPath);
+                if (killed) lt::diag::Count(lt::diag::EEvent::PlayerKilled);
+                lt::diag::Count(lt::diag::EEvent::PlayerRestarted);
+                qCWarning(lcDaemon).nospace().noquote()
+                    << "watchdog: " << r->programPath << " (pid " << r->processId << ") missed "
+                    << kMissedBeatsLimit << " heartbeats; "
+                    << (killed ? "killed" : "not killed (no longer that program)") << ", restarting";
                 r->window = 0;
                 RunMainProgram(r->programPath);
                 SetRecordTimer(r->timerId, 1000, m_nextSerial - 1);

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "Log.h"
 #include "NetAdapters.h"
 #include "SenderState.h"
 #include "SerialWaits.h"
@@ -448,7 +449,10 @@ HRESULT CNIC::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType,
     for (;;) {
         HRESULT hr = Receive(frame, length, port);
         if (hr == lt::E_NICNOTINIT) return hr;
-        if (hr == S_OK && zk4::IsAnswerOfType(*frame, size_t(*length), answerType)) return S_OK;
+        if (hr == S_OK) {
+            if (zk4::IsAnswerOfType(*frame, size_t(*length), answerType)) return S_OK;
+            if (*length > 12) zk4::NoteLostAnswer("network adapter", (*frame)[12], answerType);
+        }
         if (lt::GetTickCount32() - start >= timeoutMs) return lt::E_NICREADTIMEOUT;
     }
 }

@@ -1,6 +1,7 @@
 // Screens and their picture pools.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include "SendData.h"
 #include "lt/hresult.h"
+#include "ltplatform/diag/Diag.h"
 #include "zk4common/AllotypeSender.h"
 
 class CScreen;
@@ -66,4 +68,7 @@ public:
     std::vector<SLine> m_hollowLines;  // the engine's own copy of the caller's
     int m_reserved = 0;
     std::unique_ptr<CBufPool> m_pool;
+    // Pictures the full queue refused, and the gate that logs them once a second.
+    std::atomic<uint64_t> m_refused{0};
+    lt::diag::CRateGate m_refusedLog;
 };

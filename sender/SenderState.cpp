@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Log.h"
 #include "Nic.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltplatform/diag/Diag.h"
 
 namespace {
 
@@ -17,6 +19,16 @@ std::unique_ptr<CSendControl> SerialStartPacket() {
     packet[11] = 8;
     packet[13] = 8;
     return std::make_unique<CSendControl>(packet, sizeof packet, CSendControl::kAllPorts);
+}
+
+// A picture the full queue refused: counted, and logged at most once a
+// second per screen (the queue stays full for as long as the link stalls).
+void NoteRefusedPicture(CScreen& screen) {
+    const uint64_t refused = screen.m_refused.fetch_add(1, std::memory_order_relaxed) + 1;
+    lt::diag::Count(lt::diag::EEvent::FrameRefused);
+    if (screen.m_refusedLog.Pass(lt::MonotonicMs()))
+        qCWarning(lcSender, "screen %d: send queue full, picture refused (%llu so far)", screen.m_number,
+                  static_cast<unsigned long long>(refused));
 }
 
 }  // namespace
@@ -260,10 +272,15 @@ HRESULT QueuePicture(SSenderState& state, std::unique_ptr<CSendBuf> buffer, int 
     const int flags = state.blockFlags.load();
     // No send thread (stopped or stopping): nothing would ever take the entry.
     bool refuse = !state.sendThread;
-    if (kind == SEND_KIND_PICTURE)
-        refuse = refuse || (flags & ZK4_BLOCK_PICTURES) || state.queue.Size() > 25 * state.screens.size();
-    else
+    if (kind == SEND_KIND_PICTURE) {
+        refuse = refuse || (flags & ZK4_BLOCK_PICTURES);
+        if (!refuse && state.queue.Size() > 25 * state.screens.size()) {
+            refuse = true;
+            if (CScreen* screen = state.FindScreen(buffer->m_screenNumber)) NoteRefusedPicture(*screen);
+        }
+    } else {
         refuse = refuse || (flags & ZK4_BLOCK_COEF);
+    }
     if (refuse) {
         state.GiveBackBuffer(std::move(buffer));
         return S_FALSE;

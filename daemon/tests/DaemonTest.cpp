@@ -14,6 +14,8 @@
 
 #include "DaemonFixture.h"
 #include "DaemonLink.h"
+#include "ltplatform/diag/Diag.h"
+#include "ltsupport/LogCapture.h"
 #include "zk4common/Zk4Config.h"
 
 using namespace lt::copydata;
@@ -201,8 +203,14 @@ TEST_F(DaemonTest, HungProgramIsRestartedAndEachNewOneGetsPlayOnce) {
     ASSERT_EQ(m_frame->Records().size(), 1u);
     EXPECT_EQ(m_frame->Records()[0]->processId, first);
 
+    // Each restart is one warning naming the program, its pid and the reason, and is counted.
+    lt::test::CLogCapture log("lt.daemon");
+    const uint64_t killedBefore = lt::diag::Counted(lt::diag::EEvent::PlayerKilled);
+    const uint64_t restartedBefore = lt::diag::Counted(lt::diag::EEvent::PlayerRestarted);
     qint64 hung = first;
+    QList<qint64> hungOnes;
     for (int round = 0; round < 2; ++round) {
+        hungOnes << hung;
         QElapsedTimer t;
         t.start();
         Order(hung, "stop");
@@ -225,6 +233,16 @@ TEST_F(DaemonTest, HungProgramIsRestartedAndEachNewOneGetsPlayOnce) {
     EXPECT_EQ(LogOf(Started()[2], "text play").size(), 1);
     EXPECT_TRUE(ProcessRuns(sleeper.processId()));
     EXPECT_EQ(m_frame->Records().size(), 1u);
+    const QStringList warnings = log.Warnings();
+    ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(
+            warnings[i].contains(QStringLiteral("(pid %1) missed 50 heartbeats; killed").arg(hungOnes[i])))
+            << warnings[i].toStdString();
+        EXPECT_TRUE(warnings[i].contains(QFileInfo(LT_FAKE_MAIN).fileName())) << warnings[i].toStdString();
+    }
+    EXPECT_EQ(lt::diag::Counted(lt::diag::EEvent::PlayerKilled) - killedBefore, 2u);
+    EXPECT_EQ(lt::diag::Counted(lt::diag::EEvent::PlayerRestarted) - restartedBefore, 2u);
     sleeper.kill();
     sleeper.waitForFinished();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Log.h"
 #include "SenderState.h"
 #include "SerialWaits.h"
 #include "lt/endian.h"
@@ -210,7 +211,10 @@ HRESULT CCOM::WaitAnswer(const uint8_t** frame, int* length, uint8_t answerType,
     for (;;) {
         HRESULT hr = Receive(frame, length, port);
         if (hr == lt::E_SERIALNOTOPEN) return hr;
-        if (hr == S_OK && (answerType == 0 || (*length > 12 && (*frame)[12] == answerType))) return S_OK;
+        if (hr == S_OK) {
+            if (answerType == 0 || (*length > 12 && (*frame)[12] == answerType)) return S_OK;
+            if (*length > 12) zk4::NoteLostAnswer("serial line", (*frame)[12], answerType);
+        }
         if (std::chrono::steady_clock::now() >= deadline) return lt::E_NICREADTIMEOUT;
         // Nothing waiting on the line: do not spin.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

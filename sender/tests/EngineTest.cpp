@@ -2,6 +2,7 @@
 // pools, the queue's limits and drop rule, exclusive flags and sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -14,7 +15,9 @@
 #include "Nic.h"
 #include "SenderState.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltplatform/diag/Diag.h"
 #include "ltplatform/iconv/CodePage.h"
+#include "ltsupport/LogCapture.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
@@ -292,6 +295,47 @@ TEST_F(Engine, TheQueueLimitCountsEntriesOfAnyKind) {
     Zk4SenderStop();  // drains through the link
     EXPECT_EQ(m_link->controlLengths.size(), 31u);
     EXPECT_EQ(SenderState().queue.Size(), 0u);
+}
+
+// While the link stalls the queue stays full: every refused picture is
+// counted for its screen and process-wide, and each screen logs it at most
+// once a second.
+TEST_F(Engine, AFullQueueCountsEveryRefusedPictureAndLogsOnceASecondPerScreen) {
+    ASSERT_EQ(Zk4CreateScreen(1, 4, 4, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4CreateScreen(2, 4, 4, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    m_link->Stall();
+    const uint8_t command[4] = {0x07, 0, 0, 0};
+    ASSERT_EQ(Zk4SendControlPack(command, 4, 255), S_OK);
+    ASSERT_TRUE(m_link->WaitUntilStalled());
+    for (int i = 0; i < 51; ++i) ASSERT_EQ(Zk4SendControlPack(command, 4, 255), S_OK);
+
+    lt::test::CLogCapture log("lt.sender");
+    const uint64_t before = lt::diag::Counted(lt::diag::EEvent::FrameRefused);
+    std::vector<uint32_t> pixels(16, 1);
+    uint64_t offered[2] = {0, 0};
+    const int64_t start = lt::MonotonicMs();
+    int64_t elapsed = 0;
+    while ((elapsed = lt::MonotonicMs() - start) < 2300) {
+        for (int screen : {1, 2}) {
+            Zk4SendScreenPicture(screen, pixels.data());
+            ++offered[screen - 1];
+        }
+        lt::SleepMs(1);
+    }
+    EXPECT_EQ(SenderState().queue.Size(), 51u) << "nothing was queued";
+    EXPECT_EQ(SenderState().FindScreen(1)->m_refused.load(), offered[0]);
+    EXPECT_EQ(SenderState().FindScreen(2)->m_refused.load(), offered[1]);
+    EXPECT_EQ(lt::diag::Counted(lt::diag::EEvent::FrameRefused) - before, offered[0] + offered[1]);
+    const QStringList warnings = log.Warnings();
+    for (int screen : {1, 2}) {
+        const QString prefix = QStringLiteral("screen %1: send queue full").arg(screen);
+        const auto n = std::count_if(warnings.begin(), warnings.end(),
+                                     [&](const QString& w) { return w.startsWith(prefix); });
+        EXPECT_GE(n, 2) << screen;
+        EXPECT_LE(n, elapsed / 1000 + 1) << screen;
+    }
+    m_link->Unstall();
 }
 
 TEST_F(Engine, TheSendStepDropsAnEighthOfTheWaitingPicturesFromTheFront) {

@@ -9,7 +9,9 @@
 #include "SenderState.h"
 #include "lt/endian.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltplatform/diag/Diag.h"
 #include "ltsupport/FakeReceivingCard.h"
+#include "ltsupport/LogCapture.h"
 #include "ltsupport/NetnsVeth.h"
 #include "zk4common/AllotypeSender.h"
 #include "zk4sender/Zk4Sender.h"
@@ -260,9 +262,17 @@ TEST_F(Nic, WaitAnswerPassesOverOtherTypesAndTimesOut) {
     });
     const uint8_t* frame = nullptr;
     int length = 0;
+    lt::test::CLogCapture log("lt.sender");
+    const uint64_t lostBefore = lt::diag::Counted(lt::diag::EEvent::CardAnswerLost);
     const int64_t start = lt::MonotonicMs();
     EXPECT_EQ(section.Link()->WaitAnswer(&frame, &length, 8, 300, 255), lt::E_NICREADTIMEOUT);
     EXPECT_GE(lt::MonotonicMs() - start, 300);
+    // The answers passed over are lost ones: each counted, logged at most once a second.
+    EXPECT_GE(lt::diag::Counted(lt::diag::EEvent::CardAnswerLost) - lostBefore, 5u);
+    const QStringList warnings = log.Warnings();
+    EXPECT_LE(warnings.size(), 1);
+    for (const QString& w : warnings)
+        EXPECT_TRUE(w.contains("kind 0x09 lost while waiting for kind 0x08")) << w.toStdString();
     EXPECT_EQ(section.Link()->WaitAnswer(&frame, &length, 9, 300, 255), S_OK);
     ASSERT_GE(length, 13);
     EXPECT_EQ(frame[12], 9);
