@@ -112,13 +112,19 @@ function(lt_object_library name)
     endif()
 endfunction()
 
-# lt_test(<target> LABEL <unit|gui|gl|net|peer> [OWN_DISPLAY] SOURCES ... LIBS ...)
+# Every executable with tests labelled threads; scripts/test.sh builds this
+# target alone under the tsan preset and runs that label there.
+add_custom_target(lt_threads_tests)
+
+# lt_test(<target> LABEL <unit|gui|gl|net|peer> [OWN_DISPLAY] [THREADS <regex>] SOURCES ... LIBS ...)
 # One GoogleTest executable, its tests registered with CTest under the label.
 # OWN_DISPLAY runs each of its tests on an X server of its own: for tests that
 # read the screen back or find windows by their owner, which other tests'
-# windows on the shared server would disturb.
+# windows on the shared server would disturb. THREADS labels the tests whose
+# full name (Suite.Test) matches the regex "threads" as well: the ones that run
+# threads of their own and must also be race-free under ThreadSanitizer.
 function(lt_test target)
-    cmake_parse_arguments(T "OWN_DISPLAY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "OWN_DISPLAY" "LABEL;TIMEOUT;THREADS" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LABEL)
         set(T_LABEL unit)
     endif()
@@ -142,6 +148,19 @@ function(lt_test target)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${env_property})
+    if(T_THREADS)
+        # The discovered tests are known only when CTest runs: a script
+        # included after the discovery's labels them from its test list.
+        set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_threads.cmake)
+        file(WRITE ${script}
+            "foreach(t IN LISTS ${target}_TESTS)\n"
+            "    if(t MATCHES [=[${T_THREADS}]=])\n"
+            "        set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABEL};threads\")\n"
+            "    endif()\n"
+            "endforeach()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+        add_dependencies(lt_threads_tests ${target})
+    endif()
 endfunction()
 
 # lt_fuzz(<target> SOURCES ... LIBS ... CORPUS <folder>)

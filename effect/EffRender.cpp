@@ -19,6 +19,8 @@ namespace {
 
 // One lock and one scratch array for every effect render of the process:
 // they serialise the calculators' writes and the copy into the shared buffer.
+// Recursive: a transition holds it across its two items' texture requests,
+// which run the items' own code (an item may draw an effect of its own).
 std::recursive_mutex& EffectLock() {
     static std::recursive_mutex lock;
     return lock;

@@ -69,7 +69,7 @@ private:
     CDBSource m_source;
     QString m_filePath;
 
-    std::recursive_mutex m_layoutLock;
+    std::mutex m_layoutLock;  // plain: nothing under it takes it again
     std::unique_ptr<Layout> m_current, m_pending;
     int32_t m_pageIndex = -1;
     int32_t m_pageTimeLeft = 0;

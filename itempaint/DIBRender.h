@@ -41,7 +41,9 @@ protected:
     // The surface into level 0 of the texture; 1 without texture.
     HRESULT UploadSurface();
 
-    // Guards the picture, the surface and the texture's content.
+    // Guards the picture, the surface and the texture's content. Recursive:
+    // subclasses take it in their own drawing steps, which also run from
+    // Load and RenderRect while it is held.
     std::recursive_mutex m_pictureLock;
     QImage m_picture;
     uint32_t m_colorKey = 0xFF000000u;

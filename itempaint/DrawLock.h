@@ -5,7 +5,7 @@
 
 // Every plain draw of an item renderer fills the device's one shared vertex
 // buffer under this lock.
-std::recursive_mutex& ItemPaintDrawLock();
+std::mutex& ItemPaintDrawLock();
 
 // Marks the media players ready for use; 1 when already marked, else 0.
 int EnableMediaPlayers();

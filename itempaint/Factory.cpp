@@ -98,8 +98,10 @@ std::atomic<bool> g_mediaPlayers{false};
 
 }  // namespace
 
-std::recursive_mutex& ItemPaintDrawLock() {
-    static std::recursive_mutex lock;
+std::mutex& ItemPaintDrawLock() {
+    // Plain: nothing under it draws or takes it again (the quad, the item's
+    // attributes, the play record).
+    static std::mutex lock;
     return lock;
 }
 

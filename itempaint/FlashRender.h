@@ -48,6 +48,8 @@ private:
 
     lt::ComPtr<IFlash> m_flash;
     std::unique_ptr<CFlashPlayer> m_player;
+    // Recursive: Play and Load may turn the event loop (the player waits for
+    // its page), where the player's Draw comes on the same thread.
     std::recursive_mutex m_drawLock;
     uint32_t m_background = 0xFF000000u;
     int32_t m_frameCount = 0;

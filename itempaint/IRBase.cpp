@@ -42,31 +42,10 @@ CIRBase::CIRBase() : m_id(lt::NewRandomGuid()) {}
 
 CIRBase::~CIRBase() = default;
 
-HRESULT CIRBase::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IRender || iid == IID_IItemPaint)
-        *out = static_cast<IItemPaint*>(this);
-    else if (iid == IID_IRenderTextureProvider)
-        *out = static_cast<IRenderTextureProvider*>(this);
-    else if (iid == IID_IInstantNotify)
-        *out = static_cast<IInstantNotify*>(this);
-    else if (iid == IID_ISeeking)
-        *out = static_cast<ISeeking*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-uint32_t CIRBase::AddRef() {
-    return m_refs.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-uint32_t CIRBase::Release() {
-    const uint32_t n = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (n == 0) delete this;
-    return n;
+bool CIRBase::QueryExtra(REFIID iid, void** out) {
+    if (iid != IID_IRender) return false;
+    *out = static_cast<IRender*>(static_cast<IItemPaint*>(this));
+    return true;
 }
 
 int64_t CIRBase::RoundHalfAway(double v) {
@@ -204,9 +183,10 @@ HRESULT CIRBase::RefreshContent() {
 
 HRESULT CIRBase::PrepareFrame() {
     const int32_t n = m_frameCounter.load();
-    m_current = nullptr;
+    CEffRenderInfo* current = nullptr;
     for (CEffRenderInfo* state : {m_entrance.get(), m_stay.get(), m_exit.get()})
-        if (state && state->first <= n && state->end > n) m_current = state;
+        if (state && state->first <= n && state->end > n) current = state;
+    m_current = current;
     return S_OK;
 }
 

@@ -17,10 +17,8 @@
 #include "itempaint_export.h"
 #include "render/ID3D.h"
 
-class ITEMPAINT_EXPORT CIRBase : public IItemPaint,
-                                 public IRenderTextureProvider,
-                                 public IInstantNotify,
-                                 public ISeeking {
+class ITEMPAINT_EXPORT CIRBase
+    : public lt::CUnknownImpl<CIRBase, IItemPaint, IRenderTextureProvider, IInstantNotify, ISeeking> {
 public:
     // One effect of the item: drawn by its render on the frames [first, end).
     struct CEffRenderInfo {
@@ -44,9 +42,8 @@ public:
     CIRBase(const CIRBase&) = delete;
     CIRBase& operator=(const CIRBase&) = delete;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
+    // IRender, the base of IItemPaint, for QueryInterface.
+    bool QueryExtra(REFIID iid, void** out);
 
     // IRender
     HRESULT Play() override;
@@ -108,9 +105,10 @@ public:
     int32_t PlayState() const { return m_playState; }
     const GUID& Id() const { return m_id; }
 
-protected:
-    virtual ~CIRBase();
+    // Public for the reference count's delete; subclasses end first.
+    ~CIRBase() override;
 
+protected:
     void SetTextureSize();
     // Live pictures (desktop, web page): the content size, the texture size
     // by the device's rule and the coordinates that show only the content.
@@ -154,6 +152,8 @@ protected:
     int32_t m_loaded = 0;
     int32_t m_recordable = 0;
     int32_t m_playTime = 0;
+    // Recursive: Play runs the subclass's Load and OnPlayStart under it, and
+    // subclasses call Play, Pause and Stop of this base from their own.
     std::recursive_mutex m_renderLock;
     int32_t m_reserved1 = 1, m_reserved2 = 1;
     IRenderCallBacker* m_callback = nullptr;
@@ -164,8 +164,7 @@ private:
                                                int32_t renderStart);
     HRESULT DrawQuad(const QRect& r, const SRectList* list);
 
-    std::atomic<uint32_t> m_refs{1};
     GUID m_id;
-    CEffRenderInfo* m_current = nullptr;
+    CEffRenderInfo* m_current = nullptr;  // the render thread's (PrepareFrame)
     std::unique_ptr<CEffRenderInfo> m_entrance, m_stay, m_exit;
 };

@@ -84,7 +84,9 @@ HRESULT CNoiseRender::PrepareFrame() {
 }
 
 HRESULT CNoiseRender::RefreshContent() {
-    return CIRBase::PrepareFrame();
+    // On the interface thread: the frame state (the base's PrepareFrame) is
+    // the render thread's alone; running it here raced with the frame.
+    return CIRBase::RefreshContent();
 }
 
 HRESULT CNoiseRender::OnPropertyChanged(IItem* changed, const char16_t* name) {

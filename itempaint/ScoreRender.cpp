@@ -93,7 +93,9 @@ HRESULT CScoreRender::PrepareFrame() {
 }
 
 HRESULT CScoreRender::RefreshContent() {
-    return CIRBase::PrepareFrame();
+    // On the interface thread: the frame state (the base's PrepareFrame) is
+    // the render thread's alone; running it here raced with the frame.
+    return CIRBase::RefreshContent();
 }
 
 HRESULT CScoreRender::OnPropertyChanged(IItem* changed, const char16_t* name) {

@@ -75,7 +75,9 @@ HRESULT CSensorRender::PrepareFrame() {
 }
 
 HRESULT CSensorRender::RefreshContent() {
-    const HRESULT hr = CIRBase::PrepareFrame();
+    // On the interface thread: the frame state (the base's PrepareFrame) is
+    // the render thread's alone; running it here raced with the frame.
+    const HRESULT hr = CIRBase::RefreshContent();
     if (LT_FAILED(hr)) return hr;
     const uint32_t now = GetItemPaintTick();
     if (!GetEnviInfoFun() || !Due(now, m_lastRead, m_interval)) return S_OK;

@@ -120,6 +120,8 @@ private:
     bool m_audioFound = false, m_tuner = false, m_running = false;
     std::vector<int32_t> m_connectors;
     int32_t m_channel = -1, m_country = -1, m_inputType = -1;
+    // Recursive: Open sets the input, channel and country and restarts
+    // through the public steps, each of which takes it.
     std::recursive_mutex m_lock;
 };
 

@@ -59,7 +59,9 @@ HRESULT CWallTimeRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorde
 }
 
 HRESULT CWallTimeRender::RefreshContent() {
-    const HRESULT hr = CIRBase::PrepareFrame();
+    // On the interface thread: the frame state (the base's PrepareFrame) is
+    // the render thread's alone; running it here raced with the frame.
+    const HRESULT hr = CIRBase::RefreshContent();
     if (LT_FAILED(hr)) return hr;
     const int32_t second = LocalTime(GetItemPaintTime()).tm_sec;
     if (second != m_lastSecond) {

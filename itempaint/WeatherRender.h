@@ -128,6 +128,9 @@ private:
     QByteArray Get(QNetworkAccessManager& http, const SWeatherRequest& request);
     void Report(const QString& text, const QString& secret);
 
+    // Lock order: m_lock, then m_recordLock. Recursive: the inner region
+    // render runs under it and reports through this render's callback, whose
+    // host may call this render again.
     std::recursive_mutex m_lock;  // the region render, the private objects, rebuilds
     lt::ComPtr<IWeather> m_weather;
     lt::ComPtr<IItem> m_item;

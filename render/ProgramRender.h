@@ -106,6 +106,7 @@ private:
     std::vector<lt::ComPtr<IRegion>> m_specialCopies;
     lt::ComPtr<IRegionRender> m_notice, m_score;
     IRenderCallBacker* m_callback = nullptr;
+    // Lock order: m_lock, then m_slotLock.
     std::mutex m_lock;      // the program lock: records, retire list, special copies, callback
     std::mutex m_slotLock;  // the placeholder, notice and score render pointers
 };

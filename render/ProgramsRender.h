@@ -114,5 +114,7 @@ private:
     std::vector<SPreviewWnd> m_previews;
     std::unique_ptr<lt::xwin::ScreenGrab> m_grab;
     bool m_grabOpened = false;
+    // Recursive: the program renders run under it and report through the
+    // callback, whose host may call the multi-program render again.
     std::recursive_mutex m_lock;
 };

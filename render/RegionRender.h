@@ -120,6 +120,7 @@ private:
     std::atomic<CItemPaintInfo*> m_current{nullptr}, m_next{nullptr}, m_third{nullptr};
     std::list<CItemPaintInfo*> m_retired;
     std::atomic<int32_t> m_playState{kRenderPaused};
+    // Lock order: m_lock, then m_rectLock; m_waitLock is taken with neither.
     std::mutex m_lock;  // the region lock: the three records, the retire list, the callback
     // The wait event of a non-real-time render thread, set when no
     // preparation will come.

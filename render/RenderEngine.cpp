@@ -98,38 +98,6 @@ ID3D* CRenderEngine::D3D() const {
     return m_d3d.get();
 }
 
-HRESULT CRenderEngine::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!QueryFace(iid, out)) {
-        if (iid == IID_IUnknown || iid == IID_IRenderEngine)
-            *out = static_cast<IRenderEngine*>(this);
-        else if (iid == IID_IRenderInnerCall)
-            *out = static_cast<IRenderInnerCall*>(this);
-        else if (iid == IID_IInstantNotify)
-            *out = static_cast<IInstantNotify*>(this);
-        else if (iid == IID_ISeeking)
-            *out = static_cast<ISeeking*>(this);
-        else
-            return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-uint32_t CRenderEngine::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
-
-uint32_t CRenderEngine::Release() {
-    const uint32_t n = m_refs.fetch_sub(1) - 1;
-    if (n == 0) {
-        CloseStep();
-        delete this;
-    }
-    return n;
-}
-
 void CRenderEngine::JoinPacing() {
     if (!m_thread) return;
     if (m_realTime || !m_root) {

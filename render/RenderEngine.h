@@ -36,11 +36,11 @@ private:
     IRenderInnerCall* m_engine;
 };
 
-class CRenderEngine : public IRenderEngine, public IRenderInnerCall, public IInstantNotify, public ISeeking {
+class CRenderEngine
+    : public lt::CUnknownImpl<CRenderEngine, IRenderEngine, IRenderInnerCall, IInstantNotify, ISeeking> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
+    // The faces of the kind of engine (QueryFace), for QueryInterface.
+    bool QueryExtra(REFIID iid, void** out) { return QueryFace(iid, out); }
 
     // IRenderEngine
     HRESULT Play() override;
@@ -69,18 +69,21 @@ public:
     CThrdRender* Pacing() const { return m_thread.get(); }
     CRenderMsgWnd* MsgWnd() const { return m_msgWnd.get(); }
 
+    // Public for the reference count's delete; the final engines end first.
+    ~CRenderEngine() override;
+
 protected:
     CRenderEngine();
-    virtual ~CRenderEngine();
     virtual bool QueryFace(REFIID, void**) { return false; }
     // Before the members go: stops the pacing thread and lets the tree go.
+    // The destructor of each final engine calls it, while the whole engine
+    // still stands.
     virtual void CloseStep();
     // Ends the pacing thread. At real-time 0 a frame may be waiting for a
     // record that the tree's refresh builds on the owner's thread, which is
     // this one: keep refreshing until the thread has ended.
     void JoinPacing();
 
-    std::atomic<uint32_t> m_refs{1};
     std::unique_ptr<CD3D> m_d3d;
     IRenderRecorder* m_recorder = nullptr;
     QWindow* m_host = nullptr;
@@ -137,6 +140,7 @@ protected:
 
 class CRenderEngineProgram final : public CRenderEngineSingle {
 public:
+    ~CRenderEngineProgram() override { CloseStep(); }
     HRESULT BuildTree(IProgram* program, int32_t programIndex, const char16_t* backPicture,
                       const char16_t* workPath);
 
@@ -150,6 +154,7 @@ private:
 
 class CRenderEngineRegion final : public CRenderEngineSingle {
 public:
+    ~CRenderEngineRegion() override { CloseStep(); }
     HRESULT BuildTree(IRegion* region, const char16_t* workPath);
 
 protected:
@@ -172,6 +177,7 @@ public:
     }
     uint32_t AddRef() override { return CRenderEngine::AddRef(); }
     uint32_t Release() override { return CRenderEngine::Release(); }
+    ~CRenderEnginePrograms() override { CloseStep(); }
 
     HRESULT BuildTree(int32_t count, const SProgramRenderInfo* programs, const char16_t* workPath);
 

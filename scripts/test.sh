@@ -26,11 +26,12 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 ctest --preset dev -j "$(nproc)" "$@"
 
-# The threaded renderer tests that must also be clean under ThreadSanitizer;
-# a filtered run is a developer's and skips them.
+# The tests labelled threads (they run threads of their own) again under
+# ThreadSanitizer: only their executables are built there. A filtered run is
+# a developer's and skips them.
 if [ $# -eq 0 ]; then
     cmake --preset tsan
-    cmake --build --preset tsan --target ItemPaint_gl_tests
-    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}" scripts/own-display.sh build/tsan/bin/ItemPaint_gl_tests \
-        --gtest_filter='MLTScroll.TenThousandFramesWithTheWorkerRunning:Timer.PropertyChangesWhileTheRenderThreadRedraws'
+    cmake --build --preset tsan --target lt_threads_tests
+    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}" \
+        ctest --test-dir build/tsan -L threads -j "$(nproc)" --output-on-failure
 fi

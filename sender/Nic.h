@@ -134,6 +134,7 @@ private:
     uint64_t m_failedFrames = 0;
     bool m_batchFailed = false;
     // Receive state: the frame handed out stays valid until the next read.
+    // Lock order: m_pictureLock, m_txLock, m_rxLock (each may be skipped).
     std::mutex m_rxLock;
     std::vector<uint8_t> m_rxFrame = std::vector<uint8_t>(65536);
 };

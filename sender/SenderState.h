@@ -100,6 +100,8 @@ struct SSenderState {
     SSenderState();
     ~SSenderState();
 
+    // Recursive: the start's failure path stops the engine (SenderStop takes
+    // it) while holding it, and the link factories run under it.
     std::recursive_mutex lock;
 
     int kind = 0;  // 0 stopped, 1 Ethernet, 2 serial or USB

@@ -112,6 +112,8 @@ private:
     bool ScreenOrigin(int32_t index, QPoint& origin);
     void SendRealTimeParams();
 
+    // Lock order: the two are never held together; m_paramsLock is held while
+    // the sending engine takes its own locks (never the other way round).
     std::mutex m_originsLock;
     std::vector<QPoint> m_origins;
     std::mutex m_paramsLock;

@@ -89,7 +89,8 @@ public:
     // under way; the owner calls it to reconnect. 0.
     HRESULT DoConnect();
     int32_t IsConnected() const { return m_connected; }
-    // For the owner's use; these classes never take it.
+    // For the owner's use; these classes never take it. Recursive because the
+    // owner decides how its own calls nest under it.
     std::recursive_mutex& GetMutex() { return m_mutex; }
 
     // E_FAIL while not connected, else as the base.

@@ -73,6 +73,8 @@ private:
     void FlushDeletes();
 
     std::thread m_thread;
+    // Lock order: m_mutex and m_deleteMutex are never held together (a job
+    // run without m_mutex may defer deletes).
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_doneCv;

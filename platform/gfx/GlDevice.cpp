@@ -245,7 +245,7 @@ private:
 // until the last texture or surface is released.
 struct DeviceCore : std::enable_shared_from_this<DeviceCore> {
     GlContextThread ctx;
-    std::recursive_mutex mutex;  // serialises device operations
+    std::mutex mutex;  // serialises device operations; none of them calls another under it
     GLuint program = 0, vao = 0, vbo = 0;
     GLint uTarget = -1, uHasTex = -1, uColorOp = -1, uAlphaOp = -1, uTex = -1;
     bool forcePow2 = false;

@@ -53,14 +53,13 @@ public:
     // Everything the centre holds goes; the TCP client's threads are joined
     // without the lock, because they take it to report.
     void Shutdown() {
-        IP2PClient* release = nullptr;
+        lt::ComPtr<IP2PClient> release;
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
             for (auto& p : m_players) Disconnect(*p, release);
             m_players.clear();
             m_watchers.clear();
-            if (release) m_deferred.push_back(release);
-            release = nullptr;
+            if (release) m_deferred.push_back(std::move(release));
         }
         ReleaseClients(nullptr);
     }
@@ -82,7 +81,7 @@ public:
 
     HRESULT UpdateClient(const SLiveClient* c) override {
         if (!c) return lt::E_PARAM;
-        IP2PClient* release = nullptr;
+        lt::ComPtr<IP2PClient> release;
         HRESULT hr = S_OK;
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -100,12 +99,12 @@ public:
                 hr = ConnectStep(*p);
             }
         }
-        ReleaseClients(release);
+        ReleaseClients(std::move(release));
         return hr;
     }
 
     HRESULT RemoveClient(const GUID* player) override {
-        IP2PClient* release = nullptr;
+        lt::ComPtr<IP2PClient> release;
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
             auto it = FindIt(player);
@@ -113,7 +112,7 @@ public:
             if ((*it)->dialled) Disconnect(**it, release);
             m_players.erase(it);
         }
-        ReleaseClients(release);
+        ReleaseClients(std::move(release));
         return S_OK;
     }
 
@@ -124,7 +123,7 @@ public:
     }
 
     HRESULT DisconnectClient(const GUID* player) override {
-        IP2PClient* release = nullptr;
+        lt::ComPtr<IP2PClient> release;
         HRESULT hr;
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -132,7 +131,7 @@ public:
             if (!p) return E_FAIL;
             hr = Disconnect(*p, release);
         }
-        ReleaseClients(release);
+        ReleaseClients(std::move(release));
         return hr;
     }
 
@@ -159,13 +158,13 @@ public:
     }
 
     HRESULT DisconnectAllClients() override {
-        IP2PClient* release = nullptr;
+        lt::ComPtr<IP2PClient> release;
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
             if (!m_client) return S_FALSE;
             for (auto& p : m_players) Disconnect(*p, release);
         }
-        ReleaseClients(release);
+        ReleaseClients(std::move(release));
         return S_OK;
     }
 
@@ -376,15 +375,15 @@ private:
 
     // Releases what the caller gave up and what notifications left behind,
     // without the lock; inside a notification they wait for the next caller.
-    void ReleaseClients(IP2PClient* release) {
-        std::vector<IP2PClient*> now;
+    void ReleaseClients(lt::ComPtr<IP2PClient> release) {
+        std::vector<lt::ComPtr<IP2PClient>> now;
         {
             std::lock_guard<std::recursive_mutex> hold(m_lock);
-            if (release) m_deferred.push_back(release);
+            if (release) m_deferred.push_back(std::move(release));
             if (NotifyDepth::t_depth > 0) return;
             now.swap(m_deferred);
         }
-        for (IP2PClient* c : now) c->Release();
+        now.clear();  // the releases, outside the lock
     }
 
     CPlayer* Find(const GUID* g) {
@@ -418,9 +417,9 @@ private:
             return S_FALSE;
         }
         if (!m_client) {
-            IP2PClient* c = nullptr;
-            if (HRESULT hr = CreateP2PClient(&c); LT_FAILED(hr)) return hr;
-            m_client = c;
+            lt::ComPtr<IP2PClient> c;
+            if (HRESULT hr = CreateP2PClient(c.Put()); LT_FAILED(hr)) return hr;
+            m_client = std::move(c);
             m_client->Advise(this);
         }
         uint32_t handle = 0;
@@ -435,7 +434,7 @@ private:
 
     // The disconnect step; the TCP client, when no player keeps it, is handed
     // out to be released once the lock is given up.
-    HRESULT Disconnect(CPlayer& p, IP2PClient*& release) {
+    HRESULT Disconnect(CPlayer& p, lt::ComPtr<IP2PClient>& release) {
         if (!m_client || !p.handle) return S_FALSE;
         p.sessionOpen = 0;
         p.loggedOn = 0;
@@ -446,8 +445,7 @@ private:
         if (std::none_of(m_players.begin(), m_players.end(), [](auto& q) { return q->dialled != 0; })) {
             ReleaseVncViewer();
             m_client->Advise(nullptr);
-            release = m_client;
-            m_client = nullptr;
+            release = std::move(m_client);
         }
         return S_OK;
     }
@@ -603,11 +601,13 @@ private:
         return S_OK;
     }
 
-    std::recursive_mutex m_lock;  // before the TCP client's locks
+    // Recursive: the watchers are told under it and may call the centre back
+    // (a disconnect then waits through NotifyDepth). Before the TCP client's locks.
+    std::recursive_mutex m_lock;
     std::vector<std::unique_ptr<CPlayer>> m_players;
     std::vector<IClientsCenterWatcher*> m_watchers;
-    IP2PClient* m_client = nullptr;
-    std::vector<IP2PClient*> m_deferred;  // given up inside a notification
+    lt::ComPtr<IP2PClient> m_client;
+    std::vector<lt::ComPtr<IP2PClient>> m_deferred;  // given up inside a notification
 };
 
 std::mutex g_centreLock;

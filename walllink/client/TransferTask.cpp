@@ -172,7 +172,7 @@ private:
         m_host->ReportProgress(m_start.handle, m_start.task, finished ? 1 : 0, fraction);
     }
     void Connect() {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        std::lock_guard<std::mutex> hold(m_lock);
         if (ChooseCurrent() < 0) return Report(true);
         m_socket.reset();
         ++m_serial;
@@ -180,7 +180,7 @@ private:
         m_socket->Connect(m_start.host, m_start.port);
     }
     void OnPause() {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        std::lock_guard<std::mutex> hold(m_lock);
         if (!m_socket) return;
         ++m_serial;
         m_socket->Close();
@@ -194,7 +194,9 @@ private:
     STransferTaskStart m_start;
     ITransferTaskHost* m_host;
     QObject m_context;  // lives on the task's thread
-    std::recursive_mutex m_lock;
+    // Plain: every holder runs on the task's thread from a queued call or a
+    // socket notification, and nothing it calls comes back in.
+    std::mutex m_lock;
     std::unique_ptr<CClientSocket> m_socket;
     uint64_t m_serial = 0;
     std::vector<std::unique_ptr<SFileTask>> m_files;
@@ -205,7 +207,7 @@ private:
 };
 
 void CThrdTask::Step(int step, uint64_t serial) {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<std::mutex> hold(m_lock);
     if (serial != m_serial) return;
     const bool open = m_socket && m_socket->IsOpen();
     switch (step) {
@@ -249,7 +251,7 @@ void CThrdTask::Step(int step, uint64_t serial) {
 }
 
 void CThrdTask::OnMessage(const uint8_t* payload, int32_t length) {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    std::lock_guard<std::mutex> hold(m_lock);
     if (length < 2) return;
     const uint8_t* body = payload + 2;
     const int32_t n = length - 2;

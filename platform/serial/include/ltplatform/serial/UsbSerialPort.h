@@ -65,7 +65,7 @@ private:
     bool ReadReports(uint8_t* buffer, int& length);
     void ResetChannel();
 
-    std::recursive_mutex m_lock;
+    std::mutex m_lock;  // one transfer or state change at a time; nothing under it takes it again
     std::unique_ptr<IUsbReportChannel> m_channel;
     int m_settleMs;
     uint8_t m_writeReport[kReportSize] = {};
