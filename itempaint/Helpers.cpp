@@ -18,11 +18,10 @@
 #include "ltplatform/media/MediaProbe.h"
 #include "ltplatform/profile/profile.h"
 #include "zk4common/HostPrompter.h"
+#include "zk4common/LanguageFile.h"
 
 namespace {
 
-std::mutex g_stateLock;
-QString g_languagePath;
 std::atomic<EnviInfoFun> g_enviInfo{nullptr};
 std::atomic<RegionRenderFactory> g_regionFactory{nullptr};
 // The minutes and second setters are kept for hosts that set those alone:
@@ -142,19 +141,14 @@ HRESULT IRGetVAInfo(SVAInfo* info, const QString& file) {
     }
 }
 
+// The renderers take their texts from the process's one language file.
 void SetItemPaintLanguagePath(const QString& path) {
-    std::lock_guard lock(g_stateLock);
-    g_languagePath = path;
+    SetLanguageFilePath(path);
 }
 
 QString GetLangString(const QString& key) {
-    QString path;
-    {
-        std::lock_guard lock(g_stateLock);
-        path = g_languagePath;
-    }
-    QString text =
-        lt::profile::GetString(QStringLiteral("String"), key, QStringLiteral("Not found"), 1000, path);
+    QString text = lt::profile::GetString(QStringLiteral("String"), key, QStringLiteral("Not found"), 1000,
+                                          GetLanguageFilePath());
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     return text;
 }

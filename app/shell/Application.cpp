@@ -7,18 +7,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 
-#include "LangText.h"
 #include "LoginDialogs.h"
 #include "MainDialog.h"
-#include "Messages.h"
 #include "SingleInstance.h"
 #include "StartupChecks.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/ui/LangText.h"
+#include "ltapp/ui/Messages.h"
+#include "ltapp/ui/ShellPrompter.h"
 #include "render/ID3D.h"
 #include "zk4common/HWParamRcvGeneral.h"
 #include "zk4common/HWParamReceiver.h"
@@ -26,31 +26,11 @@
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/ProductName.h"
 #include "zk4common/Zk4Config.h"
-#include "zk4controls/ProgressDlg.h"
 
 namespace lt::shell {
-namespace {
+using namespace lt::ui;
 
-// Library messages reach the user as the program's own message boxes, and
-// their long operations as the ready progress dialog over the active window.
-class ShellPrompter final : public IHostPrompter {
-public:
-    void ShowMessage(const QString& text) override { ShowShellMessage({QString(), text}); }
-    bool ChooseOne(const QString&, const QStringList&, QString&) override { return false; }
-    IProgressWatcher* OpenProgress(int32_t watchMask) override {
-        // The dialog turns its own thread's event loop: only on the
-        // interface thread of a widget application.
-        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-        if (!app || QThread::currentThread() != app->thread()) return nullptr;
-        IProgressDlg* dialog = nullptr;
-        if (LT_FAILED(CreateProcessDlg(&dialog, QApplication::activeWindow())) || !dialog) return nullptr;
-        dialog->SetWatchMask(watchMask);
-        return dialog;
-    }
-    void CloseProgress(IProgressWatcher* watcher) override {
-        DestroyProcessDlg(static_cast<IProgressDlg*>(watcher));
-    }
-};
+namespace {
 
 // Step 16: the chip-type names of the receiving-card parameters.
 void InitChipNames() {
@@ -98,8 +78,11 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     m_folder = GetModuleFolder();
     // 1. Crash reporting.
     StartCrashReporting();
+    // Zk4Common's slot and ItemPaint's own copy of the table sources both ask
+    // the user through the program's prompter.
     static ShellPrompter prompter;
     SetHostPrompter(&prompter);
+    SetItemPaintHostPrompter(&prompter);
     // 5. The log folder.
     if (!m_folder.isEmpty()) QDir().mkpath(m_folder + QStringLiteral("log"));
 
@@ -190,6 +173,7 @@ void CLUMENTIDEApp::ExitInstance() {
             stop(m_crashContext);
     }
     DropCurrentUser();
+    SetItemPaintHostPrompter(nullptr);
     SetHostPrompter(nullptr);
 }
 

@@ -9,11 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "LangText.h"
-#include "Messages.h"
+#include "ltapp/ui/LangText.h"
+#include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/GridCtrl.h"
 
 namespace lt::shell {
+using namespace lt::ui;
+
 namespace {
 
 const char* const kKindNameKeys[] = {"IDD261_ADMIN", "IDD261_USER", "IDD261_USERLIMITED"};

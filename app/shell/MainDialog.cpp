@@ -19,17 +19,17 @@
 #include <QVBoxLayout>
 
 #include "DaemonLink.h"
-#include "LangText.h"
 #include "LoginDialogs.h"
 #include "MainDialogPlayback.h"
 #include "MainMenu.h"
 #include "MainToolBars.h"
-#include "Messages.h"
 #include "ProjectPanes.h"
 #include "ScreenWnd.h"
 #include "SystemInhibit.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/ui/LangText.h"
+#include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "ltplatform/controlkit/ToolBar.h"
 #include "showmodel/PrjExports.h"
@@ -40,6 +40,8 @@
 Q_LOGGING_CATEGORY(lcShellWindow, "lt.shell.window", QtWarningMsg)
 
 namespace lt::shell {
+using namespace lt::ui;
+
 namespace {
 
 QString RecoveryFile() {
@@ -229,8 +231,8 @@ void CMainDialog::OnInitDialog() {
     // 26. A run that ends abnormally leaves this on.
     m_config.SetIsExitOnException(1);
     QFile::remove(RecoveryFile());
-    // 27. The item renderers' texts.
-    SetItemPaintLanguagePath(LanguageFilePath());
+    // 27. The item renderers' texts: they read the process's language file,
+    // which the language choice at start-up set.
     {
         SWeatherSettings weather;
         for (int32_t i = 0; i < 3; ++i) weather.baseUrl[i] = m_config.GetWeatherBaseUrl(i);

@@ -5,11 +5,12 @@
 #include "DaemonLink.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
-#include "Messages.h"
 #include "ScreenWnd.h"
+#include "ltapp/ui/Messages.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace lt::shell {
+using namespace lt::ui;
 
 void CMainDialog::InitPlayback() {
     m_playbackControl = std::make_unique<CPlaybackControl>(m_config, this, m_options.direct3dUsable);

@@ -5,13 +5,13 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "LangText.h"
 #include "MainDialog.h"
-#include "Messages.h"
 #include "ProjectPanes.h"
 #include "ScreenGeometry.h"
 #include "ScreenWnd.h"
 #include "UserFile.h"
+#include "ltapp/ui/LangText.h"
+#include "ltapp/ui/Messages.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/ModuleFolder.h"
@@ -19,6 +19,8 @@
 #include "zk4common/Zk4Config.h"
 
 namespace lt::shell {
+using namespace lt::ui;
+
 namespace {
 
 constexpr HRESULT kScreenWndCreateFailed = static_cast<HRESULT>(0xE0830400);

@@ -4,9 +4,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "LangText.h"
+#include "ltapp/ui/LangText.h"
 
 namespace lt::shell {
+using namespace lt::ui;
 
 const int kControlMenuEditCommands[7] = {32934, 33282, 33247, 33248, 33246, 33252, 33271};
 const int kSettingsMenuEditCommands[4] = {33128, 33100, 33106, 33108};

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "LangText.h"
+#include "ltapp/ui/LangText.h"
 #include "ltplatform/controlkit/ToolBar.h"
 
 namespace lt::shell {
+using namespace lt::ui;
+
 namespace {
 
 QImage Picture(QWidget* w, QStyle::StandardPixmap p) {

@@ -3,10 +3,12 @@
 #include <QFormLayout>
 #include <QLabel>
 
-#include "LangText.h"
 #include "lt/unknown.h"
+#include "ltapp/ui/LangText.h"
 
 namespace lt::shell {
+using namespace lt::ui;
+
 namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;

@@ -13,11 +13,13 @@
 #include <QThread>
 #include <vector>
 
-#include "LangText.h"
+#include "ltapp/ui/LangText.h"
 #include "ltplatform/protect/protect.h"
 #include "zk4controls/ProgressDlg.h"
 
 namespace lt::shell {
+using namespace lt::ui;
+
 namespace {
 
 constexpr int64_t kGiB = int64_t(1) << 30;

@@ -11,6 +11,7 @@
 #include <QtGui/QImage>
 
 #include "itempaint/ItemPaint.h"
+#include "zk4common/LanguageFile.h"
 
 // fontconfig keeps its configuration for the life of the process once the
 // painter has looked up its font; that memory is the library's.
@@ -86,9 +87,17 @@ TEST_F(Helpers, LanguageTexts) {
     ini.write("[String]\nTWO=a\\nb\nONE=plain\n");
     ini.close();
     SetItemPaintLanguagePath(Path("lang.ini"));
+    EXPECT_EQ(GetLanguageFilePath(), Path("lang.ini")) << "the process's one path, no copy of its own";
     EXPECT_EQ(GetLangString(QStringLiteral("missing")), QStringLiteral("Not found"));
     EXPECT_EQ(GetLangString(QStringLiteral("TWO")), QStringLiteral("a\nb"));
     EXPECT_EQ(GetLangString(QStringLiteral("one")), QStringLiteral("plain"));
+    // The main program's language choice sets that path: the renderers follow it.
+    QFile other(Path("other.ini"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[String]\nONE=chosen\n");
+    other.close();
+    SetLanguageFilePath(Path("other.ini"));
+    EXPECT_EQ(GetLangString(QStringLiteral("one")), QStringLiteral("chosen"));
     SetItemPaintLanguagePath(QString());
 }
 

@@ -10,10 +10,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "LangText.h"
-#include "Messages.h"
+#include "ltapp/ui/LangText.h"
+#include "ltapp/ui/Messages.h"
 
 namespace lt::shell::test {
+using namespace lt::ui;
 
 // Never destroyed: what Qt keeps process-wide stays reachable for the leak
 // checker.

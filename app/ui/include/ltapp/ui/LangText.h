@@ -1,9 +1,11 @@
 // User texts: the language chosen at start-up, the lookup of one text by key
 // and the translation of a dialog from keys made of its numbers.
 //
-// The language index and file path are written once by SelectLanguage before
-// any other thread exists and only read afterwards, so lookups are safe on any
-// thread. The file is read at every lookup: an edited file is seen at once.
+// SelectLanguage is the one place that chooses the process's language file:
+// it sets the path Zk4Common holds (zk4common/LanguageFile.h), which every
+// library reads, ItemPaint's renderers included. It runs once before any
+// other thread exists, so lookups are safe on any thread. The file is read at
+// every lookup: an edited file is seen at once.
 #pragma once
 
 #include <QString>
@@ -11,11 +13,9 @@
 
 #include "zk4controls/Translation.h"
 
-class QMenu;
-class QMenuBar;
 class QWidget;
 
-namespace lt::shell {
+namespace lt::ui {
 
 struct LanguageEntry {
     int32_t index;
@@ -32,13 +32,14 @@ uint32_t LcidFromLocaleName(const QString& localeName);
 // The language a locale identifier stands for under "Auto".
 QString LanguageOfLcid(uint32_t lcid);
 
-// Sets the language index and file path: the preferred name, else the
+// Sets the language index and the process's language file: the preferred name, else the
 // settings' language (passed by the caller), "Auto" through the locale, an
 // unknown name as English; a missing file falls back to Multi_eng.ini with
 // index 3, keeping the name. Answers the language name.
 QString SelectLanguage(const QString& preferred, const QString& settingsLanguage, const QString& localeName);
 
 int32_t LanguageIndex();
+// The process's language file (GetLanguageFilePath).
 QString LanguageFilePath();
 
 // Value of key in section "String" of the language file; "Not found" when
@@ -61,4 +62,4 @@ CTranslate& Translator();
 void SetControlId(QWidget* child, int id);
 int ControlId(const QWidget* child);
 
-}  // namespace lt::shell
+}  // namespace lt::ui

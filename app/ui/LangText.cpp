@@ -1,12 +1,13 @@
-#include "LangText.h"
+#include "ltapp/ui/LangText.h"
 
 #include <QFileInfo>
 #include <QWidget>
 
 #include "ltplatform/profile/profile.h"
+#include "zk4common/LanguageFile.h"
 #include "zk4common/ModuleFolder.h"
 
-namespace lt::shell {
+namespace lt::ui {
 namespace {
 
 constexpr LanguageEntry kLanguages[] = {
@@ -37,7 +38,6 @@ constexpr LocaleId kLocales[] = {
 };
 
 int32_t g_languageIndex = kEnglish.index;
-QString g_languagePath;
 
 constexpr int kTextChars = 1000;
 
@@ -110,7 +110,7 @@ QString SelectLanguage(const QString& preferred, const QString& settingsLanguage
         path = FindShippedFile(QStringLiteral("Language/") + QLatin1String(kEnglish.file));
     }
     g_languageIndex = entry->index;
-    g_languagePath = path;
+    SetLanguageFilePath(path);
     return name;
 }
 
@@ -118,12 +118,12 @@ int32_t LanguageIndex() {
     return g_languageIndex;
 }
 QString LanguageFilePath() {
-    return g_languagePath;
+    return GetLanguageFilePath();
 }
 
 QString LoadLangString(const QString& key) {
     QString text = lt::profile::GetString(QStringLiteral("String"), key, QStringLiteral("Not found"),
-                                          kTextChars + 1, g_languagePath);
+                                          kTextChars + 1, GetLanguageFilePath());
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     return text;
 }
@@ -137,9 +137,9 @@ int ControlId(const QWidget* child) {
 
 void CTranslate::TranslateWindow(QWidget* window, int dialogId) {
     if (!window) return;
+    const QString path = GetLanguageFilePath();
     auto lookup = [&](const QString& key) {
-        return lt::profile::GetString(QStringLiteral("String"), key, QString(), kTextChars + 1,
-                                      g_languagePath);
+        return lt::profile::GetString(QStringLiteral("String"), key, QString(), kTextChars + 1, path);
     };
     const QString title = lookup(QStringLiteral("IDD%1_Title").arg(dialogId));
     if (!title.isEmpty()) window->setWindowTitle(title);
@@ -161,4 +161,4 @@ CTranslate& Translator() {
     return translator;
 }
 
-}  // namespace lt::shell
+}  // namespace lt::ui

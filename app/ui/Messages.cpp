@@ -1,12 +1,12 @@
-#include "Messages.h"
+#include "ltapp/ui/Messages.h"
 
 #include <QLoggingCategory>
 
-#include "LangText.h"
+#include "ltapp/ui/LangText.h"
 
 Q_LOGGING_CATEGORY(lcShellMessage, "lt.shell.message", QtWarningMsg)
 
-namespace lt::shell {
+namespace lt::ui {
 namespace {
 MessageSink& Sink() {
     static MessageSink sink;
@@ -32,4 +32,4 @@ QMessageBox::StandardButton MessageByKey(const QString& key, QMessageBox::Icon i
     return ShowShellMessage({key, before + LoadLangString(key) + after, icon, buttons});
 }
 
-}  // namespace lt::shell
+}  // namespace lt::ui

@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-namespace lt::shell {
+namespace lt::ui {
 
 struct ShellMessage {
     QString key;   // language key of the text ("" for a literal text)
@@ -30,4 +30,4 @@ QMessageBox::StandardButton MessageByKey(const QString& key, QMessageBox::Icon i
 using MessageSink = std::function<QMessageBox::StandardButton(const ShellMessage&)>;
 void SetMessageSink(MessageSink sink);
 
-}  // namespace lt::shell
+}  // namespace lt::ui
