@@ -173,13 +173,21 @@ public:
     // Waits for the drawing before fence, copies s of texture into d of the
     // window (wh rows high; the texture is top-down, the window bottom-up)
     // and returns once the texture has been read; the swap follows on this
-    // window's thread, so the device draws the next frame meanwhile.
-    HRESULT Present(GLuint texture, const RECT& s, const RECT& d, int wh, GLsync fence) {
+    // window's thread, so the device draws the next frame meanwhile. The
+    // fence is deleted here unless *kept says the caller must (no context).
+    HRESULT Present(GLuint texture, const RECT& s, const RECT& d, int wh, GLsync fence, bool* kept) {
         HRESULT hr = S_OK;
+        *kept = true;
         m_ctx.Run([&] {
-            if (!m_ctx.Current() || !m_window->isExposed()) return;
+            if (!m_ctx.Current()) return;
             auto* gl = m_ctx.Gl();
+            *kept = false;
+            if (!m_window->isExposed()) {
+                gl->glDeleteSync(fence);
+                return;
+            }
             gl->glClientWaitSync(fence, 0, GLuint64(5) * 1000 * 1000 * 1000);
+            gl->glDeleteSync(fence);
             if (!m_fbo) gl->glGenFramebuffers(1, &m_fbo);
             gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
             // Attached again each time: the new contents are seen after a bind.
@@ -624,14 +632,18 @@ public:
         const int ww = int(window->width() * dpr), wh = int(window->height() * dpr);
         const RECT s = src ? *src : RECT{0, 0, int32_t(t->width), int32_t(t->height)};
         const RECT d = dst ? *dst : RECT{0, 0, ww, wh};
-        GLsync fence = nullptr;
+        HRESULT hr = E_FAIL;
+        // One job: the window's thread copies while this one waits, so a
+        // present costs the caller a single hand-over.
         m_core->ctx.Run([&] {
-            fence = m_core->ctx.Gl()->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-            m_core->ctx.Gl()->glFlush();
+            auto* gl = m_core->ctx.Gl();
+            GLsync fence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            gl->glFlush();
+            if (!fence) return;
+            bool kept = false;
+            hr = presenter->Present(t->texture, s, d, wh, fence, &kept);
+            if (kept) gl->glDeleteSync(fence);
         });
-        if (!fence) return E_FAIL;
-        const HRESULT hr = presenter->Present(t->texture, s, d, wh, fence);
-        m_core->ctx.Run([&] { m_core->ctx.Gl()->glDeleteSync(fence); });
         return hr;
     }
     HRESULT GetBackBuffer(uint32_t index, IGfxSurface** surface) override {
