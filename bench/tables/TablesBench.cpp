@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "ltplatform/odbc/Odbc.h"
 #include "zk4common/DBSource.h"
@@ -131,26 +133,31 @@ void BM_AllDataToStringArray(benchmark::State& st) {
 }
 BENCHMARK(BM_AllDataToStringArray)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// A page draw reads its current table cell by cell; the peer is one read of
-// the whole query into texts on the same connection.
+// A page draw opens its current table, reads it cell by cell and closes it;
+// the peer is one read of the whole query into texts on the same connection.
 void BM_PageCellReads(benchmark::State& st) {
     if (!Db().ok) {
         st.SkipWithError("libsqliteodbc not installed or the database could not be made");
         return;
     }
     CDatabaseExtend db;
-    if (db.OpenDatabase(DB_CONNECT_STRING, QString::fromStdString(Db().connect)) != 1 ||
-        LT_FAILED(db.OpenCurTableFromDB(QString::fromLatin1(kPageQuery)))) {
+    if (db.OpenDatabase(DB_CONNECT_STRING, QString::fromStdString(Db().connect)) != 1) {
         st.SkipWithError("cannot open");
         return;
     }
     double cells = 0, whole = 0;
+    std::vector<double> ratios;
     for (auto _ : st) {
         QString text;
         const auto start = std::chrono::steady_clock::now();
+        if (LT_FAILED(db.OpenCurTableFromDB(QString::fromLatin1(kPageQuery)))) {
+            st.SkipWithError("cannot open the table");
+            return;
+        }
         for (int r = 0; r < kPageRows; ++r)
             for (int c = 0; c < kPageColumns; ++c) db.GetCellDataFromCurTable(text, r, c);
-        cells += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        db.CloseCurTable();
+        const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (text != QStringLiteral("i100")) {
             st.SkipWithError("wrong last cell");
             return;
@@ -160,16 +167,24 @@ void BM_PageCellReads(benchmark::State& st) {
         int records = 0, columns = 0;
         const auto peer = std::chrono::steady_clock::now();
         db.GetAllDataToStringArray(QString::fromLatin1(kPageQuery), values, records, columns);
-        whole += std::chrono::duration<double>(std::chrono::steady_clock::now() - peer).count();
+        const double theirs = std::chrono::duration<double>(std::chrono::steady_clock::now() - peer).count();
+        ratios.push_back(ours / theirs);
+        cells += ours;
+        whole += theirs;
         if (records != kPageRows || columns != kPageColumns) {
             st.SkipWithError("wrong counts");
             return;
         }
         st.ResumeTiming();
     }
-    st.counters["ratio_to_all_data"] = cells / whole;
+    // Each round is a fraction of a millisecond: the median of the rounds'
+    // ratios stands, with the mean times beside it.
+    std::sort(ratios.begin(), ratios.end());
+    st.counters["ratio_to_all_data"] = ratios[ratios.size() / 2];
+    st.counters["page_ms"] = cells / double(ratios.size()) * 1e3;
+    st.counters["all_data_ms"] = whole / double(ratios.size()) * 1e3;
 }
-BENCHMARK(BM_PageCellReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PageCellReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(51);
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "lt/endian.h"
 #include "ltplatform/clock/Clock.h"
@@ -517,39 +519,76 @@ QString CDatabaseExtend::GetDataFromTableCell(const QString& sql, const QString&
     return QString();
 }
 
+// The cell texts of the current table's row sets as they were fetched, so a
+// page draw asking for its cells one by one walks the result once, in order.
+struct DBCurTableRows {
+    int columns = 0;
+    size_t rows = 0;
+    bool ended = false;   // the last row set is in
+    bool failed = false;  // a fetch failed: rows past those kept are not known
+    std::vector<char> bytes;
+    std::vector<std::pair<uint32_t, uint32_t>> cells;  // offset and length, row by row
+
+    void Keep(const lt::odbc::RowSet& set) {
+        for (size_t r = 0; r < set.RowsFetched(); ++r) {
+            const bool valid = set.Status(r) == lt::odbc::RowStatus::Valid;
+            for (int c = 0; c < columns; ++c) {
+                const char* v = valid && !set.IsNull(c, r) ? set.Value(c, r) : "";
+                const size_t n = strlen(v);
+                cells.emplace_back(uint32_t(bytes.size()), uint32_t(n));
+                bytes.insert(bytes.end(), v, v + n);
+            }
+        }
+        rows += set.RowsFetched();
+    }
+
+    // Fetches forward until row is kept; false when a fetch failed first.
+    bool Reach(lt::odbc::RowSet& set, size_t row) {
+        while (row >= rows && !ended) {
+            if (failed || LT_FAILED(set.MoveNext())) {
+                failed = true;
+                return false;
+            }
+            if (set.IsEof())
+                ended = true;
+            else
+                Keep(set);
+        }
+        return true;
+    }
+};
+
 HRESULT CDatabaseExtend::OpenCurTableFromDB(const QString& sql, const QString&) {
     CloseCurTable();
     m_pCurTable = std::make_unique<lt::odbc::RowSet>(*m_connection, m_rowSetSize);
-    return LT_SUCCEEDED(m_pCurTable->Open(ToAnsi(sql))) ? S_OK : lt::E_DBSQLSERVER;
+    if (LT_FAILED(m_pCurTable->Open(ToAnsi(sql)))) return lt::E_DBSQLSERVER;
+    m_curRows = std::make_unique<DBCurTableRows>();
+    m_curRows->columns = m_pCurTable->ColumnCount();
+    m_curRows->ended = m_pCurTable->IsEof();
+    m_curRows->Keep(*m_pCurTable);
+    return S_OK;
 }
 
 void CDatabaseExtend::CloseCurTable() {
+    m_curRows.reset();
     m_pCurTable.reset();
 }
 
 int CDatabaseExtend::GetRecordNum() {
-    if (!m_pCurTable || !m_pCurTable->IsOpen()) return 0;
-    if (LT_FAILED(m_pCurTable->MoveFirst())) return 0;
-    int n = 0;
-    while (!m_pCurTable->IsEof()) {
-        n += int(m_pCurTable->RowsFetched());
-        if (LT_FAILED(m_pCurTable->MoveNext())) break;
-    }
-    return n;
+    if (!m_curRows || !m_pCurTable->IsOpen()) return 0;
+    m_curRows->Reach(*m_pCurTable, SIZE_MAX - 1);
+    return int(m_curRows->rows);
 }
 
 int CDatabaseExtend::GetCellDataFromCurTable(QString& text, int row, int column) {
     text.clear();
-    if (!m_pCurTable || !m_pCurTable->IsOpen()) return 0;
-    if (LT_FAILED(m_pCurTable->MoveFirst())) return 0;
-    if (m_pCurTable->IsEof()) return 0;
+    if (!m_curRows || !m_pCurTable->IsOpen()) return 0;
+    DBCurTableRows& t = *m_curRows;
+    if (t.rows == 0 && t.ended) return 0;
     if (row < 0) return 1;
-    size_t left = size_t(row);
-    while (left >= m_pCurTable->RowsFetched()) {
-        left -= m_pCurTable->RowsFetched();
-        if (LT_FAILED(m_pCurTable->MoveNext())) return 0;
-        if (m_pCurTable->IsEof()) return 1;
-    }
-    text = CellText(*m_pCurTable, column, left, false);
+    if (!t.Reach(*m_pCurTable, size_t(row))) return 0;
+    if (size_t(row) >= t.rows || column < 0 || column >= t.columns) return 1;
+    const auto [at, n] = t.cells[size_t(row) * size_t(t.columns) + size_t(column)];
+    text = FromAnsi(t.bytes.data() + at, n);
     return 1;
 }

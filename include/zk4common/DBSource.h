@@ -93,6 +93,7 @@ namespace lt::odbc {
 class Connection;
 class RowSet;
 }  // namespace lt::odbc
+struct DBCurTableRows;
 
 class ZK4COMMON_EXPORT CDatabaseExtend : public IDBQuery {
 public:
@@ -161,6 +162,8 @@ private:
     QString m_strOpenArg;
     std::unique_ptr<lt::odbc::Connection> m_connection;
     std::unique_ptr<lt::odbc::RowSet> m_pCurTable;
+    // The current table's rows read so far, each row set fetched once.
+    std::unique_ptr<DBCurTableRows> m_curRows;
     int32_t m_bReconnectArmed = 0;
     uint32_t m_dwLastReconnectTick = 0;
     size_t m_rowSetSize = 64;

@@ -214,6 +214,32 @@ TEST_F(Sqlite, CurrentTableCellsFieldsAndTableNames) {
     EXPECT_EQ(copy->GetDataFromTableCell("", "prices", 0, 0), "tea");
 }
 
+// A page asks for its cells one by one, forward and back, across row sets,
+// without counting the records first.
+TEST_F(Sqlite, CurrentTableCellsAcrossRowSetsInAnyOrder) {
+    lt::odbc::Connection c;
+    ASSERT_EQ(c.Open(m_connect), S_OK);
+    Exec(c, "insert into prices values ('rice', 3, 'bag'), ('salt', 1, null), ('oil', 9, 'can')");
+    m_db.SetRowSetSize(2);
+    ASSERT_EQ(m_db.OpenCurTableFromDB("select * from prices order by rowid"), S_OK);
+    const struct {
+        int row, column;
+        const char* text;
+    } cells[] = {{0, 0, "tea"}, {3, 2, ""}, {2, 2, "bag"}, {4, 1, "9"}, {1, 0, "milk"},
+                 {5, 0, ""},    {9, 1, ""}, {4, 3, ""},    {4, -1, ""}, {-1, 0, ""}};
+    for (const auto& cell : cells) {
+        QString text = "x";
+        EXPECT_EQ(m_db.GetCellDataFromCurTable(text, cell.row, cell.column), 1)
+            << cell.row << "," << cell.column;
+        EXPECT_EQ(text, cell.text) << cell.row << "," << cell.column;
+    }
+    EXPECT_EQ(m_db.GetRecordNum(), 5);
+    ASSERT_EQ(m_db.OpenCurTableFromDB("select * from prices where price > 100"), S_OK);
+    QString text;
+    EXPECT_EQ(m_db.GetCellDataFromCurTable(text, 0, 0), 0) << "an empty result answers no cell";
+    EXPECT_EQ(m_db.GetRecordNum(), 0);
+}
+
 TEST_F(Sqlite, ForwardOnlyResultsGoBackToTheirFirstRowSetByRunningAgain) {
     lt::odbc::Connection c;
     ASSERT_EQ(c.Open(m_connect), S_OK);
