@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "lt/endian.h"
 
@@ -21,8 +22,14 @@ namespace {
 
 // Bytes taken per read notification when no large payload is being filled.
 constexpr size_t kReadChunk = 64 * 1024;
-// Frames handed to one sendmsg, so small frames do not cost a call each.
+// Small frames are held until this many frames or bytes are queued (or the
+// event loop turns), so they do not cost a send call each.
+constexpr int kBatchFrames = 64;
+constexpr size_t kBatchBytes = 64 * 1024;
+// Blocks of small frames; blocks handed to one sendmsg.
+constexpr size_t kBlockBytes = 64 * 1024;
 constexpr int kMaxIov = 64;
+constexpr size_t kMaxSpare = 4;
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -35,7 +42,10 @@ CBaseSocket::CBaseSocket() : m_context(std::make_unique<QObject>()) {}
 
 CBaseSocket::~CBaseSocket() {
     StopWatching();
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0) {
+        if (CanSendNow()) SendPending();
+        ::close(m_fd);
+    }
 }
 
 void CBaseSocket::Post(std::function<void()> call) {
@@ -131,13 +141,14 @@ void CBaseSocket::ConnectDone() {
 
 void CBaseSocket::Close() {
     if (m_fd < 0) return;
+    // Held frames were as good as sent to the caller.
+    if (CanSendNow()) SendPending();
     StopWatching();
     ::close(m_fd);
     m_fd = -1;
     m_mode = Mode::None;
-    m_pending.clear();
-    m_pendingOffset = 0;
-    m_unsent = 0;
+    ClearPending();
+    m_waitingToSend = false;
     ResetReceive();
     ++m_closeSerial;
 }
@@ -273,10 +284,28 @@ bool CBaseSocket::Consume(const uint8_t* data, size_t n) {
     return true;
 }
 
+// The common case, kept small: a small frame joining those held in the
+// newest block, with a flush already posted and the batch not yet full.
+inline bool CBaseSocket::Hold(const uint8_t* head, size_t headLength, const void* data, int32_t length) {
+    const size_t n = headLength + size_t(length);
+    if (length < 0 || !m_back || !m_flushPosted || !CanSendNow() || m_heldFrames + 1 >= kBatchFrames ||
+        m_unsent + int64_t(n) >= int64_t(kBatchBytes) || m_back->capacity - m_back->size < n ||
+        (length > 0 && !data))
+        return false;
+    uint8_t* to = m_back->data.get() + m_back->size;
+    std::memcpy(to, head, headLength);
+    std::memcpy(to + headLength, data, size_t(length));
+    m_back->size += n;
+    m_unsent += int64_t(n);
+    ++m_heldFrames;
+    return true;
+}
+
 HRESULT CBaseSocket::SendFrame(const void* payload, int32_t length) {
     uint8_t head[4];
     if (length < 0) return E_FAIL;
     lt::WriteLE32(head, uint32_t(length));
+    if (Hold(head, sizeof head, payload, length)) return S_OK;
     return Queue(head, sizeof head, payload, length);
 }
 
@@ -285,36 +314,126 @@ HRESULT CBaseSocket::SendTyped(uint16_t type, const void* body, int32_t length) 
     if (length < 0 || length > kMaxFrameLength - 2) return E_FAIL;
     lt::WriteLE32(head, uint32_t(length + 2));
     lt::WriteLE16(head + 4, type);
+    if (Hold(head, sizeof head, body, length)) return S_OK;
     return Queue(head, sizeof head, body, length);
+}
+
+void CBaseSocket::WaitToSend(bool wait) {
+    m_waitingToSend = wait;
+    if (m_writeNotifier) m_writeNotifier->setEnabled(wait);
+}
+
+bool CBaseSocket::Append(const uint8_t* head, size_t headLength, const void* data, size_t length) {
+    const size_t n = headLength + length;
+    if (!m_back || m_back->capacity - m_back->size < n) {
+        Block b;
+        if (n <= kBlockBytes && !m_spare.empty()) {
+            b = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else {
+            b.capacity = std::max(n, kBlockBytes);
+            b.data.reset(new (std::nothrow) uint8_t[b.capacity]);
+            if (!b.data) return false;
+        }
+        b.size = 0;
+        m_pending.push_back(std::move(b));
+        m_back = &m_pending.back();
+    }
+    uint8_t* to = m_back->data.get() + m_back->size;
+    std::memcpy(to, head, headLength);
+    if (length) std::memcpy(to + headLength, data, length);
+    m_back->size += n;
+    m_unsent += int64_t(n);
+    return true;
+}
+
+void CBaseSocket::ClearPending() {
+    m_pending.clear();
+    m_back = nullptr;
+    m_pendingOffset = 0;
+    m_unsent = 0;
+    m_heldFrames = 0;
 }
 
 HRESULT CBaseSocket::Queue(const uint8_t* head, size_t headLength, const void* data, int32_t length) {
     const int64_t frameLength = int64_t(lt::ReadLE32(head));
     if (length < 0 || frameLength > kMaxFrameLength || (length > 0 && !data)) return E_FAIL;
     if (m_fd < 0) return E_FAIL;
-    std::vector<uint8_t> frame;
-    try {
-        frame.resize(headLength + size_t(length));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    const size_t n = headLength + size_t(length);
+    if (CanSendNow() && n >= kBatchBytes) {
+        // A large frame goes out from the caller's buffer; only what the
+        // network does not take now is copied.
+        if (!m_pending.empty() && !Flush()) return E_FAIL;
+        if (m_pending.empty()) {
+            const auto* body = static_cast<const uint8_t*>(data);
+            size_t sent = 0;
+            while (sent < n) {
+                iovec part[2];
+                size_t count = 0;
+                if (sent < headLength) part[count++] = {const_cast<uint8_t*>(head) + sent, headLength - sent};
+                const size_t skip = sent > headLength ? sent - headLength : 0;
+                part[count++] = {const_cast<uint8_t*>(body) + skip, size_t(length) - skip};
+                msghdr msg{};
+                msg.msg_iov = part;
+                msg.msg_iovlen = count;
+                const ssize_t k = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (k < 0) {
+                    if (errno == EINTR) continue;
+                    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+                    Close();
+                    return E_FAIL;
+                }
+                sent += size_t(k);
+            }
+            if (sent == n) return S_OK;
+            const size_t headSent = std::min(sent, headLength), bodySent = sent - headSent;
+            if (!Append(head + headSent, headLength - headSent, body + bodySent, size_t(length) - bodySent))
+                return E_OUTOFMEMORY;
+            WaitToSend(true);
+            return S_OK;
+        }
     }
-    std::memcpy(frame.data(), head, headLength);
-    if (length) std::memcpy(frame.data() + headLength, data, size_t(length));
-    m_unsent += int64_t(frame.size());
-    m_pending.push_back(std::move(frame));
+    if (!Append(head, headLength, data, size_t(length))) return E_OUTOFMEMORY;
+    ++m_heldFrames;
     // While the network is full the send-ready notification takes it from here.
-    if (m_mode != Mode::Open || (m_writeNotifier && m_writeNotifier->isEnabled())) return S_OK;
-    return Flush() ? S_OK : E_FAIL;
+    if (!CanSendNow()) return S_OK;
+    if (m_heldFrames >= kBatchFrames || m_unsent >= int64_t(kBatchBytes)) return Flush() ? S_OK : E_FAIL;
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        Post([this] {
+            m_flushPosted = false;
+            if (m_fd >= 0 && CanSendNow()) Flush();
+        });
+    }
+    return S_OK;
 }
 
-bool CBaseSocket::Flush() {
+void CBaseSocket::Taken(size_t taken) {
+    m_unsent -= int64_t(taken);
+    while (taken > 0) {
+        Block& front = m_pending.front();
+        const size_t left = front.size - m_pendingOffset;
+        if (taken < left) {
+            m_pendingOffset += taken;
+            return;
+        }
+        taken -= left;
+        if (&front == m_back) m_back = nullptr;
+        if (front.capacity == kBlockBytes && m_spare.size() < kMaxSpare) m_spare.push_back(std::move(front));
+        m_pending.pop_front();
+        m_pendingOffset = 0;
+    }
+}
+
+int CBaseSocket::SendPending() {
+    m_heldFrames = 0;
     while (!m_pending.empty()) {
         iovec iov[kMaxIov];
         int count = 0;
         for (auto it = m_pending.begin(); it != m_pending.end() && count < kMaxIov; ++it, ++count) {
             const size_t skip = count == 0 ? m_pendingOffset : 0;
-            iov[count].iov_base = it->data() + skip;
-            iov[count].iov_len = it->size() - skip;
+            iov[count].iov_base = it->data.get() + skip;
+            iov[count].iov_len = it->size - skip;
         }
         msghdr msg{};
         msg.msg_iov = iov;
@@ -322,27 +441,25 @@ bool CBaseSocket::Flush() {
         const ssize_t k = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (k < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (m_writeNotifier) m_writeNotifier->setEnabled(true);
-                return true;
-            }
-            Close();
-            return false;
+            return errno == EWOULDBLOCK ? EAGAIN : errno;
         }
-        m_unsent -= k;
-        size_t taken = size_t(k);
-        while (taken > 0) {
-            const size_t left = m_pending.front().size() - m_pendingOffset;
-            if (taken < left) {
-                m_pendingOffset += taken;
-                break;
-            }
-            taken -= left;
-            m_pending.pop_front();
-            m_pendingOffset = 0;
-        }
+        Taken(size_t(k));
     }
-    if (m_writeNotifier) m_writeNotifier->setEnabled(false);
+    return 0;
+}
+
+bool CBaseSocket::Flush() {
+    const int error = SendPending();
+    if (error == EAGAIN) {
+        WaitToSend(true);
+        return true;
+    }
+    if (error) {
+        ClearPending();
+        Close();
+        return false;
+    }
+    WaitToSend(false);
     return true;
 }
 

@@ -8,7 +8,9 @@
 //
 // Sends queue whole frames; the network takes them in order, never
 // interleaved, and what it cannot take now follows on the send-ready
-// notification. UnsentCount() is the backlog senders throttle on.
+// notification. Small frames are held and go out together, up to 64 frames
+// or 64 KiB a call, when either fills or when the event loop next turns.
+// UnsentCount() is the backlog senders throttle on.
 #pragma once
 
 #include <QString>
@@ -47,8 +49,9 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
-    // Closes the handle; queued bytes are not sent, the frame being received
-    // is dropped. Nothing on a closed socket.
+    // Closes the handle; frames held for coalescing go out first as far as
+    // the network takes them at once, a backlog the network refused is not
+    // sent, the frame being received is dropped. Nothing on a closed socket.
     virtual void Close();
 
     // One complete payload, valid during the call only.
@@ -86,6 +89,16 @@ private:
     void ConnectDone();
     void Post(std::function<void()> call);
     HRESULT Queue(const uint8_t* head, size_t headLength, const void* data, int32_t length);
+    bool Hold(const uint8_t* head, size_t headLength, const void* data, int32_t length);
+    bool Append(const uint8_t* head, size_t headLength, const void* data, size_t length);
+    void ClearPending();
+    // Open, and the network took all it was given: a send may go out now.
+    bool CanSendNow() const { return m_mode == Mode::Open && !m_waitingToSend; }
+    void WaitToSend(bool wait);
+    // Sends queued bytes until none are left (0), the network is full
+    // (EAGAIN) or the send fails (its errno).
+    int SendPending();
+    void Taken(size_t bytes);
     // false when a send error closed the socket.
     bool Flush();
     // Takes bytes into frames, delivering each complete one in order; false
@@ -104,9 +117,21 @@ private:
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
 
-    std::deque<std::vector<uint8_t>> m_pending;  // whole frames, oldest first
-    size_t m_pendingOffset = 0;                  // bytes of the oldest already sent
+    // Queued bytes in blocks, oldest first: small frames share a block, a
+    // large one has its own; blocks go back to m_spare once sent.
+    struct Block {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    std::deque<Block> m_pending;
+    Block* m_back = nullptr;  // the newest block, where small frames go
+    std::vector<Block> m_spare;
+    size_t m_pendingOffset = 0;  // bytes of the oldest block already sent
     int64_t m_unsent = 0;
+    int m_heldFrames = 0;  // queued since the last send
+    bool m_flushPosted = false;
+    bool m_waitingToSend = false;  // for the send-ready notification
 
     uint8_t m_header[4] = {};
     size_t m_headerBytes = 0;

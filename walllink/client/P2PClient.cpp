@@ -32,12 +32,15 @@ public:
     const QString& Host() const { return m_host; }
     uint16_t Port() const { return m_port; }
 
+    // One posted send takes every frame queued by then.
     void Enqueue(std::vector<uint8_t> payload) {
+        bool first;
         {
             std::lock_guard<std::mutex> hold(m_queueLock);
+            first = m_queue.empty();
             m_queue.push_back(std::move(payload));
         }
-        Post([this] { SendOne(); });
+        if (first) Post([this] { SendQueued(); });
     }
     void PostDial() {
         Post([this] { Dial(); });
@@ -65,7 +68,7 @@ private:
         QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
     }
     void Dial();
-    void SendOne();
+    void SendQueued();
     void Report(int32_t code, int32_t length = 0, const void* data = nullptr);
     void ReportText(const QString& text);
 
@@ -295,19 +298,15 @@ void CThrdClient::Dial() {
     m_socket->Connect(m_host, m_port);
 }
 
-void CThrdClient::SendOne() {
-    if (!m_socket || !m_socket->IsOpen()) return;
-    std::vector<uint8_t> frame;
-    bool more;
+void CThrdClient::SendQueued() {
+    std::deque<std::vector<uint8_t>> frames;
     {
         std::lock_guard<std::mutex> hold(m_queueLock);
-        if (m_queue.empty()) return;
-        frame = std::move(m_queue.front());
-        m_queue.pop_front();
-        more = !m_queue.empty();
+        frames.swap(m_queue);
     }
-    m_socket->SendFrame(frame.data(), int32_t(frame.size()));
-    if (more) Post([this] { SendOne(); });
+    // A closed socket waits for the next dial, which starts an empty queue.
+    if (!m_socket || !m_socket->IsOpen()) return;
+    for (const auto& frame : frames) m_socket->SendFrame(frame.data(), int32_t(frame.size()));
 }
 
 void CThrdClient::OnConnected(int error) {

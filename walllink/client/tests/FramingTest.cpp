@@ -131,6 +131,43 @@ TEST(FramingSend, BacklogLeavesWholeAndInOrder) {
     EXPECT_EQ(got[1], (std::vector<uint8_t>{0xED, 0x03, 'n', 'e', 'x', 't'}));
 }
 
+// Small frames held for coalescing, a large one sent from the caller's
+// buffer between them, and frames sent just before a close: all arrive whole
+// and in order.
+TEST(FramingSend, HeldAndDirectFramesKeepTheirOrder) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> sizes;
+        bool closeAtOnce;  // close without letting the event loop turn
+    };
+    const Case cases[] = {
+        {"ManySmall", std::vector<size_t>(1000, 60), false},
+        {"SmallLargeSmall", {10, 20, 200 * 1024, 30, 64 * 1024 - 4, 0, 40}, false},
+        {"SmallThenClose", {5, 6, 7, 8}, true},
+        {"LargeBehindSmallThenClose", {100, 100 * 1024, 3}, true},
+    };
+    for (const Case& k : cases) {
+        Connected c;
+        std::vector<std::vector<uint8_t>> sent, got;
+        for (size_t i = 0; i < k.sizes.size(); ++i) {
+            std::vector<uint8_t> p(k.sizes[i]);
+            for (size_t j = 0; j < p.size(); ++j) p[j] = uint8_t(i * 31 + j);
+            ASSERT_EQ(c.socket.SendFrame(p.data(), int32_t(p.size())), S_OK) << k.name;
+            sent.push_back(std::move(p));
+        }
+        std::thread reader([&] {
+            std::vector<uint8_t> p;
+            while (got.size() < sent.size() && ReadFrame(c.peer, p, 5000)) got.push_back(p);
+        });
+        if (k.closeAtOnce)
+            c.socket.Close();
+        else
+            EXPECT_TRUE(PumpUntil([&] { return c.socket.UnsentCount() == 0; })) << k.name;
+        reader.join();
+        EXPECT_EQ(got, sent) << k.name;
+    }
+}
+
 TEST(FramingSend, RefusesWhatThePeerWouldRefuse) {
     Connected c;
     std::vector<uint8_t> tooBig(size_t(CBaseSocket::kMaxFrameLength) + 1);
