@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,11 @@ using lt::ComPtr;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 constexpr int W = 1920, H = 1080;
 constexpr double kPeriodMs = 40.0;
@@ -109,14 +115,16 @@ void TwoProgramsPass(benchmark::State& state) {
         render->PrepareFrame();
         render->Render(0);
     }
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     int64_t passes = 0;
     for (auto _ : state) {
         render->RefreshContent();  // the interface thread's tick, not timed
+        const double c0 = ProcessCpuSeconds();
         const auto t0 = Clock::now();
         render->PrepareFrame();
         render->Render(0);
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        cpuSeconds += ProcessCpuSeconds() - c0;
         ++passes;
     }
     provider->SetReceiver(nullptr);
@@ -124,6 +132,11 @@ void TwoProgramsPass(benchmark::State& state) {
         const double ms = seconds / double(passes) * 1e3;
         state.counters["pass_ms"] = ms;
         state.counters["ratio"] = ms / kPeriodMs;
+        // Every thread of the process during the passes (the renderer's
+        // helpers and the GL driver's), so a fast pass bought with busy cores
+        // shows: cpu_cores is that time over the wall time.
+        state.counters["cpu_ms"] = cpuSeconds / double(passes) * 1e3;
+        state.counters["cpu_cores"] = seconds > 0 ? cpuSeconds / seconds : 0;
     } else {
         state.SkipWithError("frames were not read back");
     }

@@ -1,9 +1,12 @@
 // Frame-exact playback (no clock) of a 1920 x 1080 H.264 file: every frame
 // decoded by the graph and presented, scaled into a 1920 x 1080 BGRA
-// picture as the video renderer does, against `ffmpeg -f null` decoding the
-// same file in the same run:
+// picture as the video renderer does, against the same file decoded with
+// libavformat and libavcodec (threads chosen by the codec, as the graph
+// asks) and each frame converted to the same BGRA picture with libswscale
+// (bilinear) in this process, in the same run. Both clocks start at the
+// first frame, so neither side's opening and probing is counted:
 //   bench_media --benchmark_counters_tabular=true
-// ratio_to_ffmpeg is our frames per second over ffmpeg's; 1 is as fast.
+// ratio_to_ffmpeg is our frames per second over the peer's; 1 is as fast.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -17,6 +20,12 @@
 
 #include "ltplatform/media/FrameScaler.h"
 #include "ltplatform/media/Graph.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -35,9 +44,13 @@ public:
         const HRESULT hr = m_scaler.Scale(sample, 0, 0, sample.width, sample.height, m_picture.data(),
                                           kWidth * 4, kWidth, kHeight);
         std::lock_guard l(m_lock);
-        if (hr == S_OK) ++m_frames;
+        if (hr == S_OK && ++m_frames == 1) m_first = Clock::now();
         m_cv.notify_all();
         return hr;
+    }
+    Clock::time_point First() {
+        std::lock_guard l(m_lock);
+        return m_first;
     }
     void Reset() {
         std::lock_guard l(m_lock);
@@ -58,7 +71,58 @@ private:
     std::mutex m_lock;
     std::condition_variable m_cv;
     int m_frames = 0;
+    Clock::time_point m_first;
 };
+
+// Seconds from the first frame decoded and converted to the last one, or -1.
+double PeerSeconds(const QString& path) {
+    AVFormatContext* format = nullptr;
+    const QByteArray name = path.toUtf8();
+    if (avformat_open_input(&format, name.constData(), nullptr, nullptr) < 0) return -1;
+    double seconds = -1;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    SwsContext* sws = nullptr;
+    std::vector<uint8_t> picture(size_t(kWidth) * kHeight * 4);
+    const AVCodec* decoder = nullptr;
+    const int index = avformat_find_stream_info(format, nullptr) >= 0
+                          ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)
+                          : -1;
+    if (index >= 0 && (codec = avcodec_alloc_context3(decoder)) &&
+        avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0) {
+        codec->thread_count = 0;
+        if (avcodec_open2(codec, decoder, nullptr) >= 0) {
+            int frames = 0;
+            Clock::time_point first;
+            auto drain = [&] {
+                while (avcodec_receive_frame(codec, frame) == 0) {
+                    sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format),
+                                               kWidth, kHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                               nullptr, nullptr);
+                    uint8_t* out[4] = {picture.data(), nullptr, nullptr, nullptr};
+                    const int stride[4] = {kWidth * 4, 0, 0, 0};
+                    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, out, stride);
+                    if (++frames == 1) first = Clock::now();
+                    av_frame_unref(frame);
+                }
+            };
+            while (av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0) drain();
+                av_packet_unref(packet);
+            }
+            avcodec_send_packet(codec, nullptr);
+            drain();
+            if (frames == kFrames) seconds = Seconds(first);
+        }
+    }
+    sws_freeContext(sws);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    return seconds;
+}
 
 void BM_FrameExactDecodeAndPresent(benchmark::State& st) {
     QTemporaryDir dir;
@@ -74,8 +138,6 @@ void BM_FrameExactDecodeAndPresent(benchmark::State& st) {
         st.SkipWithError("ffmpeg could not make the H.264 file");
         return;
     }
-    const QByteArray peer =
-        QStringLiteral("ffmpeg -v error -nostdin -i '%1' -f null - </dev/null").arg(path).toUtf8();
     double own = 0, theirs = 0;
     for (auto _ : st) {
         Presenter presenter;
@@ -88,23 +150,23 @@ void BM_FrameExactDecodeAndPresent(benchmark::State& st) {
             return;
         }
         graph.SetSyncSource(false);
-        auto t = Clock::now();
         graph.Run();
         const bool all = presenter.WaitAll();
-        own += Seconds(t);
+        own += Seconds(presenter.First());
         graph.Stop();
         if (!all) {
             st.SkipWithError("not every frame was presented");
             return;
         }
-        t = Clock::now();
-        if (std::system(peer.constData()) != 0) {
-            st.SkipWithError("ffmpeg could not decode the file");
+        const double peer = PeerSeconds(path);
+        if (peer < 0) {
+            st.SkipWithError("the peer could not decode every frame");
             return;
         }
-        theirs += Seconds(t);
+        theirs += peer;
     }
-    const double n = double(st.iterations()) * kFrames;
+    // Frames after the first, over the time from the first.
+    const double n = double(st.iterations()) * (kFrames - 1);
     st.counters["fps"] = n / own;
     st.counters["ffmpeg_fps"] = n / theirs;
     st.counters["ratio_to_ffmpeg"] = theirs / own;

@@ -3,7 +3,7 @@
 // Page/ratio: one 1920 x 1080 page read from a "Temp.mulpic" straight into
 // the locked system-memory surface and uploaded into the texture (what the
 // page renderer does), over a plain read of the same 8,294,400 bytes into
-// a ready buffer plus one bare upload of a ready surface, in the same run.
+// the same locked surface plus the same upload, in the same run.
 #include <benchmark/benchmark.h>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -56,7 +56,6 @@ void Page(benchmark::State& state) {
     device->CreateTexture(W, H, 1, 0, Format::A8R8G8B8, Pool::Default, texture.Put());
     device->CreateOffscreenPlainSurface(W, H, Format::A8R8G8B8, Pool::SystemMem, surface.Put());
     texture->GetSurfaceLevel(0, level.Put());
-    std::vector<uint8_t> buffer(static_cast<size_t>(kPage));
 
     double pageSeconds = 0, peerSeconds = 0;
     int64_t n = 0;
@@ -79,11 +78,17 @@ void Page(benchmark::State& state) {
             QFile file(path);
             file.open(QIODevice::ReadOnly);
             file.seek(1024);
-            file.read(reinterpret_cast<char*>(buffer.data()), kPage);
+            LockedRect lr;
+            surface->LockRect(&lr, nullptr, 0);
+            auto* bits = static_cast<char*>(lr.bits);
+            if (lr.pitch == W * 4)
+                file.read(bits, kPage);
+            else
+                for (int y = 0; y < H; ++y) file.read(bits + int64_t(y) * lr.pitch, W * 4);
+            surface->UnlockRect();
             device->UpdateSurface(surface.Get(), nullptr, level.Get(), nullptr);
         }
         peerSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        benchmark::DoNotOptimize(buffer.data());
         ++n;
     }
     if (n) {

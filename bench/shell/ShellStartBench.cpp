@@ -1,22 +1,40 @@
 // Exec of the main program with the sample to its main window's first
 // exposure, against the bare Qt Widgets window, alternating in one run on
 // the same X server (DISPLAY). Counter "ratio": the median of the rounds'
-// ratios.
+// ratios; "ours_libraries" and "peer_libraries" count the shared libraries
+// each process has mapped at its first exposure.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-// Milliseconds from start to the "window shown" line; -1 when it never came.
-double TimeToWindow(const QString& program, const QStringList& args, const QString& home) {
+// The distinct shared objects a process has mapped now.
+int LoadedLibraries(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return -1;
+    QSet<QByteArray> paths;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf('/');
+        if (at < 0) continue;
+        const QByteArray path = line.mid(at);
+        if (path.endsWith(".so") || path.contains(".so.")) paths.insert(path);
+    }
+    return int(paths.size());
+}
+
+// Milliseconds from start to the "window shown" line (-1 when it never
+// came), and the libraries loaded by then.
+double TimeToWindow(const QString& program, const QStringList& args, const QString& home, int* libraries) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lt.shell.window.info=true"));
@@ -34,6 +52,7 @@ double TimeToWindow(const QString& program, const QStringList& args, const QStri
         log += p.readAllStandardError();
         if (log.contains("window shown")) {
             ms = double(t.nsecsElapsed()) / 1e6;
+            *libraries = LoadedLibraries(p.processId());
             break;
         }
     }
@@ -51,10 +70,11 @@ void BM_StartToMainWindow(benchmark::State& state) {
     const QString program = QStringLiteral(LT_PROGRAM);
     const QString sample = QFileInfo(program).absolutePath() + QStringLiteral("/samples/sample.tdn");
     std::vector<double> ours, peer, ratios;
+    int ourLibraries = 0, peerLibraries = 0;
     for (auto _ : state) {
         QTemporaryDir home;
-        const double a = TimeToWindow(program, {sample}, home.path());
-        const double b = TimeToWindow(QStringLiteral(LT_BARE), {}, home.path());
+        const double a = TimeToWindow(program, {sample}, home.path(), &ourLibraries);
+        const double b = TimeToWindow(QStringLiteral(LT_BARE), {}, home.path(), &peerLibraries);
         if (a < 0 || b < 0) {
             state.SkipWithError("a window did not appear");
             return;
@@ -70,6 +90,8 @@ void BM_StartToMainWindow(benchmark::State& state) {
     state.counters["ours_ms"] = median(ours);
     state.counters["peer_ms"] = median(peer);
     state.counters["ratio"] = median(ratios);
+    state.counters["ours_libraries"] = ourLibraries;
+    state.counters["peer_libraries"] = peerLibraries;
 }
 BENCHMARK(BM_StartToMainWindow)->Iterations(9)->Unit(benchmark::kMillisecond);
 
