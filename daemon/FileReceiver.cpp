@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +22,9 @@ constexpr int32_t kBeginBody = 544;  // 520 path, 8 size, 16 fingerprint
 // What arrived is written back every this many bytes, so the sync that puts
 // the file in place finds little left to write.
 constexpr int64_t kWritebackStep = 8 * 1024 * 1024;
+// The resume record follows the bytes at least this often while they arrive;
+// a pause or an end writes it at once.
+constexpr int64_t kTrailerStep = 4 * 1024 * 1024;
 const QString kInstallerPath = QStringLiteral("$InstallerPath$");
 
 uint32_t U32(const uint8_t* p) {
@@ -159,6 +163,8 @@ bool CFileReceiver::OnFileMessage(const uint8_t* payload, int32_t length) {
     if (type != kBegin && type != kData && type != kEnd && type != kDone) return false;
     // Checked on every message: the right ends with the session that gave it.
     if (!m_mayTransfer || !m_mayTransfer(m_context.peer)) {
+        // A transfer whose right ended pauses: its partial file keeps what arrived, resumable.
+        ClosePartial();
         if (type == kBegin) Reply(0, 0, E_FAIL);
         return true;
     }
@@ -187,7 +193,16 @@ void CFileReceiver::OnConnectionClosed() {
     ClosePartial();
 }
 
+bool CFileReceiver::WriteTrailer() {
+    if (m_fd < 0) return false;
+    if (m_trailerAt == m_held) return true;
+    if (!WriteAllAt(m_fd, m_fingerprint.data(), 16, m_held)) return false;
+    m_trailerAt = m_held;
+    return true;
+}
+
 void CFileReceiver::ClosePartial() {
+    WriteTrailer();
     if (m_fd >= 0) ::close(m_fd);
     if (m_dir >= 0) ::close(m_dir);
     m_fd = m_dir = -1;
@@ -245,6 +260,9 @@ void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
         }
     }
 
+    // A partial file whose trailer is this fingerprint resumes; any other is
+    // replaced by a new one rather than truncated to nothing, which would
+    // have the file system flush the whole file at its close.
     int fd = -1;
     int64_t resume = 0;
     if (::fstatat(dir, partial.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -256,15 +274,21 @@ void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
         uint8_t trailer[16];
         if (::fstat(fd, &st) == 0 && st.st_size > 16 && st.st_size - 16 <= size &&
             ::pread(fd, trailer, 16, st.st_size - 16) == 16 &&
-            std::memcmp(trailer, announced.data(), 16) == 0)
+            std::memcmp(trailer, announced.data(), 16) == 0) {
             resume = st.st_size - 16;
-        else if (::ftruncate(fd, 0) != 0) {
+        } else {
+            // Held by this connection's lock: no other writer has it.
+            ::unlinkat(dir, partial.c_str(), 0);
             ::close(fd);
-            fd = -1;
+            fd = OpenLockedAt(dir, partial.c_str(), true);
+            if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_size != 0)) {
+                ::close(fd);
+                fd = -1;
+            }
         }
     } else {
         fd = OpenLockedAt(dir, partial.c_str(), true);
-        if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_size != 0)) {
             ::close(fd);
             fd = -1;
         }
@@ -279,6 +303,8 @@ void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
     m_targetName = target;
     m_size = size;
     m_fingerprint = announced;
+    m_held = resume;
+    m_trailerAt = resume > 0 ? resume : -1;
     Reply(0, resume, 0);
 }
 
@@ -287,14 +313,17 @@ void CFileReceiver::OnFileData(const uint8_t* body, int32_t n) {
     const int64_t offset = I64(body);
     const uint32_t count = U32(body + 8);
     if (offset < 0 || count == 0 || count > uint32_t(n - 12)) return;
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0) return;
     // Data goes where the bytes so far end at most (not into the trailer), and never past the announced size.
-    const int64_t held = st.st_size >= 16 ? st.st_size - 16 : 0;
-    if (offset > held || offset + int64_t(count) > m_size) return;
-    const bool written = WriteAllAt(m_fd, body + 12, count, offset) &&
-                         WriteAllAt(m_fd, m_fingerprint.data(), 16, offset + int64_t(count));
+    if (offset > m_held || offset + int64_t(count) > m_size) return;
     const int64_t end = offset + int64_t(count);
+    bool written = WriteAllAt(m_fd, body + 12, count, offset);
+    if (written) {
+        if (m_trailerAt >= 0 && offset < m_trailerAt + 16 && end > m_trailerAt)
+            m_trailerAt = -1;  // written over
+        const int64_t before = m_held;
+        m_held = std::max(m_held, end);
+        if (m_held / kTrailerStep != before / kTrailerStep) written = WriteTrailer();
+    }
     if (written && end / kWritebackStep != offset / kWritebackStep)
         ::sync_file_range(m_fd, end / kWritebackStep * kWritebackStep - kWritebackStep, kWritebackStep,
                           SYNC_FILE_RANGE_WRITE);
@@ -309,18 +338,15 @@ void CFileReceiver::OnEndFile() {
         m_context.send(kEnd, nullptr, 0);
         return;
     }
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0) {
-        ClosePartial();
-        return Reply(0, 0, E_FAIL);
-    }
-    const int64_t held = st.st_size >= 16 ? st.st_size - 16 : 0;
-    // An early end leaves the partial file as it is, to be resumed.
+    const int64_t held = m_held;
+    // An early end leaves the partial file with its trailer, to be resumed.
     if (held != m_size) {
         ClosePartial();
         return Reply(0, held, E_FAIL);
     }
     std::array<uint8_t, 16> content;
+    // The trailer (if one was written) goes; the file keeps its bytes.
+    m_trailerAt = -1;
     if (::ftruncate(m_fd, held) != 0) {
         ClosePartial();
         return Reply(0, 0, E_FAIL);
@@ -328,16 +354,17 @@ void CFileReceiver::OnEndFile() {
     if (!FingerprintOf(m_fd, content) || content != m_fingerprint) {
         // Not the file that was announced: nothing of it is kept.
         ::unlinkat(m_dir, m_partialName.c_str(), 0);
+        m_trailerAt = m_held;  // nothing to put behind it
         ClosePartial();
         return Reply(0, 0, E_FAIL);
     }
     // The file is on disk before it takes the target's place; a failed
     // rename puts the trailer back so the file can still be resumed.
     if (lt::CommitFileAt(m_dir, m_fd, m_partialName.c_str(), m_targetName.c_str()) != S_OK) {
-        WriteAllAt(m_fd, m_fingerprint.data(), 16, held);
         ClosePartial();
         return Reply(0, held, E_FAIL);
     }
+    m_trailerAt = m_held;  // in place: it takes no trailer
     ClosePartial();
     m_context.send(kEnd, nullptr, 0);
 }

@@ -40,6 +40,9 @@ private:
     void OnFileData(const uint8_t* body, int32_t n);
     void OnEndFile();
     void Reply(int32_t exists, int64_t offset, int32_t error);
+    // Puts the resume record (the fingerprint) behind the bytes held, unless it is there.
+    bool WriteTrailer();
+    // The trailer written first, so the partial file can be resumed.
     void ClosePartial();
 
     SFileReceiverContext m_context;
@@ -50,5 +53,9 @@ private:
     int m_fd = -1;   // the open partial file, locked against other writers
     std::string m_partialName, m_targetName;
     int64_t m_size = 0;  // announced
+    // Bytes of the file held in the partial (where the next data may go at
+    // most), and where its trailer stands (-1: not behind the bytes held).
+    int64_t m_held = 0;
+    int64_t m_trailerAt = -1;
     std::array<uint8_t, 16> m_fingerprint{};
 };

@@ -80,6 +80,10 @@ public:
             QMetaObject::invokeMethod(
                 &m_context, [this] { Drain(); }, Qt::QueuedConnection);
     }
+    bool QueueEmpty() {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        return m_queue.empty();
+    }
     uint32_t Address() const { return m_address; }
     uint32_t Peer() const { return m_peer; }
     PeerState State() const { return m_state.load(); }
@@ -399,6 +403,14 @@ void CThrdServer::run() {
             context.peer = m_peer;
             context.remoteAddress = m_address;
             context.send = [this](uint16_t type, const void* body, int32_t length) {
+                // The receiver answers on this connection's thread: straight to
+                // the socket while nothing waits before it and the peer reads,
+                // else through the bounded queue.
+                if (QThread::currentThread() == this && m_socket && m_socket->IsOpen() &&
+                    m_socket->UnsentCount() < kSocketBacklog && QueueEmpty()) {
+                    m_socket->SendTyped(type, body, length);
+                    return;
+                }
                 std::vector<uint8_t> payload(2 + size_t(length));
                 payload[0] = uint8_t(type);
                 payload[1] = uint8_t(type >> 8);

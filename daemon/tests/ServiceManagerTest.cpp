@@ -494,15 +494,18 @@ TEST_F(FileReceivingTest, ASparsePartialFileAboveFourGibibytesResumesAtItsLength
         f.seek(5368709120LL);
         f.write(reinterpret_cast<const char*>(fp.data()), 16);
     }
-    Controller t(m_port);
-    const SReply r = AskBegin(t, u"huge.bin", 6000000000LL, fp);
-    EXPECT_EQ(r.error, 0);
-    EXPECT_EQ(r.offset, 5368709120LL);
-    t.Send(Data(5368709120LL, {0xAB}));
-    std::vector<uint8_t> ack;
-    ASSERT_TRUE(t.Next(ack));
-    EXPECT_EQ(Get32(ack, 6), 1u);
-    EXPECT_EQ(QFileInfo(partial).size(), 5368709120LL + 17);
+    {
+        Controller t(m_port);
+        const SReply r = AskBegin(t, u"huge.bin", 6000000000LL, fp);
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(r.offset, 5368709120LL);
+        t.Send(Data(5368709120LL, {0xAB}));
+        std::vector<uint8_t> ack;
+        ASSERT_TRUE(t.Next(ack));
+        EXPECT_EQ(Get32(ack, 6), 1u);
+    }
+    // The closed connection paused the transfer: the trailer follows the new byte.
+    EXPECT_TRUE(Until([&] { return QFileInfo(partial).size() == 5368709120LL + 17; }));
     std::remove(QFile::encodeName(partial).constData());
 }
 

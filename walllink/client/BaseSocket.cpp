@@ -294,7 +294,7 @@ inline bool CBaseSocket::Hold(const uint8_t* head, size_t headLength, const void
         return false;
     uint8_t* to = m_back->data.get() + m_back->size;
     std::memcpy(to, head, headLength);
-    std::memcpy(to + headLength, data, size_t(length));
+    if (length) std::memcpy(to + headLength, data, size_t(length));
     m_back->size += n;
     m_unsent += int64_t(n);
     ++m_heldFrames;
@@ -316,6 +316,20 @@ HRESULT CBaseSocket::SendTyped(uint16_t type, const void* body, int32_t length) 
     lt::WriteLE16(head + 4, type);
     if (Hold(head, sizeof head, body, length)) return S_OK;
     return Queue(head, sizeof head, body, length);
+}
+
+HRESULT CBaseSocket::SendTypedParts(uint16_t type, const void* prefix, int32_t prefixLength, const void* body,
+                                    int32_t length) {
+    uint8_t head[6 + 16];
+    if (prefixLength < 0 || prefixLength > 16 || (prefixLength > 0 && !prefix) || length < 0 ||
+        int64_t(length) + prefixLength > kMaxFrameLength - 2)
+        return E_FAIL;
+    lt::WriteLE32(head, uint32_t(length + prefixLength + 2));
+    lt::WriteLE16(head + 4, type);
+    if (prefixLength) std::memcpy(head + 6, prefix, size_t(prefixLength));
+    const size_t headLength = 6 + size_t(prefixLength);
+    if (Hold(head, headLength, body, length)) return S_OK;
+    return Queue(head, headLength, body, length);
 }
 
 void CBaseSocket::WaitToSend(bool wait) {

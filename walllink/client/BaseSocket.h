@@ -62,6 +62,10 @@ public:
     // socket is then closed).
     virtual HRESULT SendTyped(uint16_t type, const void* body, int32_t length);
     virtual HRESULT SendFrame(const void* payload, int32_t length);
+    // A typed frame whose body is prefix (16 bytes at most) and then body,
+    // sent as one frame without the caller joining them first.
+    HRESULT SendTypedParts(uint16_t type, const void* prefix, int32_t prefixLength, const void* body,
+                           int32_t length);
 
     int64_t UnsentCount() const { return m_unsent; }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,8 @@ namespace {
 
 enum : uint16_t { kBegin = 1, kReply = 2, kData = 3, kEnd = 4, kAcknowledge = 5, kDone = 6 };
 constexpr int kDataChunk = 8192;
+// The file is read this much at a time; each 8 KiB of a block is one data frame.
+constexpr qint64 kReadBlock = 1024 * 1024;
 constexpr int64_t kMaxUnsent = 52428800;
 constexpr int kRefusedWaitMs = 5000;
 
@@ -204,6 +207,9 @@ private:
     int64_t m_done = 0;
     int m_current = -1;
     std::unique_ptr<QFile> m_file;
+    std::vector<char> m_block;  // the block of the file being sent
+    int64_t m_blockStart = 0;   // its offset in the file
+    qint64 m_blockLength = 0, m_blockSent = 0;
 };
 
 void CThrdTask::Step(int step, uint64_t serial) {
@@ -226,18 +232,27 @@ void CThrdTask::Step(int step, uint64_t serial) {
             if (!open || !m_file) return;
             // Produce only while the network keeps up, so the backlog stays bounded.
             if (m_socket->UnsentCount() > kMaxUnsent) return PostStep(kData, 1);
-            const int64_t at = m_file->pos();
-            uint8_t body[12 + kDataChunk];
-            const qint64 n = m_file->read(reinterpret_cast<char*>(body + 12), kDataChunk);
-            if (n > 0) {
-                lt::WriteLE64(body, uint64_t(at));
-                lt::WriteLE32(body + 8, uint32_t(n));
-                m_socket->SendTyped(kData, body, int32_t(12 + n));
-                PostStep(kData);
-            } else {
-                PostStep(kEnd);
+            if (m_blockSent >= m_blockLength) {
+                m_block.resize(size_t(kReadBlock));
+                m_blockStart = m_file->pos();
+                m_blockLength = m_file->read(m_block.data(), kReadBlock);
+                m_blockSent = 0;
+                if (m_blockLength <= 0) {
+                    m_blockLength = 0;
+                    return PostStep(kEnd);
+                }
             }
-            return;
+            // The block's frames go out from the block itself, each behind its
+            // offset and length.
+            while (m_blockSent < m_blockLength && m_socket->IsOpen()) {
+                const int32_t n = int32_t(std::min<qint64>(kDataChunk, m_blockLength - m_blockSent));
+                uint8_t head[12];
+                lt::WriteLE64(head, uint64_t(m_blockStart + m_blockSent));
+                lt::WriteLE32(head + 8, uint32_t(n));
+                m_socket->SendTypedParts(kData, head, sizeof head, m_block.data() + m_blockSent, n);
+                m_blockSent += n;
+            }
+            return PostStep(kData);
         }
         case kEnd:
             if (!open) return;
@@ -273,6 +288,7 @@ void CThrdTask::OnMessage(const uint8_t* payload, int32_t length) {
             f->done = offset;
             Report(false);
             m_file = std::make_unique<QFile>(f->localPath);
+            m_blockLength = m_blockSent = 0;
             if (!m_file->open(QIODevice::ReadOnly) || !m_file->seek(offset)) {
                 m_file.reset();
                 return;
