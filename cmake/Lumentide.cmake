@@ -133,6 +133,8 @@ function(lt_test target)
     endif()
     add_executable(${target} ${T_SOURCES})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main lt_include Threads::Threads)
+    # The header-only test support (waits, fixtures) of tests/support.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/include)
     # gtest_discover_tests keeps only the first entry of a list-valued
     # property, so the environment holds one variable at most.
     set(env_property "")

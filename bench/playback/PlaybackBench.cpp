@@ -60,6 +60,11 @@
 #include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
 
+namespace {
+// Before the application and any context: Mesa's software rasteriser.
+const bool g_software = qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+}  // namespace
+
 using namespace lt::output;
 using lt::ComPtr;
 
@@ -423,13 +428,3 @@ void BM_OnFrame(benchmark::State& state) {
 BENCHMARK(BM_OnFrame)->ArgName("pc_params")->Arg(0)->Arg(1)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -85,19 +85,6 @@ BENCHMARK(Capture)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    // Chromium refuses its sandbox as root.
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
 // Chromium inside QtWebEngine frees some of its objects through a base of
 // another size, and leaves blocks of modules it has unloaded at exit.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {

@@ -8,6 +8,7 @@
 #include "effect/Effect.h"
 #include "itempaint/IItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltsupport/GlDeviceTest.h"
 
 using namespace lt::gfx;
 using lt::ComPtr;
@@ -36,13 +37,12 @@ public:
     int32_t m_glare = 0;
 };
 
-class EffRender : public ::testing::Test {
+class EffRender : public lt::test::GlDeviceTest {
 protected:
+    EffRender() : GlDeviceTest(W, H) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
     }
 
     // A provider whose texture's texel (x, y) is colour(x, y).
@@ -76,9 +76,6 @@ protected:
         EXPECT_EQ(CreateEffRender(r.Put(), data, &m_d3d, &rect, startFrame), S_OK);
         return r;
     }
-
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
 };
 
 const auto kRed = [](int, int) { return 0xFFFF0000u; };

@@ -17,6 +17,7 @@
 #include "FakeSdk.h"
 #include "Yuy2.h"
 #include "framegrab/FrameGrab.h"
+#include "ltsupport/WaitFor.h"
 
 using lt::testing::FakeSdk;
 using Log = std::vector<std::string>;
@@ -65,12 +66,7 @@ private:
 };
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return lt::test::WaitFor(done, ms);
 }
 
 // A YUY2 frame of w x h with every pair (y0, u, y1, v) given by f(x pair, row).

@@ -10,6 +10,7 @@
 #include "D3D.h"
 #include "TestRender.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "showmodel/ShowModel.h"
 
 using namespace lt::gfx;
@@ -138,14 +139,13 @@ TEST_F(AudioRender, AFileThePlayerCannotOpenGivesNoRenderer) {
 
 // ---------------------------------------------------------------------------
 
-class BufRender : public ::testing::Test {
+class BufRender : public lt::test::GlDeviceTest {
 protected:
     static constexpr int W = 320, H = 240;
+    BufRender() : GlDeviceTest(W, H) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(Prj_CreateItem(m_item.Put(), ITEM_BUFFER), S_OK);
         ASSERT_EQ(m_item->QueryInterface(IID_IBufItem, m_buf.PutVoid()), S_OK);
     }
@@ -153,8 +153,6 @@ protected:
         return CreateItemPaint(out.Put(), m_item.Get(), &m_d3d, nullptr, QRect(0, 0, W, H), 40.0f, 0, 1,
                                QString(), 1, nullptr);
     }
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
     ComPtr<IItem> m_item;
     ComPtr<IBufItem> m_buf;
 };

@@ -6,6 +6,7 @@
 #include "D3D.h"
 #include "TestRender.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "showmodel/ShowModel.h"
 
 using namespace lt::gfx;
@@ -38,13 +39,12 @@ public:
     }
 };
 
-class IRBase : public ::testing::Test {
+class IRBase : public lt::test::GlDeviceTest {
 protected:
+    IRBase() : GlDeviceTest(W, H) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
     }
     void TearDown() override {
         for (auto& r : m_renders) r->Close();
@@ -74,8 +74,6 @@ protected:
         return Frame();
     }
 
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
     CRecordingRecorder m_recorder;
     std::vector<ComPtr<CIRBase>> m_renders;
 };

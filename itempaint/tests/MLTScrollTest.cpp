@@ -15,6 +15,7 @@
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "ltplatform/rtf/Rtf.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 
@@ -54,13 +55,12 @@ std::pair<double, double> QtLayout(const QByteArray& rtf, int width) {
     return {top, doc.size().height()};
 }
 
-class MLTScroll : public ::testing::Test {
+class MLTScroll : public lt::test::GlDeviceTest {
 protected:
+    MLTScroll() : GlDeviceTest(W, H) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override {
@@ -138,8 +138,6 @@ protected:
         }
     }
 
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
     QTemporaryDir m_dir;
     int m_files = 0;
     std::vector<ComPtr<CIRBase>> m_renders;

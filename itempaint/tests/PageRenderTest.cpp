@@ -18,6 +18,7 @@
 #include "itempaint/GdiText.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 
@@ -37,13 +38,12 @@ LOGFONTW Font(int32_t height) {
     return f;
 }
 
-class PageRender : public ::testing::Test {
+class PageRender : public lt::test::GlDeviceTest {
 protected:
+    PageRender() : GlDeviceTest(W, H) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override {
@@ -108,8 +108,6 @@ protected:
         return path;
     }
 
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
     CRecordingRecorder m_recorder;
     QTemporaryDir m_dir;
     std::vector<ComPtr<IItemPaint>> m_renders;

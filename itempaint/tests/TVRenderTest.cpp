@@ -13,6 +13,7 @@
 #include "ltplatform/gfx/GlTestApp.h"
 #include "ltplatform/media/ChannelPlan.h"
 #include "ltsupport/FakeCaptureDevice.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "showmodel/ShowModel.h"
 
 using namespace lt::gfx;
@@ -70,13 +71,12 @@ public:
     std::vector<Event> events;
 };
 
-class TVRender : public ::testing::Test {
+class TVRender : public lt::test::GlDeviceTest {
 protected:
+    TVRender() : GlDeviceTest(W, H) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         m_previous = SetTVCaptureSystem(&m_fake);
     }
     void TearDown() override {
@@ -143,8 +143,6 @@ protected:
         return notify ? notify->Notify(edited.Get(), name) : E_NOINTERFACE;
     }
 
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
     CFakeCaptureSystem m_fake;
     ICaptureSystem* m_previous = nullptr;
     std::vector<ComPtr<IItemPaint>> m_renders;

@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include "ltsupport/GlDeviceTest.h"
 #include "ltsupport/TestMedia.h"
 
 #include "D3D.h"
@@ -37,12 +38,11 @@ QString Counter() {
         "-f lavfi -i nullsrc=s=64x36:r=25:d=2,format=yuv420p,geq=lum=16+2*N:cb=128:cr=128 -c:v ffv1");
 }
 
-class VideoRender : public ::testing::Test {
+class VideoRender : public lt::test::GlDeviceTest {
 protected:
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, 64, 64, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(Prj_CreateItem(m_item.Put(), ITEM_VIDEO), S_OK);
         m_item->ClearEffects();
         ASSERT_EQ(m_item->QueryInterface(IID_IVideo, m_video.PutVoid()), S_OK);
@@ -91,7 +91,6 @@ protected:
         }
     }
 
-    CD3D m_d3d;
     ComPtr<IItem> m_item;
     ComPtr<IVideo> m_video;
     ComPtr<IItemPaint> m_render;

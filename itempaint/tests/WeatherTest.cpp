@@ -17,6 +17,7 @@
 #include "WeatherThread.h"
 #include "ltplatform/iconv/CodePage.h"
 #include "ltsupport/PyHttpServer.h"
+#include "ltsupport/WaitFor.h"
 
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
@@ -376,14 +377,8 @@ private:
     std::vector<QString> m_texts;
 };
 
-template <class Pred>
-bool Until(Pred pred, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+bool Until(const std::function<bool()>& done, int ms = 10000) {
+    return lt::test::WaitFor(done, ms);
 }
 
 class WeatherFetch : public lt::testing::DIBFixture {

@@ -14,6 +14,7 @@
 #include "TextureProbe.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "ltplatform/xwin/XWin.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "showmodel/ShowModel.h"
 
 // Last: Xlib's macros clash with Qt's names. Include this header last.
@@ -98,13 +99,12 @@ struct SClientEnv {
     }
 };
 
-class LiveSource : public ::testing::Test {
+class LiveSource : public lt::test::GlDeviceTest {
 protected:
+    LiveSource() : GlDeviceTest(320, 128) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, 320, 128, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
     }
     void TearDown() override {
         for (auto& r : m_renders) r->Close();
@@ -139,8 +139,6 @@ protected:
         m_client.waitForFinished();
     }
 
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
     std::vector<ComPtr<CIRBase>> m_renders;
     QProcess m_client;
 };

@@ -117,7 +117,7 @@ protected:
         EXPECT_EQ(engine->QueryInterface(IID_IScrnBufProvider, provider.PutVoid()), S_OK);
         provider->SetReceiver(&frames);
         EXPECT_EQ(engine->Play(), S_OK);
-        EXPECT_TRUE(lt::testing::PumpUntil([&] { return frames.Ended(); }, 240000)) << path.toStdString();
+        EXPECT_TRUE(lt::test::WaitFor([&] { return frames.Ended(); }, 240000)) << path.toStdString();
         engine.Reset();
         return frames.Hashes();
     }

@@ -13,6 +13,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QWindow>
 
+#include "ltsupport/WaitFor.h"
 #include "render/IRenderEngine.h"
 
 namespace lt::testing {
@@ -75,22 +76,6 @@ private:
     std::map<int32_t, std::vector<uint8_t>> m_last;
 };
 
-// Turns the event loop (the engine's message timer ticks there) until pred
-// holds or ms have passed.
-inline bool PumpUntil(const std::function<bool()>& pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-inline void PumpFor(int ms) {
-    PumpUntil([] { return false; }, ms);
-}
-
 // A top-level OpenGL window at (x, y) of the screen; shown when asked, and
 // then waited for until exposed.
 inline std::unique_ptr<QWindow> MakeWindow(int x, int y, int w, int h, bool show) {
@@ -102,7 +87,7 @@ inline std::unique_ptr<QWindow> MakeWindow(int x, int y, int w, int h, bool show
     if (show) {
         win->show();
         QWindow* p = win.get();
-        PumpUntil([p] { return p->isExposed(); }, 5000);
+        lt::test::WaitFor([p] { return p->isExposed(); }, 5000);
     }
     return win;
 }

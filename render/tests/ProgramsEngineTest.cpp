@@ -21,10 +21,10 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 }
 
 using lt::ComPtr;
+using lt::test::Pump;
+using lt::test::WaitFor;
 using lt::testing::CFrameLog;
 using lt::testing::MakeWindow;
-using lt::testing::PumpFor;
-using lt::testing::PumpUntil;
 using lt::testing::ScreenPixels;
 
 namespace {
@@ -104,7 +104,7 @@ protected:
     // Waits for `passes` more frames of program index.
     bool Passes(int32_t index, size_t passes) {
         const size_t target = m_log.Count('F', index) + passes;
-        return PumpUntil([&] { return m_log.Count('F', index) >= target; }, 20000);
+        return WaitFor([&] { return m_log.Count('F', index) >= target; }, 20000);
     }
     int32_t Position() {
         ComPtr<ISeeking> seek;
@@ -193,7 +193,7 @@ TEST_F(ProgramsEngine, DesktopCopiesMatchTheScreenAndKeepTheirFirstSize) {
     EXPECT_EQ(Probe(a, 30, 14), kYellow & 0xFFFFFF);
 
     b->resize(64, 40);
-    PumpFor(100);
+    Pump(100);
     m_log.Clear();
     ASSERT_TRUE(Passes(1, 3));
     for (const auto& e : m_log.Events()) {
@@ -217,13 +217,13 @@ TEST_F(ProgramsEngine, NoOutputFlagStopsPresentingPreviewsAndFramesButNotThePosi
     Make(RenderFlags::NoOutput);
     ASSERT_EQ(m_previews->AddPreviewWnd(0, preview, kRotateNone), S_OK);
     const int32_t start = Position();
-    ASSERT_TRUE(PumpUntil([&] { return Position() > start + 5; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return Position() > start + 5; }, 20000));
     EXPECT_EQ(m_log.Count('F'), 0u);
     EXPECT_EQ(messages.load(), 0);
     EXPECT_EQ(Probe(a, 5, 5), 0u);  // never presented
     ASSERT_EQ(m_engine->SetFlags(0, RenderFlags::NoOutput), S_OK);
     ASSERT_TRUE(Passes(0, 3));
-    EXPECT_TRUE(PumpUntil([&] { return messages.load() > 0; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return messages.load() > 0; }, 5000));
 }
 
 TEST_F(ProgramsEngine, PreviewsShowTheirSourceStraightOrTurnedOncePerPass) {
@@ -251,7 +251,7 @@ TEST_F(ProgramsEngine, PreviewsShowTheirSourceStraightOrTurnedOncePerPass) {
     EXPECT_EQ(m_previews->AddPreviewWnd(1, turned, kRotateNone), S_OK);
     EXPECT_EQ(m_previews->AddPreviewWnd(1, nullptr, 0), LtCode(0xE0830002));
     ASSERT_TRUE(Passes(1, 5));
-    PumpFor(100);
+    Pump(100);
 
     // Straight: program 1 stretched over the preview.
     EXPECT_EQ(Probe(straight, 5, 5), kBlue & 0xFFFFFF);
@@ -269,12 +269,12 @@ TEST_F(ProgramsEngine, PreviewsShowTheirSourceStraightOrTurnedOncePerPass) {
     // Back to straight from the next pass on.
     EXPECT_EQ(m_previews->UpdatePreviewWnd(1, turned, kRotateNone), S_OK);
     ASSERT_TRUE(Passes(1, 3));
-    PumpFor(100);
+    Pump(100);
     EXPECT_EQ(Probe(turned, 10, 10), kBlue & 0xFFFFFF);
     EXPECT_EQ(Probe(turned, 90, 390), kYellow & 0xFFFFFF);
 
     Destroy();
-    PumpFor(100);  // the queued messages
+    Pump(100);  // the queued messages
     const int passes = int(m_log.Count('F', 1));
     EXPECT_EQ(straightMessages.load(), passes);
     EXPECT_EQ(turnedMessages.load(), passes);
@@ -294,7 +294,7 @@ TEST_F(ProgramsEngine, APreviewWhoseSwapChainFailedShowsTheStraightCopy) {
     Make();
     ASSERT_EQ(m_previews->AddPreviewWnd(0, wide, kRotateQuarterAnticlockwise), S_OK);
     ASSERT_TRUE(Passes(0, 5));
-    PumpFor(100);
+    Pump(100);
     // Stretched straight, not turned: the program's left half spans the
     // first 8,200 columns, its top half the first 20 rows.
     EXPECT_EQ(Probe(wide, 10, 5), kBlue & 0xFFFFFF);
@@ -363,14 +363,14 @@ TEST_F(ProgramsEngine, AFullHdScreenPlaysWithoutNewSharedMemoryOrMappings) {
     auto blue = Solid(w, h, kBlue);
     AddRecord(0, screen, blue.Get());
     Make();
-    PumpFor(1000);
+    Pump(1000);
     ASSERT_GT(m_log.Count('F', 0), 0u);
     const SMappings settled = Mappings();
     ASSERT_FALSE(settled.segments.empty()) << "the window shows nothing through shared memory";
     const size_t framesBefore = m_log.Count('F', 0);
     // A few seconds are enough: the fault made a segment at every frame.
     for (int i = 0; i < 12; ++i) {
-        PumpFor(250);
+        Pump(250);
         const SMappings now = Mappings();
         ASSERT_EQ(now.segments, settled.segments) << "after " << (i + 1) * 250 << " ms";
         ASSERT_LE(now.regions, settled.regions + kRegionSlack) << "after " << (i + 1) * 250 << " ms";

@@ -16,6 +16,7 @@
 #include "TestRender.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "render/IRegionRender.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
@@ -50,13 +51,12 @@ struct SFrame {
     }
 };
 
-class RegionRender : public ::testing::Test {
+class RegionRender : public lt::test::GlDeviceTest {
 protected:
+    RegionRender() : GlDeviceTest(W, H) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(Prj_CreateRegion(m_region.Put()), S_OK);
         m_region->SetRect(0, 0, W, H);
         m_region->SetRegionType(1);
@@ -125,8 +125,6 @@ protected:
         Add("C", 2, 2000, kGreen, 0);
     }
 
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
     ComPtr<IRegion> m_region;
     IRegionRender* m_render = nullptr;
     lt::testing::TestRenderRows m_rows;

@@ -18,9 +18,9 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 }
 
 using lt::ComPtr;
+using lt::test::Pump;
+using lt::test::WaitFor;
 using lt::testing::CFrameLog;
-using lt::testing::PumpFor;
-using lt::testing::PumpUntil;
 
 namespace {
 
@@ -108,8 +108,8 @@ TEST_F(Engine, OnePassRunDeliversEachFrameOnceWithItsTime) {
                   S_OK);
         SetReceiver(m_engine.Get());
         ASSERT_EQ(m_engine->Play(), S_OK);
-        ASSERT_TRUE(PumpUntil([&] { return m_log.Count('E') > 0; }, 60000));
-        PumpFor(200);  // nothing comes after the end
+        ASSERT_TRUE(WaitFor([&] { return m_log.Count('E') > 0; }, 60000));
+        Pump(200);  // nothing comes after the end
         const auto events = m_log.Events();
         ASSERT_EQ(events.size(), size_t(c.frames + 2));
         EXPECT_EQ(events.front().kind, 'B');
@@ -139,7 +139,7 @@ TEST_F(Engine, ReadBackFramesAreTheProgramsPixels) {
               S_OK);
     SetReceiver(m_engine.Get());
     m_engine->Play();
-    ASSERT_TRUE(PumpUntil([&] { return m_log.Count('F') >= 3; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return m_log.Count('F') >= 3; }, 20000));
     const auto px = m_log.Last(0);
     ASSERT_EQ(px.size(), size_t(W * H * 4));
     for (size_t i = 0; i < px.size(); i += 4) {
@@ -157,19 +157,19 @@ TEST_F(Engine, DestroyingDuringAOnePassRunEndsItAtTheReceiver) {
               S_OK);
     SetReceiver(m_engine.Get());
     m_engine->Play();
-    ASSERT_TRUE(PumpUntil([&] { return m_log.Count('F') >= 5; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return m_log.Count('F') >= 5; }, 20000));
     // At real-time 0 Stop is refused and the run goes on.
     EXPECT_EQ(m_engine->Stop(), LtCode(0xE0830004));
     int32_t state = 0;
     m_engine->GetState(&state);
     EXPECT_EQ(state, kEnginePlaying);
     const size_t before = m_log.Count('F');
-    ASSERT_TRUE(PumpUntil([&] { return m_log.Count('F') > before + 3; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return m_log.Count('F') > before + 3; }, 20000));
     m_engine.Reset();
     const auto events = m_log.Events();
     EXPECT_EQ(m_log.Count('E'), 1u);
     EXPECT_EQ(events.back().kind, 'E');
-    PumpFor(100);
+    Pump(100);
     EXPECT_EQ(m_log.Events().size(), events.size());
 }
 
@@ -191,7 +191,7 @@ TEST_F(Engine, DestroyingEndsARunWaitingForItsNextItem) {
               S_OK);
     SetReceiver(m_engine.Get());
     m_engine->Play();
-    ASSERT_TRUE(PumpUntil([&] { return m_log.Count('F') >= 6; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return m_log.Count('F') >= 6; }, 20000));
     // Without ticks the frames use up the items built ahead and then wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     QElapsedTimer t;
@@ -226,7 +226,7 @@ TEST_F(Engine, ATreeThatCannotBeBuiltFailsAOnePassEngineAndPlaysBlackWhenLooping
     EXPECT_EQ(m_engine->GetRender(root.Put()), LtCode(0xE0830001));
     SetReceiver(m_engine.Get());
     m_engine->Play();
-    ASSERT_TRUE(PumpUntil([&] { return m_log.Count('F') >= 3; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return m_log.Count('F') >= 3; }, 20000));
     const auto px = m_log.Last(0);
     ASSERT_EQ(px.size(), size_t(W * H * 4));
     EXPECT_EQ(px[0] | px[1] | px[2], 0);  // black
@@ -241,15 +241,15 @@ TEST_F(Engine, NoOutputFlagDrawsWithoutDeliveringUntilCleared) {
     SetReceiver(m_engine.Get());
     ASSERT_EQ(m_engine->Play(), S_OK);
     ASSERT_EQ(m_engine->Play(), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return m_log.Count('F') >= 2; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return m_log.Count('F') >= 2; }, 20000));
     ASSERT_EQ(m_engine->SetFlags(RenderFlags::NoOutput, 0), S_OK);
-    PumpFor(50);  // a frame under way may still be delivered
+    Pump(50);  // a frame under way may still be delivered
     const size_t frozen = m_log.Count('F');
     const int32_t pos = Position();
-    ASSERT_TRUE(PumpUntil([&] { return Position() > pos + 5; }, 20000));  // the tree advances
+    ASSERT_TRUE(WaitFor([&] { return Position() > pos + 5; }, 20000));  // the tree advances
     EXPECT_EQ(m_log.Count('F'), frozen);
     ASSERT_EQ(m_engine->SetFlags(0, RenderFlags::NoOutput), S_OK);
-    EXPECT_TRUE(PumpUntil([&] { return m_log.Count('F') > frozen; }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return m_log.Count('F') > frozen; }, 20000));
 }
 
 TEST_F(Engine, RealTimeEngineAdvancesOneFramePerPeriod) {
@@ -260,7 +260,7 @@ TEST_F(Engine, RealTimeEngineAdvancesOneFramePerPeriod) {
     // Pulse n comes n periods after the thread started: measure from the
     // start of an idle engine, whose position waits at 0.
     const auto start = std::chrono::steady_clock::now();
-    PumpFor(5);
+    Pump(5);
     ASSERT_EQ(m_engine->Play(), S_OK);
     ASSERT_EQ(m_engine->Play(), S_OK);
     const auto deadline = start + std::chrono::milliseconds(10000);
@@ -284,7 +284,7 @@ TEST_F(Engine, RegionEngineDeliversAStillPictureOnceForItsWholeHold) {
               S_OK);
     SetReceiver(m_engine.Get());
     m_engine->Play();
-    ASSERT_TRUE(PumpUntil([&] { return m_log.Count('E') > 0; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return m_log.Count('E') > 0; }, 30000));
     const auto events = m_log.Events();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1].kind, 'F');

@@ -16,6 +16,7 @@
 #include "TestRender.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "render/IPageRender.h"
 #include "render/IProgramRender.h"
 #include "render/IRegionRender.h"
@@ -59,13 +60,12 @@ struct SFrame {
     }
 };
 
-class RenderTree : public ::testing::Test {
+class RenderTree : public lt::test::GlDeviceTest {
 protected:
+    RenderTree() : GlDeviceTest(W, H) {}
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(m_d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0), S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
-        ASSERT_EQ(m_d3d.GetDevice(m_device.Put()), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(Prj_CreateProgram(m_program.Put()), S_OK);
         m_program->SetWidth(W);
         m_program->SetHeight(H);
@@ -147,8 +147,6 @@ protected:
         return render;
     }
 
-    CD3D m_d3d;
-    ComPtr<IGfxDevice> m_device;
     ComPtr<IProgram> m_program;
     QTemporaryDir m_dir;
     lt::testing::TestRenderRows m_rows;

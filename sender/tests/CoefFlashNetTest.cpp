@@ -15,6 +15,7 @@
 #include "SenderState.h"
 #include "lt/endian.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/NetnsVeth.h"
@@ -69,14 +70,11 @@ uint16_t PageOf(const Frame& f) {
     return uint16_t(At(f, 7) << 8 | At(f, 8));
 }
 
-class CoefFlash : public lt::test::NetnsTest {
+class CoefFlash : public lt::test::CardLinkTest {
 protected:
     void SetUp() override {
-        NetnsTest::SetUp();
+        CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        Zk4SetBlockFlags(0);
         Zk4ClearChromaCCoefData();
         Zk4SetCallBackFun(&OnEvent);
         SenderState().flashPausePercent = 1;
@@ -84,11 +82,8 @@ protected:
             std::lock_guard<std::mutex> g(g_lock);
             g_events.clear();
         }
-        std::string error;
-        ASSERT_TRUE(m_card.Open(m_netns->CardEnd(), error)) << error;
         ASSERT_EQ(Zk4CreateScreen(1, 16, 2, 0, 0, 0), S_OK);
-        std::string device = m_netns->EngineEnd();
-        ASSERT_EQ(Zk4SenderStart(1, device.data()), S_OK);
+        StartEngine();
     }
     void TearDown() override {
         Zk4SenderStop();
@@ -96,8 +91,7 @@ protected:
         Zk4ClearChromaCCoefData();
         Zk4SetCallBackFun(nullptr);
         SenderState().flashPausePercent = 100;
-        m_card.Close();
-        NetnsTest::TearDown();
+        CardLinkTest::TearDown();
     }
 
     // The engine's command packets of a code (frame byte 12), once the last
@@ -133,7 +127,6 @@ protected:
         return flags;
     }
 
-    CFakeReceivingCard m_card;
     CFakeCardFlash m_flash{m_card};
 };
 

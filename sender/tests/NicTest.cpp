@@ -10,9 +10,11 @@
 #include "lt/endian.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/diag/Diag.h"
+#include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/LogCapture.h"
 #include "ltsupport/NetnsVeth.h"
+#include "ltsupport/WaitFor.h"
 #include "zk4common/AllotypeSender.h"
 #include "zk4sender/Zk4Sender.h"
 
@@ -38,21 +40,16 @@ void OnEvent(int code, intptr_t value, intptr_t) {
     }
 }
 
-class Nic : public lt::test::NetnsTest {
+class Nic : public lt::test::CardLinkTest {
 protected:
     void SetUp() override {
-        NetnsTest::SetUp();
+        CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        Zk4SetBlockFlags(0);
         Zk4SetCallBackFun(&OnEvent);
         {
             std::lock_guard<std::mutex> g(g_lock);
             g_answers.clear();
         }
-        std::string error;
-        ASSERT_TRUE(m_card.Open(m_netns->CardEnd(), error)) << error;
     }
     void TearDown() override {
         Zk4SenderStop();
@@ -61,13 +58,9 @@ protected:
         SenderState().nicRetryWindowMs = 120000;
         SenderState().nicRetryIntervalMs = 3000;
         SenderState().answerListenMs = 60000;
-        m_card.Close();
-        NetnsTest::TearDown();
+        CardLinkTest::TearDown();
     }
-    void Start() {
-        std::string device = m_netns->EngineEnd();
-        ASSERT_EQ(Zk4SenderStart(1, device.data()), S_OK);
-    }
+    void Start() { StartEngine(); }
     static std::vector<Answer> Answers(int code) {
         std::lock_guard<std::mutex> g(g_lock);
         std::vector<Answer> out;
@@ -76,13 +69,8 @@ protected:
         return out;
     }
     static bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
-        for (int i = 0; i < ms / 10; ++i) {
-            if (done()) return true;
-            lt::SleepMs(10);
-        }
-        return done();
+        return lt::test::WaitFor(done, ms);
     }
-    CFakeReceivingCard m_card;
 };
 
 }  // namespace

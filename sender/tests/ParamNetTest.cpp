@@ -14,6 +14,7 @@
 #include "SenderState.h"
 #include "lt/endian.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
 #include "ltsupport/FakeCardStorage.h"
 #include "ltsupport/FakeFunctionCard.h"
@@ -87,14 +88,11 @@ bool IsCommand(const CFakeReceivingCard::SFrame& f) {
     return f.bytes.size() > 12 && std::memcmp(f.bytes.data(), kCardMac, 6) == 0;
 }
 
-class Params : public lt::test::NetnsTest {
+class Params : public lt::test::CardLinkTest {
 protected:
     void SetUp() override {
-        NetnsTest::SetUp();
+        CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        Zk4SetBlockFlags(0);
         Zk4SetIsUseRcvParam(1);
         Zk4SetBirghtness(255, 255, 255, 255, 255, 0);
         Zk4SetCallBackFun(&OnEvent);
@@ -102,11 +100,8 @@ protected:
             std::lock_guard<std::mutex> g(g_lock);
             g_events.clear();
         }
-        std::string error;
-        ASSERT_TRUE(m_card.Open(m_netns->CardEnd(), error)) << error;
         ASSERT_EQ(Zk4CreateScreen(1, 16, 2, 0, 0, 0), S_OK);
-        std::string device = m_netns->EngineEnd();
-        ASSERT_EQ(Zk4SenderStart(1, device.data()), S_OK);
+        StartEngine();
     }
     void TearDown() override {
         Zk4SenderStop();
@@ -118,8 +113,7 @@ protected:
             std::lock_guard<std::recursive_mutex> g(state.lock);
             state.realTimeParamLength = 0;
         }
-        m_card.Close();
-        NetnsTest::TearDown();
+        CardLinkTest::TearDown();
     }
     std::vector<CFakeReceivingCard::SFrame> Commands() {
         std::vector<CFakeReceivingCard::SFrame> out;
@@ -146,7 +140,6 @@ protected:
         return Commands();
     }
 
-    CFakeReceivingCard m_card;
     CFakeCardFlash m_flash{m_card};
     lt::test::CFakeCardStorage m_storage{m_card};
     lt::test::CFakeFunctionCard m_funCard{m_card};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SenderState.h"
+#include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
 #include "ltsupport/FakePixelDetect.h"
 #include "ltsupport/FakeReceivingCard.h"
@@ -69,26 +70,19 @@ struct SWatcher : IProgressWatcher {
     std::vector<std::pair<float, int>> steps;
 };
 
-class PixelDetect : public lt::test::NetnsTest {
+class PixelDetect : public lt::test::CardLinkTest {
 protected:
     void SetUp() override {
-        NetnsTest::SetUp();
+        CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        std::string error;
-        ASSERT_TRUE(m_card.Open(m_netns->CardEnd(), error)) << error;
         ASSERT_EQ(Zk4CreateScreen(1, 16, 2, 0, 0, 0), S_OK);
-        std::string device = m_netns->EngineEnd();
-        ASSERT_EQ(Zk4SenderStart(1, device.data()), S_OK);
+        StartEngine();
     }
     void TearDown() override {
         Zk4SenderStop();
         Zk4DestroyAllScreen();
-        m_card.Close();
-        NetnsTest::TearDown();
+        CardLinkTest::TearDown();
     }
-    CFakeReceivingCard m_card;
     CFakeCardFlash m_flash{m_card};
     CFakePixelDetect m_pixels{m_card};
 };

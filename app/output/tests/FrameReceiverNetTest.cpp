@@ -8,6 +8,7 @@
 
 #include "FrameReceiver.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/NetnsVeth.h"
 #include "zk4common/HWParamReceiver.h"
@@ -29,14 +30,11 @@ std::vector<uint32_t> Fixture() {
     return px;
 }
 
-class FrameReceiverNet : public lt::test::NetnsTest {
+class FrameReceiverNet : public lt::test::CardLinkTest {
 protected:
     void SetUp() override {
-        NetnsTest::SetUp();
+        CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        Zk4SetBlockFlags(0);
         m_saved = Snapshot();
         auto& v = PlaybackValues();
         v.useRcvParam = true;
@@ -47,20 +45,16 @@ protected:
         v.screenOff = false;
         v.stopping = false;
         v.SetPointer(QPoint(-5000, -5000));
-        std::string error;
-        ASSERT_TRUE(m_card.Open(m_netns->CardEnd(), error)) << error;
         ASSERT_EQ(Zk4CreateScreen(1, kW, kH, 0, 0, 0), S_OK);
         ASSERT_EQ(Zk4CreateScreen(2, 8, 4, 0, 0, 0), S_OK);
-        std::string device = m_netns->EngineEnd();
-        ASSERT_EQ(Zk4SenderStart(1, device.data()), S_OK);
+        StartEngine();
         m_receiver.SetScreenOrigins({QPoint(100, 50), QPoint(0, 0)});
     }
     void TearDown() override {
         Zk4SenderStop();
         Zk4DestroyAllScreen();
         Restore(m_saved);
-        m_card.Close();
-        NetnsTest::TearDown();
+        CardLinkTest::TearDown();
     }
 
     struct SSaved {
@@ -106,7 +100,6 @@ protected:
         return {};
     }
 
-    CFakeReceivingCard m_card;
     CFrameReceiver m_receiver;
     SSaved m_saved{};
 };

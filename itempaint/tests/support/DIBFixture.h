@@ -12,6 +12,7 @@
 #include "DIBRender.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltsupport/GlDeviceTest.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 
@@ -20,14 +21,11 @@ namespace lt::testing {
 inline uint32_t g_tick = 1000;
 inline int32_t g_second = 0;
 
-class DIBFixture : public ::testing::Test {
+class DIBFixture : public lt::test::GlDeviceTest {
 protected:
     void SetUp() override {
-        LT_REQUIRE_GL();
-        ASSERT_EQ(
-            m_d3d.Init(nullptr, 0, lt::gfx::SwapEffect::Copy, 0, lt::gfx::Format::Unknown, 64, 64, 0, 0, 0),
-            S_OK);
-        ASSERT_EQ(PrepareDeviceForPlayback(m_d3d), S_OK);
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_tick = 1000;
         g_second = 0;
         SetItemPaintTick([] { return g_tick; });
@@ -91,7 +89,6 @@ protected:
         return px;
     }
 
-    CD3D m_d3d;
     std::vector<lt::ComPtr<CIRBase>> m_renders;
 };
 

@@ -16,6 +16,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+#include "ltsupport/WaitFor.h"
+
 namespace lt::testing {
 
 struct WebEngineTestApp {
@@ -47,21 +49,11 @@ struct WebEngineTestApp {
     }
 };
 
-// Runs the event loop until done() holds; false when ms pass first.
+// Web pages load slowly: waits default to 30 s.
 inline bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return lt::test::WaitFor(done, ms);
 }
-
-inline void Pump(int ms) {
-    WaitFor([] { return false; }, ms);
-}
+using lt::test::Pump;
 
 }  // namespace lt::testing
 

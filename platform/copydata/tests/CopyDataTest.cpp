@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ltplatform/copydata/copydata.h"
+#include "ltsupport/WaitFor.h"
 
 using namespace lt::copydata;
 
@@ -23,15 +24,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         qputenv("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit());
-    }
-    // Runs the event loop of this thread until done() or 5 s.
-    template <class F>
-    bool Until(F done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            usleep(1000);
-        }
-        return done();
     }
     QTemporaryDir m_dir;
 };
@@ -57,7 +49,7 @@ TEST_F(CopyData, MessageReachesTheOwnerThreadAndTheResultComesBack) {
         statuses[2] = Send(kDaemonEndpoint, 0x1234, 9, block, 0, true, &results[2]);
         done = 1;
     });
-    EXPECT_TRUE(Until([&] { return done.load() == 1; }));
+    EXPECT_TRUE(lt::test::WaitFor([&] { return done.load() == 1; }));
     sender.join();
     ASSERT_EQ(seen.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(statuses[i], S_OK);
@@ -133,7 +125,7 @@ TEST_F(CopyData, EndpointLifeAndQuit) {
 
     std::atomic<HRESULT> status{E_FAIL - 1};
     std::thread sender([&] { status = SendQuit(kDaemonEndpoint); });
-    EXPECT_TRUE(Until([&] { return quit; }));
+    EXPECT_TRUE(lt::test::WaitFor([&] { return quit; }));
     sender.join();
     EXPECT_EQ(status.load(), S_OK);
 

@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+#include "ltsupport/WaitFor.h"
+
 namespace lttest {
 
 inline QCoreApplication& App() {
@@ -28,17 +30,10 @@ inline QCoreApplication& App() {
     return *QCoreApplication::instance();
 }
 
-// Turns this thread's event loop until done() or the time is up.
+// The tests' one wait, with the application made first.
 inline bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
     App();
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return lt::test::WaitFor(done, ms);
 }
 
 // Threads of this process now; an ended thread's entry may linger a moment.
@@ -49,7 +44,8 @@ inline int ThreadCount() {
 }
 
 inline void Pump(int ms) {
-    PumpUntil([] { return false; }, ms);
+    App();
+    lt::test::Pump(ms);
 }
 
 class Listener {
