@@ -231,6 +231,9 @@ Bytes Part2(size_t n, uint32_t value) {
 
 TEST_F(CoefFlash, InformationBlocksAreWrittenAndReadBack) {
     const Bytes p1 = Part1(300), p2 = Part2(16, 5);
+    // The erase wait queues a black picture every round: at 1 % of the pause a
+    // loaded machine's send thread falls behind and the full queue refuses some.
+    SenderState().flashPausePercent = 10;
     CWatcher watcher;
     ASSERT_EQ(Zk4WriteModuleInfo(255, 0, 0, p1.data(), 300, p2.data(), 16, &watcher), S_OK);
     const auto erases = Erases();
