@@ -34,13 +34,21 @@ int32_t TakeBuffer(SSenderState& state, int number, int blockFlag, CScreen*& scr
 int32_t SendPictureOf(int number, const void* pixels, int kind) {
     if (!pixels) return lt::E_PARAM;
     SSenderState& state = SenderState();
-    Lock guard(state.lock);
+    std::unique_lock<std::recursive_mutex> guard(state.lock);
     CScreen* screen = nullptr;
     std::unique_ptr<CSendBuf> buffer;
     const int block = kind == SEND_KIND_PICTURE ? ZK4_BLOCK_PICTURES : ZK4_BLOCK_COEF;
     const int32_t hr = TakeBuffer(state, number, block, screen, buffer);
     if (hr != S_OK) return hr;
-    screen->FillBuffer(*buffer, static_cast<const uint32_t*>(pixels));
+    {
+        // The copy of one picture overlaps the send of the one before: the
+        // send step takes the state lock between pictures, never this one.
+        // The screen lives while its lock is held (its destructor takes it).
+        std::lock_guard<std::mutex> fill(screen->m_fillLock);
+        guard.unlock();
+        screen->FillBuffer(*buffer, static_cast<const uint32_t*>(pixels));
+    }
+    guard.lock();
     QueuePicture(state, std::move(buffer), kind);
     return S_OK;
 }
@@ -52,6 +60,7 @@ int32_t SetScreenValue(int number, int value, int CScreen::*field) {
     CScreen* screen = state.FindScreen(number);
     if (!screen) return lt::E_INVALIDSCREEN;
     if (!ValidStyle(value)) return lt::E_PARAM;
+    std::lock_guard<std::mutex> fill(screen->m_fillLock);
     screen->*field = value;
     return S_OK;
 }
@@ -192,6 +201,7 @@ int32_t Zk4SetScreenHollow(int number, int flag, const void* lines) {
         // Copied now: the caller's object may change or go once this returns.
         std::vector<SLine> copy;
         if (lines) copy = static_cast<const CAllotypeSenderRegion*>(lines)->Lines();
+        std::lock_guard<std::mutex> fill(screen->m_fillLock);
         screen->m_hollowLines.swap(copy);
         screen->m_hollowFlag = flag;
         return S_OK;

@@ -251,9 +251,7 @@ HRESULT CNIC::Open(const void* target) {
 
     std::lock_guard<std::mutex> picture(m_pictureLock);
     std::lock_guard<std::mutex> tx(m_txLock);
-    constexpr size_t kBatchBytes = zk4::kRowBatchFrames * (zk4::kRecordHeaderBytes + zk4::kMaxFrameBytes);
-    if (capacity > SIZE_MAX / 2 || !m_batch.Allocate(kBatchBytes) ||
-        !m_params.Allocate(zk4::kParamRecordBytes)) {
+    if (capacity > SIZE_MAX / 2 || !m_batch.Allocate() || !m_params.Allocate(zk4::kParamRecordBytes)) {
         m_batch.Release();
         m_params.Release();
         std::lock_guard<std::mutex> rx(m_rxLock);
@@ -261,8 +259,11 @@ HRESULT CNIC::Open(const void* target) {
         m_pcap = nullptr;
         return lt::E_OUTOFMEMORY;
     }
+    // Without the packet socket every frame goes singly through libpcap.
+    m_socket.Open(device);
     m_capacity = size_t(capacity);
     m_failedFrames = 0;
+    m_singleFrames = 0;
     return S_OK;
 }
 
@@ -272,6 +273,7 @@ HRESULT CNIC::Close() {
     std::lock_guard<std::mutex> rx(m_rxLock);
     if (m_pcap) pcap_close(m_pcap);
     m_pcap = nullptr;
+    m_socket.Close();
     m_batch.Release();
     m_params.Release();
     m_capacity = 0;
@@ -296,26 +298,69 @@ bool CNIC::Inject(const uint8_t* frame, size_t length) {
     }
 }
 
-void CNIC::InjectOne(void* context, const uint8_t* frame, size_t length) {
-    auto* self = static_cast<CNIC*>(context);
-    if (self->m_batchFailed || !self->Inject(frame, length)) {
-        // Once a frame of a transmission is lost, the rest go without waiting.
-        if (self->m_batchFailed && pcap_inject(self->m_pcap, frame, length) == int(length)) return;
-        ++self->m_failedFrames;
-        self->m_batchFailed = true;
+void CNIC::InjectOne(const uint8_t* frame, size_t length) {
+    // Once a frame of a transmission is lost, the rest go without waiting.
+    if (m_batchFailed ? pcap_inject(m_pcap, frame, length) == int(length) : Inject(frame, length)) return;
+    ++m_failedFrames;
+    m_batchFailed = true;
+}
+
+void CNIC::SendBatch() {
+    const size_t count = m_batch.Count();
+    size_t next = 0;
+    // A frame the transmit queue refuses is offered again, as Inject does;
+    // the clock is read only once one has been refused.
+    int64_t giveUp = 0;
+    while (next < count && m_socket.IsOpen()) {
+        const int sent = m_socket.Send(m_batch.Messages() + next, count - next);
+        if (sent > 0) {
+            next += size_t(sent);
+            giveUp = 0;
+            continue;
+        }
+        const int error = sent < 0 ? errno : EAGAIN;
+        if (zk4::IsBatchUnsupported(error)) {
+            // For the rest of the link's life: what is left goes singly below.
+            m_socket.Close();
+            break;
+        }
+        if (!m_batchFailed && (error == ENOBUFS || error == EAGAIN || error == EWOULDBLOCK)) {
+            const int64_t now = lt::MonotonicNs();
+            if (giveUp == 0) giveUp = now + kQueueFullWaitNs;
+            if (now < giveUp) {
+                const timespec pause{0, 50000};
+                nanosleep(&pause, nullptr);
+                continue;
+            }
+        }
+        ++m_failedFrames;
+        m_batchFailed = true;
+        ++next;
+        giveUp = 0;
     }
+    for (; next < count; ++next, ++m_singleFrames) InjectOne(m_batch.Frame(next), m_batch.Length(next));
+    m_batch.Clear();
+}
+
+uint8_t* CNIC::FrameRoom(size_t n) {
+    if (!m_batch.IsAllocated() || n > zk4::kSlotBytes) return nullptr;
+    if (m_batch.Full()) SendBatch();
+    return m_batch.Slot(n);
+}
+
+void CNIC::QueueFrame(void* context, const uint8_t* frame, size_t length) {
+    auto* self = static_cast<CNIC*>(context);
+    if (self->m_batch.Full()) self->SendBatch();
+    self->m_batch.Refer(frame, length);
 }
 
 HRESULT CNIC::FlushBatch() {
-    m_batch.Flush(&CNIC::InjectOne, this);
+    SendBatch();
     return m_batchFailed ? E_FAIL : S_OK;
 }
 
 HRESULT CNIC::SendRows(CSendBuf& entry, uint8_t typeByte) {
-    auto room = [](void* context, size_t n) {
-        auto* self = static_cast<CNIC*>(context);
-        return self->m_batch.Append(n, &CNIC::InjectOne, self);
-    };
+    auto room = [](void* context, size_t n) { return static_cast<CNIC*>(context)->FrameRoom(n); };
     return zk4::WriteRowFrames(entry, typeByte, m_repack, this, room);
 }
 
@@ -366,7 +411,7 @@ HRESULT CNIC::SendPicture(CSendBuf& entry, int withParams) {
     if (!m_pcap) return lt::E_NICNOTINIT;
     m_batch.Clear();
     m_batchFailed = false;
-    if (withParams) m_params.Flush(&CNIC::InjectOne, this);
+    if (withParams) m_params.Flush(&CNIC::QueueFrame, this);
     HRESULT hr = SendRows(entry, 0x55);
     FlushBatch();
     // Pictures are fire-and-forget: a lost frame shows as FailedFrames only.
@@ -386,11 +431,10 @@ HRESULT CNIC::SendCorrectCoef(CSendBuf& entry) {
 HRESULT CNIC::SendControl(const CSendControl& entry, int) {
     std::lock_guard<std::mutex> tx(m_txLock);
     if (!m_pcap) return lt::E_NICNOTINIT;
-    if (!Inject(entry.Packet(), entry.Length())) {
-        ++m_failedFrames;
-        return E_FAIL;
-    }
-    return S_OK;
+    m_batch.Clear();
+    m_batchFailed = false;
+    m_batch.Refer(entry.Packet(), entry.Length());
+    return FlushBatch();
 }
 
 HRESULT CNIC::SendDelayPacket(const CDelayPacket& entry) {
@@ -402,7 +446,8 @@ HRESULT CNIC::SendDelayPacket(const CDelayPacket& entry) {
     m_batchFailed = false;
     constexpr size_t kOverhead = zk4::kRecordHeaderBytes + CSendControl::kHeaderBytes;
     // Frames are cut by the room left in a send queue of the capacity fixed
-    // at Open; they go out through the small batch as it fills.
+    // at Open (each counted with a record header, as that queue kept them);
+    // they go out through the batch as it fills.
     size_t used = 0;
     uint64_t remaining = entry.m_byteCount;
     while (remaining > 0) {
@@ -413,7 +458,7 @@ HRESULT CNIC::SendDelayPacket(const CDelayPacket& entry) {
             continue;
         }
         const size_t c = size_t(std::min<uint64_t>({remaining, zk4::kFillerMaxBytes, room - kOverhead}));
-        uint8_t* frame = m_batch.Append(CSendControl::kHeaderBytes + c, &CNIC::InjectOne, this);
+        uint8_t* frame = FrameRoom(CSendControl::kHeaderBytes + c);
         if (!frame) return lt::E_BUFFEROVERFLOW;
         used += kOverhead + c;
         static constexpr uint8_t kFillerAddresses[12] = {0x66, 0x55, 0x44, 0x33, 0x22, 0x11,

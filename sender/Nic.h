@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Communicator.h"
+#include "FrameSocket.h"
 #include "PixelRepack.h"
 #include "lt/unknown.h"
 
@@ -43,9 +44,6 @@ uint64_t SendCapacityFor(int width, int height);
 // Room for the parameter records in front of a picture: the largest full
 // parameter set with its record headers fits (checked where the set is built).
 constexpr size_t kParamRecordBytes = 256 * 1024;
-// Frames of a picture are built into a batch this large and injected as each
-// batch fills, so what is built is still in the cache when it is sent.
-constexpr size_t kRowBatchFrames = 32;
 
 // Hands out room for the next frame of n bytes; null stops the frames.
 using FrameRoom = uint8_t* (*)(void* context, size_t n);
@@ -104,6 +102,12 @@ public:
 
     // Frames that failed to go out since Open (a dead or refusing link).
     uint64_t FailedFrames() const { return m_failedFrames; }
+    // Frames sent one at a time since Open because the link cannot take
+    // batches (no packet socket on it, or the batched call refused there).
+    uint64_t SingleFrames() const { return m_singleFrames; }
+    // Whether frames go out in batches now, and past the queueing layer.
+    bool SendsBatches() const { return m_socket.IsOpen(); }
+    bool BypassesQueue() const { return m_socket.BypassesQueue(); }
     // The send queue's capacity fixed at Open: filler frames are cut by it.
     size_t SendCapacity() const { return m_capacity; }
 
@@ -113,10 +117,20 @@ private:
     // The parameter records of a picture of the parameter screen, read from
     // the engine's state under its lock; nothing is sent when one fails.
     HRESULT BuildParamRecords();
+    // Room for the next frame of n bytes in the batch, sending the batch
+    // first when it is full.
+    uint8_t* FrameRoom(size_t n);
+    // A frame kept elsewhere until the batch has gone (the parameter records).
+    static void QueueFrame(void* self, const uint8_t* frame, size_t length);
+    // Sends the batch and empties it; E_FAIL once a frame of the
+    // transmission was lost.
     HRESULT FlushBatch();
-    // One frame to the adapter, waiting a little while its transmit queue is full.
+    void SendBatch();
+    // One frame to the adapter through libpcap, waiting a little while its
+    // transmit queue is full.
     bool Inject(const uint8_t* frame, size_t length);
-    static void InjectOne(void* self, const uint8_t* frame, size_t length);
+    void InjectOne(const uint8_t* frame, size_t length);
+    // A refused frame is offered again for this long before it counts as lost.
     static constexpr int64_t kQueueFullWaitNs = 50'000'000;
 
     SSenderState& m_state;
@@ -128,10 +142,12 @@ private:
     // One transmission at a time: the send step and a command's direct sends
     // must never share the batch.
     std::mutex m_txLock;
-    zk4::CFrameBatch m_batch;
+    zk4::CTxBatch m_batch;
+    zk4::CFrameSocket m_socket;
     size_t m_capacity = 0;
     zk4::RepackFn m_repack = zk4::BestRepack();
     uint64_t m_failedFrames = 0;
+    uint64_t m_singleFrames = 0;
     bool m_batchFailed = false;
     // Receive state: the frame handed out stays valid until the next read.
     // Lock order: m_pictureLock, m_txLock, m_rxLock (each may be skipped).

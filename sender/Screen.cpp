@@ -12,6 +12,10 @@ CScreen::CScreen(int number, int width, int height, int virtualType, int connect
       m_connectionStyle(connectionStyle),
       m_pool(std::make_unique<CBufPool>(*this, size_t(uint64_t(width) * uint64_t(height) * 4))) {}
 
+CScreen::~CScreen() {
+    std::lock_guard<std::mutex> fill(m_fillLock);
+}
+
 void CScreen::FillBuffer(CSendBuf& buffer, const uint32_t* src) const {
     const size_t w = size_t(m_width), h = size_t(m_height), count = w * h;
     uint32_t* dst = reinterpret_cast<uint32_t*>(buffer.m_pixels.get());

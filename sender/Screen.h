@@ -45,13 +45,15 @@ public:
     static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 
     CScreen(int number, int width, int height, int virtualType, int connectionStyle);
+    // Waits for a copy into one of its buffers still under way.
+    ~CScreen();
 
     // Picture size as sent: the turned styles swap width and height.
     int SentWidth() const { return m_connectionStyle >= 2 ? m_height : m_width; }
     int SentHeight() const { return m_connectionStyle >= 2 ? m_width : m_height; }
 
     // Copies the caller's W x H pixels into buffer by the connection style,
-    // then applies the hollow processing (state lock held).
+    // then applies the hollow processing (m_fillLock or the state lock held).
     void FillBuffer(CSendBuf& buffer, const uint32_t* pixels) const;
     // Hollow processing of a filled buffer: each row of a band with runs gets
     // its lit pixels packed against its end and its count in the row mask.
@@ -71,4 +73,8 @@ public:
     // Pictures the full queue refused, and the gate that logs them once a second.
     std::atomic<uint64_t> m_refused{0};
     lt::diag::CRateGate m_refusedLog;
+    // Held by a picture's copy, which runs without the state lock so the send
+    // thread never waits for it; whoever changes what the copy reads (style,
+    // hollow areas) holds it too, after the state lock.
+    std::mutex m_fillLock;
 };

@@ -1,8 +1,15 @@
 // The engine with a link of the test's own in place of the adapter: screens,
 // pools, the queue's limits and drop rule, exclusive flags and sections.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/userfaultfd.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -536,6 +543,52 @@ TEST_F(Engine, AStalledLinkHoldsUpNoCaller) {
     caller.join();
     Zk4SenderStop();
     EXPECT_EQ(m_link->pictureFirstPixels, (std::vector<uint32_t>{1, 2}));
+}
+
+// A picture's copy into its buffer takes no state lock, so the send step
+// never waits for it; a screen destroyed meanwhile waits for the copy before
+// its buffers go. The caller's pixels are pages that fault until the test
+// hands them over, which holds the copy at its first byte.
+TEST_F(Engine, APicturesCopyHoldsNoStateLockAndTheScreenOutlivesIt) {
+    constexpr int kW = 512, kH = 512;
+    const size_t bytes = size_t(kW) * kH * 4;
+    const int uffd = int(syscall(SYS_userfaultfd, O_CLOEXEC));
+    uffdio_api api{};
+    api.api = UFFD_API;
+    if (uffd < 0 || ioctl(uffd, UFFDIO_API, &api) != 0) GTEST_SKIP() << "no userfaultfd here";
+    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pixels, MAP_FAILED);
+    uffdio_register region{};
+    region.range = {uint64_t(uintptr_t(pixels)), bytes};
+    region.mode = UFFDIO_REGISTER_MODE_MISSING;
+    ASSERT_EQ(ioctl(uffd, UFFDIO_REGISTER, &region), 0);
+
+    ASSERT_EQ(Zk4CreateScreen(1, kW, kH, 0, 0, 0), S_OK);
+    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+    std::thread producer([&] { EXPECT_EQ(Zk4SendScreenPicture(1, pixels), S_OK); });
+    uffd_msg fault{};
+    ASSERT_EQ(read(uffd, &fault, sizeof fault), ssize_t(sizeof fault));  // the copy has begun
+    ASSERT_EQ(fault.event, UFFD_EVENT_PAGEFAULT);
+    {
+        std::unique_lock<std::recursive_mutex> state(SenderState().lock, std::try_to_lock);
+        EXPECT_TRUE(state.owns_lock()) << "the copy holds the state lock";
+    }
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        EXPECT_EQ(Zk4DestroyScreen(1), S_OK);
+        destroyed = true;
+    });
+    lt::SleepMs(100);
+    EXPECT_FALSE(destroyed.load()) << "the screen went while its picture was being copied";
+    uffdio_zeropage zero{};
+    zero.range = region.range;
+    EXPECT_EQ(ioctl(uffd, UFFDIO_ZEROPAGE, &zero), 0);
+    producer.join();
+    destroyer.join();
+    EXPECT_TRUE(destroyed.load());
+    Zk4SenderStop();
+    munmap(pixels, bytes);
+    close(uffd);
 }
 
 // A card command never talks to the link while a queued send taken before it

@@ -1,7 +1,15 @@
 // The engine on a real veth pair against the fake receiving card.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <regex>
+#include <thread>
 #include <vector>
 
 #include "NetAdapters.h"
@@ -71,7 +79,64 @@ protected:
     static bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
         return lt::test::WaitFor(done, ms);
     }
+    // Runs a shell command in the test's namespace; its output.
+    std::string InNamespace(const std::string& command) const {
+        std::string out;
+        if (FILE* p = popen(("ip netns exec " + m_netns->Name() + " " + command).c_str(), "r")) {
+            char chunk[256];
+            while (size_t n = std::fread(chunk, 1, sizeof chunk, p)) out.append(chunk, n);
+            pclose(p);
+        }
+        return out;
+    }
+    // A picture of the parameter screen sent once by a link of its own on the
+    // engine's end, from the calling thread: its parameter, brightness and row
+    // frames must reach the card whole and in wire order.
+    struct SSent {
+        uint64_t failed = 0, single = 0;
+        bool batches = false, bypass = false;
+    };
+    SSent SendOnePicture(const std::vector<uint32_t>& pixels, int width, int height) {
+        SSent sent;
+        CNIC nic(SenderState());
+        const std::string device = m_netns->EngineEnd();
+        EXPECT_EQ(nic.Open(device.c_str()), S_OK);
+        CScreen screen(1, width, height, 0, 0);
+        auto buffer = screen.m_pool->Take();
+        screen.FillBuffer(*buffer, pixels.data());
+        EXPECT_EQ(nic.SendPicture(*buffer, 1), S_OK);
+        sent.batches = nic.SendsBatches();
+        sent.bypass = nic.BypassesQueue();
+        sent.failed = nic.FailedFrames();
+        sent.single = nic.SingleFrames();
+        nic.Close();
+        return sent;
+    }
+    void ExpectWholeInOrder(const std::vector<uint32_t>& pixels, int width, int height) {
+        const size_t rowFrames = size_t(height) * size_t(width / 497 + 1);
+        ASSERT_TRUE(m_card.WaitForHostFrames(2 + rowFrames, 10000)) << m_card.HostFrames().size();
+        lt::SleepMs(50);
+        auto frames = m_card.HostFrames();
+        ASSERT_EQ(frames.size(), 2 + rowFrames);
+        EXPECT_EQ(frames[0].bytes[12], 0x01);
+        EXPECT_EQ(frames[1].bytes[12], 0x0A);
+        for (size_t i = 0; i < rowFrames; ++i) {
+            const auto& f = frames[2 + i].bytes;
+            ASSERT_EQ(lt::ReadBE16(&f[13]), i / (width / 497 + 1)) << i;
+            ASSERT_EQ(lt::ReadBE16(&f[15]), (i % (width / 497 + 1)) * 497) << i;
+        }
+        std::vector<uint32_t> shown;
+        std::string why;
+        ASSERT_TRUE(m_card.AssemblePicture(0x55, 0, width, height, shown, why)) << why;
+        for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(shown[i], pixels[i] & 0xFFFFFF) << i;
+    }
 };
+
+std::vector<uint32_t> NumberedPixels(size_t count) {
+    std::vector<uint32_t> pixels(count);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u);
+    return pixels;
+}
 
 }  // namespace
 
@@ -511,4 +576,75 @@ TEST_F(Nic, AHollowScreenSendsOnlyItsLitRowsPackedToTheirEnds) {
         }
     }
     EXPECT_EQ(Zk4SetScreenHollow(9, 1, nullptr), lt::E_INVALIDSCREEN);
+}
+
+// Frames go to the kernel many at a time: past the queueing layer where the
+// adapter has only the kernel's default one, through the queue someone set
+// on it otherwise. A queue that refuses part of a batch has the rest offered
+// again from the refused frame on, so the picture still arrives whole and in
+// order.
+TEST_F(Nic, PicturesGoOutInBatchesPastTheDefaultQueueAndThroughOneSetOnTheAdapter) {
+    constexpr int kW = 1000, kH = 300;  // 900 row frames: many batches
+    const std::vector<uint32_t> pixels = NumberedPixels(size_t(kW) * kH);
+    struct SCase {
+        const char* name;
+        const char* qdisc;  // set on the engine's end, or none
+        bool bypass;
+    };
+    const SCase cases[] = {
+        {"the default queue", nullptr, true},
+        {"a token bucket shorter than a batch", "tbf rate 100mbit burst 16kb limit 30000", false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_card.ClearFrames();
+        if (c.qdisc)
+            ASSERT_EQ(InNamespace(std::string("tc qdisc add dev lteng0 root ") + c.qdisc + " && echo ok"),
+                      "ok\n");
+        const SSent sent = SendOnePicture(pixels, kW, kH);
+        EXPECT_TRUE(sent.batches);
+        EXPECT_EQ(sent.bypass, c.bypass);
+        EXPECT_EQ(sent.failed, 0u);
+        EXPECT_EQ(sent.single, 0u);
+        ExpectWholeInOrder(pixels, kW, kH);
+        if (c.qdisc) {
+            // The bucket did refuse frames in the middle of batches.
+            std::smatch m;
+            const std::string stats = InNamespace("tc -s qdisc show dev lteng0");
+            ASSERT_TRUE(std::regex_search(stats, m, std::regex("dropped ([0-9]+)"))) << stats;
+            EXPECT_GT(std::stoul(m[1]), 0u) << stats;
+        }
+    }
+}
+
+// Where the batched call is refused (a sandbox that filters it, a kernel
+// without it), the link sends one frame at a time through libpcap instead,
+// counted, and nothing is lost.
+TEST_F(Nic, ALinkThatCannotTakeABatchSendsItsFramesOneByOneCounted) {
+    constexpr int kW = 1000, kH = 40;
+    const std::vector<uint32_t> pixels = NumberedPixels(size_t(kW) * kH);
+    SSent sent;
+    std::string failure;
+    // The filter holds for this thread alone and goes with it.
+    std::thread sandboxed([&] {
+        sock_filter code[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_sendmmsg, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{sizeof code / sizeof code[0], code};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            failure = std::string("cannot filter system calls: ") + std::strerror(errno);
+            return;
+        }
+        sent = SendOnePicture(pixels, kW, kH);
+    });
+    sandboxed.join();
+    if (!failure.empty()) GTEST_SKIP() << failure;
+    EXPECT_FALSE(sent.batches);  // for the rest of the link's life
+    EXPECT_EQ(sent.failed, 0u);
+    EXPECT_EQ(sent.single, 2u + 3u * kH);
+    ExpectWholeInOrder(pixels, kW, kH);
 }
