@@ -1,10 +1,14 @@
 // Runs as root: the link is a veth pair in a namespace of its own.
 //
-// The send path against its peer, a bare pcap_inject loop of the same frames on
-// the same veth, measured in the same run: rounds alternate between the two and
-// each figure is the median of its rounds.
+// The send path against its peers on the same veth, measured in the same run:
+// a bare pcap_inject loop of the same frames, a bare sendmmsg loop of them in
+// batches of 64 and, for the whole road, the link alone. Rounds take turns
+// and each figure is the median of its rounds.
 #include <benchmark/benchmark.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
 #include <pcap/pcap.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -112,6 +117,56 @@ private:
     pcap_t* m_pcap = nullptr;
 };
 
+// The batched peer: a send-only packet socket of its own on the same adapter,
+// past the queueing layer as the link goes on a veth, sendmmsg of 64 frames
+// at a time, a refused rest offered again.
+class CBareBatchSender {
+public:
+    bool Open(const SPeerFrames& frames, std::string& failure) {
+        m_fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
+        sockaddr_ll address{};
+        address.sll_family = AF_PACKET;
+        address.sll_ifindex = int(if_nametoindex(kDevice));
+        const int one = 1;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            setsockopt(m_fd, SOL_PACKET, PACKET_QDISC_BYPASS, &one, sizeof one) != 0) {
+            failure = std::string("packet socket: ") + std::strerror(errno);
+            return false;
+        }
+        m_iov.resize(frames.frames.size());
+        m_messages.resize(frames.frames.size());
+        for (size_t i = 0; i < frames.frames.size(); ++i) {
+            m_iov[i] = {const_cast<uint8_t*>(frames.bytes.data()) + frames.frames[i].first,
+                        frames.frames[i].second};
+            m_messages[i] = {};
+            m_messages[i].msg_hdr.msg_iov = &m_iov[i];
+            m_messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        return true;
+    }
+    ~CBareBatchSender() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    void Send() {
+        const size_t n = m_messages.size();
+        for (size_t next = 0, tries = 0; next < n && tries < 100000;) {
+            const int sent = sendmmsg(m_fd, m_messages.data() + next,
+                                      unsigned(std::min<size_t>(64, n - next)), MSG_DONTWAIT);
+            if (sent > 0) {
+                next += size_t(sent);
+                tries = 0;
+            } else {
+                ++tries;
+            }
+        }
+    }
+
+private:
+    int m_fd = -1;
+    std::vector<iovec> m_iov;
+    std::vector<mmsghdr> m_messages;
+};
+
 struct SRoundFigures {
     std::vector<double> framesPerSecond, cpuNsPerFrame;
 };
@@ -129,64 +184,97 @@ void TimeRound(const std::function<void()>& picture, const std::function<void()>
     figures.cpuNsPerFrame.push_back(cpu * 1e9 / frames);
 }
 
-// Alternating rounds of ours and the peer's; the counters hold both medians.
-// finish: what ends a round of ours (the queue drained), or empty.
-void CompareWithPeer(benchmark::State& st, const std::function<void()>& ours,
-                     const std::function<void()>& finish, const std::function<void()>& peer,
-                     uint64_t framesPerPicture, clockid_t cpuClock) {
-    // Warm both up and size a round to about kRoundSeconds.
+struct SPeer {
+    const char* name;
+    std::function<void()> picture;
+};
+
+// Rounds of ours and of each peer taking turns (the order turns each round);
+// the counters hold every side's medians. finish: what ends a round of ours
+// (the queue drained), or empty.
+void CompareWithPeers(benchmark::State& st, const std::function<void()>& ours,
+                      const std::function<void()>& finish, const std::vector<SPeer>& peers,
+                      uint64_t framesPerPicture, clockid_t cpuClock) {
+    // Warm every side up and size a round to about kRoundSeconds.
     const std::function<void()> none;
     for (int i = 0; i < 3; ++i) ours();
     if (finish) finish();
-    peer();
+    for (const SPeer& p : peers) p.picture();
     const double start = Seconds(CLOCK_MONOTONIC);
     ours();
     if (finish) finish();
     const double once = std::max(Seconds(CLOCK_MONOTONIC) - start, 1e-6);
     const uint64_t pictures = std::max<uint64_t>(1, uint64_t(kRoundSeconds / once));
 
-    SRoundFigures mine, theirs;
-    // Nothing of the bench's own may allocate between the counts.
-    for (SRoundFigures* f : {&mine, &theirs}) {
-        f->framesPerSecond.reserve(kRounds);
-        f->cpuNsPerFrame.reserve(kRounds);
+    // Side 0 is ours. Nothing of the bench's own may allocate between the counts.
+    const size_t sides = 1 + peers.size();
+    std::vector<SRoundFigures> figures(sides);
+    for (SRoundFigures& f : figures) {
+        f.framesPerSecond.reserve(kRounds);
+        f.cpuNsPerFrame.reserve(kRounds);
     }
     uint64_t allocations = 0;
     for (auto _ : st) {
         for (int round = 0; round < kRounds; ++round) {
-            const bool peerFirst = round % 2 == 1;
-            if (peerFirst) TimeRound(peer, none, pictures, framesPerPicture, cpuClock, theirs);
-            const uint64_t before = lt::bench::AllocCount();
-            TimeRound(ours, finish, pictures, framesPerPicture, cpuClock, mine);
-            allocations += lt::bench::AllocCount() - before;
-            if (!peerFirst) TimeRound(peer, none, pictures, framesPerPicture, cpuClock, theirs);
+            for (size_t k = 0; k < sides; ++k) {
+                const size_t side = (size_t(round) + k) % sides;
+                if (side == 0) {
+                    const uint64_t before = lt::bench::AllocCount();
+                    TimeRound(ours, finish, pictures, framesPerPicture, cpuClock, figures[0]);
+                    allocations += lt::bench::AllocCount() - before;
+                } else {
+                    TimeRound(peers[side - 1].picture, none, pictures, framesPerPicture, cpuClock,
+                              figures[side]);
+                }
+            }
         }
     }
-    // Each round of ours against the peer's round beside it, so a change of
-    // the machine's load between rounds falls out.
-    std::vector<double> ratios;
-    for (size_t i = 0; i < mine.framesPerSecond.size(); ++i)
-        ratios.push_back(mine.framesPerSecond[i] / theirs.framesPerSecond[i]);
-    st.counters["frames_per_s"] = Median(mine.framesPerSecond);
-    st.counters["peer_frames_per_s"] = Median(theirs.framesPerSecond);
-    // The goal: 0.95 or more at every size.
-    st.counters["vs_peer"] = Median(ratios);
-    st.counters["cpu_ns_per_frame"] = Median(mine.cpuNsPerFrame);
-    st.counters["peer_cpu_ns_per_frame"] = Median(theirs.cpuNsPerFrame);
+    st.counters["frames_per_s"] = Median(figures[0].framesPerSecond);
+    st.counters["cpu_ns_per_frame"] = Median(figures[0].cpuNsPerFrame);
+    for (size_t p = 0; p < peers.size(); ++p) {
+        const std::string name = peers[p].name;
+        const SRoundFigures& theirs = figures[p + 1];
+        // Each round of ours against the peer's of the same round, so a
+        // change of the machine's load between rounds falls out.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < figures[0].framesPerSecond.size(); ++i)
+            ratios.push_back(figures[0].framesPerSecond[i] / theirs.framesPerSecond[i]);
+        st.counters["vs_" + name] = Median(ratios);
+        st.counters[name + "_frames_per_s"] = Median(theirs.framesPerSecond);
+        st.counters[name + "_cpu_ns_per_frame"] = Median(theirs.cpuNsPerFrame);
+    }
     st.counters["allocations_per_picture"] = double(allocations) / double(pictures * kRounds);
 }
 
-bool Prepare(benchmark::State& st, CBareInjector& peer) {
+struct SBarePeers {
+    CBareInjector inject;
+    CBareBatchSender batch;
+    std::vector<SPeer> List(const SPeerFrames& frames) {
+        return {{"inject", [this, &frames] { inject.Send(frames); }}, {"sendmmsg", [this] { batch.Send(); }}};
+    }
+};
+
+bool Prepare(benchmark::State& st, SBarePeers& peers, const SPeerFrames& frames) {
     std::string failure;
     if (!Network(failure)) {
         st.SkipWithError(failure.c_str());
         return false;
     }
-    if (!peer.Open(failure)) {
+    if (!peers.inject.Open(failure) || !peers.batch.Open(frames, failure)) {
         st.SkipWithError(failure.c_str());
         return false;
     }
     return true;
+}
+
+// The frames of one picture of the parameter screen of a w x h screen.
+SPeerFrames PeerFramesOf(int w, int h, const std::vector<uint32_t>& pixels) {
+    SPeerFrames frames;
+    CScreen screen(1, w, h, 0, 0);
+    auto buffer = screen.m_pool->Take();
+    screen.FillBuffer(*buffer, pixels.data());
+    BuildPeerFrames(*buffer, frames);
+    return frames;
 }
 
 std::vector<uint32_t> TestPicture(int w, int h) {
@@ -195,40 +283,59 @@ std::vector<uint32_t> TestPicture(int w, int h) {
     return pixels;
 }
 
+// The link alone on a state of its own, with one filled picture of its
+// parameter screen.
+struct SLinkAlone {
+    SSenderState state;
+    lt::ComPtr<CNIC> link;
+    std::unique_ptr<CSendBuf> buffer;
+
+    bool Open(benchmark::State& st, int w, int h, const std::vector<uint32_t>& pixels) {
+        state.screens.push_back(std::make_unique<CScreen>(1, w, h, 0, 0));
+        link = lt::ComPtr<CNIC>::Adopt(new CNIC(state));
+        if (LT_FAILED(link->Open(kDevice))) {
+            st.SkipWithError("cannot open lteng0");
+            return false;
+        }
+        buffer = state.screens[0]->m_pool->Take();
+        state.screens[0]->FillBuffer(*buffer, pixels.data());
+        return true;
+    }
+    void Send() { link->SendPicture(*buffer, 1); }
+};
+
 // The link alone: one picture of the parameter screen per call, as the send
 // thread hands it over.
 void BM_SendPicture(benchmark::State& st) {
     const int w = int(st.range(0)), h = int(st.range(1));
-    CBareInjector peer;
-    if (!Prepare(st, peer)) return;
-    SSenderState state;
-    state.screens.push_back(std::make_unique<CScreen>(1, w, h, 0, 0));
-    auto link = lt::ComPtr<CNIC>::Adopt(new CNIC(state));
-    if (LT_FAILED(link->Open(kDevice))) {
-        st.SkipWithError("cannot open lteng0");
-        return;
-    }
-    CScreen& screen = *state.screens[0];
     const std::vector<uint32_t> pixels = TestPicture(w, h);
-    auto buffer = screen.m_pool->Take();
-    screen.FillBuffer(*buffer, pixels.data());
-    SPeerFrames frames;
-    BuildPeerFrames(*buffer, frames);
+    const SPeerFrames frames = PeerFramesOf(w, h, pixels);
+    SBarePeers peers;
+    SLinkAlone alone;
+    if (!Prepare(st, peers, frames) || !alone.Open(st, w, h, pixels)) return;
+    CNIC* link = alone.link.Get();
 
-    CompareWithPeer(
-        st, [&] { link->SendPicture(*buffer, 1); }, {}, [&] { peer.Send(frames); }, frames.frames.size(),
-        CLOCK_THREAD_CPUTIME_ID);
+    CompareWithPeers(
+        st, [&] { alone.Send(); }, {}, peers.List(frames), frames.frames.size(), CLOCK_THREAD_CPUTIME_ID);
     st.counters["lost_frames"] = double(link->FailedFrames());
+    st.counters["single_frames"] = double(link->SingleFrames());
+    st.counters["bypass"] = link->BypassesQueue() ? 1 : 0;
     link->Close();
 }
 
 // The whole road of a picture: the export copies it into a pooled buffer and
 // queues it, the send thread writes it to the wire and gives the buffer back.
-// Processor time is the whole process's.
+// Processor time is the whole process's. Besides the bare peers, the link
+// alone (as BM_SendPicture runs it) is a peer here: vs_link is the road
+// against the link in the same rounds.
 void BM_QueuedPicture(benchmark::State& st) {
     const int w = int(st.range(0)), h = int(st.range(1));
-    CBareInjector peer;
-    if (!Prepare(st, peer)) return;
+    const std::vector<uint32_t> pixels = TestPicture(w, h);
+    const SPeerFrames frames = PeerFramesOf(w, h, pixels);
+    SBarePeers peers;
+    SLinkAlone alone;
+    if (!Prepare(st, peers, frames) || !alone.Open(st, w, h, pixels)) return;
+
     Zk4DestroyAllScreen();
     Zk4CreateScreen(1, w, h, 0, 0, 0);
     char device[sizeof kDevice];
@@ -236,14 +343,6 @@ void BM_QueuedPicture(benchmark::State& st) {
     if (LT_FAILED(Zk4SenderStart(1, device))) {
         st.SkipWithError("cannot start on lteng0");
         return;
-    }
-    const std::vector<uint32_t> pixels = TestPicture(w, h);
-    SPeerFrames frames;
-    {
-        CScreen screen(1, w, h, 0, 0);
-        auto buffer = screen.m_pool->Take();
-        screen.FillBuffer(*buffer, pixels.data());
-        BuildPeerFrames(*buffer, frames);
     }
     SSenderState& state = SenderState();
     // The producer keeps one picture waiting, as a renderer at the link's pace
@@ -268,8 +367,16 @@ void BM_QueuedPicture(benchmark::State& st) {
             nap();
         }
     };
-    CompareWithPeer(
-        st, ours, drained, [&] { peer.Send(frames); }, frames.frames.size(), CLOCK_PROCESS_CPUTIME_ID);
+    std::vector<SPeer> list = peers.List(frames);
+    list.push_back({"link", [&] { alone.Send(); }});
+    CompareWithPeers(st, ours, drained, list, frames.frames.size(), CLOCK_PROCESS_CPUTIME_ID);
+    {
+        std::lock_guard<std::recursive_mutex> guard(state.lock);
+        if (auto* nic = static_cast<CNIC*>(state.communicator.Get())) {
+            st.counters["lost_frames"] = double(nic->FailedFrames());
+            st.counters["single_frames"] = double(nic->SingleFrames());
+        }
+    }
     Zk4SenderStop();
     Zk4DestroyAllScreen();
 }

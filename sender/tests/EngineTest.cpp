@@ -1,7 +1,7 @@
 // The engine with a link of the test's own in place of the adapter: screens,
 // pools, the queue's limits and drop rule, exclusive flags and sections.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/userfaultfd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
