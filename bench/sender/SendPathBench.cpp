@@ -197,7 +197,9 @@ void CompareWithPeers(benchmark::State& st, const std::function<void()>& ours,
                       uint64_t framesPerPicture, clockid_t cpuClock) {
     // Warm every side up and size a round to about kRoundSeconds.
     const std::function<void()> none;
-    for (int i = 0; i < 3; ++i) ours();
+    // Enough pictures for the pools to reach the number of buffers a running
+    // road keeps out (one sent, one waiting, one being copied).
+    for (int i = 0; i < 8; ++i) ours();
     if (finish) finish();
     for (const SPeer& p : peers) p.picture();
     const double start = Seconds(CLOCK_MONOTONIC);
@@ -346,9 +348,15 @@ void BM_QueuedPicture(benchmark::State& st) {
     }
     SSenderState& state = SenderState();
     // The producer keeps one picture waiting, as a renderer at the link's pace
-    // does; it naps rather than spins so the process's time is the engine's.
-    auto nap = [] {
-        const timespec pause{0, 20000};
+    // does; it naps rather than spins so the process's time is the engine's,
+    // an eighth of a picture's send at a time so its wake-ups take little
+    // from the send thread.
+    alone.Send();
+    const double start = Seconds(CLOCK_MONOTONIC);
+    alone.Send();
+    const long napNs = std::clamp(long((Seconds(CLOCK_MONOTONIC) - start) * 1e9 / 8), 20'000L, 2'000'000L);
+    auto nap = [napNs] {
+        const timespec pause{0, napNs};
         nanosleep(&pause, nullptr);
     };
     auto ours = [&] {
