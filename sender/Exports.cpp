@@ -6,6 +6,7 @@
 
 #include "ExportGuard.h"
 #include "NetAdapters.h"
+#include "Nic.h"
 #include "SenderState.h"
 #include "zk4sender/Zk4Sender.h"
 
@@ -47,6 +48,8 @@ int32_t SendPictureOf(int number, const void* pixels, int kind) {
         std::lock_guard<std::mutex> fill(screen->m_fillLock);
         guard.unlock();
         screen->FillBuffer(*buffer, static_cast<const uint32_t*>(pixels));
+        // So are its row frames, built here: the send thread only sends them.
+        zk4::PrebuildRowFrames(*buffer, kind == SEND_KIND_PICTURE ? 0x55 : 0x56);
     }
     guard.lock();
     QueuePicture(state, std::move(buffer), kind);

@@ -123,6 +123,47 @@ HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack,
     return S_OK;
 }
 
+uint64_t PrebuiltFramesLimit() {
+    // Frames built ahead pay only while they are still in the cache when the
+    // link sends them; beyond it they make a round trip through memory.
+    static const uint64_t limit = [] {
+        const long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        return l3 > 0 ? uint64_t(l3) / 2 : uint64_t(8) << 20;
+    }();
+    return limit;
+}
+
+bool PrebuildRowFrames(CSendBuf& entry, uint8_t typeByte) {
+    entry.m_framesType = 0;
+    const uint64_t perRow = uint64_t(std::max(entry.m_width, 16) / kPixelsPerFrame + 1);
+    const uint64_t frames = perRow * uint64_t(std::max(entry.m_height, 0));
+    if (frames * kSlotBytes > PrebuiltFramesLimit()) return false;
+    if (frames > entry.m_frameRoom) {
+        entry.m_frames.reset();
+        entry.m_frameLengths.reset();
+        entry.m_frameRoom = 0;
+        if (frames > SIZE_MAX / kSlotBytes) return false;
+        try {
+            entry.m_frames.reset(new uint8_t[size_t(frames) * kSlotBytes]);
+            entry.m_frameLengths.reset(new uint16_t[size_t(frames)]);
+        } catch (const std::bad_alloc&) {
+            entry.m_frames.reset();
+            return false;
+        }
+        entry.m_frameRoom = size_t(frames);
+    }
+    entry.m_frameCount = 0;
+    auto room = [](void* context, size_t n) -> uint8_t* {
+        auto& e = *static_cast<CSendBuf*>(context);
+        if (e.m_frameCount == e.m_frameRoom || n > kSlotBytes) return nullptr;
+        e.m_frameLengths[e.m_frameCount] = uint16_t(n);
+        return e.m_frames.get() + e.m_frameCount++ * kSlotBytes;
+    };
+    if (LT_FAILED(WriteRowFrames(entry, typeByte, BestRepack(), &entry, room))) return false;
+    entry.m_framesType = typeByte;
+    return true;
+}
+
 }  // namespace zk4
 
 namespace {
@@ -360,6 +401,15 @@ HRESULT CNIC::FlushBatch() {
 }
 
 HRESULT CNIC::SendRows(CSendBuf& entry, uint8_t typeByte) {
+    if (entry.m_framesType == typeByte) {
+        // Built with the buffer: the batch refers to them where they lie.
+        for (size_t i = 0; i < entry.m_frameCount; ++i) {
+            if (!m_batch.IsAllocated()) return lt::E_BUFFEROVERFLOW;
+            if (m_batch.Full()) SendBatch();
+            m_batch.Refer(entry.m_frames.get() + i * zk4::kSlotBytes, entry.m_frameLengths[i]);
+        }
+        return S_OK;
+    }
     auto room = [](void* context, size_t n) { return static_cast<CNIC*>(context)->FrameRoom(n); };
     return zk4::WriteRowFrames(entry, typeByte, m_repack, this, room);
 }

@@ -53,6 +53,13 @@ using FrameRoom = uint8_t* (*)(void* context, size_t n);
 HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack, void* context,
                        FrameRoom room);
 
+// Builds the row frames of a filled buffer into the buffer itself (its frame
+// area is allocated once, at the first picture), so that sending them is all
+// the link has left to do. False (nothing built) when the area cannot be had
+// or the frames are more than PrebuiltFramesLimit bytes.
+bool PrebuildRowFrames(CSendBuf& entry, uint8_t typeByte);
+uint64_t PrebuiltFramesLimit();
+
 // Frames gathered for one transmission, each behind a 16-byte record header,
 // in a buffer sized once. A frame that would not fit makes the buffer go out
 // first, so nothing is written past its end and the order stays.
@@ -113,6 +120,7 @@ public:
 
 private:
     HRESULT TryOpen(const std::string& device, std::string& error);
+    // The row frames of a buffer: the ones built with it, else built here.
     HRESULT SendRows(CSendBuf& entry, uint8_t typeByte);
     // The parameter records of a picture of the parameter screen, read from
     // the engine's state under its lock; nothing is sent when one fails.

@@ -71,6 +71,7 @@ std::unique_ptr<CSendBuf> CBufPool::Take() {
     }
     buffer->m_width = m_screen.SentWidth();
     buffer->m_height = m_screen.SentHeight();
+    buffer->m_framesType = 0;
     return buffer;
 }
 

@@ -45,6 +45,15 @@ public:
     int m_hollowMark = 0;
     // Per row the number of lit pixels of a hollow screen; 0 = row not sent.
     std::unique_ptr<uint16_t[]> m_rowMask;
+    // The row frames of the picture, built on the producer's thread when it
+    // was queued (in wire order, one per slot of the frame stride), so the
+    // send thread only hands them to the kernel; of frame type m_framesType,
+    // 0 when none are built and the link builds them itself.
+    std::unique_ptr<uint8_t[]> m_frames;
+    std::unique_ptr<uint16_t[]> m_frameLengths;
+    size_t m_frameRoom = 0;  // frames the area holds
+    size_t m_frameCount = 0;
+    uint8_t m_framesType = 0;
 };
 
 // A command packet behind the 12-byte address header of the raw Ethernet link.

@@ -814,6 +814,53 @@ TEST(RowFrames, VectorRepacksMatchTheScalarLoopByteForByte) {
     }
 }
 
+// The row frames a picture's buffer gets built with it are the frames the
+// link would build from its pixels, hollow rows left out alike; a buffer
+// taken again from its pool has none until they are built again.
+TEST(RowFrames, FramesBuiltWithTheBufferAreTheLinksFrames) {
+    struct SFrames {
+        std::deque<std::vector<uint8_t>> frames;
+    };
+    auto room = [](void* context, size_t n) -> uint8_t* {
+        auto& f = static_cast<SFrames*>(context)->frames;
+        f.emplace_back(n);
+        return f.back().data();
+    };
+    std::minstd_rand random(7);
+    for (const bool hollow : {false, true}) {
+        SCOPED_TRACE(hollow ? "hollow" : "whole rows");
+        CScreen screen(12, 1000, 9, 0, 1);
+        if (hollow) {
+            screen.m_hollowFlag = 1;
+            screen.m_hollowLines = {{0, 4, {{10, 600}}}, {6, 2, {{0, 1000}}}};
+        }
+        std::vector<uint32_t> source(1000 * 9);
+        for (auto& p : source) p = uint32_t(random());
+        auto buffer = screen.m_pool->Take();
+        screen.FillBuffer(*buffer, source.data());
+        ASSERT_TRUE(zk4::PrebuildRowFrames(*buffer, 0x56));
+        EXPECT_EQ(buffer->m_framesType, 0x56);
+        SFrames expected;
+        ASSERT_EQ(zk4::WriteRowFrames(*buffer, 0x56, &zk4::RepackScalar, &expected, room), S_OK);
+        ASSERT_EQ(buffer->m_frameCount, expected.frames.size());
+        EXPECT_EQ(expected.frames.size(), hollow ? 3u * 6u : 3u * 9u);
+        for (size_t i = 0; i < expected.frames.size(); ++i) {
+            const uint8_t* built = buffer->m_frames.get() + i * zk4::kSlotBytes;
+            ASSERT_EQ(buffer->m_frameLengths[i], expected.frames[i].size()) << i;
+            ASSERT_EQ(std::vector<uint8_t>(built, built + buffer->m_frameLengths[i]), expected.frames[i])
+                << i;
+        }
+        screen.m_pool->GiveBack(std::move(buffer));
+        EXPECT_EQ(screen.m_pool->Take()->m_framesType, 0);
+    }
+    // A picture whose frames would not stay in the cache gets none.
+    const int rows = int(zk4::PrebuiltFramesLimit() / (2 * zk4::kSlotBytes)) + 1;
+    CScreen wide(1, 600, rows, 0, 0);
+    auto buffer = wide.m_pool->Take();
+    EXPECT_FALSE(zk4::PrebuildRowFrames(*buffer, 0x55));
+    EXPECT_EQ(buffer->m_framesType, 0);
+}
+
 TEST(Adapters, DescriptionsAreCutFilteredAndSorted) {
     auto names = [](std::vector<SNetCard> in) {
         std::vector<std::string> out;
