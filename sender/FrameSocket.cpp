@@ -108,6 +108,11 @@ bool CFrameSocket::Open(const std::string& device) {
         errno = error;
         return false;
     }
+    // Frames of the link's own still on their way hold its send buffer: under
+    // load they may for a while, and a send waits for room as libpcap's
+    // blocking one did, but never without end.
+    const timeval roomWait{kRoomWaitMs / 1000, (kRoomWaitMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &roomWait, sizeof roomWait);
     m_bypass = false;
     if (!HasOwnQueueingDiscipline(int(index))) {
         const int one = 1;
@@ -123,9 +128,9 @@ void CFrameSocket::Close() {
     m_bypass = false;
 }
 
-int CFrameSocket::Send(mmsghdr* messages, size_t count) {
+int CFrameSocket::Send(mmsghdr* messages, size_t count, bool wait) {
     for (;;) {
-        const int n = sendmmsg(m_fd, messages, unsigned(count), MSG_DONTWAIT);
+        const int n = sendmmsg(m_fd, messages, unsigned(count), wait ? 0 : MSG_DONTWAIT);
         if (n >= 0 || errno != EINTR) return n;
     }
 }

@@ -67,9 +67,12 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     bool BypassesQueue() const { return m_bypass; }
-    // Sends messages[0, count) without blocking: how many went, or -1 with errno
-    // for the first one.
-    int Send(mmsghdr* messages, size_t count);
+    // Sends messages[0, count): how many went, or -1 with errno for the first
+    // one. With wait, a send buffer still full of the link's own frames is
+    // waited on, as a blocking send waits, for kRoomWaitMs at most (then
+    // EAGAIN); without, nothing waits.
+    int Send(mmsghdr* messages, size_t count, bool wait);
+    static constexpr int kRoomWaitMs = 2000;
 
 private:
     int m_fd = -1;

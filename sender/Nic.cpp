@@ -350,10 +350,12 @@ void CNIC::SendBatch() {
     const size_t count = m_batch.Count();
     size_t next = 0;
     // A frame the transmit queue refuses is offered again, as Inject does;
-    // the clock is read only once one has been refused.
+    // the clock is read only once one has been refused. Room in the socket's
+    // own buffer is waited for by the send itself (EAGAIN: the wait ran out).
+    // Once a frame of the transmission is lost, nothing waits any more.
     int64_t giveUp = 0;
     while (next < count && m_socket.IsOpen()) {
-        const int sent = m_socket.Send(m_batch.Messages() + next, count - next);
+        const int sent = m_socket.Send(m_batch.Messages() + next, count - next, !m_batchFailed);
         if (sent > 0) {
             next += size_t(sent);
             giveUp = 0;
@@ -365,7 +367,7 @@ void CNIC::SendBatch() {
             m_socket.Close();
             break;
         }
-        if (!m_batchFailed && (error == ENOBUFS || error == EAGAIN || error == EWOULDBLOCK)) {
+        if (!m_batchFailed && error == ENOBUFS) {
             const int64_t now = lt::MonotonicNs();
             if (giveUp == 0) giveUp = now + kQueueFullWaitNs;
             if (now < giveUp) {
