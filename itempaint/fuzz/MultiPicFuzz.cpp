@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.ReadHeader();
         (void)file.IsComplete();
         std::unique_ptr<uint8_t[]> page;
-        for (int32_t i : {0, file.Header().count - 1, file.Header().count})
+        // The last page and the one past it, for any count the header holds.
+        const int32_t count = file.Header().count;
+        for (int32_t i : {0, count > INT32_MIN ? count - 1 : count, count})
             if (file.ReadPage(i, page) == S_OK) (void)page[0];
     }
     return 0;
