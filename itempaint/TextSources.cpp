@@ -14,7 +14,6 @@
 #include "ltplatform/rtf/Rtf.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
-#define LT_STDIOFILE_IN_SHOWMODEL
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/StdioFileEx.h"
 

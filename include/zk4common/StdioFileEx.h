@@ -15,17 +15,9 @@
 #include <cstdint>
 #include <cstdio>
 
-// One source compiled into ShowModel and Zk4Common; each exports its copy
-// with its own macro (LT_STDIOFILE_IN_SHOWMODEL marks ShowModel's).
-#if defined(LT_STDIOFILE_IN_SHOWMODEL)
-#include "showmodel_export.h"
-#define LT_STDIOFILE_EXPORT SHOWMODEL_EXPORT
-#else
 #include "zk4common_export.h"
-#define LT_STDIOFILE_EXPORT ZK4COMMON_EXPORT
-#endif
 
-class LT_STDIOFILE_EXPORT CStdioFileEx {
+class ZK4COMMON_EXPORT CStdioFileEx {
 public:
     enum OpenFlags : uint32_t {
         modeRead = 0x0000,
