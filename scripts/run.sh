@@ -45,6 +45,13 @@ if ! $sudo test -s "$key"; then
     $sudo mv -n "$tmp" "$key"
     $sudo rm -f "$tmp"
 fi
+# A key a program made before the group existed is the group's too.
+if $sudo test -L "$key" || ! $sudo test -f "$key"; then
+    echo "run.sh: $key is not a plain file" >&2
+    exit 1
+fi
+$sudo chown root:"$group" "$key"
+$sudo chmod 0640 "$key"
 user=$(id -un)
 if [ "$(id -u)" -ne 0 ] && ! id -nG "$user" | tr ' ' '\n' | grep -qx "$group"; then
     $sudo usermod -a -G "$group" "$user"

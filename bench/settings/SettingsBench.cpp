@@ -15,6 +15,7 @@
 
 #include "XmlPeer.h"
 #include "zk4common/Zk4Config.h"
+#include "ltsupport/KeyGroup.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct Fixture {
     CZk4Config config;
     Fixture() {
         qputenv("LUMENTIDE_KEY_FILE", dir.filePath("machine.key").toLocal8Bit());
+        lt::testsupport::UseOwnGroupForKeys();
         qputenv("XDG_CONFIG_HOME", dir.filePath("home").toLocal8Bit());
         qputenv("XDG_CONFIG_DIRS", dir.filePath("xdg").toLocal8Bit());
         config.Init(path);

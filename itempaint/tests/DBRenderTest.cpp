@@ -12,6 +12,7 @@
 #include "ltplatform/odbc/Odbc.h"
 #include "zk4common/DBSource.h"
 #include "zk4common/TableFile.h"
+#include "ltsupport/KeyGroup.h"
 
 using lt::ComPtr;
 
@@ -44,6 +45,7 @@ protected:
         const std::string driver = SqliteDriver();
         if (driver.empty()) GTEST_SKIP() << "libsqliteodbc not installed";
         qputenv("LUMENTIDE_KEY_FILE", m_dir.filePath("machine.key").toLocal8Bit());
+        lt::testsupport::UseOwnGroupForKeys();
         m_connect = "Driver=" + driver + ";Database=" + m_dir.filePath("data.db").toStdString();
         Exec("create table t (a text, b text, c text)");
     }

@@ -23,9 +23,13 @@ bool SodiumReady() {
     return ready;
 }
 
-gid_t SystemGroup() {
+QByteArray GroupName() {
     QByteArray name = qgetenv("LUMENTIDE_GROUP");
-    if (name.isEmpty()) name = "lumentide";
+    return name.isEmpty() ? QByteArrayLiteral("lumentide") : name;
+}
+
+gid_t SystemGroup() {
+    const QByteArray name = GroupName();
     group buf{};
     group* found = nullptr;
     char scratch[4096];
@@ -55,15 +59,27 @@ bool ReadKey(const QByteArray& path, unsigned char* key) {
 // Writes a fresh key beside the final name and links it into place, so two
 // programs starting together agree on one key: the second link fails and
 // that program reads the first one's key.
+// Without the group no key is made: one made in the creator's group could
+// never be read by the group's programs once the group exists.
 bool CreateKey(const QByteArray& path) {
     const QFileInfo info(QString::fromLocal8Bit(path));
     const gid_t gid = SystemGroup();
+    if (gid == gid_t(-1)) {
+        static std::once_flag told;
+        std::call_once(told, [&] {
+            qWarning("machine key %s not created: there is no group \"%s\" to share it (scripts/run.sh "
+                     "creates the group)",
+                     path.constData(), GroupName().constData());
+        });
+        errno = ENOENT;
+        return false;
+    }
     const QString dir = info.absolutePath();
     if (!QFileInfo::exists(dir)) {
         if (!QDir().mkpath(dir)) return false;
         const QByteArray d = QFile::encodeName(dir);
         ::chmod(d.constData(), 0750);
-        if (gid != gid_t(-1)) (void)::chown(d.constData(), uid_t(-1), gid);
+        (void)::chown(d.constData(), uid_t(-1), gid);
     }
     QByteArray tmpl = QFile::encodeName(dir) + "/.machine.key.XXXXXX";
     int fd = ::mkstemp(tmpl.data());
@@ -72,7 +88,8 @@ bool CreateKey(const QByteArray& path) {
     crypto_secretbox_keygen(key);
     bool ok = ::write(fd, key, sizeof key) == ssize_t(sizeof key);
     sodium_memzero(key, sizeof key);
-    if (ok && gid != gid_t(-1)) (void)::fchown(fd, uid_t(-1), gid);
+    // A key the group cannot be given is not kept.
+    ok = ok && ::fchown(fd, uid_t(-1), gid) == 0;
     ok = ok && ::fchmod(fd, 0640) == 0 && ::fsync(fd) == 0;
     ::close(fd);
     if (ok && ::link(tmpl.constData(), path.constData()) != 0 && errno != EEXIST) ok = false;

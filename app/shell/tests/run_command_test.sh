@@ -145,7 +145,13 @@ clone "$work/root"
 run_once "$work/root" "$work/root-1.log"
 check_key
 stamp=$(stat -c %Y "$work/root/build/release/bin/Lumentide")
+# A key left in root's group and a folder open to all, as a program started
+# before the group existed leaves them: the run command gives both back.
+chgrp root "$key"
+chmod 0755 "$(dirname "$key")"
 run_once "$work/root" "$work/root-2.log"
+check_key
+[ "$(stat -c '%a %G' "$(dirname "$key")")" = "750 lumentide" ] || { echo "key folder: $(stat -c '%a %G' "$(dirname "$key")")"; exit 1; }
 [ "$(stat -c %Y "$work/root/build/release/bin/Lumentide")" = "$stamp" ] || { echo "the second run rebuilt"; exit 1; }
 grep -q 'ninja: no work to do' "$work/root-2.log" || { echo "the second run built something"; tail -20 "$work/root-2.log"; exit 1; }
 echo "root: built once, main window reached"

@@ -5,6 +5,7 @@
 
 #include "ltplatform/iconv/CodePage.h"
 #include "zk4common/DBSource.h"
+#include "ltsupport/KeyGroup.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         qputenv("LUMENTIDE_KEY_FILE", m_dir.filePath("machine.key").toLocal8Bit());
+        lt::testsupport::UseOwnGroupForKeys();
     }
     void TearDown() override { qunsetenv("LUMENTIDE_KEY_FILE"); }
     QTemporaryDir m_dir;

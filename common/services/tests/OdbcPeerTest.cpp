@@ -14,6 +14,7 @@
 #include "zk4common/DBSource.h"
 #include "zk4common/HostPrompter.h"
 #include "zk4common/ListTables.h"
+#include "ltsupport/KeyGroup.h"
 
 // The PostgreSQL driver keeps a copy of a setting for the life of the
 // process; that is the driver's, not ours.
@@ -49,6 +50,7 @@ struct OdbcConfig {
         qputenv("ODBCSYSINI", dir.path().toLocal8Bit());
         qputenv("ODBCINI", dir.filePath("odbc.ini").toLocal8Bit());
         qputenv("LUMENTIDE_KEY_FILE", dir.filePath("machine.key").toLocal8Bit());
+        lt::testsupport::UseOwnGroupForKeys();
         WriteIni("[sqlitetest]\nDriver=SQLite3\nDatabase=" + dir.filePath("dsn.db").toStdString() + "\n");
     }
 

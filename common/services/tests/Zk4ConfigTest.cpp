@@ -19,6 +19,7 @@
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/XMLHelper.h"
 #include "zk4common/Zk4Config.h"
+#include "ltsupport/KeyGroup.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         qputenv("LUMENTIDE_KEY_FILE", m_dir.filePath("key/machine.key").toLocal8Bit());
+        lt::testsupport::UseOwnGroupForKeys();
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("home").toLocal8Bit());
         qputenv("XDG_CONFIG_DIRS", m_dir.filePath("xdg").toLocal8Bit());
         qputenv("LUMENTIDE_SYSCONFDIR", m_dir.filePath("etc").toLocal8Bit());

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "ltplatform/protect/protect.h"
+#include "ltsupport/KeyGroup.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_keyFile = m_dir.filePath("keys/machine.key");
         qputenv("LUMENTIDE_KEY_FILE", m_keyFile.toLocal8Bit());
+        lt::testsupport::UseOwnGroupForKeys();
     }
     void TearDown() override {
         qunsetenv("LUMENTIDE_KEY_FILE");
@@ -81,6 +84,14 @@ TEST_F(ProtectTest, NewKeyGetsTheSystemGroup) {
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(m_keyFile).constData(), &st), 0);
     EXPECT_EQ(st.st_gid, g->gr_gid);
+}
+
+TEST_F(ProtectTest, WithoutTheGroupNoKeyIsMade) {
+    qputenv("LUMENTIDE_GROUP", "lt-no-such-group");
+    QByteArray sealed = "kept";
+    EXPECT_EQ(lt::protect::Protect("x", sealed), E_ACCESSDENIED);
+    EXPECT_EQ(sealed, "kept");
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_keyFile).absolutePath())) << "neither the key nor its folder";
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // else reads. The key file is created on first use when it is missing.
 //
 // Key file: $LUMENTIDE_KEY_FILE, else /var/lib/lumentide/machine.key.
-// Group given to a new key file: $LUMENTIDE_GROUP, else "lumentide" (kept as
-// the creator's group when no such group exists).
+// Group given to a new key file: $LUMENTIDE_GROUP, else "lumentide"; without
+// that group no key is created (a warning says why).
 #pragma once
 
 #include <QByteArray>
