@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -98,6 +100,12 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
         config->SetIsRebooting(0);
         locks->DeferAll(programPath);
     } else if (!locks->CheckSingleInstance(config->IsAllowMultiApp(), programPath)) {
+        // Someone outside the group cannot reach the locks at all: the rights
+        // message of step 15 tells them why.
+        if (!IsRunAsAdmin())
+            MessageByKey(QStringLiteral("IDS_RUNASADMIN"));
+        else if (!locks->Refusal().isEmpty())
+            fprintf(stderr, "%s\n", qPrintable(locks->Refusal()));
         return;
     }
     m_instanceAllowed = true;

@@ -2,7 +2,9 @@
 // folder and lock folder, under the suite's X server. The program reports
 // its messages and what its main window shows on its diagnostics categories,
 // which these tests switch on; keys reach it through the X server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,9 +194,10 @@ protected:
         static int argc = 0;
         if (!QGuiApplication::instance()) new QGuiApplication(argc, nullptr);
         ASSERT_TRUE(m_locks.isValid());
-        ::chmod(QFile::encodeName(m_locks.path()).constData(), 0777);
+        // As /run/lock: open to all, and the programs make their folder in it.
+        ::chmod(QFile::encodeName(m_locks.path()).constData(), 01777);
     }
-    QString Locks() const { return m_locks.path(); }
+    QString Locks() const { return m_locks.path() + QStringLiteral("/lumentide"); }
     QTemporaryDir m_locks;
 };
 
@@ -298,6 +301,62 @@ TEST_F(StartupTest, RootOrTheSystemGroupOnly) {
                        QStringLiteral("--regid=65534"), QStringLiteral("--groups=0")},
                       {QStringLiteral("LUMENTIDE_GROUP=root"), QStringLiteral("HOME=/tmp")});
     EXPECT_TRUE(member.WaitFor(QStringLiteral("window shown"))) << member.Log().toStdString();
+}
+
+TEST_F(StartupTest, ALockOfAnotherUserIsSaidAndOutsidersCannotOpenTheLocks) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hold a lock as another user";
+    Home home;
+    // The lock files as an instance of the group (root here) leaves them.
+    const QStringList group{QStringLiteral("LUMENTIDE_GROUP=root")};
+    {
+        ProgramRun first(home, Locks(), {}, {}, group);
+        ASSERT_TRUE(first.WaitFor(QStringLiteral("window shown"))) << first.Log().toStdString();
+        first.Signal(SIGTERM);
+        ASSERT_TRUE(first.Ended());
+    }
+    const QString file = Locks() + QStringLiteral("/LUMENTIDE.exe");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, 0u);
+    ASSERT_EQ(::stat(QFile::encodeName(Locks()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02770u);
+
+    // Outside the group: not even opened.
+    {
+        QProcess outsider;
+        outsider.setProcessChannelMode(QProcess::MergedChannels);
+        outsider.start(QStringLiteral("setpriv"),
+                       {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                        QStringLiteral("flock"), QStringLiteral("-n"), file, QStringLiteral("true")});
+        ASSERT_TRUE(outsider.waitForFinished(10000));
+        EXPECT_NE(outsider.exitCode(), 0);
+        EXPECT_TRUE(outsider.readAll().contains("Permission denied"));
+    }
+    // A member holds it: the start is refused, and says by whom.
+    QProcess holder;
+    holder.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                            QStringLiteral("--groups=0"), QStringLiteral("flock"), QStringLiteral("-n"),
+                                            file, QStringLiteral("sleep"), QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    auto heldElsewhere = [&] {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return held;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!heldElsewhere() && waited.elapsed() < 5000) QThread::msleep(20);
+    ASSERT_TRUE(heldElsewhere());
+    {
+        ProgramRun refused(home, Locks(), {}, {}, group);
+        ASSERT_TRUE(refused.Ended(5000));
+        EXPECT_TRUE(refused.Log().contains(u"already running on this PC for the user nobody")) << refused.Log().toStdString();
+        EXPECT_FALSE(refused.Log().contains(u"window shown"));
+    }
+    holder.kill();
+    holder.waitForFinished(5000);
 }
 
 TEST_F(StartupTest, StartDelayCountsDownAndEscapeEndsIt) {
