@@ -445,6 +445,13 @@ void CZk4Config::Release() {
 }
 
 HRESULT CZk4Config::Load() {
+    // The parser holds the whole file and a node per element: a file past
+    // the bound is not opened for it at all.
+    if (const QFileInfo info(m_path); info.isFile() && info.size() > kMaxFileBytes) {
+        std::fprintf(stderr, "%s: larger than %lld bytes; the settings file is not loaded\n",
+                     QFile::encodeName(m_path).constData(), static_cast<long long>(kMaxFileBytes));
+        return E_POINTER;
+    }
     CXMLHelper xml;
     XmlNode root;
     if (xml.Load(m_path, &root) != S_OK || !root) return E_POINTER;

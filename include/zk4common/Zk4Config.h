@@ -45,13 +45,17 @@ public:
     // more is one Load cannot read (a line on standard error says which
     // list); Add and SetScreenCount stop at it.
     static constexpr int32_t kMaxListEntries = 1024;
+    // The largest file Load reads: every list at its bound fits many times
+    // over. A larger file is refused before it is parsed.
+    static constexpr int64_t kMaxFileBytes = int64_t(64) << 20;
     // Stores the path, creates the calibration settings and loads the file;
     // when that fails, appends a default screen and a default remote player
     // and saves.
     void Init(const QString& path);
     // Reads the file over the current values. 0, or E_POINTER when the file is
-    // missing, broken, lacks "ScrnParams" or holds a list longer than
-    // kMaxListEntries (then nothing is read). Never writes the file.
+    // missing, broken, larger than kMaxFileBytes, lacks "ScrnParams" or holds
+    // a list longer than kMaxListEntries (then nothing is read). Never writes
+    // the file.
     HRESULT Load();
     // Writes the whole object atomically. On failure the file on disk stays.
     HRESULT Save();

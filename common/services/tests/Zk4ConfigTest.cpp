@@ -546,6 +546,33 @@ TEST_F(Zk4ConfigTest, ListsPastTheBoundAreAFileThatCannotBeLoaded) {
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200L * 1024) << "kilobytes more at the peak";
 }
 
+// A file past the size bound is kept aside unread: a loadable file padded to
+// 100 MB in a comment neither sets its value nor costs its size in memory.
+TEST_F(Zk4ConfigTest, AFileLargerThanTheBoundIsRefusedUnparsed) {
+    constexpr qint64 kSize = 100LL << 20;
+    {
+        QFile f(m_cfg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(File("<Language>Thai</Language><ScrnParams/><!--", false));
+        const QByteArray pad(1 << 20, ' ');
+        while (f.size() < kSize) f.write(pad);
+        f.write("--></sysConfig>");
+    }
+    const qint64 size = QFileInfo(m_cfg).size();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    testing::internal::CaptureStderr();
+    CZk4Config config;
+    config.Init(m_cfg);
+    const std::string said = testing::internal::GetCapturedStderr();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_NE(config.GetLanguage(), "Thai");
+    EXPECT_NE(said.find("larger than"), std::string::npos) << said;
+    EXPECT_EQ(QFileInfo(m_cfg + ".bak").size(), size);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 20L * 1024) << "kilobytes more at the peak";
+}
+
 TEST_F(Zk4ConfigTest, PasswordsAreStoredProtected) {
     App();
     CZk4Config config;
