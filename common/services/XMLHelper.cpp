@@ -13,6 +13,7 @@
 
 #include "XMLText.h"
 #include "ltplatform/atomicfile/atomicfile.h"
+#include "ltplatform/iconv/CodePage.h"
 
 namespace zk4xml {
 
@@ -472,6 +473,62 @@ HRESULT CXMLHelper::CreateXmlDom(const char* declaration, const char* rootName, 
     return S_OK;
 }
 
+namespace {
+
+// The code page of an encoding an XML declaration names; 0 for one unknown.
+uint32_t CodePageOfEncoding(QByteArray name) {
+    name = name.toLower().replace('_', '-');
+    static const struct {
+        const char* name;
+        uint32_t codePage;
+    } kNames[] = {{"gb2312", 936},     {"gbk", 936},          {"cp936", 936},        {"x-gbk", 936},
+                  {"windows-936", 936}, {"gb18030", 54936},    {"big5", 950},         {"cp950", 950},
+                  {"shift-jis", 932},  {"sjis", 932},         {"windows-31j", 932},  {"cp932", 932},
+                  {"euc-jp", 51932},   {"euc-kr", 949},       {"cp949", 949},        {"ks-c-5601-1987", 949},
+                  {"koi8-r", 20866},   {"koi8-u", 21866},     {"us-ascii", 20127},   {"ascii", 20127},
+                  {"latin1", 28591}};
+    for (const auto& n : kNames)
+        if (name == n.name) return n.codePage;
+    for (const char* prefix : {"windows-", "cp"})
+        if (name.startsWith(prefix)) {
+            bool ok = false;
+            const uint32_t cp = name.mid(qsizetype(std::strlen(prefix))).toUInt(&ok);
+            if (ok && cp >= 874 && cp <= 1258) return cp;
+        }
+    if (name.startsWith("iso-8859-")) {
+        bool ok = false;
+        const uint32_t part = name.mid(9).toUInt(&ok);
+        if (ok && part >= 1 && part <= 16) return 28590 + part;
+    }
+    return 0;
+}
+
+// The encoding a file's declaration names, when the file starts with one and
+// no byte-order mark; empty otherwise.
+QByteArray DeclaredEncoding(QFile& file) {
+    const QByteArray head = file.peek(512);
+    if (!head.startsWith("<?xml")) return {};
+    const qsizetype end = head.indexOf("?>");
+    const QByteArray decl = head.left(end < 0 ? head.size() : end);
+    const qsizetype at = decl.indexOf("encoding");
+    if (at < 0) return {};
+    qsizetype i = at + 8;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n')) ++i;
+    if (i >= decl.size() || decl[i] != '=') return {};
+    ++i;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n')) ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
+    const qsizetype close = decl.indexOf(decl[i], i + 1);
+    return close < 0 ? QByteArray() : decl.mid(i + 1, close - i - 1);
+}
+
+bool IsUtf(const QByteArray& encoding) {
+    const QByteArray e = encoding.toLower();
+    return e.isEmpty() || e == "utf-8" || e == "utf8" || e.startsWith("utf-16") || e == "unicode";
+}
+
+}  // namespace
+
 HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
     if (m_doc) return E_FAIL;
     if (path.isNull()) return E_POINTER;
@@ -482,7 +539,29 @@ HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
     // Line ends stay as read (no end-of-line folding), so CR LF indentation
     // is written back unchanged.
     const unsigned flags = (kParseWhole | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
-    const pugi::xml_parse_result r = m_doc->load_file(QFile::encodeName(path).constData(), flags);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return S_FALSE;
+    const QByteArray encoding = DeclaredEncoding(file);
+    pugi::xml_parse_result r;
+    if (IsUtf(encoding)) {
+        file.close();
+        r = m_doc->load_file(QFile::encodeName(path).constData(), flags);
+    } else {
+        // Another encoding is read as that encoding, and the document says
+        // UTF-8 from then on, as it is saved.
+        const uint32_t codePage = CodePageOfEncoding(encoding);
+        std::u16string wide;
+        const QByteArray bytes = file.readAll();
+        if (codePage == 0 || !lt::codepage::ToUtf16(bytes.constData(), size_t(bytes.size()), codePage, wide)) {
+            std::fprintf(stderr, "%s: the encoding \"%s\" is not supported; the file is not read\n",
+                         QFile::encodeName(path).constData(), encoding.constData());
+            return S_FALSE;
+        }
+        const QByteArray utf8 = QString::fromStdU16String(wide).toUtf8();
+        r = m_doc->load_buffer(utf8.constData(), size_t(utf8.size()), flags, pugi::encoding_utf8);
+        if (r && m_doc->first_child().type() == pugi::node_declaration)
+            m_doc->first_child().attribute("encoding").set_value("utf-8");
+    }
     if (!r || !m_doc->document_element()) {
         m_doc->reset();
         return S_FALSE;

@@ -58,7 +58,10 @@ public:
     HRESULT CreateXmlDom(const char* declaration, const char* rootName, XmlNode* root);
     // Keeps whitespace-only text, so indentation read in survives the next save.
     // E_FAIL when a document is held already; S_FALSE for a missing or broken
-    // file (the helper then holds an empty document).
+    // file (the helper then holds an empty document). A declaration naming an
+    // encoding other than UTF-8 or UTF-16 is read in that encoding, and the
+    // document then declares UTF-8; one not known is a file that cannot be
+    // read (a line on standard error says which).
     HRESULT Load(const QString& path, XmlNode* root = nullptr);
     // Drops whitespace-only text. S_FALSE when a document is held or the text
     // does not parse.

@@ -68,6 +68,19 @@ std::vector<LoadCase> Cases() {
         {"NotWellFormed", "<Programs><Program>", E_POINTER,
          [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
         {"EmptyFile", "", E_POINTER, nullptr},
+        // A declared code page is read as such; one not known is no project.
+        {"DeclaredGb2312IsReadInIt",
+         "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Programs><Program>" + kId +
+             "<Name>\xD6\xD0\xCE\xC4</Name><Pages></Pages></Program></Programs>",
+         S_OK,
+         [](const Ptr<IProject>& p, const QString&) {
+             Ptr<IProgram> program;
+             ASSERT_EQ(p->GetProgram(program.Put(), 0), S_OK);
+             EXPECT_EQ(program->GetName(), QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"));
+         }},
+        {"DeclaredUnknownEncodingIsRefused",
+         "<?xml version=\"1.0\" encoding=\"x-no-such\"?><Programs>" + ProgramXml("") + "</Programs>", E_POINTER,
+         [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
         {"ByteOrderMarkIsAccepted", "\xEF\xBB\xBF" + ProjectXml(ProgramXml("")), S_OK,
          [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 1); }},
         {"FrameTimeAndFirstOfRepeatedHeads",

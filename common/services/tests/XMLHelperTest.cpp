@@ -109,6 +109,47 @@ TEST(XMLHelper, SavesInTheDeclaredEncoding) {
     EXPECT_STREQ(n.attribute("xmlns").value(), "urn:lumentide");
 }
 
+// A file in a declared code page reads as text in it and saves back as UTF-8
+// that says so; the code pages' names in their usual spellings.
+TEST(XMLHelper, ReadsTheDeclaredCodePageAndSavesUtf8) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cp.xml");
+    const auto WriteAll = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    const struct {
+        const char* encoding;
+        QByteArray bytes;
+        const char* utf8;
+    } cases[] = {{"gb2312", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
+                 {"GBK", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
+                 {"Big5", "\xA4\xA4\xA4\xE5", "\xE4\xB8\xAD\xE6\x96\x87"},
+                 {"Shift_JIS", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},
+                 {"windows-1252", "Gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e"},
+                 {"ISO-8859-5", "\xB4\xD0", "\xD0\x94\xD0\xB0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        ASSERT_TRUE(WriteAll(path, "<?xml version='1.0' encoding='" + QByteArray(c.encoding) + "'?>\r\n<r><n>" +
+                                       c.bytes + "</n></r>"));
+        CXMLHelper xml;
+        XmlNode root;
+        ASSERT_EQ(xml.Load(path, &root), S_OK);
+        QString text;
+        EXPECT_EQ(xml.GetChildValue(root, "n", &text), S_OK);
+        EXPECT_EQ(text, QString::fromUtf8(c.utf8));
+        ASSERT_EQ(xml.Save(path), S_OK);
+        const QByteArray saved = ReadAll(path);
+        EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("<n>" + QByteArray(c.utf8) + "</n>")) << saved.toStdString();
+    }
+    ASSERT_TRUE(WriteAll(path, "<?xml version=\"1.0\" encoding=\"x-unknown\"?><r/>"));
+    CXMLHelper unknown;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(unknown.Load(path), S_FALSE);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("x-unknown"), std::string::npos);
+}
+
 TEST(XMLHelper, WholeTextOfDeepAndMixedContent) {
     CXMLHelper xml;
     XmlNode root;
