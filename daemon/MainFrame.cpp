@@ -185,10 +185,8 @@ int64_t CMainFrame::OnCopyData(const SIncoming& in) {
     SPeer owner;
     if (!IsLive(WindowEndpointName(in.wParam), &owner) || owner.pid != in.peer.pid) return 0;
     switch (in.kind) {
-        case 1: {
-            HandleTextCommand(TextFromBlock(in.data, in.size), in.wParam, in.peer);
-            return 1;
-        }
+        case 1:
+            return HandleTextCommand(TextFromBlock(in.data, in.size), in.wParam, in.peer);
         case 4:
             if (!IsRegistered(in.wParam, in.peer.pid)) return 0;
             ReloadPlayerSettings(in.wParam);
@@ -215,7 +213,7 @@ void CMainFrame::LoadRecordSettings(_tagAppMonitored& record, const QString& pat
     record.settings->Init(path);
 }
 
-void CMainFrame::HandleTextCommand(const QString& text, uint32_t window, const SPeer& peer) {
+int64_t CMainFrame::HandleTextCommand(const QString& text, uint32_t window, const SPeer& peer) {
     _tagAppMonitored* record = FindRecord(window);
     bool created = false;
     if (!record) {
@@ -246,7 +244,7 @@ void CMainFrame::HandleTextCommand(const QString& text, uint32_t window, const S
                 if (r.get() == record) kept = record;
             if (kept && kept->timerId == kFirstRecordTimer)
                 m_policy.ApplyServicePolicy(BuildServiceSettings(*kept));
-            return;
+            return 1;
         }
     } else if (text.startsWith(QLatin1String("processid="))) {
         bool ok = false;
@@ -256,6 +254,13 @@ void CMainFrame::HandleTextCommand(const QString& text, uint32_t window, const S
         else
             taken = false;
     } else if (text.startsWith(QLatin1String("is_alive="))) {
+        // A heartbeat from a program this daemon does not know (it started
+        // first, or this daemon restarted) keeps no record: the result 0 asks
+        // the program to register.
+        if (created || record->processId != peer.pid) {
+            if (created) m_records.pop_back();
+            return 0;
+        }
         record->missedBeats = 0;
     } else if (text.startsWith(QLatin1String("reboot="))) {
         record->restartAllowed = value == QLatin1String("TRUE") ? 1 : 0;
@@ -285,6 +290,7 @@ void CMainFrame::HandleTextCommand(const QString& text, uint32_t window, const S
         for (size_t i = m_records.size(); i-- > 0;)
             if (m_records[i].get() == record) m_records.erase(m_records.begin() + qsizetype(i));
     }
+    return 1;
 }
 
 HRESULT CMainFrame::ReloadPlayerSettings(uint32_t window) {

@@ -78,7 +78,8 @@ public:
 
     // The dispatch of one message from a main program (WM_COPYDATA).
     int64_t OnCopyData(const lt::copydata::SIncoming& in);
-    void HandleTextCommand(const QString& text, uint32_t window, const lt::copydata::SPeer& peer);
+    // 1, or 0 for a heartbeat from a program not registered here.
+    int64_t HandleTextCommand(const QString& text, uint32_t window, const lt::copydata::SPeer& peer);
     HRESULT ReloadPlayerSettings(uint32_t window);
 
     // Timer 2: hands the oldest queued command to its player.

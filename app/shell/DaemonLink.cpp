@@ -1,8 +1,11 @@
 #include "DaemonLink.h"
 
+#include <QFileSystemWatcher>
 #include <QMetaObject>
+#include <QTimer>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lt::copydata;
@@ -36,16 +39,16 @@ QString FormatDaemonText(int kind, uint32_t mainWindow) {
     }
 }
 
-bool SendDaemonText(const QString& text, uint32_t mainWindow) {
+bool SendDaemonText(const QString& text, uint32_t mainWindow, int64_t* result) {
     // UTF-16 with its terminating zero: 2 x (length + 1) bytes.
     QByteArray block(reinterpret_cast<const char*>(text.utf16()), (text.size() + 1) * 2);
-    return SendDaemonBlock(1, &block, mainWindow);
+    return SendDaemonBlock(1, &block, mainWindow, result);
 }
 
-bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow) {
+bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow, int64_t* result) {
     const HRESULT hr =
-        block ? Send(kDaemonEndpoint, mainWindow, kind, block->constData(), uint32_t(block->size()), true)
-              : Send(kDaemonEndpoint, mainWindow, kind, nullptr, 0, false);
+        block ? Send(kDaemonEndpoint, mainWindow, kind, block->constData(), uint32_t(block->size()), true, result)
+              : Send(kDaemonEndpoint, mainWindow, kind, nullptr, 0, false, result);
     return hr == S_OK;
 }
 
@@ -132,4 +135,76 @@ int64_t CDaemonLink::OnCopyData(const SIncoming& in) {
         QMetaObject::invokeMethod(
             context, [this, copy] { m_callbacks.block(copy); }, Qt::QueuedConnection);
     return 1;
+}
+
+CDaemonRegistration::CDaemonRegistration(uint32_t mainWindow, QObject* parent)
+    : QObject(parent), m_mainWindow(mainWindow), m_retry(new QTimer(this)), m_heartbeat(new QTimer(this)) {
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        if (m_since.elapsed() >= kRetryForMs) m_retry->stop();
+        if (!m_registered) Register();
+    });
+    connect(m_heartbeat, &QTimer::timeout, this, &CDaemonRegistration::Beat);
+    // A daemon that starts (again) makes its endpoint in the runtime folder.
+    std::string folder;
+    if (RuntimeFolder(&folder) == S_OK) {
+        m_endpointPath = folder + kDaemonEndpoint;
+        auto* watcher = new QFileSystemWatcher(this);
+        watcher->addPath(QString::fromStdString(folder));
+        connect(watcher, &QFileSystemWatcher::directoryChanged, this, &CDaemonRegistration::EndpointsChanged);
+    }
+}
+
+void CDaemonRegistration::Start() {
+    m_since.start();
+    Register();
+    if (!m_registered) m_retry->start(kRetryMs);
+    m_heartbeat->start(kHeartbeatMs);
+}
+
+uint64_t CDaemonRegistration::EndpointIdentity() const {
+    // The inode with its change time: a file system may give a new socket the
+    // inode of the one just removed.
+    struct stat st {};
+    if (m_endpointPath.empty() || ::lstat(m_endpointPath.c_str(), &st) != 0) return 0;
+    return (uint64_t(st.st_ino) * 0x9E3779B97F4A7C15ull) ^
+           (uint64_t(st.st_ctim.tv_sec) * 1000000000ull + uint64_t(st.st_ctim.tv_nsec));
+}
+
+void CDaemonRegistration::Register() {
+    const uint64_t identity = EndpointIdentity();
+    if (!IsLive(kDaemonEndpoint)) return;
+    for (int text : {kDaemonTextHandle, kDaemonTextAddress, kDaemonTextProcessId})
+        SendDaemonText(FormatDaemonText(text, m_mainWindow), m_mainWindow);
+    int64_t result = 0;
+    m_registered =
+        SendDaemonText(FormatDaemonText(kDaemonTextIsAlive, m_mainWindow), m_mainWindow, &result) && result == 1;
+    if (m_registered) {
+        m_daemonIdentity = identity;
+        m_retry->stop();
+    }
+}
+
+void CDaemonRegistration::Beat() {
+    if (!m_registered) {
+        Register();
+        return;
+    }
+    int64_t result = 0;
+    const bool there = SendDaemonText(FormatDaemonText(kDaemonTextIsAlive, m_mainWindow), m_mainWindow, &result);
+    if (!there) {
+        m_registered = false;  // gone: the next daemon is registered with when it appears
+    } else if (result == 0) {
+        m_registered = false;
+        Register();
+    }
+}
+
+void CDaemonRegistration::EndpointsChanged() {
+    // Another socket under the daemon's name is another daemon.
+    const uint64_t identity = EndpointIdentity();
+    if (identity == 0) m_registered = false;
+    if ((!m_registered || identity != m_daemonIdentity) && IsLive(kDaemonEndpoint)) {
+        m_registered = false;
+        Register();
+    }
 }

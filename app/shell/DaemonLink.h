@@ -8,14 +8,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "lt/hresult.h"
 #include "ltplatform/copydata/copydata.h"
+
+class QTimer;
 
 // The texts of FormatDaemonText, by kind.
 enum EDaemonText : int {
@@ -32,12 +36,13 @@ enum EDaemonText : int {
 QString FormatDaemonText(int kind, uint32_t mainWindow);
 
 // Sends text as kind 1 (2 x (length + 1) bytes, UTF-16 with its zero) with the
-// main window as sender. True when the daemon was there to take it.
-bool SendDaemonText(const QString& text, uint32_t mainWindow);
+// main window as sender. True when the daemon was there to take it; result,
+// when given, gets the daemon's answer.
+bool SendDaemonText(const QString& text, uint32_t mainWindow, int64_t* result = nullptr);
 
 // Sends a block of the given kind (3, 6, 8, 11, 13, 14, 15); a null block is
 // sent as no block at all (kind 4). True when the daemon was there.
-bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow);
+bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow, int64_t* result = nullptr);
 
 // The window messages under which a copy of a daemon block is posted.
 constexpr uint32_t kMsgDaemonCommand = 0x627;         // kind 2
@@ -89,4 +94,35 @@ private:
     lt::copydata::CEndpoint m_endpoint;
     uint32_t m_mainWindow = 0;
     std::unique_ptr<QObject> m_context;  // posted callbacks die with the link
+};
+
+// Keeps the main window registered with the daemon whatever the order they
+// start in: the four texts every 250 ms for 10 s from Start, then with every
+// 3 s heartbeat until the daemon takes them (its answer to the heartbeat is
+// 1). After that a heartbeat the daemon answers 0 (it does not know us: it
+// restarted) registers again, and so does a new daemon endpoint in the
+// runtime folder, at once.
+class CDaemonRegistration : public QObject {
+public:
+    static constexpr int kRetryMs = 250;
+    static constexpr int kRetryForMs = 10000;
+    static constexpr int kHeartbeatMs = 3000;
+
+    CDaemonRegistration(uint32_t mainWindow, QObject* parent = nullptr);
+    void Start();
+    bool Registered() const { return m_registered; }
+
+private:
+    void Register();
+    void Beat();
+    void EndpointsChanged();
+    uint64_t EndpointIdentity() const;  // of the daemon's socket file, 0 without one
+
+    uint32_t m_mainWindow;
+    bool m_registered = false;
+    std::string m_endpointPath;
+    uint64_t m_daemonIdentity = 0;
+    QTimer* m_retry;
+    QTimer* m_heartbeat;
+    QElapsedTimer m_since;
 };

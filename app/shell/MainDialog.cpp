@@ -260,13 +260,9 @@ void CMainDialog::RegisterWithDaemon() {
         m_daemon.reset();
         return;
     }
-    for (int text : {kDaemonTextHandle, kDaemonTextAddress, kDaemonTextProcessId, kDaemonTextIsAlive})
-        TellDaemon(text);
-    // The heartbeat: the daemon restarts a program silent for 50 of its
-    // 300 ms steps.
-    auto* alive = new QTimer(this);
-    connect(alive, &QTimer::timeout, this, [this] { TellDaemon(kDaemonTextIsAlive); });
-    alive->start(3000);
+    // The heartbeat with it: the daemon restarts a program silent for 50 of
+    // its 300 ms steps.
+    (new CDaemonRegistration(m_daemon->MainWindow(), this))->Start();
 }
 
 void CMainDialog::TellDaemon(int text) {

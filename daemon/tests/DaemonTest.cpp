@@ -119,6 +119,11 @@ TEST_F(DaemonTest, TextsThatLeadNowhereLeaveNoRecord) {
         EXPECT_TRUE(SendDaemonText(text, window));
         EXPECT_TRUE(m_frame->Records().empty()) << text;
     }
+    // A heartbeat from a program not registered asks it to register (0).
+    int64_t answer = -1;
+    EXPECT_TRUE(SendDaemonText("is_alive=TRUE", window, &answer));
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(m_frame->Records().empty());
     // A registering text stays, and one from a window of another process is
     // not heard at all.
     EXPECT_TRUE(SendDaemonText(FormatDaemonText(kDaemonTextHandle, window), window));
@@ -135,7 +140,11 @@ TEST_F(DaemonTest, TextsThatLeadNowhereLeaveNoRecord) {
     QByteArray answer(38, 0);
     ASSERT_EQ(Send(kDaemonEndpoint, window, 3, answer.constData(), 38, true, &result), S_OK);
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(SendDaemonText("is_alive=TRUE", window, &result));
+    EXPECT_EQ(result, 0) << "a window without its process id is no registration";
     EXPECT_TRUE(SendDaemonText(FormatDaemonText(kDaemonTextProcessId, window), window));
+    EXPECT_TRUE(SendDaemonText("is_alive=TRUE", window, &result));
+    EXPECT_EQ(result, 1);
     ASSERT_EQ(Send(kDaemonEndpoint, window, 3, answer.constData(), 37, true, &result), S_OK);
     EXPECT_EQ(result, 0);  // too short for its block
     ASSERT_EQ(Send(kDaemonEndpoint, window, 3, answer.constData(), 38, true, &result), S_OK);

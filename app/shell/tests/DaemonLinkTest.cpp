@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <functional>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
@@ -136,6 +138,52 @@ TEST_F(DaemonLink, TextsReachTheDaemonAndItsBlocksArePostedToTheWindow) {
     EXPECT_EQ(blocks[0].block, command);
     EXPECT_EQ(fromDaemon, std::vector<QString>{"play"});
     EXPECT_EQ(quits, 1);
+}
+
+// A daemon as the real one answers: a heartbeat is 1 only from a program that
+// gave its process id to this daemon.
+struct SAnsweringDaemon {
+    CEndpoint endpoint;
+    QStringList texts;
+    bool knows = false;
+    HRESULT Open() {
+        return endpoint.Open(kDaemonEndpoint, [this](const SIncoming& in) {
+            const QString text = TextFromBlock(in.data, in.size);
+            texts << text.section(u'=', 0, 0);
+            if (text.startsWith(u"processid=")) knows = true;
+            return int64_t(text.startsWith(u"is_alive=") ? knows : 1);
+        });
+    }
+};
+
+TEST_F(DaemonLink, RegistrationWaitsForTheDaemonAndFollowsItsRestart) {
+    CDaemonLink link;
+    ASSERT_EQ(link.Open({}), S_OK);
+    CDaemonRegistration registration(link.MainWindow());
+    registration.Start();
+    Spin(600);
+    EXPECT_FALSE(registration.Registered()) << "no daemon yet";
+
+    const QStringList full{"handle", "address", "processid", "is_alive"};
+    auto until = [&](const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) Spin(10);
+        return done();
+    };
+    {
+        SAnsweringDaemon daemon;
+        ASSERT_EQ(daemon.Open(), S_OK);
+        EXPECT_TRUE(until([&] { return registration.Registered(); }, 1000)) << "the retries find it";
+        EXPECT_EQ(daemon.texts, full);
+    }
+    // A daemon started again knows nothing: the new endpoint is registered
+    // with at once, long before the next heartbeat.
+    SAnsweringDaemon again;
+    ASSERT_EQ(again.Open(), S_OK);
+    EXPECT_TRUE(until([&] { return again.texts.size() >= 4; }, 1000)) << again.texts.join(',').toStdString();
+    EXPECT_EQ(again.texts.mid(0, 4), full);
+    EXPECT_TRUE(registration.Registered());
 }
 
 TEST_F(DaemonLink, NothingIsTakenFromAProcessThatIsNotTheDaemon) {
