@@ -120,9 +120,9 @@ TEST_F(DaemonTest, TextsThatLeadNowhereLeaveNoRecord) {
         EXPECT_TRUE(m_frame->Records().empty()) << text;
     }
     // A heartbeat from a program not registered asks it to register (0).
-    int64_t answer = -1;
-    EXPECT_TRUE(SendDaemonText("is_alive=TRUE", window, &answer));
-    EXPECT_EQ(answer, 0);
+    int64_t heard = -1;
+    EXPECT_TRUE(SendDaemonText("is_alive=TRUE", window, &heard));
+    EXPECT_EQ(heard, 0);
     EXPECT_TRUE(m_frame->Records().empty());
     // A registering text stays, and one from a window of another process is
     // not heard at all.
