@@ -1,5 +1,6 @@
 #include "DBRender.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtGui/QPainter>
 #include <algorithm>
@@ -130,7 +131,8 @@ HRESULT CDBRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, con
     m_pageShowTime = m_db->GetPageShowTime();
 
     QFile file(m_filePath);
-    if (m_filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) return lt::E_OPENFILE;
+    if (m_filePath.isEmpty() || !QFileInfo(m_filePath).isFile() || !file.open(QIODevice::ReadOnly))
+        return lt::E_OPENFILE;
     const QByteArray image = file.read(qint64(CDBSource::kImageSize));
     file.close();
     if (size_t(image.size()) < CDBSource::kImageSize) return lt::E_READFILE;

@@ -1,5 +1,6 @@
 #include "GifRender.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 
 #include "showmodel/ItemKinds.h"
@@ -41,8 +42,10 @@ HRESULT CGifRender::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, co
     // A file without a single readable frame cannot play.
     QImage first;
     int32_t delay = 0;
+    // Only a regular file (or a link to one): a pipe would block the reader.
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile()) return lt::E_OPENFILE;
     m_reader = std::make_unique<QImageReader>(m_path);
-    if (m_path.isEmpty() || !m_reader->canRead() || !NextFrame(&first, &delay)) return lt::E_OPENFILE;
+    if (!m_reader->canRead() || !NextFrame(&first, &delay)) return lt::E_OPENFILE;
     m_reader = std::make_unique<QImageReader>(m_path);
     m_next = 0;
     m_lastSwitch = int64_t(double(m_frameCounter.load()) * double(m_frameInterval));

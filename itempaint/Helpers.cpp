@@ -1,6 +1,7 @@
 // The exported helpers: table cloth, picture sizes, the media probe, language
 // texts, the time window, the sensor callback and the pixel helpers.
 #include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
@@ -62,7 +63,8 @@ HRESULT DrawScrnTableCloth(uint8_t* dest, int32_t width, int32_t height, const Q
     if (!dest || width <= 0 || height <= 0 || !pictureFile) return lt::E_PARAM;
     try {
         QImage picture;
-        if (!picture.load(*pictureFile) || picture.isNull()) return lt::E_OPENFILE;
+        if (!QFileInfo(*pictureFile).isFile() || !picture.load(*pictureFile) || picture.isNull())
+            return lt::E_OPENFILE;
         QImage cloth(width, height, QImage::Format_ARGB32);
         if (cloth.isNull()) return E_FAIL;
         cloth.fill(Qt::transparent);
@@ -96,6 +98,7 @@ HRESULT DrawScrnTableCloth(uint8_t* dest, int32_t width, int32_t height, const Q
 
 HRESULT GetPicSize(int32_t* width, int32_t* height, const QString& file) {
     if (!width || !height) return lt::E_PARAM;
+    if (!QFileInfo(file).isFile()) return lt::E_OPENFILE;
     QImageReader reader(file);
     const QSize size = reader.size();
     if (size.isValid()) {
@@ -112,6 +115,7 @@ HRESULT GetPicSize(int32_t* width, int32_t* height, const QString& file) {
 
 HRESULT GetGifSize(int32_t* width, int32_t* height, const QString& file) {
     if (!width || !height) return lt::E_PARAM;
+    if (!QFileInfo(file).isFile()) return lt::E_OPENFILE;
     QImageReader reader(file);
     const QImage image = reader.read();
     if (image.isNull()) return lt::E_OPENFILE;

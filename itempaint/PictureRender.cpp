@@ -59,6 +59,7 @@ HRESULT LoadPictureIntoSurface(IGfxSurface* surface, int32_t keepAspect, const Q
     HRESULT hr = surface->GetDesc(&desc);
     if (LT_FAILED(hr)) return hr;
     const int W = int(desc.width), H = int(desc.height);
+    if (!QFileInfo(file).isFile()) return E_FAIL;
     QImageReader reader(file);
     reader.setAutoTransform(false);
     const QImage image = reader.read();
@@ -151,8 +152,9 @@ public:
         QString path;
         if (LT_SUCCEEDED(m_data->GetFileSource(source.Put())) && source) path = source->GetFullPath(basePath);
         path.replace(u'\\', u'/');
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.exists() || info.isDir()) return lt::E_FILENOTEXIST;
+        // Only a regular file (or a link to one): a pipe would block the
+        // open for good, a device never end.
+        if (path.isEmpty() || !QFileInfo(path).isFile()) return lt::E_FILENOTEXIST;
         const HRESULT made = MakeSurface(rect);
         if (LT_FAILED(made)) return made;
         hr = LoadPictureIntoSurface(m_surface.Get(), m_data->GetReserveAS(), path, nullptr);

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 
 #include "DrawLock.h"
@@ -125,7 +126,7 @@ HRESULT ReadSwfHeader(const QString& path, SSwfHeader* header) {
     if (!header) return lt::E_PARAM;
     if (!MediaPlayersEnabled()) return E_FAIL;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return E_UNEXPECTED;
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return E_UNEXPECTED;
     if (uint64_t(file.size()) > g_limit.load()) return E_UNEXPECTED;
     const QByteArray image = file.readAll();
     if (file.error() != QFileDevice::NoError) return E_UNEXPECTED;

@@ -1,6 +1,7 @@
 // Text item sources, fingerprints and the dot-matrix font drawer.
 #include "itempaint/TextSources.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
@@ -69,7 +70,7 @@ HRESULT GetMultiLineRtf(IMultiLineText* item, const QString& basePath, QByteArra
         QString path = SourcePath(item, basePath);
         path.replace(u'\\', u'/');
         QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return lt::E_OPENFILE;
+        if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return lt::E_OPENFILE;
         rtf = file.readAll();
         return S_OK;
     }
@@ -189,7 +190,7 @@ QString Md5OfText(const QString& text) {
 bool Md5OfFile(const QString& path, QString& md5) {
     md5.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
     QCryptographicHash hash(QCryptographicHash::Md5);
     if (!hash.addData(&file)) return false;
     md5 = QString::fromLatin1(hash.result().toHex().toUpper());

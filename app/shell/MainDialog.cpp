@@ -215,8 +215,10 @@ void CMainDialog::OnInitDialog() {
             m_endsAtOnce = true;
         } else {
             // Until the window's messages arrive, the file plays as message
-            // 1271 would play it: loaded, handed to the render manager, played.
-            if (OpenProject(m_options.file, m_options.noMessageBoxes)) m_playbackControl->PlayProject();
+            // 1271 would play it: loaded, handed to the render manager, played,
+            // once the window shows, so building the project never holds it back.
+            if (OpenProject(m_options.file, m_options.noMessageBoxes))
+                QTimer::singleShot(0, this, [this] { m_playbackControl->PlayProject(); });
         }
     } else {
         const QFileInfo recovery(RecoveryFile());

@@ -1,6 +1,11 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -11,10 +16,34 @@
 namespace {
 
 int g_stopPipe[2] = {-1, -1};
+int g_watchPipe[2] = {-1, -1};
+std::atomic<uint32_t> g_stopsSent{0}, g_stopsTaken{0};
+constexpr int kStopAnswerMs = 4500;
 
 void OnStopSignal(int) {
     const char byte = 1;
+    g_stopsSent.fetch_add(1);
     (void)!::write(g_stopPipe[1], &byte, 1);
+    (void)!::write(g_watchPipe[1], &byte, 1);
+}
+
+// A window thread blocked in a call that never returns never sees the stop:
+// a signal it has not taken within kStopAnswerMs ends the process here.
+void WatchStops() {
+    for (;;) {
+        pollfd p{g_watchPipe[0], POLLIN, 0};
+        if (::poll(&p, 1, -1) <= 0) continue;
+        char bytes[64];
+        while (::read(g_watchPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        const uint32_t sent = g_stopsSent.load();
+        for (int waited = 0; waited < kStopAnswerMs && g_stopsTaken.load() < sent; waited += 50) ::usleep(50000);
+        if (g_stopsTaken.load() < sent) {
+            static const char said[] = "Lumentide: the window does not answer the stop signal; ending\n";
+            (void)!::write(2, said, sizeof said - 1);
+            ::_exit(128 + SIGTERM);
+        }
+    }
 }
 
 }  // namespace
@@ -26,7 +55,8 @@ int main(int argc, char** argv) {
     // SIGTERM and SIGINT close the program as its close box does: the
     // window that runs modally is asked to close, the main window through
     // its normal closing.
-    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) == 0 && ::pipe2(g_watchPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        std::thread(WatchStops).detach();
         struct sigaction sa {};
         sa.sa_handler = OnStopSignal;
         sigemptyset(&sa.sa_mask);
@@ -39,6 +69,7 @@ int main(int argc, char** argv) {
         char byte;
         while (::read(g_stopPipe[0], &byte, 1) > 0) {
         }
+        g_stopsTaken.store(g_stopsSent.load());
         if (QWidget* modal = QApplication::activeModalWidget()) {
             modal->close();
             return;

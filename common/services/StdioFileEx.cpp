@@ -1,6 +1,7 @@
 #include "zk4common/StdioFileEx.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 
@@ -18,6 +19,21 @@ QString NativePath(const QString& stored) {
     QString p = stored;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
+}
+
+// Opens only a regular file (or a link to one): without O_NONBLOCK a pipe
+// would block the open for good; a device or folder is refused as EINVAL.
+int OpenRegular(const QByteArray& native, int oflags) {
+    const int fd = ::open(native.constData(), oflags | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 constexpr int kAnsiLineBytes = 4095;
@@ -58,7 +74,7 @@ int CStdioFileEx::Open(const QString& path, uint32_t flags, int* errorOut) {
         int oflags = access | O_CLOEXEC;
         if (flags & modeCreate) oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
         const QByteArray native = QFile::encodeName(NativePath(path));
-        int fd = ::open(native.constData(), oflags, 0666);
+        int fd = OpenRegular(native, oflags);
         if (fd < 0) {
             m_error = errno;
             if (errorOut) *errorOut = m_error;
@@ -103,8 +119,12 @@ uint32_t CStdioFileEx::PreOpenFile(const QString& path, uint32_t& flags) {
 
 int CStdioFileEx::GetFileType(const QString& path) {
     const QByteArray native = QFile::encodeName(NativePath(path));
-    std::FILE* f = std::fopen(native.constData(), "rb");
-    if (!f) return 0;
+    const int fd = OpenRegular(native, O_RDONLY | O_CLOEXEC);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
     unsigned char b[3] = {};
     if (std::fread(b, 1, 2, f) == 2 && b[0] == 0xFF && b[1] == 0xFE) {
         m_encoding = kUtf16;

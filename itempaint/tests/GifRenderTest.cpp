@@ -4,6 +4,7 @@
 #include "DIBFixture.h"
 #include "GifRender.h"
 #include "GifWriter.h"
+#include "ltsupport/SpecialFiles.h"
 
 using lt::ComPtr;
 using lt::testing::SGifFrame;
@@ -123,6 +124,13 @@ TEST_F(GifRender, RefusesOtherKindsAndUnreadableFiles) {
         HRESULT hr = S_OK;
         EXPECT_EQ(Make<CGifRender>(GifItem(m_dir.filePath(QString::fromUtf8(name))).Get(), 8, 4, &hr),
                   nullptr);
+        EXPECT_EQ(hr, lt::E_OPENFILE);
+    }
+    // Nor a path that names no regular file: refused before it is opened.
+    for (const auto& [what, path] : lt::testsupport::SpecialFiles(m_dir.path())) {
+        SCOPED_TRACE(what);
+        HRESULT hr = S_OK;
+        EXPECT_EQ(Make<CGifRender>(GifItem(path).Get(), 8, 4, &hr), nullptr);
         EXPECT_EQ(hr, lt::E_OPENFILE);
     }
 }

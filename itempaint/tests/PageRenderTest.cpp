@@ -19,6 +19,7 @@
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "ltsupport/GlDeviceTest.h"
+#include "ltsupport/SpecialFiles.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 
@@ -145,6 +146,25 @@ TEST_F(PageRender, PictureLoaderKeepsTheAspect) {
     EXPECT_EQ(ClearSurface(nullptr), lt::E_NULLPOINT);
     EXPECT_TRUE(FormatHasAlpha(21));
     EXPECT_FALSE(FormatHasAlpha(22));
+}
+
+// A path that names no regular file fails the renderer as a missing file does,
+// before anything opens it; a link to a picture still serves.
+TEST_F(PageRender, PictureRendererOpensOnlyARegularFile) {
+    const QString pic = Png("real.png", 8, 8, 0xFF0000FFu);
+    const QString link = m_dir.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(pic, link));
+    auto paths = lt::testsupport::SpecialFiles(m_dir.path());
+    paths.emplace_back("link to a picture", link);
+    for (const auto& [what, path] : paths) {
+        SCOPED_TRACE(what);
+        ComPtr<IItem> item = Item(ITEM_PICTURE);
+        ComPtr<IFileSource> src;
+        item->GetFileSource(src.Put(), 0);
+        src->SetFilePath(path);
+        ComPtr<IItemPaint> paint;
+        EXPECT_EQ(Make(item.Get(), QRect(0, 0, 8, 8), paint), path == link ? S_OK : lt::E_FILENOTEXIST);
+    }
 }
 
 TEST_F(PageRender, PictureRenderer) {

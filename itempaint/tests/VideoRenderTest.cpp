@@ -16,6 +16,7 @@
 #include "ltplatform/gfx/GlTestApp.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
+#include "ltsupport/SpecialFiles.h"
 
 using namespace lt::gfx;
 using lt::ComPtr;
@@ -205,6 +206,19 @@ TEST_F(VideoRender, StopEndsAWaitingPrepareFrame) {
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(m_render->PrepareFrame(), E_FAIL);
+}
+
+// A path that names no regular file is the renderer's open error, as a
+// missing file is, and never reaches the demuxer's open.
+TEST_F(VideoRender, OnlyARegularFileIsOpened) {
+    QTemporaryDir dir;
+    const HRESULT missing = Make(dir.filePath(QStringLiteral("missing.mkv")), 64, 36, 1);
+    EXPECT_TRUE(LT_FAILED(missing));
+    for (const auto& [what, path] : lt::testsupport::SpecialFiles(dir.path())) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(Make(path, 64, 36, 1), missing);
+        EXPECT_FALSE(m_render);
+    }
 }
 
 TEST_F(VideoRender, AFileWithoutVideoFailsTheRenderer) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFileInfo>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 #include <QtMultimedia/QAudioDevice>
@@ -145,6 +146,9 @@ class SourceFilter final : public Filter {
 public:
     ~SourceFilter() override { avformat_close_input(&ctx); }
     HRESULT Open(const QString& path) {
+        // A pipe would block the open for good, a device never end: only a
+        // regular file (or a link to one) is opened.
+        if (!QFileInfo(path).isFile()) return lt::E_OPENFILE;
         av_log_set_level(AV_LOG_QUIET);
         // Only the file protocol, and the name taken as it stands: no
         // network, concat: or other protocol can be named by a project path.

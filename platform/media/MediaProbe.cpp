@@ -1,5 +1,6 @@
 #include "ltplatform/media/MediaProbe.h"
 
+#include <QtCore/QFileInfo>
 #include <cstdlib>
 
 extern "C" {
@@ -13,7 +14,7 @@ namespace lt::media {
 HRESULT ProbeMedia(const QString& file, MediaInfo* info) {
     if (!info) return lt::E_PARAM;
     *info = MediaInfo{};
-    if (file.isEmpty()) return lt::E_OPENFILE;
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return lt::E_OPENFILE;
     av_log_set_level(AV_LOG_QUIET);
     AVFormatContext* ctx = nullptr;
     const QByteArray path = file.toUtf8();

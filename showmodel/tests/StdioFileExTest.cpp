@@ -4,6 +4,7 @@
 
 #include "Helpers.h"
 #include "ltplatform/iconv/CodePage.h"
+#include "ltsupport/SpecialFiles.h"
 #include "zk4common/StdioFileEx.h"
 
 namespace {
@@ -178,6 +179,15 @@ TEST_F(StdioFileExTest, OpenFailureAndStaticConversions) {
     QString line;
     EXPECT_FALSE(f.ReadString(line));
     EXPECT_FALSE(f.WriteString("x"));
+    // Only a regular file opens: a pipe (read or written) would block for good.
+    for (const auto& [what, path] : lt::testsupport::SpecialFiles(m_dir.path())) {
+        SCOPED_TRACE(what);
+        for (uint32_t mode : {uint32_t(F::modeRead), uint32_t(F::modeWrite)}) {
+            CStdioFileEx special;
+            EXPECT_EQ(special.Open(path, mode | F::typeText, &err), 0);
+            EXPECT_FALSE(special.IsOpen());
+        }
+    }
 
     EXPECT_EQ(F::GetRequiredMultiByteLengthForUnicodeString(u"abc", 65001), 4);
     char buf[8];

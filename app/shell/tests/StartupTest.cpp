@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+#include "ltsupport/SpecialFiles.h"
 #include "zk4common/Zk4Config.h"
 
 namespace {
@@ -357,6 +359,34 @@ TEST_F(StartupTest, ALockOfAnotherUserIsSaidAndOutsidersCannotOpenTheLocks) {
     }
     holder.kill();
     holder.waitForFinished(5000);
+}
+
+// The sample with its picture item, and a video item in a second region, both
+// naming a pipe, a device, a folder or a dangling link: the window shows (the
+// renderers refuse the path instead of blocking in its open) and SIGTERM ends
+// the program.
+TEST_F(StartupTest, MediaThatNamesNoRegularFileNeitherHoldsTheWindowNorTheEnd) {
+    Home home;
+    QFile sample(kSample);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(sample.readAll());
+    const qsizetype from = xml.indexOf(u"<Region>"), to = xml.indexOf(u"</Region>") + 9;
+    ASSERT_GT(from, 0);
+    QString video = xml.mid(from, to - from).replace(u"<Type>2</Type>", u"<Type>3</Type>");
+    video.replace(QRegularExpression(QStringLiteral("<Id>([0-9A-F-]+)[0-9A-F]</Id>")), QStringLiteral("<Id>\\1F</Id>"));
+    const QString twoRegions = xml.left(to) + video + xml.mid(to);
+    for (const auto& [what, path] : lt::testsupport::SpecialFiles(home.Path())) {
+        SCOPED_TRACE(what);
+        QString project = twoRegions;
+        project.replace(QStringLiteral("<IsRelative>1</IsRelative>"), QStringLiteral("<IsRelative>0</IsRelative>"));
+        project.replace(QStringLiteral(".\\sample.files\\back.bmp"), path.toHtmlEscaped());
+        ASSERT_EQ(project.count(path.toHtmlEscaped()), 2);
+        home.Write(QStringLiteral("special.tdn"), project.toUtf8());
+        ProgramRun run(home, Locks(), {home.Path(QStringLiteral("special.tdn"))});
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
+        run.Signal(SIGTERM);
+        EXPECT_TRUE(run.Ended(10000)) << run.Log().toStdString();
+    }
 }
 
 TEST_F(StartupTest, StartDelayCountsDownAndEscapeEndsIt) {
