@@ -2,7 +2,10 @@
 // folder and lock folder, under the suite's X server. The program reports
 // its messages and what its main window shows on its diagnostics categories,
 // which these tests switch on; keys reach it through the X server.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -30,6 +33,8 @@
 #include <functional>
 #include <memory>
 
+#include "ltplatform/copydata/copydata.h"
+#include "ltsupport/LoopbackPort.h"
 #include "ltsupport/SpecialFiles.h"
 #include "zk4common/Zk4Config.h"
 
@@ -157,6 +162,7 @@ public:
         return done;
     }
     void Signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    qint64 Pid() const { return m_process.processId(); }
     int ExitCode() const {
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
@@ -387,6 +393,106 @@ TEST_F(StartupTest, MediaThatNamesNoRegularFileNeitherHoldsTheWindowNorTheEnd) {
         run.Signal(SIGTERM);
         EXPECT_TRUE(run.Ended(10000)) << run.Log().toStdString();
     }
+}
+
+bool Until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool Listening(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The main program whose window endpoint is in the runtime folder; 0 when
+// none is there.
+qint64 MainProgramOf(const QString& runtime) {
+    for (const QString& name : QDir(runtime + QStringLiteral("/lumentide")).entryList(QDir::System)) {
+        lt::copydata::SPeer peer;
+        if (name != QLatin1String(lt::copydata::kDaemonEndpoint) && lt::copydata::IsLive(name.toStdString(), &peer) &&
+            QFileInfo(QString::fromStdString(lt::copydata::ExecutableOf(peer.pid))).fileName() == u"Lumentide")
+            return peer.pid;
+    }
+    return 0;
+}
+
+// The main program and its daemon as the run command starts them, with the
+// protocol server on: the program starts its daemon and registers once the
+// daemon's endpoint is there, so the port opens at every start; a frozen
+// program is ended and started again by the watchdog; a daemon killed and
+// started by hand is registered with again.
+TEST_F(StartupTest, TheDaemonServesAndWatchesWhicheverStartsFirst) {
+    Home home;
+    const uint16_t port = ltsupport::FreeLoopbackPort();
+    home.Settings([&](CZk4Config& c) {
+        c.SetEnableLive(1);
+        c.SetLivePort(port);
+        c.SetIsMonitorStart(0);
+        c.SetIsRebootOnException(1);
+    });
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QStringList env{QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()};
+    auto daemonPid = [] {
+        lt::copydata::SPeer peer;
+        return lt::copydata::IsLive(lt::copydata::kDaemonEndpoint, &peer) ? qint64(peer.pid) : 0;
+    };
+    auto endDaemon = [&] {
+        if (const qint64 pid = daemonPid()) ::kill(pid_t(pid), SIGKILL);
+        return Until([&] { return daemonPid() == 0 && !Listening(port); }, 10000);
+    };
+
+    for (int start = 0; start < 5; ++start) {
+        SCOPED_TRACE(start);
+        ProgramRun run(home, Locks(), {kSample}, {}, env);
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
+        EXPECT_TRUE(Until([&] { return Listening(port); }, 10000)) << "the protocol port";
+        run.Signal(SIGTERM);
+        ASSERT_TRUE(run.Ended());
+        ASSERT_TRUE(endDaemon());
+    }
+
+    auto frozen = std::make_unique<ProgramRun>(home, Locks(), QStringList{kSample}, QStringList{}, env);
+    ASSERT_TRUE(frozen->WaitFor(QStringLiteral("window shown")));
+    ASSERT_TRUE(Until([&] { return Listening(port); }, 10000));
+    const qint64 stopped = frozen->Pid();
+    frozen->Signal(SIGSTOP);
+    // 50 silent steps of 300 ms, then the program is ended and started anew.
+    EXPECT_TRUE(frozen->Ended(60000)) << "the watchdog ends the frozen program";
+    qint64 restarted = 0;
+    EXPECT_TRUE(Until([&] { return (restarted = MainProgramOf(runtime.path())) != 0 && restarted != stopped; }, 60000))
+        << "and starts it again";
+    frozen.reset();
+
+    // The daemon killed and started by hand: the program registers with it
+    // again, so its settings open the port once more.
+    ASSERT_TRUE(endDaemon());
+    QProcess byHand;
+    QProcessEnvironment daemonEnv = QProcessEnvironment::systemEnvironment();
+    daemonEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    byHand.setProcessEnvironment(daemonEnv);
+    byHand.start(QFileInfo(kProgram).absolutePath() + QStringLiteral("/TideMonitor"), {});
+    ASSERT_TRUE(byHand.waitForStarted(5000));
+    EXPECT_TRUE(Until([&] { return Listening(port); }, 10000)) << "a registration reached the new daemon";
+
+    if (restarted > 0) ::kill(pid_t(restarted), SIGKILL);
+    byHand.kill();
+    byHand.waitForFinished(5000);
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(StartupTest, StartDelayCountsDownAndEscapeEndsIt) {
