@@ -1,7 +1,7 @@
 #include "DBRender.h"
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 
 #include <zlib.h>
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include "DrawLock.h"
 

@@ -1,9 +1,9 @@
 // Text item sources, fingerprints and the dot-matrix font drawer.
 #include "itempaint/TextSources.h"
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
@@ -70,7 +70,8 @@ HRESULT GetMultiLineRtf(IMultiLineText* item, const QString& basePath, QByteArra
         QString path = SourcePath(item, basePath);
         path.replace(u'\\', u'/');
         QFile file(path);
-        if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return lt::E_OPENFILE;
+        if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            return lt::E_OPENFILE;
         rtf = file.readAll();
         return S_OK;
     }

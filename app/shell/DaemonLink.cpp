@@ -46,9 +46,9 @@ bool SendDaemonText(const QString& text, uint32_t mainWindow, int64_t* result) {
 }
 
 bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow, int64_t* result) {
-    const HRESULT hr =
-        block ? Send(kDaemonEndpoint, mainWindow, kind, block->constData(), uint32_t(block->size()), true, result)
-              : Send(kDaemonEndpoint, mainWindow, kind, nullptr, 0, false, result);
+    const HRESULT hr = block ? Send(kDaemonEndpoint, mainWindow, kind, block->constData(),
+                                    uint32_t(block->size()), true, result)
+                             : Send(kDaemonEndpoint, mainWindow, kind, nullptr, 0, false, result);
     return hr == S_OK;
 }
 
@@ -177,7 +177,8 @@ void CDaemonRegistration::Register() {
         SendDaemonText(FormatDaemonText(text, m_mainWindow), m_mainWindow);
     int64_t result = 0;
     m_registered =
-        SendDaemonText(FormatDaemonText(kDaemonTextIsAlive, m_mainWindow), m_mainWindow, &result) && result == 1;
+        SendDaemonText(FormatDaemonText(kDaemonTextIsAlive, m_mainWindow), m_mainWindow, &result) &&
+        result == 1;
     if (m_registered) {
         m_daemonIdentity = identity;
         m_retry->stop();
@@ -190,7 +191,8 @@ void CDaemonRegistration::Beat() {
         return;
     }
     int64_t result = 0;
-    const bool there = SendDaemonText(FormatDaemonText(kDaemonTextIsAlive, m_mainWindow), m_mainWindow, &result);
+    const bool there =
+        SendDaemonText(FormatDaemonText(kDaemonTextIsAlive, m_mainWindow), m_mainWindow, &result);
     if (!there) {
         m_registered = false;  // gone: the next daemon is registered with when it appears
     } else if (result == 0) {

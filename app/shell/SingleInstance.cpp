@@ -107,8 +107,9 @@ bool PrepareLockFolder(QString* why) {
                                : st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
     if (!safe) {
         if (why)
-            *why = gid >= 0 ? QStringLiteral("the lock folder %1 is not the group's alone (0770)").arg(folder)
-                            : QStringLiteral("the lock folder %1 is not this user's alone (0700)").arg(folder);
+            *why = gid >= 0
+                       ? QStringLiteral("the lock folder %1 is not the group's alone (0770)").arg(folder)
+                       : QStringLiteral("the lock folder %1 is not this user's alone (0700)").arg(folder);
         return false;
     }
     return true;
@@ -163,7 +164,8 @@ bool InstanceLocks::CheckSingleInstance(bool allowMultiApp, const QString& progr
             m_refusal = QStringLiteral("cannot open the lock file %1: %2")
                             .arg(LockFileOf(name), QString::fromLocal8Bit(strerror(errno)));
         else if (uid >= 0 && uid_t(uid) != ::getuid())
-            m_refusal = QStringLiteral("Lumentide is already running on this PC for the user %1").arg(UserName(uid));
+            m_refusal =
+                QStringLiteral("Lumentide is already running on this PC for the user %1").arg(UserName(uid));
         return false;
     };
     for (const char* global : {"Lucenta.exe", "LUMENTIDE.exe"})

@@ -37,7 +37,8 @@ void WatchStops() {
         while (::read(g_watchPipe[0], bytes, sizeof bytes) > 0) {
         }
         const uint32_t sent = g_stopsSent.load();
-        for (int waited = 0; waited < kStopAnswerMs && g_stopsTaken.load() < sent; waited += 50) ::usleep(50000);
+        for (int waited = 0; waited < kStopAnswerMs && g_stopsTaken.load() < sent; waited += 50)
+            ::usleep(50000);
         if (g_stopsTaken.load() < sent) {
             static const char said[] = "Lumentide: the window does not answer the stop signal; ending\n";
             (void)!::write(2, said, sizeof said - 1);
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     // SIGTERM and SIGINT close the program as its close box does: the
     // window that runs modally is asked to close, the main window through
     // its normal closing.
-    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) == 0 && ::pipe2(g_watchPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) == 0 &&
+        ::pipe2(g_watchPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         std::thread(WatchStops).detach();
         struct sigaction sa {};
         sa.sa_handler = OnStopSignal;

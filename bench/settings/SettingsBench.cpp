@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "XmlPeer.h"
-#include "zk4common/Zk4Config.h"
 #include "ltsupport/KeyGroup.h"
+#include "zk4common/Zk4Config.h"
 
 namespace {
 

@@ -481,11 +481,11 @@ uint32_t CodePageOfEncoding(QByteArray name) {
     static const struct {
         const char* name;
         uint32_t codePage;
-    } kNames[] = {{"gb2312", 936},     {"gbk", 936},          {"cp936", 936},        {"x-gbk", 936},
-                  {"windows-936", 936}, {"gb18030", 54936},    {"big5", 950},         {"cp950", 950},
-                  {"shift-jis", 932},  {"sjis", 932},         {"windows-31j", 932},  {"cp932", 932},
-                  {"euc-jp", 51932},   {"euc-kr", 949},       {"cp949", 949},        {"ks-c-5601-1987", 949},
-                  {"koi8-r", 20866},   {"koi8-u", 21866},     {"us-ascii", 20127},   {"ascii", 20127},
+    } kNames[] = {{"gb2312", 936},      {"gbk", 936},       {"cp936", 936},       {"x-gbk", 936},
+                  {"windows-936", 936}, {"gb18030", 54936}, {"big5", 950},        {"cp950", 950},
+                  {"shift-jis", 932},   {"sjis", 932},      {"windows-31j", 932}, {"cp932", 932},
+                  {"euc-jp", 51932},    {"euc-kr", 949},    {"cp949", 949},       {"ks-c-5601-1987", 949},
+                  {"koi8-r", 20866},    {"koi8-u", 21866},  {"us-ascii", 20127},  {"ascii", 20127},
                   {"latin1", 28591}};
     for (const auto& n : kNames)
         if (name == n.name) return n.codePage;
@@ -552,7 +552,8 @@ HRESULT CXMLHelper::Load(const QString& path, XmlNode* root) {
         const uint32_t codePage = CodePageOfEncoding(encoding);
         std::u16string wide;
         const QByteArray bytes = file.readAll();
-        if (codePage == 0 || !lt::codepage::ToUtf16(bytes.constData(), size_t(bytes.size()), codePage, wide)) {
+        if (codePage == 0 ||
+            !lt::codepage::ToUtf16(bytes.constData(), size_t(bytes.size()), codePage, wide)) {
             std::fprintf(stderr, "%s: the encoding \"%s\" is not supported; the file is not read\n",
                          QFile::encodeName(path).constData(), encoding.constData());
             return S_FALSE;

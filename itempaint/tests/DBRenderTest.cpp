@@ -10,9 +10,9 @@
 #include "DBRender.h"
 #include "DIBFixture.h"
 #include "ltplatform/odbc/Odbc.h"
+#include "ltsupport/KeyGroup.h"
 #include "zk4common/DBSource.h"
 #include "zk4common/TableFile.h"
-#include "ltsupport/KeyGroup.h"
 
 using lt::ComPtr;
 

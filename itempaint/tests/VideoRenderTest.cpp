@@ -14,9 +14,9 @@
 #include "D3D.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
+#include "ltsupport/SpecialFiles.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
-#include "ltsupport/SpecialFiles.h"
 
 using namespace lt::gfx;
 using lt::ComPtr;

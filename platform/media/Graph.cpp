@@ -7,8 +7,8 @@
 #include <functional>
 
 #include <QtCore/QByteArray>
-#include <QtCore/QFileInfo>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QAudioFormat>

@@ -67,9 +67,10 @@ bool CreateKey(const QByteArray& path) {
     if (gid == gid_t(-1)) {
         static std::once_flag told;
         std::call_once(told, [&] {
-            qWarning("machine key %s not created: there is no group \"%s\" to share it (scripts/run.sh "
-                     "creates the group)",
-                     path.constData(), GroupName().constData());
+            qWarning(
+                "machine key %s not created: there is no group \"%s\" to share it (scripts/run.sh "
+                "creates the group)",
+                path.constData(), GroupName().constData());
         });
         errno = ENOENT;
         return false;

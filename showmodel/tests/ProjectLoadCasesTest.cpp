@@ -79,8 +79,8 @@ std::vector<LoadCase> Cases() {
              EXPECT_EQ(program->GetName(), QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"));
          }},
         {"DeclaredUnknownEncodingIsRefused",
-         "<?xml version=\"1.0\" encoding=\"x-no-such\"?><Programs>" + ProgramXml("") + "</Programs>", E_POINTER,
-         [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
+         "<?xml version=\"1.0\" encoding=\"x-no-such\"?><Programs>" + ProgramXml("") + "</Programs>",
+         E_POINTER, [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 0); }},
         {"ByteOrderMarkIsAccepted", "\xEF\xBB\xBF" + ProjectXml(ProgramXml("")), S_OK,
          [](const Ptr<IProject>& p, const QString&) { EXPECT_EQ(p->GetProgramCount(), 1); }},
         {"FrameTimeAndFirstOfRepeatedHeads",

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <functional>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <thread>
 
 #include <unistd.h>

@@ -4,11 +4,11 @@
 // which these tests switch on; keys reach it through the X server.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -335,17 +335,19 @@ TEST_F(StartupTest, ALockOfAnotherUserIsSaidAndOutsidersCannotOpenTheLocks) {
         QProcess outsider;
         outsider.setProcessChannelMode(QProcess::MergedChannels);
         outsider.start(QStringLiteral("setpriv"),
-                       {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                        QStringLiteral("flock"), QStringLiteral("-n"), file, QStringLiteral("true")});
+                       {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                        QStringLiteral("--clear-groups"), QStringLiteral("flock"), QStringLiteral("-n"), file,
+                        QStringLiteral("true")});
         ASSERT_TRUE(outsider.waitForFinished(10000));
         EXPECT_NE(outsider.exitCode(), 0);
         EXPECT_TRUE(outsider.readAll().contains("Permission denied"));
     }
     // A member holds it: the start is refused, and says by whom.
     QProcess holder;
-    holder.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                            QStringLiteral("--groups=0"), QStringLiteral("flock"), QStringLiteral("-n"),
-                                            file, QStringLiteral("sleep"), QStringLiteral("60")});
+    holder.start(
+        QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--groups=0"),
+         QStringLiteral("flock"), QStringLiteral("-n"), file, QStringLiteral("sleep"), QStringLiteral("60")});
     ASSERT_TRUE(holder.waitForStarted(5000));
     auto heldElsewhere = [&] {
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
@@ -360,7 +362,8 @@ TEST_F(StartupTest, ALockOfAnotherUserIsSaidAndOutsidersCannotOpenTheLocks) {
     {
         ProgramRun refused(home, Locks(), {}, {}, group);
         ASSERT_TRUE(refused.Ended(5000));
-        EXPECT_TRUE(refused.Log().contains(u"already running on this PC for the user nobody")) << refused.Log().toStdString();
+        EXPECT_TRUE(refused.Log().contains(u"already running on this PC for the user nobody"))
+            << refused.Log().toStdString();
         EXPECT_FALSE(refused.Log().contains(u"window shown"));
     }
     holder.kill();
@@ -379,12 +382,14 @@ TEST_F(StartupTest, MediaThatNamesNoRegularFileNeitherHoldsTheWindowNorTheEnd) {
     const qsizetype from = xml.indexOf(u"<Region>"), to = xml.indexOf(u"</Region>") + 9;
     ASSERT_GT(from, 0);
     QString video = xml.mid(from, to - from).replace(u"<Type>2</Type>", u"<Type>3</Type>");
-    video.replace(QRegularExpression(QStringLiteral("<Id>([0-9A-F-]+)[0-9A-F]</Id>")), QStringLiteral("<Id>\\1F</Id>"));
+    video.replace(QRegularExpression(QStringLiteral("<Id>([0-9A-F-]+)[0-9A-F]</Id>")),
+                  QStringLiteral("<Id>\\1F</Id>"));
     const QString twoRegions = xml.left(to) + video + xml.mid(to);
     for (const auto& [what, path] : lt::testsupport::SpecialFiles(home.Path())) {
         SCOPED_TRACE(what);
         QString project = twoRegions;
-        project.replace(QStringLiteral("<IsRelative>1</IsRelative>"), QStringLiteral("<IsRelative>0</IsRelative>"));
+        project.replace(QStringLiteral("<IsRelative>1</IsRelative>"),
+                        QStringLiteral("<IsRelative>0</IsRelative>"));
         project.replace(QStringLiteral(".\\sample.files\\back.bmp"), path.toHtmlEscaped());
         ASSERT_EQ(project.count(path.toHtmlEscaped()), 2);
         home.Write(QStringLiteral("special.tdn"), project.toUtf8());
@@ -421,8 +426,10 @@ bool Listening(uint16_t port) {
 qint64 MainProgramOf(const QString& runtime) {
     for (const QString& name : QDir(runtime + QStringLiteral("/lumentide")).entryList(QDir::System)) {
         lt::copydata::SPeer peer;
-        if (name != QLatin1String(lt::copydata::kDaemonEndpoint) && lt::copydata::IsLive(name.toStdString(), &peer) &&
-            QFileInfo(QString::fromStdString(lt::copydata::ExecutableOf(peer.pid))).fileName() == u"Lumentide")
+        if (name != QLatin1String(lt::copydata::kDaemonEndpoint) &&
+            lt::copydata::IsLive(name.toStdString(), &peer) &&
+            QFileInfo(QString::fromStdString(lt::copydata::ExecutableOf(peer.pid))).fileName() ==
+                u"Lumentide")
             return peer.pid;
     }
     return 0;
@@ -474,7 +481,8 @@ TEST_F(StartupTest, TheDaemonServesAndWatchesWhicheverStartsFirst) {
     // 50 silent steps of 300 ms, then the program is ended and started anew.
     EXPECT_TRUE(frozen->Ended(60000)) << "the watchdog ends the frozen program";
     qint64 restarted = 0;
-    EXPECT_TRUE(Until([&] { return (restarted = MainProgramOf(runtime.path())) != 0 && restarted != stopped; }, 60000))
+    EXPECT_TRUE(Until(
+        [&] { return (restarted = MainProgramOf(runtime.path())) != 0 && restarted != stopped; }, 60000))
         << "and starts it again";
     frozen.reset();
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "ltplatform/iconv/CodePage.h"
-#include "zk4common/DBSource.h"
 #include "ltsupport/KeyGroup.h"
+#include "zk4common/DBSource.h"
 
 namespace {
 

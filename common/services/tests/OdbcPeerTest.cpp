@@ -11,10 +11,10 @@
 
 #include "PostgresServer.h"
 #include "ltplatform/odbc/Odbc.h"
+#include "ltsupport/KeyGroup.h"
 #include "zk4common/DBSource.h"
 #include "zk4common/HostPrompter.h"
 #include "zk4common/ListTables.h"
-#include "ltsupport/KeyGroup.h"
 
 // The PostgreSQL driver keeps a copy of a setting for the life of the
 // process; that is the driver's, not ours.

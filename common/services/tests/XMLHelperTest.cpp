@@ -126,12 +126,16 @@ TEST(XMLHelper, ReadsTheDeclaredCodePageAndSavesUtf8) {
                  {"GBK", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
                  {"Big5", "\xA4\xA4\xA4\xE5", "\xE4\xB8\xAD\xE6\x96\x87"},
                  {"Shift_JIS", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},
-                 {"windows-1252", "Gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e"},
+                 {"windows-1252",
+                  "Gr\xF6\xDF"
+                  "e",
+                  "Gr\xC3\xB6\xC3\x9F"
+                  "e"},
                  {"ISO-8859-5", "\xB4\xD0", "\xD0\x94\xD0\xB0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding);
-        ASSERT_TRUE(WriteAll(path, "<?xml version='1.0' encoding='" + QByteArray(c.encoding) + "'?>\r\n<r><n>" +
-                                       c.bytes + "</n></r>"));
+        ASSERT_TRUE(WriteAll(path, "<?xml version='1.0' encoding='" + QByteArray(c.encoding) +
+                                       "'?>\r\n<r><n>" + c.bytes + "</n></r>"));
         CXMLHelper xml;
         XmlNode root;
         ASSERT_EQ(xml.Load(path, &root), S_OK);

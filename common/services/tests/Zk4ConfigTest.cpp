@@ -16,10 +16,10 @@
 
 #include "ltplatform/profile/profile.h"
 #include "ltplatform/registry/registry.h"
+#include "ltsupport/KeyGroup.h"
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/XMLHelper.h"
 #include "zk4common/Zk4Config.h"
-#include "ltsupport/KeyGroup.h"
 
 namespace {
 

@@ -22,7 +22,10 @@ inline std::vector<std::pair<const char*, QString>> SpecialFiles(const QString& 
     ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
     QDir().mkpath(dir);
     QFile::link(folder + QStringLiteral("/nothing-here.png"), dangling);
-    return {{"pipe", fifo}, {"device", QStringLiteral("/dev/zero")}, {"folder", dir}, {"dangling link", dangling}};
+    return {{"pipe", fifo},
+            {"device", QStringLiteral("/dev/zero")},
+            {"folder", dir},
+            {"dangling link", dangling}};
 }
 
 }  // namespace lt::testsupport
