@@ -182,7 +182,13 @@ void CDaemonRegistration::Register() {
     if (m_registered) {
         m_daemonIdentity = identity;
         m_retry->stop();
+        if (m_reboot >= 0) SendDaemonText(FormatDaemonText(m_reboot, m_mainWindow), m_mainWindow);
     }
+}
+
+void CDaemonRegistration::Tell(int text) {
+    if (text == kDaemonTextRebootOn || text == kDaemonTextRebootOff) m_reboot = text;
+    if (m_registered) SendDaemonText(FormatDaemonText(text, m_mainWindow), m_mainWindow);
 }
 
 void CDaemonRegistration::Beat() {

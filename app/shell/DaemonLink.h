@@ -101,7 +101,8 @@ private:
 // 3 s heartbeat until the daemon takes them (its answer to the heartbeat is
 // 1). After that a heartbeat the daemon answers 0 (it does not know us: it
 // restarted) registers again, and so does a new daemon endpoint in the
-// runtime folder, at once.
+// runtime folder, at once. Other texts wait for the registration: a daemon
+// would keep a record of its own for each of them.
 class CDaemonRegistration : public QObject {
 public:
     static constexpr int kRetryMs = 250;
@@ -111,6 +112,10 @@ public:
     CDaemonRegistration(uint32_t mainWindow, QObject* parent = nullptr);
     void Start();
     bool Registered() const { return m_registered; }
+    // Any other text (reboot=, close=): sent only to a daemon that took the
+    // registration, where a record for the program exists. The last reboot
+    // text is sent again after each registration.
+    void Tell(int text);
 
 private:
     void Register();
@@ -122,6 +127,7 @@ private:
     bool m_registered = false;
     std::string m_endpointPath;
     uint64_t m_daemonIdentity = 0;
+    int m_reboot = -1;  // the last reboot text, -1 before any
     QTimer* m_retry;
     QTimer* m_heartbeat;
     QElapsedTimer m_since;

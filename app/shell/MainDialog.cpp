@@ -264,13 +264,12 @@ void CMainDialog::RegisterWithDaemon() {
     }
     // The heartbeat with it: the daemon restarts a program silent for 50 of
     // its 300 ms steps.
-    (new CDaemonRegistration(m_daemon->MainWindow(), this))->Start();
+    m_registration = new CDaemonRegistration(m_daemon->MainWindow(), this);
+    m_registration->Start();
 }
 
 void CMainDialog::TellDaemon(int text) {
-    if (!m_daemon) return;
-    const uint32_t window = m_daemon->MainWindow();
-    SendDaemonText(FormatDaemonText(text, window), window);
+    if (m_daemon && m_registration) m_registration->Tell(text);
 }
 
 void CMainDialog::NewProject() {

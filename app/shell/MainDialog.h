@@ -24,6 +24,7 @@ class CButtonST;
 class CTrueColorToolBar;
 class CZk4Config;
 class CDaemonLink;
+class CDaemonRegistration;
 class CRcvCardsInfo;
 class QWindow;
 
@@ -148,6 +149,7 @@ private:
     QLabel* m_panes[4] = {};
     std::unique_ptr<SystemInhibit> m_inhibit;
     std::unique_ptr<CDaemonLink> m_daemon;
+    CDaemonRegistration* m_registration = nullptr;  // a child of the window
     lt::ComPtr<IProject> m_project;
     QString m_projectPath;
     bool m_modified = false;

@@ -381,7 +381,8 @@ TEST_F(StartupTest, MediaThatNamesNoRegularFileNeitherHoldsTheWindowNorTheEnd) {
     const QString xml = QString::fromUtf8(sample.readAll());
     const qsizetype from = xml.indexOf(u"<Region>"), to = xml.indexOf(u"</Region>") + 9;
     ASSERT_GT(from, 0);
-    QString video = xml.mid(from, to - from).replace(u"<Type>2</Type>", u"<Type>3</Type>");
+    QString video =
+        xml.mid(from, to - from).replace(QStringLiteral("<Type>2</Type>"), QStringLiteral("<Type>3</Type>"));
     video.replace(QRegularExpression(QStringLiteral("<Id>([0-9A-F-]+)[0-9A-F]</Id>")),
                   QStringLiteral("<Id>\\1F</Id>"));
     const QString twoRegions = xml.left(to) + video + xml.mid(to);
@@ -468,17 +469,35 @@ TEST_F(StartupTest, TheDaemonServesAndWatchesWhicheverStartsFirst) {
         ProgramRun run(home, Locks(), {kSample}, {}, env);
         ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
         EXPECT_TRUE(Until([&] { return Listening(port); }, 10000)) << "the protocol port";
-        run.Signal(SIGTERM);
+        // Closing while serving asks first: the test ends it outright.
+        run.Signal(SIGKILL);
         ASSERT_TRUE(run.Ended());
         ASSERT_TRUE(endDaemon());
     }
 
+    // The daemon first, by hand (its output, which the programs it starts
+    // inherit, outlives the test's pipes): a frozen program is ended and
+    // started anew by the watchdog, after 50 silent steps of 300 ms.
+    auto startDaemon = [&](QProcess& daemon) {
+        QProcessEnvironment daemonEnv = QProcessEnvironment::systemEnvironment();
+        // As the main program's own: the programs it starts get the same.
+        daemonEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        daemonEnv.insert(QStringLiteral("LUMENTIDE_HOME"), home.Path());
+        daemonEnv.insert(QStringLiteral("LUMENTIDE_LOCK_DIR"), Locks());
+        daemonEnv.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        daemon.setProcessEnvironment(daemonEnv);
+        daemon.setStandardOutputFile(QProcess::nullDevice());
+        daemon.setStandardErrorFile(QProcess::nullDevice());
+        daemon.start(QFileInfo(kProgram).absolutePath() + QStringLiteral("/TideMonitor"), {});
+        return daemon.waitForStarted(5000) && Until([&] { return daemonPid() == daemon.processId(); }, 10000);
+    };
+    QProcess first;
+    ASSERT_TRUE(startDaemon(first));
     auto frozen = std::make_unique<ProgramRun>(home, Locks(), QStringList{kSample}, QStringList{}, env);
     ASSERT_TRUE(frozen->WaitFor(QStringLiteral("window shown")));
-    ASSERT_TRUE(Until([&] { return Listening(port); }, 10000));
+    ASSERT_TRUE(Until([&] { return Listening(port); }, 10000)) << "the daemon that was there first";
     const qint64 stopped = frozen->Pid();
     frozen->Signal(SIGSTOP);
-    // 50 silent steps of 300 ms, then the program is ended and started anew.
     EXPECT_TRUE(frozen->Ended(60000)) << "the watchdog ends the frozen program";
     qint64 restarted = 0;
     EXPECT_TRUE(Until(
@@ -490,16 +509,14 @@ TEST_F(StartupTest, TheDaemonServesAndWatchesWhicheverStartsFirst) {
     // again, so its settings open the port once more.
     ASSERT_TRUE(endDaemon());
     QProcess byHand;
-    QProcessEnvironment daemonEnv = QProcessEnvironment::systemEnvironment();
-    daemonEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    byHand.setProcessEnvironment(daemonEnv);
-    byHand.start(QFileInfo(kProgram).absolutePath() + QStringLiteral("/TideMonitor"), {});
-    ASSERT_TRUE(byHand.waitForStarted(5000));
+    ASSERT_TRUE(startDaemon(byHand));
     EXPECT_TRUE(Until([&] { return Listening(port); }, 10000)) << "a registration reached the new daemon";
 
     if (restarted > 0) ::kill(pid_t(restarted), SIGKILL);
-    byHand.kill();
-    byHand.waitForFinished(5000);
+    for (QProcess* daemon : {&first, &byHand}) {
+        daemon->kill();
+        daemon->waitForFinished(5000);
+    }
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
