@@ -24,7 +24,14 @@ TEST(HiddenCopy, TheShippedCopiesNeverInterposeWithZk4Common) {
     for (const SCopy& c : kCopies) {
         void* copy = dlopen(c.library, RTLD_NOW | RTLD_GLOBAL);
         ASSERT_NE(copy, nullptr) << dlerror();
-        EXPECT_EQ(dlsym(copy, c.symbol), nullptr) << c.library << " exports " << c.symbol;
+        // dlsym through the handle also searches the library's dependencies, Zk4Common among
+        // them: only a definition inside the copy itself is an interposing export.
+        if (void* found = dlsym(copy, c.symbol)) {
+            Dl_info info{};
+            ASSERT_NE(dladdr(found, &info), 0);
+            EXPECT_FALSE(std::filesystem::equivalent(info.dli_fname, c.library))
+                << c.library << " exports " << c.symbol;
+        }
     }
     void* common = dlopen(ZK4HW_COMMON_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
     ASSERT_NE(common, nullptr) << dlerror();
