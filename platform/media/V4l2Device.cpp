@@ -1,6 +1,5 @@
 // The capture interface over V4L2: memory-mapped streaming, frames handed
 // over on one thread per started device.
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,17 +16,18 @@
 #include <thread>
 
 #include "ltplatform/media/CaptureDevice.h"
+#include "ltplatform/media/V4l2Probe.h"
 
 namespace lt::media {
 
 namespace {
 
+int KernelIoctl(int fd, unsigned long request, void* arg) {
+    return ioctl(fd, request, arg);
+}
+
 int Ioctl(int fd, unsigned long request, void* arg) {
-    int r;
-    do {
-        r = ioctl(fd, request, arg);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return V4l2Retried(KernelIoctl, fd, request, arg);
 }
 
 std::string Lower(std::string s) {
@@ -42,36 +42,7 @@ bool Contains(const std::string& s, std::initializer_list<const char*> words) {
 }
 
 bool IsCapture(int fd, std::string* card) {
-    v4l2_capability cap{};
-    if (Ioctl(fd, VIDIOC_QUERYCAP, &cap) < 0) return false;
-    const uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
-    if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return false;
-    for (uint32_t i = 0;; ++i) {
-        v4l2_fmtdesc desc{};
-        desc.index = i;
-        desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (Ioctl(fd, VIDIOC_ENUM_FMT, &desc) < 0) return false;
-        if (desc.pixelformat == V4L2_PIX_FMT_YUYV || desc.pixelformat == V4L2_PIX_FMT_UYVY) break;
-    }
-    if (card) *card = reinterpret_cast<const char*>(cap.card);
-    return true;
-}
-
-// /dev/videoN capture nodes in the order of N.
-std::vector<std::string> Nodes() {
-    std::vector<int> numbers;
-    if (DIR* d = opendir("/dev")) {
-        while (dirent* e = readdir(d)) {
-            int n = 0;
-            char tail = 0;
-            if (std::sscanf(e->d_name, "video%d%c", &n, &tail) == 1 && n >= 0) numbers.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    std::vector<std::string> nodes;
-    for (int n : numbers) nodes.push_back("/dev/video" + std::to_string(n));
-    return nodes;
+    return IsV4l2Capture(fd, {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_UYVY}, KernelIoctl, card);
 }
 
 class V4l2Device final : public ICaptureDevice {
@@ -284,7 +255,7 @@ public:
 private:
     static std::vector<std::string> Capturing() {
         std::vector<std::string> nodes;
-        for (const std::string& node : Nodes()) {
+        for (const std::string& node : V4l2Nodes()) {
             const int fd = open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0) continue;
             if (IsCapture(fd, nullptr)) nodes.push_back(node);

@@ -20,21 +20,21 @@
 #include <thread>
 #include <vector>
 
+#include "ltplatform/media/V4l2Probe.h"
 #include "ltplatform/sa7134capture/Sa7134Capture.h"
 
 #define SDK_API extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-constexpr int kMaxNodes = 64;
 constexpr unsigned kBufferCount = 4;
 
+int LibIoctl(int fd, unsigned long request, void* arg) {
+    return v4l2_ioctl(fd, request, arg);
+}
+
 int Ioctl(int fd, unsigned long request, void* arg) {
-    int r;
-    do {
-        r = v4l2_ioctl(fd, request, arg);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return lt::media::V4l2Retried(LibIoctl, fd, request, arg);
 }
 
 struct SBuffer {
@@ -61,20 +61,6 @@ std::vector<std::unique_ptr<SDevice>>& g_devices = *new std::vector<std::unique_
 SDevice* Find(int device) {
     if (device < 0 || size_t(device) >= g_devices.size()) return nullptr;
     return g_devices[size_t(device)].get();
-}
-
-bool StreamsYuyv(int fd) {
-    v4l2_capability cap{};
-    if (Ioctl(fd, VIDIOC_QUERYCAP, &cap) < 0) return false;
-    const uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
-    if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) return false;
-    for (uint32_t i = 0;; ++i) {
-        v4l2_fmtdesc desc{};
-        desc.index = i;
-        desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (Ioctl(fd, VIDIOC_ENUM_FMT, &desc) < 0) return false;
-        if (desc.pixelformat == V4L2_PIX_FMT_YUYV) return true;
-    }
 }
 
 // The device's descriptor: its open one, or a short-lived one for queries
@@ -158,11 +144,10 @@ void Stream(int device, SDevice* d, VCAVidCapCallBack callback) {
 SDK_API int VCAInitSdk() {
     std::lock_guard lock(g_lock);
     if (g_initialised) return 1;
-    for (int n = 0; n < kMaxNodes; ++n) {
-        const std::string node = "/dev/video" + std::to_string(n);
+    for (const std::string& node : lt::media::V4l2Nodes()) {
         const int fd = v4l2_open(node.c_str(), O_RDWR | O_NONBLOCK);
         if (fd < 0) continue;
-        if (StreamsYuyv(fd)) {
+        if (lt::media::IsV4l2Capture(fd, {V4L2_PIX_FMT_YUYV}, LibIoctl)) {
             auto d = std::make_unique<SDevice>();
             d->node = node;
             g_devices.push_back(std::move(d));
