@@ -35,7 +35,7 @@ public:
             m_player.reset();
             return hr;
         }
-        m_audioFrames = CIRBase::MsToFrames(audio->GetPlayLength(), frameInterval);
+        m_audioFrames = lt::MsToFrames(audio->GetPlayLength(), frameInterval);
         return hr;
     }
 

@@ -7,7 +7,7 @@ using namespace lt::gfx;
 
 int32_t CDesktopAreaRender::FramesPerCaptureOf(int32_t rate, float frameInterval) {
     if (rate <= 0 || !(frameInterval > 0)) return 1;
-    const int64_t n = RoundHalfAway(1000.0 / double(rate) / double(frameInterval));
+    const int64_t n = lt::RoundHalfAway(1000.0 / double(rate) / double(frameInterval));
     return n < 1 ? 1 : int32_t(std::min<int64_t>(n, INT32_MAX));
 }
 

@@ -136,7 +136,7 @@ HRESULT CExeItemPaint::Stop() {
 
 HRESULT CExeItemPaint::GetRuntimeValue(IPrjNode* node, const char16_t* name, void* buffer, int32_t) {
     if (!node || !name || !buffer || !m_item) return S_FALSE;
-    if (!GuidEquals(node->GetId(), m_item->GetId())) return S_FALSE;
+    if (node->GetId() != m_item->GetId()) return S_FALSE;
     if (QString::fromUtf16(name).compare(QLatin1String("windowHandles"), Qt::CaseInsensitive) != 0)
         return S_FALSE;
     auto* out = static_cast<uint32_t*>(buffer);

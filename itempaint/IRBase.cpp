@@ -48,21 +48,8 @@ bool CIRBase::QueryExtra(REFIID iid, void** out) {
     return true;
 }
 
-int64_t CIRBase::RoundHalfAway(double v) {
-    return int64_t(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
-
-int32_t CIRBase::MsToFrames(double ms, float frameInterval) {
-    if (!(frameInterval > 0)) return 0;
-    return int32_t(RoundHalfAway(ms / double(frameInterval)));
-}
-
 uint32_t CIRBase::SwapRedBlue(uint32_t c) {
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
-
-bool CIRBase::GuidEquals(const GUID& a, const GUID& b) {
-    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 
 std::unique_ptr<CIRBase::CEffRenderInfo> CIRBase::MakeEffect(bool stay, int32_t direction, int32_t frames,
@@ -112,7 +99,7 @@ HRESULT CIRBase::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const
     hr = d3d->GetVertexBuffer(m_vertexBuffer.Put());
     if (LT_FAILED(hr)) return hr;
 
-    const int32_t total = MsToFrames(m_playTime, frameInterval);
+    const int32_t total = lt::MsToFrames(m_playTime, frameInterval);
     const int32_t s = startFrame;
     ComPtr<IEffect> effect;
     if (LT_FAILED(item->GetEffect(effect.Put())) || !effect) return S_OK;
@@ -121,14 +108,14 @@ HRESULT CIRBase::Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const
     bool failed = false;
 
     if (in && in->Type != 0 && !in->IsTran) {
-        const int32_t e = MsToFrames(in->Time, frameInterval);
+        const int32_t e = lt::MsToFrames(in->Time, frameInterval);
         if (s < e) {
             m_entrance = MakeEffect(false, 1, e, in, s, e, s);
             failed |= !m_entrance;
         }
     }
     if (out && out->Type != 0 && !out->IsTran && s < total) {
-        const int32_t x = MsToFrames(out->Time, frameInterval);
+        const int32_t x = lt::MsToFrames(out->Time, frameInterval);
         const int32_t begin = total - x;
         m_exit = MakeEffect(false, 0, x, out, std::max(s, begin), total, s - begin >= 1 ? s - begin : 0);
         failed |= !m_exit;

@@ -15,6 +15,7 @@
 #include "effect/Effect.h"
 #include "itempaint/IItemPaint.h"
 #include "itempaint_export.h"
+#include "lt/frames.h"
 #include "render/ID3D.h"
 
 class ITEMPAINT_EXPORT CIRBase
@@ -91,10 +92,7 @@ public:
     virtual void GetTexCoords(float* u0, float* v0, float* u1, float* v1, float* u2, float* v2, float* u3,
                               float* v3);
 
-    static int32_t MsToFrames(double ms, float frameInterval);
-    static int64_t RoundHalfAway(double v);
     static uint32_t SwapRedBlue(uint32_t colour);
-    static bool GuidEquals(const GUID& a, const GUID& b);
 
     // The effect states, for inspection.
     const CEffRenderInfo* EntranceEffect() const { return m_entrance.get(); }

@@ -7,7 +7,7 @@
 #include <QtGui/QImage>
 #include <cstdint>
 
-#include "MultiPicture.h"
+#include "itempaint/MultiPicture.h"
 #include "lt/compat.h"
 #include "lt/unknown.h"
 

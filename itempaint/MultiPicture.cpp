@@ -1,5 +1,5 @@
 // The page-picture cache file, field by field and little-endian.
-#include "MultiPicture.h"
+#include "itempaint/MultiPicture.h"
 
 #include <QtCore/QDir>
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "IRBase.h"
-#include "MultiPicture.h"
 #include "SurfaceHelpers.h"
 #include "itempaint/ItemPaint.h"
+#include "itempaint/MultiPicture.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
 

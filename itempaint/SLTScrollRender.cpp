@@ -20,7 +20,7 @@ using namespace lt::gfx;
 namespace {
 
 int64_t RoundAway(double v) {
-    return CIRBase::RoundHalfAway(v);
+    return lt::RoundHalfAway(v);
 }
 
 // The text's width: min(text, 65536), plus the region unless head joins tail,

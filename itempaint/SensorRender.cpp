@@ -22,7 +22,7 @@ bool Due(uint32_t now, uint32_t then, uint32_t interval) {
 int64_t Whole(double v, bool round) {
     if (!(v > -2147483648.0)) return INT32_MIN;
     if (!(v < 2147483647.0)) return INT32_MAX;
-    return round ? CIRBase::RoundHalfAway(v) : int64_t(v);
+    return round ? lt::RoundHalfAway(v) : int64_t(v);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ public:
             m_info.inOffset = 0;
             m_info.playLength = m_video->GetLength();
         }
-        m_totalFrames = MsToFrames(item->GetDuration(), frameInterval);
+        m_totalFrames = lt::MsToFrames(item->GetDuration(), frameInterval);
         CopyShowSettings(m_video.Get());
         m_player = std::make_unique<CVideoPlayer>();
         hr = m_player->Open(&m_info, this);
@@ -251,17 +251,17 @@ private:
             double a0 = 0, a1 = w, b0 = 0, b1 = h;
             if (s > t) {
                 const double d = (h - w / s) * 0.5;
-                b0 = double(RoundHalfAway(d));
-                b1 = double(RoundHalfAway(h - d));
+                b0 = double(lt::RoundHalfAway(d));
+                b1 = double(lt::RoundHalfAway(h - d));
             } else {
                 const double d = (w - s * h) * 0.5;
-                a0 = double(RoundHalfAway(d));
-                a1 = double(RoundHalfAway(w - d));
+                a0 = double(lt::RoundHalfAway(d));
+                a1 = double(lt::RoundHalfAway(w - d));
             }
-            x0 = int(RoundHalfAway(TW * a0 / w));
-            x1 = int(RoundHalfAway(TW * a1 / w));
-            y0 = int(RoundHalfAway(TH * b0 / h));
-            y1 = int(RoundHalfAway(TH * b1 / h));
+            x0 = int(lt::RoundHalfAway(TW * a0 / w));
+            x1 = int(lt::RoundHalfAway(TW * a1 / w));
+            y0 = int(lt::RoundHalfAway(TH * b0 / h));
+            y1 = int(lt::RoundHalfAway(TH * b1 / h));
             if (x0 < 3 || x1 <= x0) x0 = 0, x1 = TW;
             if (y0 < 3 || y1 <= y0) y0 = 0, y1 = TH;
         }

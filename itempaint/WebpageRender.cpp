@@ -12,7 +12,7 @@ using namespace lt::gfx;
 
 int32_t CWebpageRender::CaptureIntervalOf(float frameInterval) {
     if (!(frameInterval > 0)) return 1;
-    const int64_t n = RoundHalfAway(200.0 / 3.0 / double(frameInterval));
+    const int64_t n = lt::RoundHalfAway(200.0 / 3.0 / double(frameInterval));
     return n < 1 ? 1 : int32_t(std::min<int64_t>(n, INT32_MAX));
 }
 

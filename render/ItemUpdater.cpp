@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "IRBase.h"
-#include "MultiPicture.h"
 #include "itempaint/ItemPaint.h"
+#include "itempaint/MultiPicture.h"
+#include "lt/guid.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/clock/SettableClock.h"
 #include "ltplatform/sync/Sync.h"
@@ -105,7 +105,7 @@ CItemUpdater::~CItemUpdater() {
 
 SUpdateItem* CItemUpdater::Find(const GUID& id) {
     for (auto& r : m_records)
-        if (CIRBase::GuidEquals(r->item->GetId(), id)) return r.get();
+        if (r->item->GetId() == id) return r.get();
     return nullptr;
 }
 

@@ -5,8 +5,8 @@
 
 #include <QtCore/QFileInfo>
 
-#include "IRBase.h"
 #include "itempaint/ItemPaint.h"
+#include "lt/guid.h"
 #include "showmodel/ShowModel.h"
 
 using lt::ComPtr;
@@ -275,13 +275,13 @@ HRESULT CPageRender::GetCallBacker(IRenderCallBacker** callback) {
 
 HRESULT CPageRender::GetRuntimeValue(IPrjNode* node, const char16_t* name, void* buffer, int32_t reserved) {
     if (!node || !m_page) return S_FALSE;
-    if (CIRBase::GuidEquals(node->GetId(), m_page->GetId())) return S_FALSE;
+    if (node->GetId() == m_page->GetId()) return S_FALSE;
     ComPtr<IRegion> region;
     if (LT_FAILED(Node_GetRegion(node, region.Put())) || !region) return S_FALSE;
     HRESULT result = S_FALSE;
     for (const auto& render : Regions()) {
         IRegion* own = render->GetRegion();
-        if (!own || !CIRBase::GuidEquals(own->GetId(), region->GetId())) continue;
+        if (!own || own->GetId() != region->GetId()) continue;
         result = render->GetRuntimeValue(node, name, buffer, reserved);
         if (LT_FAILED(result)) return result;
     }
@@ -352,7 +352,7 @@ HRESULT CPageRender::Notify(IPrjNode* node, const char16_t* name) {
     HRESULT result = S_FALSE;
     for (const auto& render : Regions()) {
         IRegion* own = render->GetRegion();
-        if (!own || !CIRBase::GuidEquals(own->GetId(), region->GetId())) continue;
+        if (!own || own->GetId() != region->GetId()) continue;
         if (property == u"Layer") {
             // The render holds its own copy of the region: take the new layer
             // from the node before ordering by it.

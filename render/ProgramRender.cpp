@@ -4,8 +4,8 @@
 #include <cstring>
 #include <exception>
 
-#include "IRBase.h"
 #include "itempaint/ItemPaint.h"
+#include "lt/frames.h"
 #include "showmodel/ShowModel.h"
 
 using lt::ComPtr;
@@ -33,7 +33,7 @@ bool CProgramRender::QueryExtra(REFIID iid, void** out) {
 }
 
 int32_t CProgramRender::Frames(int32_t ms) const {
-    return CIRBase::MsToFrames(ms, m_frameInterval);
+    return lt::MsToFrames(ms, m_frameInterval);
 }
 
 CProgramRender::SDrawn CProgramRender::Drawn() {
@@ -285,7 +285,7 @@ HRESULT CProgramRender::GetCallBacker(IRenderCallBacker** callback) {
 HRESULT CProgramRender::GetRuntimeValue(IPrjNode* node, const char16_t* name, void* buffer,
                                         int32_t reserved) {
     if (!node || !m_program) return S_FALSE;
-    if (CIRBase::GuidEquals(node->GetId(), m_program->GetId())) return S_FALSE;
+    if (node->GetId() == m_program->GetId()) return S_FALSE;
     std::lock_guard lock(m_lock);
     IPageRender* render = CurrentRenderOf(node);
     return render ? render->GetRuntimeValue(node, name, buffer, reserved) : S_FALSE;
@@ -296,7 +296,7 @@ IPageRender* CProgramRender::CurrentRenderOf(IPrjNode* node) {
     if (LT_FAILED(Node_GetPage(node, page.Put())) || !page) return nullptr;
     CRenderInfo* cur = m_current.load();
     if (!cur || !cur->render || !cur->render->GetPage()) return nullptr;
-    return CIRBase::GuidEquals(cur->render->GetPage()->GetId(), page->GetId()) ? cur->render.Get() : nullptr;
+    return cur->render->GetPage()->GetId() == page->GetId() ? cur->render.Get() : nullptr;
 }
 
 IProgram* CProgramRender::GetProgram() {

@@ -5,9 +5,9 @@
 #include <exception>
 #include <vector>
 
-#include "IRBase.h"
 #include "ItemUpdater.h"
 #include "itempaint/ItemPaint.h"
+#include "lt/frames.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 
@@ -59,7 +59,7 @@ bool CRegionRender::QueryExtra(REFIID iid, void** out) {
 }
 
 int32_t CRegionRender::Frames(int32_t ms) const {
-    return CIRBase::MsToFrames(ms, m_frameInterval);
+    return lt::MsToFrames(ms, m_frameInterval);
 }
 
 HRESULT CRegionRender::Create(IRegion* region, ID3D* d3d, IRenderRecorder* recorder, float frameInterval,
@@ -408,12 +408,12 @@ HRESULT CRegionRender::GetCallBacker(IRenderCallBacker** callback) {
 
 HRESULT CRegionRender::GetRuntimeValue(IPrjNode* node, const char16_t* name, void* buffer, int32_t reserved) {
     if (!node || !m_region) return S_FALSE;
-    if (CIRBase::GuidEquals(node->GetId(), m_region->GetId())) return S_FALSE;
+    if (node->GetId() == m_region->GetId()) return S_FALSE;
     ComPtr<IItemPaint> render = CurrentRender();
     if (!render) return S_FALSE;
     ComPtr<IItem> item;
     if (LT_FAILED(render->GetItem(item.Put())) || !item) return S_FALSE;
-    if (!CIRBase::GuidEquals(node->GetId(), item->GetId())) return S_FALSE;
+    if (node->GetId() != item->GetId()) return S_FALSE;
     return render->GetRuntimeValue(node, name, buffer, reserved);
 }
 
@@ -503,7 +503,7 @@ HRESULT CRegionRender::Notify(IPrjNode* node, const char16_t* name) {
     if (!render) return S_FALSE;
     ComPtr<IItem> item;
     if (LT_FAILED(render->GetItem(item.Put())) || !item) return S_FALSE;
-    if (!CIRBase::GuidEquals(node->GetId(), item->GetId())) {
+    if (node->GetId() != item->GetId()) {
         ComPtr<IItem> changed;
         if (node->GetType() == PRJ_NODE_ITEM &&
             LT_SUCCEEDED(node->QueryInterface(IID_IItem, changed.PutVoid())) && changed &&
@@ -512,7 +512,7 @@ HRESULT CRegionRender::Notify(IPrjNode* node, const char16_t* name) {
                 ComPtr<IItem> page;
                 if (LT_FAILED(m_region->GetItem(page.Put(), i)) || !page) continue;
                 auto one = page.As<IOneOfMultiPic>();
-                if (!one || !CIRBase::GuidEquals(one->GetSourceItemId(), changed->GetId())) continue;
+                if (!one || one->GetSourceItemId() != changed->GetId()) continue;
                 page->SetAlpha(changed->GetAlpha());
                 page->SetBeGlaring(changed->GetBeGlaring());
             }
@@ -738,7 +738,7 @@ void CRegionRender::ReplaceSourcePages(std::vector<ComPtr<IItem>>& pages) {
     auto isPageOfSource = [&](IItem* item) {
         if (!item || item->GetKind() != ITEM_ONEOFMULTIPIC) return false;
         auto one = ComPtr<IItem>(item).As<IOneOfMultiPic>();
-        return one && CIRBase::GuidEquals(one->GetSourceItemId(), source);
+        return one && one->GetSourceItemId() == source;
     };
     CItemPaintInfo* records[3] = {m_current.load(), m_next.load(), m_third.load()};
     bool emptied[3] = {false, false, false};
@@ -771,7 +771,7 @@ void CRegionRender::ReplaceSourcePages(std::vector<ComPtr<IItem>>& pages) {
         // The first generation left no page: the pages go where the source stood.
         first = m_region->GetItemCount();
         for (const auto& [id, slot] : m_sourceSlots)
-            if (CIRBase::GuidEquals(id, source)) first = std::min(slot, first);
+            if (id == source) first = std::min(slot, first);
     }
     const int32_t inserted = int32_t(pages.size());
     for (int32_t k = 0; k < inserted; ++k) m_region->InsertItem(first + k, pages[size_t(k)].Get());

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "D3D.h"
-#include "MultiPicture.h"
+#include "itempaint/MultiPicture.h"
 
 using namespace lt::gfx;
 using lt::ComPtr;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "MultiPicture.h"
+#include "itempaint/MultiPicture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QString path =

@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "ExcelOperation.h"
-#include "MultiPicture.h"
 #include "itempaint/ItemPaint.h"
+#include "itempaint/MultiPicture.h"
 #include "itempaint/OfficePages.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"

@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "D3D.h"
-#include "MultiPicture.h"
 #include "SLTScrollRender.h"
 #include "SurfaceHelpers.h"
 #include "TestRender.h"
 #include "itempaint/GdiText.h"
 #include "itempaint/ItemPaint.h"
+#include "itempaint/MultiPicture.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "ltsupport/GlDeviceTest.h"
 #include "ltsupport/SpecialFiles.h"

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "MultiPicture.h"
 #include "itempaint/GdiText.h"
 #include "itempaint/ItemPaint.h"
+#include "itempaint/MultiPicture.h"
 #include "itempaint/TextSources.h"
 #include "lt/logfont.h"
 #include "showmodel/ItemKinds.h"

@@ -502,7 +502,7 @@ TEST_F(RegionUpdates, TextPagesTakeTheSourcesPlace) {
         EXPECT_EQ(p.index, t);
         EXPECT_EQ(p.record, t == 0 ? 1 : 0);
         EXPECT_EQ(p.duration, mp->GetOnePicDuration());
-        EXPECT_TRUE(CIRBase::GuidEquals(p.source, text->GetId()));
+        EXPECT_TRUE(p.source == text->GetId());
         EXPECT_FALSE(p.buffer);  // read from the cache while it plays
     }
     EXPECT_EQ(m_region->GetPicItemCount(), 0);
@@ -677,7 +677,7 @@ TEST_F(RegionUpdates, RegeneratedPagesReplaceThePlayingOnes) {
         EXPECT_EQ(items[size_t(t)].kind, ITEM_ONEOFMULTIPIC);
         EXPECT_EQ(items[size_t(t)].index, t);
         EXPECT_TRUE(items[size_t(t)].buffer);
-        EXPECT_TRUE(CIRBase::GuidEquals(items[size_t(t)].source, text->GetId()));
+        EXPECT_TRUE(items[size_t(t)].source == text->GetId());
     }
     EXPECT_EQ(items[2].kind, ITEM_PICTURE);
     EXPECT_LT(m_region->GetDuration(), threePages);
