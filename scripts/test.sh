@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, builds the dev preset
-# (AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+# Installs what the build and the tests need, builds the ci preset (the dev
+# build, AddressSanitizer and UndefinedBehaviorSanitizer, with every warning
+# an error, in build/ci) and runs every test.
 # Tests labelled gl run against an Xvfb server started here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset dev
-cmake --build --preset dev
+cmake --preset ci
+cmake --build --preset ci
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -24,7 +25,7 @@ fi
 export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-ctest --preset dev -j "$(nproc)" "$@"
+ctest --preset ci -j "$(nproc)" "$@"
 
 # The tests labelled threads (they run threads of their own) again under
 # ThreadSanitizer: only their executables are built there. A filtered run is

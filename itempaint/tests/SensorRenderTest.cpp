@@ -250,7 +250,9 @@ TEST_F(SensorPages, TransparentBackgroundKeysExactlyTheBackgroundColour) {
                     }
                 }
             EXPECT_GT(text, 20);
-            if (transparent) EXPECT_GT(keyed, 64 * 32 / 2);
+            if (transparent) {
+                EXPECT_GT(keyed, 64 * 32 / 2);
+            }
         }
     }
 }
