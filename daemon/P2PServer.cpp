@@ -21,7 +21,7 @@
 #include <mutex>
 #include <vector>
 
-#include "BaseSocket.h"
+#include "walllink/BaseSocket.h"
 
 namespace {
 

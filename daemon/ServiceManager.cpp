@@ -8,9 +8,9 @@
 #include <cstring>
 #include <utility>
 
-#include "BaseSocket.h"
 #include "FileReceiver.h"
 #include "MainFrame.h"
+#include "walllink/BaseSocket.h"
 #include "zk4common/ModuleFolder.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "FrameProviders.h"
+#include "ltapp/output/FrameProviders.h"
 
-#include "ScreenWnd.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace lt::output {

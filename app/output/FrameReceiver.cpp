@@ -1,4 +1,4 @@
-#include "FrameReceiver.h"
+#include "ltapp/output/FrameReceiver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "RenderManager.h"
+#include "ltapp/output/RenderManager.h"
 
 #include <algorithm>
 
-#include "FrameReceiver.h"
-#include "ScreenWnd.h"
+#include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"

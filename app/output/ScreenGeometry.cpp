@@ -1,4 +1,4 @@
-#include "ScreenGeometry.h"
+#include "ltapp/output/ScreenGeometry.h"
 
 #include <algorithm>
 #include <utility>

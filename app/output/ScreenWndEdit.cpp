@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "ScreenWnd.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"

@@ -5,7 +5,7 @@
 #include "DaemonLink.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
-#include "ScreenWnd.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltapp/ui/Messages.h"
 #include "zk4sender/Zk4Sender.h"
 

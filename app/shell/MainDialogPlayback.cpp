@@ -6,7 +6,7 @@
 #include <QThread>
 #include <cmath>
 
-#include "ScreenWnd.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/Allotype.h"
 #include "zk4common/AllotypeSender.h"

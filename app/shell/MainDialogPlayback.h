@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "FrameProviders.h"
-#include "FrameReceiver.h"
-#include "RenderManager.h"
 #include "lt/unknown.h"
+#include "ltapp/output/FrameProviders.h"
+#include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/RenderManager.h"
 #include "render/RenderCallbacks.h"
 #include "showmodel/PrjNode.h"
 

@@ -7,9 +7,9 @@
 
 #include "MainDialog.h"
 #include "ProjectPanes.h"
-#include "ScreenGeometry.h"
-#include "ScreenWnd.h"
 #include "UserFile.h"
+#include "ltapp/output/ScreenGeometry.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "showmodel/PrjExports.h"

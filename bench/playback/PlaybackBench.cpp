@@ -48,10 +48,10 @@
 #include <thread>
 #include <vector>
 
-#include "FrameProviders.h"
-#include "FrameReceiver.h"
-#include "RenderManager.h"
-#include "ScreenWnd.h"
+#include "ltapp/output/FrameProviders.h"
+#include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/RenderManager.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/gfx/GfxSystem.h"
 #include "ltsupport/NetnsVeth.h"

@@ -14,8 +14,8 @@
 #include <chrono>
 #include <thread>
 
-#include "BaseSocket.h"
 #include "LoopbackPeer.h"
+#include "walllink/BaseSocket.h"
 
 using namespace lttest;
 

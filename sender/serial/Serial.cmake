@@ -5,7 +5,7 @@ target_sources(Zk4Sender_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Com.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendingCardOps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendingCardExports.cpp)
-target_include_directories(Zk4Sender_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(Zk4Sender_core PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(Zk4Sender_core PUBLIC lt_serial)
 
 include(${CMAKE_SOURCE_DIR}/tests/support/SendingCardSim.cmake)

@@ -1,6 +1,6 @@
 // Every item kind: what the factory makes, the defaults of each kind, and
 // copies that own what they hold.
-#include "../DateUtil.h"
+#include "DateUtil.h"
 #include "Helpers.h"
 
 using namespace smtest;

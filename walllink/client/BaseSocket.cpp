@@ -1,4 +1,4 @@
-#include "BaseSocket.h"
+#include "walllink/BaseSocket.h"
 
 #include <fcntl.h>
 #include <netdb.h>

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 
-#include "BaseSocket.h"
 #include "P2PClient.h"
 #include "PlayerMessages.h"
 #include "ViewerSeam.h"
@@ -19,6 +18,7 @@
 #include "lt/unknown.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
+#include "walllink/BaseSocket.h"
 #include "zk4common/HostPrompter.h"
 #include "zk4common/ModuleFolder.h"
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <mutex>
 
-#include "BaseSocket.h"
 #include "lt/endian.h"
+#include "walllink/BaseSocket.h"
 
 namespace {
 

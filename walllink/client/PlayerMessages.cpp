@@ -3,8 +3,8 @@
 #include <zlib.h>
 #include <cstring>
 
-#include "BaseSocket.h"
 #include "lt/endian.h"
+#include "walllink/BaseSocket.h"
 
 namespace walllink {
 

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <vector>
 
-#include "BaseSocket.h"
 #include "P2PClient.h"
 #include "lt/endian.h"
 #include "showmodel/ShowModel.h"
+#include "walllink/BaseSocket.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <vector>
 
-#include "FrameProviders.h"
-#include "FrameReceiver.h"
-#include "ScreenWnd.h"
+#include "ltapp/output/FrameProviders.h"
+#include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/xwin/XWin.h"
 #include "ltsupport/FakeReceivingCard.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "FrameReceiver.h"
+#include "ltapp/output/FrameReceiver.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeReceivingCard.h"

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "FrameReceiver.h"
 #include "SendingCardSimulator.h"
 #include "SocatPtyPair.h"
+#include "ltapp/output/FrameReceiver.h"
 #include "zk4sender/Zk4Sender.h"
 
 using namespace lt::output;

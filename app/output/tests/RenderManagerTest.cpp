@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "FrameReceiver.h"
-#include "RenderManager.h"
+#include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/RenderManager.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/Zk4Config.h"

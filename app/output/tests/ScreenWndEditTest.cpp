@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ScreenWnd.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"

@@ -1,4 +1,4 @@
-#include "ScreenWnd.h"
+#include "ltapp/output/ScreenWnd.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>

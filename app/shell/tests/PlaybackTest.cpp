@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "MainDialogPlayback.h"
-#include "ScreenWnd.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/xwin/XWin.h"
 #include "ltsupport/FakeReceivingCard.h"

@@ -7,8 +7,8 @@
 #include <QWindow>
 
 #include "MainDialog.h"
-#include "ScreenWnd.h"
 #include "ShellTestEnv.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
 

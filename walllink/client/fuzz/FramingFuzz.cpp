@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "BaseSocket.h"
+#include "walllink/BaseSocket.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "BaseSocket.h"
 #include "LoopbackPeer.h"
+#include "walllink/BaseSocket.h"
 
 using namespace lttest;
 

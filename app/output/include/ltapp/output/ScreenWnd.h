@@ -12,8 +12,8 @@
 #include <mutex>
 #include <vector>
 
-#include "ScreenGeometry.h"
 #include "lt/unknown.h"
+#include "ltapp/output/ScreenGeometry.h"
 #include "showmodel/PrjNode.h"
 
 class QMenu;
