@@ -598,9 +598,10 @@ TEST_F(Nic, PicturesGoOutInBatchesPastTheDefaultQueueAndThroughOneSetOnTheAdapte
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_card.ClearFrames();
-        if (c.qdisc)
+        if (c.qdisc) {
             ASSERT_EQ(InNamespace(std::string("tc qdisc add dev lteng0 root ") + c.qdisc + " && echo ok"),
                       "ok\n");
+        }
         const SSent sent = SendOnePicture(pixels, kW, kH);
         EXPECT_TRUE(sent.batches);
         EXPECT_EQ(sent.bypass, c.bypass);
