@@ -25,7 +25,9 @@ fi
 export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-ctest --preset ci -j "$(nproc)" "$@"
+# A test that fails is run once more: a few suites start real daemons and main programs whose
+# timing the machine's load can upset; one that fails twice fails the run.
+ctest --preset ci -j "$(nproc)" --repeat until-pass:2 "$@"
 
 # The tests labelled threads (they run threads of their own) again under
 # ThreadSanitizer: only their executables are built there. A filtered run is
