@@ -4,7 +4,7 @@
 #include "DIBFixture.h"
 #include "GifRender.h"
 #include "GifWriter.h"
-#include "ltsupport/SpecialFiles.h"
+#include "ltsupport/NonRegularFiles.h"
 
 using lt::ComPtr;
 using lt::testing::SGifFrame;
@@ -127,7 +127,7 @@ TEST_F(GifRender, RefusesOtherKindsAndUnreadableFiles) {
         EXPECT_EQ(hr, lt::E_OPENFILE);
     }
     // Nor a path that names no regular file: refused before it is opened.
-    for (const auto& [what, path] : lt::testsupport::SpecialFiles(m_dir.path())) {
+    for (const auto& [what, path] : lt::testsupport::NonRegularFiles(m_dir.path())) {
         SCOPED_TRACE(what);
         HRESULT hr = S_OK;
         EXPECT_EQ(Make<CGifRender>(GifItem(path).Get(), 8, 4, &hr), nullptr);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "itempaint/ItemPaint.h"
-#include "ltsupport/SpecialFiles.h"
+#include "ltsupport/NonRegularFiles.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(HelperPaths, PathsThatNameNoRegularFileAreNotOpened) {
     std::vector<uint32_t> px(16 * 16);
     int32_t w = 0, h = 0;
     SVAInfo info;
-    for (const auto& [what, path] : lt::testsupport::SpecialFiles(dir.path())) {
+    for (const auto& [what, path] : lt::testsupport::NonRegularFiles(dir.path())) {
         SCOPED_TRACE(what);
         EXPECT_EQ(DrawScrnTableCloth(reinterpret_cast<uint8_t*>(px.data()), 16, 16, QString(), &path),
                   lt::E_OPENFILE);

@@ -19,7 +19,7 @@
 #include "itempaint/MultiPicture.h"
 #include "ltplatform/gfx/GlTestApp.h"
 #include "ltsupport/GlDeviceTest.h"
-#include "ltsupport/SpecialFiles.h"
+#include "ltsupport/NonRegularFiles.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 
@@ -154,7 +154,7 @@ TEST_F(PageRender, PictureRendererOpensOnlyARegularFile) {
     const QString pic = Png("real.png", 8, 8, 0xFF0000FFu);
     const QString link = m_dir.filePath(QStringLiteral("link.png"));
     ASSERT_TRUE(QFile::link(pic, link));
-    auto paths = lt::testsupport::SpecialFiles(m_dir.path());
+    auto paths = lt::testsupport::NonRegularFiles(m_dir.path());
     paths.emplace_back("link to a picture", link);
     for (const auto& [what, path] : paths) {
         SCOPED_TRACE(what);

@@ -14,7 +14,7 @@
 #include "D3D.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/gfx/GlTestApp.h"
-#include "ltsupport/SpecialFiles.h"
+#include "ltsupport/NonRegularFiles.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 
@@ -214,7 +214,7 @@ TEST_F(VideoRender, OnlyARegularFileIsOpened) {
     QTemporaryDir dir;
     const HRESULT missing = Make(dir.filePath(QStringLiteral("missing.mkv")), 64, 36, 1);
     EXPECT_TRUE(LT_FAILED(missing));
-    for (const auto& [what, path] : lt::testsupport::SpecialFiles(dir.path())) {
+    for (const auto& [what, path] : lt::testsupport::NonRegularFiles(dir.path())) {
         SCOPED_TRACE(what);
         EXPECT_EQ(Make(path, 64, 36, 1), missing);
         EXPECT_FALSE(m_render);

@@ -4,7 +4,7 @@
 
 #include "Helpers.h"
 #include "ltplatform/iconv/CodePage.h"
-#include "ltsupport/SpecialFiles.h"
+#include "ltsupport/NonRegularFiles.h"
 #include "zk4common/StdioFileEx.h"
 
 namespace {
@@ -180,7 +180,7 @@ TEST_F(StdioFileExTest, OpenFailureAndStaticConversions) {
     EXPECT_FALSE(f.ReadString(line));
     EXPECT_FALSE(f.WriteString("x"));
     // Only a regular file opens: a pipe (read or written) would block for good.
-    for (const auto& [what, path] : lt::testsupport::SpecialFiles(m_dir.path())) {
+    for (const auto& [what, path] : lt::testsupport::NonRegularFiles(m_dir.path())) {
         SCOPED_TRACE(what);
         for (uint32_t mode : {uint32_t(F::modeRead), uint32_t(F::modeWrite)}) {
             CStdioFileEx special;

@@ -35,7 +35,7 @@
 
 #include "ltplatform/copydata/copydata.h"
 #include "ltsupport/LoopbackPort.h"
-#include "ltsupport/SpecialFiles.h"
+#include "ltsupport/NonRegularFiles.h"
 #include "zk4common/Zk4Config.h"
 
 namespace {
@@ -386,7 +386,7 @@ TEST_F(StartupTest, MediaThatNamesNoRegularFileNeitherHoldsTheWindowNorTheEnd) {
     video.replace(QRegularExpression(QStringLiteral("<Id>([0-9A-F-]+)[0-9A-F]</Id>")),
                   QStringLiteral("<Id>\\1F</Id>"));
     const QString twoRegions = xml.left(to) + video + xml.mid(to);
-    for (const auto& [what, path] : lt::testsupport::SpecialFiles(home.Path())) {
+    for (const auto& [what, path] : lt::testsupport::NonRegularFiles(home.Path())) {
         SCOPED_TRACE(what);
         QString project = twoRegions;
         project.replace(QStringLiteral("<IsRelative>1</IsRelative>"),

@@ -15,7 +15,7 @@
 namespace lt::testsupport {
 
 // Made in folder; pairs of a name for the report and the path.
-inline std::vector<std::pair<const char*, QString>> SpecialFiles(const QString& folder) {
+inline std::vector<std::pair<const char*, QString>> NonRegularFiles(const QString& folder) {
     const QString fifo = folder + QStringLiteral("/pipe.png");
     const QString dir = folder + QStringLiteral("/folder.png");
     const QString dangling = folder + QStringLiteral("/dangling.png");
