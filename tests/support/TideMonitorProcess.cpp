@@ -125,7 +125,9 @@ bool TideMonitorProcess::Start() {
     }
     // The main program registers, the daemon reads its settings and listens.
     if (!Until([&] { return Listening() || m_daemon.state() != QProcess::Running; }, 30000) || !Listening()) {
-        m_failure = QStringLiteral("TideMonitor is not listening on %1").arg(m_port);
+        m_failure = QStringLiteral("TideMonitor is not listening on %1; it said: %2")
+                        .arg(m_port)
+                        .arg(Output().right(2000));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 // A TCP port on 127.0.0.1 that was free a moment ago (0 when none could be
-// had): the kernel's pick for port 0, for servers that need a number first.
+// had), outside the kernel's ephemeral range, for servers that need a number
+// first.
 #pragma once
 
 #include <cstdint>
