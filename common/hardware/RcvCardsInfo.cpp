@@ -13,10 +13,7 @@ constexpr uint32_t kSectionSize = 0x20000;
 constexpr uint32_t kFlashSize = 0x10000000;
 
 bool HasFlash(const uint8_t* a) {
-    if (a[1] & 0x80) return true;
-    const bool zeros = std::all_of(a + 10, a + 15, [](uint8_t b) { return b == 0x00; });
-    const bool ones = std::all_of(a + 10, a + 15, [](uint8_t b) { return b == 0xFF; });
-    return !zeros && !ones;
+    return (a[1] & 0x80) || CRcvCardInfo::HasModelBytes(a);
 }
 
 bool IsKv2(int32_t model) {
@@ -39,6 +36,16 @@ bool IsJx6Family(int32_t model) {
 }
 
 }  // namespace
+
+bool CRcvCardInfo::HasModelBytes(const uint8_t* answer) {
+    const bool zeros = std::all_of(answer + 10, answer + 15, [](uint8_t b) { return b == 0x00; });
+    const bool ones = std::all_of(answer + 10, answer + 15, [](uint8_t b) { return b == 0xFF; });
+    return !zeros && !ones;
+}
+
+uint8_t CRcvCardInfo::CardTypeOf(const uint8_t* answer) {
+    return answer[1] == 4 && HasModelBytes(answer) ? uint8_t(0x84) : answer[1];
+}
 
 HRESULT CRcvCardInfo::InitRcvBuf08(const uint8_t* a, int length, const CProductNameManager* names) {
     if (!a || length < kAnswerBytes) return E_FAIL;

@@ -54,6 +54,26 @@ struct SSCDetectBack {
     static constexpr int kVersion2Minor = 113;
 
     uint8_t bytes[kSize] = {};
+
+    // The record a detection starts from and reports when no card answers:
+    // outputs 1 and 2 each 512 rows of 1280 columns, one above the other.
+    static constexpr SSCDetectBack Default() {
+        SSCDetectBack d;
+        constexpr uint16_t areas[2][4] = {{0, 512, 0, 1280}, {512, 512, 0, 1280}};
+        for (int a = 0; a < 2; ++a)
+            for (int v = 0; v < 4; ++v) {
+                d.bytes[kOutputRects + 8 * a + 2 * v] = uint8_t(areas[a][v]);
+                d.bytes[kOutputRects + 8 * a + 2 * v + 1] = uint8_t(areas[a][v] >> 8);
+            }
+        d.bytes[36] = 1;
+        constexpr int unset[] = {37, 38, 43, 44, 45, 46};
+        for (int i : unset) d.bytes[i] = 0xFF;
+        d.bytes[88] = 1;
+        d.bytes[96] = 1;
+        d.bytes[101] = 40;
+        d.bytes[102] = 40;
+        return d;
+    }
 };
 static_assert(sizeof(SSCDetectBack) == SSCDetectBack::kSize);
 

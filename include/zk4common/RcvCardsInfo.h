@@ -20,6 +20,12 @@ class ZK4COMMON_EXPORT CRcvCardInfo {
 public:
     static constexpr int kAnswerBytes = 114;
 
+    // The card-type code of a detection answer (at least 15 bytes): byte 1,
+    // with type 4 read as 0x84 when bytes 10-14 carry a model (neither all 0
+    // nor all 0xFF). Every view that names a detected card uses it.
+    static uint8_t CardTypeOf(const uint8_t* answer);
+    static bool HasModelBytes(const uint8_t* answer);
+
     // Fills the record from a detection answer of length bytes. E_FAIL and
     // the record unchanged for fewer than 114 bytes. names may be null: the
     // product text is then left as it was.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -31,7 +32,16 @@ int FindSendingCardComPortIn(const std::string& sysClassTty, const std::string& 
 }
 
 int FindSendingCardComPort() {
-    return FindSendingCardComPortIn("/sys/class/tty", "/dev");
+    std::string tty = "/sys/class/tty", dev = "/dev";
+    const char* setting = std::getenv("LUMENTIDE_TTY_FOLDERS");
+    const std::string value = setting ? setting : "";
+    const size_t colon = value.find(':');
+    // Anything but two non-empty folders keeps the real ones.
+    if (colon != std::string::npos && colon > 0 && colon + 1 < value.size()) {
+        tty = value.substr(0, colon);
+        dev = value.substr(colon + 1);
+    }
+    return FindSendingCardComPortIn(tty, dev);
 }
 
 }  // namespace lt::serial

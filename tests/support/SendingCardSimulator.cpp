@@ -59,6 +59,13 @@ void CSendingCardSimulator::Stop() {
 void CSendingCardSimulator::SetCardOutputs(std::set<int> outputs) {
     std::lock_guard lock(m_lock);
     m_outputs = std::move(outputs);
+    m_chains.clear();
+}
+
+void CSendingCardSimulator::SetCardOutputs(int output, std::vector<CardAnswer> chain) {
+    std::lock_guard lock(m_lock);
+    m_outputs.erase(output);
+    m_chains[output] = std::move(chain);
 }
 
 void CSendingCardSimulator::SetDetectAnswer(const std::array<uint8_t, kAnswerSize>& answer) {
@@ -147,6 +154,13 @@ std::vector<uint8_t> CSendingCardSimulator::DetectAnswerFrame(int output) {
     std::copy(src, src + 6, f.begin() + 6);
     f[12] = 8;
     for (size_t i = 13; i < f.size(); ++i) f[i] = uint8_t(i * 7 + output);
+    return f;
+}
+
+std::vector<uint8_t> CSendingCardSimulator::DetectAnswerFrame(const CardAnswer& answer) {
+    std::vector<uint8_t> f = DetectAnswerFrame(0);
+    f.resize(13 + answer.size());
+    std::copy(answer.begin(), answer.end(), f.begin() + 13);
     return f;
 }
 
@@ -267,11 +281,20 @@ void CSendingCardSimulator::HandleData(const SimFrame& frame, SimFault* fault) {
         return;
     }
     if (code != 0x07) return;
+    std::vector<uint8_t> reply;
     {
         std::lock_guard lock(m_lock);
-        if (!m_outputs.count(output)) return;
+        // The packet's bytes 3 and 4 name the card, high byte first.
+        const size_t card = size_t(b[7]) << 8 | b[8];
+        auto chain = m_chains.find(output);
+        if (chain != m_chains.end() && card < chain->second.size())
+            reply = DetectAnswerFrame(chain->second[card]);
+        else if (m_outputs.count(output))
+            reply = DetectAnswerFrame(output);
+        else
+            return;
     }
-    SendReply(output, DetectAnswerFrame(output), fault);
+    SendReply(output, reply, fault);
 }
 
 void CSendingCardSimulator::SendReply(int output, const std::vector<uint8_t>& answer, SimFault* fault) {

@@ -51,8 +51,15 @@ public:
     bool Start(const std::string& devicePath);
     void Stop();
 
-    // Outputs of the card behind which a receiving card answers detection.
+    using CardAnswer = std::array<uint8_t, 114>;
+    // Outputs of the card behind which a receiving card answers detection,
+    // whatever card index is asked (the answer of DetectAnswerFrame).
     void SetCardOutputs(std::set<int> outputs);
+    // Teaches one output a chain of receiving cards: the detection of card i
+    // there is answered with the chain's answer i; indexes beyond the chain
+    // (all of them for an empty chain) stay silent. The plain outputs above
+    // clear every chain.
+    void SetCardOutputs(int output, std::vector<CardAnswer> chain);
     // Outputs behind which a function card answers write steps.
     void SetFunctionCardOutputs(std::set<int> outputs);
     // The card's detection answer; byte 1's high nibble is the request's.
@@ -75,6 +82,8 @@ public:
 
     // The receiving card's detection answer frame as this card forwards it.
     static std::vector<uint8_t> DetectAnswerFrame(int output);
+    // The frame carrying a chosen answer: its bytes from the frame's byte 13.
+    static std::vector<uint8_t> DetectAnswerFrame(const CardAnswer& answer);
 
 private:
     void Run();
@@ -105,6 +114,7 @@ private:
     };
     std::vector<Rule> m_rules;
     std::set<int> m_outputs;
+    std::map<int, std::vector<CardAnswer>> m_chains;
     std::set<int> m_functionCardOutputs;
     std::array<uint8_t, kAnswerSize> m_detectAnswer{};
     std::vector<uint8_t> m_rawReply;

@@ -154,3 +154,22 @@ TEST(HWParamSendingCard, FilledFromTheDetectionAnswer) {
     untouched.InitBySCDetectBack(nullptr);
     ExpectSame(untouched, CHWParamSendingCard());
 }
+
+TEST(HWParamSendingCard, DefaultDetectionRecordCarriesTheBlocksAreas) {
+    const SSCDetectBack d = SSCDetectBack::Default();
+    // Areas low byte first: (0, 512, 0, 1280) and (512, 512, 0, 1280).
+    const std::vector<uint8_t> areas = {0, 0, 0, 2, 0, 0, 0, 5, 0, 2, 0, 2, 0, 0, 0, 5};
+    EXPECT_EQ(std::vector<uint8_t>(d.bytes + 4, d.bytes + 20), areas);
+    for (int i = 0; i < SSCDetectBack::kSize; ++i) {
+        uint8_t want = 0;
+        if (i == 36 || i == 88 || i == 96) want = 1;
+        if (i == 37 || i == 38 || (i >= 43 && i <= 46)) want = 0xFF;
+        if (i == 101 || i == 102) want = 40;
+        if (i >= 4 && i < 20) want = areas[size_t(i - 4)];
+        EXPECT_EQ(d.bytes[i], want) << i;
+    }
+    CHWParamSendingCard c;
+    c.InitBySCDetectBack(&d);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(c.GetOutputRect(r), CHWParamSendingCard().GetOutputRect(r)) << r;
+    EXPECT_EQ(SSCDetectBack().bytes[36], 0);  // a plain record stays zero-filled
+}

@@ -36,15 +36,19 @@ TEST(RcvCardsInfoTest, DetectionAnswersBecomeRecords) {
         {4, {0, 0, 0, 0, 0}, 4, false, false, true},
         {4, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 4, false, false, true},
         {4, {0x12, 0x34, 0, 0, 0}, 0x84, true, false, true},
-        {0x90, {}, 0x90, true, true, true},  // bit 7: the variant with flash
+        {4, {1, 0, 0, 0, 0}, 0x84, true, false, true},
+        {5, {1, 0, 0, 0, 0}, 5, true, false, true},  // only type 4 is renamed
+        {0x90, {}, 0x90, true, true, true},          // bit 7: the variant with flash
         {8, {}, 8, false, false, true},
         {16, {}, 16, false, true, true},
         {2, {}, 2, false, false, false},
     };
     for (const auto& c : cases) {
         CRcvCardInfo card;
-        ASSERT_EQ(card.InitRcvBuf08(MakeAnswer(c.type, c.flash, 0, 0, 8, 8).data(), 114, nullptr), S_OK);
+        const Answer answer = MakeAnswer(c.type, c.flash, 0, 0, 8, 8);
+        ASSERT_EQ(card.InitRcvBuf08(answer.data(), 114, nullptr), S_OK);
         EXPECT_EQ(card.GetModelCode(), c.model) << int(c.type);
+        EXPECT_EQ(CRcvCardInfo::CardTypeOf(answer.data()), c.model) << int(c.type);
         EXPECT_EQ(card.IsHasNandFlash(), c.flashed) << int(c.type);
         EXPECT_EQ(card.GetTotalSize(), c.flashed ? 0x10000000u : 0u) << int(c.type);
         EXPECT_EQ(card.IsKv2Rcv(), c.kv2) << int(c.type);

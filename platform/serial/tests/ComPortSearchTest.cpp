@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ltplatform/serial/SerialPort.h"
 
@@ -23,6 +26,16 @@ TEST(ComPortSearch, FindsTheProlificConverterAndItsComNumber) {
     tty("ttyUSB2", "pl2303");
     setenv("LUMENTIDE_COM_DEVICE", (root / "dev/ttyUSB%d").c_str(), 1);
     EXPECT_EQ(lt::serial::FindSendingCardComPortIn(root / "class/tty", root / "dev"), 2);
+
+    // The setting leads the plain search to the same folders; a value that
+    // does not name two folders keeps the real ones, where nothing maps.
+    const std::string folders = (root / "class/tty").string() + ":" + (root / "dev").string();
+    for (const auto& [value, want] : std::vector<std::pair<std::string, int>>{
+             {folders, 2}, {(root / "class/tty").string(), 0}, {":" + (root / "dev").string(), 0}}) {
+        setenv("LUMENTIDE_TTY_FOLDERS", value.c_str(), 1);
+        EXPECT_EQ(lt::serial::FindSendingCardComPort(), want) << value;
+    }
+    unsetenv("LUMENTIDE_TTY_FOLDERS");
 
     // A converter that no COM number reaches is not found.
     setenv("LUMENTIDE_COM_DEVICE", (root / "elsewhere%d").c_str(), 1);

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "SerialFixture.h"
 #include "lt/endian.h"
@@ -126,6 +127,44 @@ TEST_F(SerialEngineTest, DetectionAnswerReachesEventTwoWithItsOutput) {
     std::vector<uint8_t> want = lt::test::CSendingCardSimulator::DetectAnswerFrame(1);
     want[99] = 1;
     EXPECT_EQ(answers[0].frame, want);
+}
+
+// Records of event 7 as a detection run raises them.
+std::vector<std::pair<intptr_t, std::vector<uint8_t>>> g_detected;
+
+TEST_F(SerialEngineTest, DetectionRunFollowsEachOutputsChainOfCards) {
+    using Answer = lt::test::CSendingCardSimulator::CardAnswer;
+    auto card = [](uint8_t type, uint8_t tag) {
+        Answer a{};
+        a[1] = type;
+        a[2] = tag;
+        return a;
+    };
+    // Output 0 ends its chain with a card that ends detection; output 1 runs
+    // out of answers (a silent index).
+    m_sim.SetCardOutputs(0, {card(4, 10), card(8, 11)});
+    m_sim.SetCardOutputs(1, {card(5, 20)});
+    g_detected.clear();
+    Zk4SetCallBackFun([](int code, intptr_t value, intptr_t data) {
+        if (code != 7) return;
+        const auto* r = reinterpret_cast<const uint8_t*>(data);
+        g_detected.emplace_back(value, r ? std::vector<uint8_t>(r, r + 114) : std::vector<uint8_t>{});
+    });
+    int count = -1;
+    ASSERT_EQ(Zk4Ctrl_DetectRcvCardEx(&count, 0), S_OK);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(Zk4Ctrl_DetectRcvCardEx(&count, 1), S_OK);
+    EXPECT_EQ(count, 1);
+    Zk4SetCallBackFun(nullptr);
+    ASSERT_EQ(g_detected.size(), 5u);
+    const std::vector<std::pair<intptr_t, int>> want = {
+        {0, 10}, {1, 11}, {0x10002, -1}, {0, 20}, {0x10001, -1}};
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(g_detected[i].first, want[i].first) << i;
+        if (want[i].second < 0) continue;
+        ASSERT_EQ(g_detected[i].second.size(), 114u);
+        EXPECT_EQ(g_detected[i].second[2], want[i].second) << i;
+    }
 }
 
 class SerialLinkTest : public SerialEngineTest {

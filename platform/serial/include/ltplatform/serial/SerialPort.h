@@ -51,7 +51,9 @@ std::string ComDevicePath(int comNumber);
 
 // The COM number of the first USB-to-serial converter of the sending card's
 // cable (a Prolific PL2303, found through sysfs) whose device node one of COM1
-// to COM256 maps to; 0 when there is none.
+// to COM256 maps to; 0 when there is none. The folders searched are one
+// setting, the environment value LUMENTIDE_TTY_FOLDERS: "<tty class>:<devices>"
+// (unset or not two non-empty folders: "/sys/class/tty:/dev").
 int FindSendingCardComPort();
 
 }  // namespace lt::serial
