@@ -59,12 +59,32 @@ bool CYuy2Converter::Convert(const uint8_t* src, int width, int height, uint8_t*
             m_height = m_sws ? height : 0;
             if (!m_sws) return false;
         }
-        const uint8_t* in[4] = {src, nullptr, nullptr, nullptr};
-        const int inStride[4] = {width * 2, 0, 0, 0};
-        // Bottom-up: the last row first, stepping back a row at a time.
-        uint8_t* out[4] = {dst + size_t(height - 1) * size_t(width) * 4, nullptr, nullptr, nullptr};
-        const int outStride[4] = {-width * 4, 0, 0, 0};
-        if (sws_scale(m_sws, in, inStride, 0, height, out, outStride) != height) return false;
+        // libswscale reads rows in blocks of 16 pixels and writes them in
+        // blocks of 8, past the row's end and, at the frame's ends, past the
+        // buffers. Other widths go through copies whose rows have room.
+        if (even % 16 == 0) {
+            const uint8_t* in[4] = {src, nullptr, nullptr, nullptr};
+            const int inStride[4] = {width * 2, 0, 0, 0};
+            // Bottom-up: the last row first, stepping back a row at a time.
+            uint8_t* out[4] = {dst + size_t(height - 1) * size_t(width) * 4, nullptr, nullptr, nullptr};
+            const int outStride[4] = {-width * 4, 0, 0, 0};
+            if (sws_scale(m_sws, in, inStride, 0, height, out, outStride) != height) return false;
+        } else {
+            const size_t padded = size_t(even + 31) & ~size_t(31);
+            m_in.resize(padded * 2 * size_t(height));
+            m_out.resize(padded * 4 * size_t(height));
+            for (int row = 0; row < height; ++row)
+                std::copy_n(src + size_t(row) * size_t(width) * 2, size_t(even) * 2,
+                            &m_in[padded * 2 * size_t(row)]);
+            const uint8_t* in[4] = {m_in.data(), nullptr, nullptr, nullptr};
+            const int inStride[4] = {int(padded * 2), 0, 0, 0};
+            uint8_t* out[4] = {m_out.data(), nullptr, nullptr, nullptr};
+            const int outStride[4] = {int(padded * 4), 0, 0, 0};
+            if (sws_scale(m_sws, in, inStride, 0, height, out, outStride) != height) return false;
+            for (int row = 0; row < height; ++row)
+                std::copy_n(&m_out[padded * 4 * size_t(row)], size_t(even) * 4,
+                            dst + size_t(height - 1 - row) * size_t(width) * 4);
+        }
     }
     if (width & 1) {
         for (int row = 0; row < height; ++row) {

@@ -31,6 +31,7 @@ public:
 private:
     SwsContext* m_sws = nullptr;
     int m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_in, m_out;  // rows with room, for widths libswscale overruns
 };
 
 // A frame as the SDK hands it over: converted into out (resized to

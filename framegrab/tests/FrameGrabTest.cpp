@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "FakeSdk.h"
 #include "Yuy2.h"
@@ -254,18 +256,50 @@ void ExpectNear(const std::vector<uint8_t>& got, const std::vector<uint8_t>& wan
     }
 }
 
+// Bytes that end where an inaccessible page begins: a read or write past the
+// end faults, also inside libraries the sanitizers do not see.
+class CGuardedBytes {
+public:
+    explicit CGuardedBytes(const std::vector<uint8_t>& bytes) {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_size = (bytes.size() + page - 1) / page * page + page;
+        void* base = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) return;
+        m_base = static_cast<uint8_t*>(base);
+        mprotect(m_base + m_size - page, page, PROT_NONE);
+        m_data = m_base + m_size - page - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), m_data);
+    }
+    ~CGuardedBytes() {
+        if (m_base) munmap(m_base, m_size);
+    }
+    CGuardedBytes(const CGuardedBytes&) = delete;
+    CGuardedBytes& operator=(const CGuardedBytes&) = delete;
+    uint8_t* data() const { return m_data; }
+
+private:
+    uint8_t* m_base = nullptr;
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // The converter against the reference, for sizes in turn on one converter
-// (its context made again at each), odd widths among them.
+// (its context made again at each), odd widths and rows shorter than a vector
+// among them, each frame ending at an inaccessible page.
 TEST(Yuy2Converter, MatchesTheReferenceBottomUpAtEverySize) {
     lt::framegrab::CYuy2Converter converter;
-    const std::pair<int, int> sizes[] = {{1, 1}, {2, 1}, {3, 2}, {17, 5}, {64, 33}, {17, 5}};
+    const std::pair<int, int> sizes[] = {{1, 1},  {2, 1},   {3, 2},    {2, 40},
+                                         {17, 5}, {64, 33}, {1920, 3}, {17, 5}};
     uint32_t seed = 12345;
     for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         std::vector<uint8_t> src(size_t(w) * h * 2);
         for (auto& b : src) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
         std::vector<uint8_t> got(size_t(w) * h * 4, 0), want(got.size());
-        ASSERT_TRUE(converter.Convert(src.data(), w, h, got.data()));
+        const CGuardedBytes in(src), out(got);
+        ASSERT_TRUE(in.data() && out.data());
+        ASSERT_TRUE(converter.Convert(in.data(), w, h, out.data()));
+        std::copy_n(out.data(), got.size(), got.begin());
         lt::framegrab::Yuy2ToBgraBottomUp(src.data(), w, h, want.data());
         ExpectNear(got, want);
     }
