@@ -20,6 +20,7 @@
 
 #include "DaemonLink.h"
 #include "LoginDialogs.h"
+#include "MainCommands.h"
 #include "MainDialogPlayback.h"
 #include "MainMenu.h"
 #include "MainToolBars.h"
@@ -109,6 +110,8 @@ void CMainDialog::OnInitDialog() {
         m_title = title;
         setWindowTitle(title);
     }
+    RegisterShellCommands(m_tables, *this);
+    m_tables.messages.Listen(this);
     m_menu = new QMenuBar(this);
     BuildMainMenu(m_menu);
     outer->setMenuBar(m_menu);
@@ -308,26 +311,29 @@ void CMainDialog::ShowCurrentUser() {
     m_tree->setEnabled(edit);
     m_properties->setEnabled(edit);
     m_tree->setContextMenuPolicy(edit ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    if (m_toolBar1) m_tables.commands.UpdateStates(m_toolBar1->actions(), lt::ui::Surface::ToolBar);
+}
+
+ToolBarState CMainDialog::BarState() const {
     ToolBarState state;
     state.playMode = m_config.GetPlayMode(m_options.direct3dUsable);
-    state.editRight = edit;
+    state.editRight = HasRight(kRightEdit);
     state.secondMonitor = m_config.IsShowOnSecondMonitor();
     state.monitorCount = int(QGuiApplication::screens().size());
-    UpdateToolBarStates(m_toolBar1, state);
+    return state;
+}
+
+int32_t CMainDialog::FirstProgramPageCount() const {
+    lt::ComPtr<IProgram> first;
+    if (m_project->GetProgramCount() <= 0 || LT_FAILED(m_project->GetProgram(first.Put(), 0)) || !first)
+        return 0;
+    return first->GetPageCount();
 }
 
 void CMainDialog::UpdateMenu(int position) {
     QMenu* menu = TopMenu(m_menu, position);
     if (!menu) return;
-    const bool edit = HasRight(kRightEdit);
-    if (position == 0) {
-        if (QAction* a = FindCommand(menu, 33303)) a->setEnabled(IsLoginActive());
-        const bool empty = m_project->IsEmpty() != 0;
-        for (int c : {33266, 33273})
-            if (QAction* a = FindCommand(menu, c)) a->setEnabled(!empty);
-    } else if (position == 1) {
-        for (int c : kControlMenuEditCommands)
-            if (QAction* a = FindCommand(menu, c)) a->setEnabled(edit);
+    if (position == 1) {
         // The play-control popup lists the first program's pages.
         for (QAction* a : menu->actions()) {
             if (!a->menu() || a->data().toInt() != 13) continue;
@@ -336,41 +342,26 @@ void CMainDialog::UpdateMenu(int position) {
             QMenu* pages = inner[1]->menu();
             pages->clear();
             lt::ComPtr<IProgram> first;
-            int count = 0;
             if (m_project->GetProgramCount() > 0 && LT_SUCCEEDED(m_project->GetProgram(first.Put(), 0))) {
-                count = first->GetPageCount();
+                const int count = first->GetPageCount();
                 for (int i = 0; i < count; ++i) {
                     lt::ComPtr<IPage> page;
                     if (LT_FAILED(first->GetPage(page.Put(), i))) continue;
                     pages->addAction(page->GetName())->setData(50100 + i);
                 }
             }
-            for (int c : {50050, 50051})
-                if (QAction* p = FindCommand(a->menu(), c)) p->setEnabled(count >= 2);
         }
-    } else if (position == 4) {
-        for (int c : kSettingsMenuEditCommands)
-            if (QAction* a = FindCommand(menu, c)) a->setEnabled(edit);
     }
+    m_tables.commands.UpdateStates(menu);
 }
 
 void CMainDialog::OnCommand(int command) {
-    switch (command) {
-        case 57665:
-            close();
-            break;
-        case 33303:
-            SwitchUser();
-            break;
-        case 33130:
-            ManageUsers();
-            break;
-        default:
-            // The active screen window's own commands (its menu's).
-            for (auto& wnd : m_screenWnds)
-                if (wnd->isActive() && wnd->OnCommand(command)) return;
-            break;
-    }
+    m_tables.commands.Dispatch(command);
+}
+
+void CMainDialog::CommandToActiveScreenWnd(int32_t id) {
+    for (auto& wnd : m_screenWnds)
+        if (wnd->isActive() && wnd->OnCommand(id)) return;
 }
 
 void CMainDialog::SwitchUser() {

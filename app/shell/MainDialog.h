@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lt/unknown.h"
+#include "ltapp/ui/CommandTable.h"
 #include "showmodel/PrjNode.h"
 
 class QLabel;
@@ -38,6 +39,7 @@ class CProjectTree;
 class CPropertiesContainer;
 class CPlaybackControl;
 class SystemInhibit;
+struct ToolBarState;
 
 struct MainDialogOptions {
     QString file;  // the project named on the command line
@@ -74,6 +76,8 @@ public:
     CMainDialog(CZk4Config& config, MainDialogOptions options, QWidget* parent = nullptr);
     ~CMainDialog() override;
 
+    // The window's commands and messages; modules add their rows at start.
+    lt::ui::WindowTables& Tables() { return m_tables; }
     QMenuBar* MenuBar() const { return m_menu; }
     CTrueColorToolBar* FirstToolBar() const { return m_toolBar1; }
     CTrueColorToolBar* SecondToolBar() const { return m_toolBar2; }
@@ -123,6 +127,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& window);
+
     void OnInitDialog();
     void OnCommand(int command);
     void OnDestroy();
@@ -134,8 +140,13 @@ private:
     int32_t PlayMode() const;
     void StopOutput();
     void RestartOutput();
+    void CommandToActiveScreenWnd(int32_t id);
+    int32_t FirstProgramPageCount() const;
+    ToolBarState BarState() const;
 
     CZk4Config& m_config;
+    // Before the members whose going may still send the window a message.
+    lt::ui::WindowTables m_tables{QStringLiteral("main window")};
     MainDialogOptions m_options;
     QString m_title;
     QMenuBar* m_menu = nullptr;

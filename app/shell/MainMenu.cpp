@@ -9,9 +9,6 @@
 namespace lt::shell {
 using namespace lt::ui;
 
-const int kControlMenuEditCommands[7] = {32934, 33282, 33247, 33248, 33246, 33252, 33271};
-const int kSettingsMenuEditCommands[4] = {33128, 33100, 33106, 33108};
-
 namespace {
 
 // Template rows: a command, 0 for a separator, or -1 for a popup whose rows
@@ -180,6 +177,12 @@ QAction* FindCommand(QMenuBar* bar, int command) {
     return nullptr;
 }
 
+int CheckedLanguageItem(bool settingsLanguageIsAuto, int languageIndex) {
+    if (!settingsLanguageIsAuto && languageIndex >= 0 && languageIndex < 12)
+        return kLanguageItems[languageIndex];
+    return 33067;
+}
+
 void TranslateMainMenu(QMenuBar* bar, bool settingsLanguageIsAuto, int languageIndex) {
     // Each top-level item's position is its data; the play-control popup is
     // found by it later (13).
@@ -207,9 +210,7 @@ void TranslateMainMenu(QMenuBar* bar, bool settingsLanguageIsAuto, int languageI
         if (QAction* a = FindCommand(bar, ck.command)) a->setText(Text(ck.key));
     for (int pos : {8, 7, 6, 2})
         if (QAction* a = ActionAt(control, pos)) control->removeAction(a);
-    int check = 33067;
-    if (!settingsLanguageIsAuto && languageIndex >= 0 && languageIndex < 12)
-        check = kLanguageItems[languageIndex];
+    const int check = CheckedLanguageItem(settingsLanguageIsAuto, languageIndex);
     for (int id : kLanguageItems)
         if (QAction* a = FindCommand(bar, id)) a->setChecked(id == check);
 }

@@ -69,20 +69,13 @@ CTrueColorToolBar* Make(QWidget* parent, const Button (&buttons)[N], const char*
     return bar;
 }
 
-void SetEnabled(QAction* a, bool on) {
-    if (a && a->isEnabled() != on) a->setEnabled(on);
-}
-void SetChecked(QAction* a, bool on) {
-    if (a && a->isChecked() != on) a->setChecked(on);
-}
-
 }  // namespace
 
 CTrueColorToolBar* CreateFirstToolBar(QWidget* parent) {
     CTrueColorToolBar* bar = Make(parent, kFirst, "toolBar130");
     if (!bar) return nullptr;
     for (int i : {4, 5, 8}) bar->SetCheckStyle(i);
-    for (int i : {6, 9, 10}) bar->SetCheckStyle(i);  // shown checked by the states below
+    for (int i : {6, 9, 10}) bar->SetCheckStyle(i);  // checked by the main window's rows
     for (int i = 0; i < bar->ButtonCount(); ++i) {
         const QString key = FirstToolTipKey(i);
         if (!key.isEmpty()) bar->ButtonAt(i)->setToolTip(LoadLangString(key));
@@ -128,24 +121,6 @@ QString FirstToolTipKey(int index) {
         default:
             return {};
     }
-}
-
-void UpdateToolBarStates(CTrueColorToolBar* bar, const ToolBarState& s) {
-    if (!bar) return;
-    const bool copyMode = s.playMode == 2;
-    for (int c : {33061, 32879, 32776, 33172, 32882, 32877}) SetEnabled(bar->ButtonOfCommand(c), !copyMode);
-    SetEnabled(bar->ButtonOfCommand(32881), !copyMode);
-    SetChecked(bar->ButtonOfCommand(32776), s.compact);
-    if (!copyMode) {
-        SetChecked(bar->ButtonOfCommand(32879), !s.playing);
-        SetChecked(bar->ButtonOfCommand(33061), false);
-    }
-    SetChecked(bar->ButtonOfCommand(32877), s.playing);
-    SetChecked(bar->ButtonOfCommand(33264), s.secondMonitor);
-    SetEnabled(bar->ButtonOfCommand(33264), s.monitorCount > 1);
-    SetEnabled(bar->ButtonOfCommand(33246),
-               (s.playMode == 1 || s.playMode == 3) && s.editRight && s.sendCardRecordable);
-    SetChecked(bar->ButtonOfCommand(32965), s.ledOff);
 }
 
 }  // namespace lt::shell

@@ -1,5 +1,4 @@
-// The main window's two tool bars (resources 130 and 139), their tooltips
-// and the first bar's button states.
+// The main window's two tool bars (resources 130 and 139) and their tooltips.
 #pragma once
 
 #include <QString>
@@ -14,6 +13,7 @@ CTrueColorToolBar* CreateSecondToolBar(QWidget* parent);
 // Tooltip key of a first-bar button index, or empty.
 QString FirstToolTipKey(int index);
 
+// What the first bar's button states follow (the main window's rows).
 struct ToolBarState {
     int playMode = 1;
     bool compact = false;
@@ -24,6 +24,5 @@ struct ToolBarState {
     bool secondMonitor = false;
     int monitorCount = 1;
 };
-void UpdateToolBarStates(CTrueColorToolBar* bar, const ToolBarState& s);
 
 }  // namespace lt::shell

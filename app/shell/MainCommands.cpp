@@ -1,0 +1,94 @@
+#include "MainCommands.h"
+
+#include "MainDialog.h"
+#include "MainMenu.h"
+#include "MainToolBars.h"
+#include "UserFile.h"
+#include "ltapp/output/ScreenWnd.h"
+#include "ltapp/ui/CommandTable.h"
+#include "ltapp/ui/LangText.h"
+#include "zk4common/Zk4Config.h"
+
+namespace lt::shell {
+using lt::ui::Surface;
+
+namespace {
+
+// Shown by the menus and bars (or sent by the screen windows) but not acted
+// on yet, with no state of their own: each leaves this list for a row when it
+// is built. (The rows below with states only are not built either.)
+constexpr int32_t kNotBuilt[] = {
+    // File
+    33220, 33181, 33180,
+    // Control, with its calibration and storage popups
+    33321, 33139, 33313, 32947, 33241, 33362, 33319, 33155, 33010, 33257, 33259,
+    // Tools, Settings, Debug, Help
+    32917, 32918, 32919, 32916, 32914, 32915, 33286, 32894, 32897, 32955, 32898, 33001, 33393, 32896, 33275,
+    33277, 33086, 33088, 33157, 33209, 33160, 32884,
+    // The screen windows' and the tray's
+    33306, 33357, 33359, 51101, 51102, 51103, 51108, 33074,
+    // The second tool bar: the editor's node commands
+    34001, 34002, 34003, 34004, 34005, 34006, 34007, 34008, 34009};
+
+constexpr int32_t kLanguageItems[] = {33067, 33066, 33076, 33078, 33145, 33146,
+                                      33147, 33148, 33149, 33150, 33151, 33307};
+
+// The page list of the play-control popup (first program) and what the
+// screen windows list the same way.
+constexpr int32_t kFirstPage = 50100, kLastPage = 51099;
+
+}  // namespace
+
+void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
+    lt::ui::CommandTable& t = tables.commands;
+    for (int32_t id : kNotBuilt) t.Add(id, {});
+
+    t.Add(57665, [&w] { w.close(); });
+    t.Add(
+        33303, [&w] { w.SwitchUser(); }, [] { return IsLoginActive(); });
+    t.Add(33130, [&w] { w.ManageUsers(); });
+
+    // The screen windows' page commands go to the active one.
+    auto toScreen = [&w](int32_t id) { w.CommandToActiveScreenWnd(id); };
+    auto twoPages = [&w] { return w.FirstProgramPageCount() >= 2; };
+    t.AddRange(kFirstPage, kLastPage, toScreen);
+    t.Add(50050, toScreen, twoPages);
+    t.Add(50051, toScreen, twoPages);
+
+    // States of ids listed above, by surface: the menus grey what the user's
+    // rights forbid, the first tool bar follows the play mode.
+    auto notEmpty = [&w] { return w.Project()->IsEmpty() == 0; };
+    t.Add(33266, {}, notEmpty);
+    t.Add(33273, {}, notEmpty);
+    auto editInMenu = [](Surface s) { return s != Surface::Menu || HasRight(kRightEdit); };
+    for (int32_t id : {32934, 33282, 33247, 33248, 33252, 33271, 33128, 33100, 33106, 33108})
+        t.Add(id, {}, editInMenu);
+    t.Add(33246, {}, [&w](Surface s) {
+        if (s == Surface::Menu) return HasRight(kRightEdit);
+        const ToolBarState b = w.BarState();
+        return (b.playMode == 1 || b.playMode == 3) && b.editRight && b.sendCardRecordable;
+    });
+    auto notCopyOnBar = [&w](Surface s) { return s != Surface::ToolBar || w.BarState().playMode != 2; };
+    for (int32_t id : {33172, 32882, 32881, 33061}) t.Add(id, {}, notCopyOnBar, [] { return false; });
+    t.Add(32879, {}, notCopyOnBar, [&w] {
+        const ToolBarState b = w.BarState();
+        return b.playMode != 2 && !b.playing;
+    });
+    t.Add(32877, {}, notCopyOnBar, [&w] { return w.BarState().playing; });
+    t.Add(32776, {}, notCopyOnBar, [&w] { return w.BarState().compact; });
+    t.Add(
+        33264, {}, [&w] { return w.BarState().monitorCount > 1; },
+        [&w] { return w.BarState().secondMonitor; });
+    t.Add(32965, {}, {}, [&w] { return w.BarState().ledOff; });
+    for (int32_t id : kLanguageItems)
+        t.Add(id, {}, {}, [&w](int32_t item) {
+            return item == CheckedLanguageItem(w.m_config.GetLanguage() == u"Auto", lt::ui::LanguageIndex());
+        });
+
+    tables.messages.Add(lt::output::kMsgCommand, [&w](uintptr_t id, intptr_t) {
+        w.OnCommand(int(id));
+        return intptr_t(0);
+    });
+}
+
+}  // namespace lt::shell
