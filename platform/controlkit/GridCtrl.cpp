@@ -1,11 +1,139 @@
 #include "ltplatform/controlkit/GridCtrl.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Cell values kept beside Qt's own roles, in the forms the table files store.
+enum CellRole : int {
+    kFontRole = Qt::UserRole + 1,
+    kFormatRole,
+    kTextClrRole,
+    kBackClrRole,
+    kCoveredRole,
+    kMergeRangeRole,
+};
+
+constexpr uint32_t kDtCenter = 0x1, kDtRight = 0x2, kDtVCenter = 0x4, kDtBottom = 0x8;
+
+QColor ToColor(COLORREF c) {
+    return QColor(LtRValue(c), LtGValue(c), LtBValue(c));
+}
+COLORREF ToColorRef(const QColor& c) {
+    return LtRgb(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+}
+
+LOGFONTW ToLogFont(const QFont& f) {
+    LOGFONTW lf;
+    const double px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
+    lf.lfHeight = -int32_t(std::lround(px));
+    lf.lfWeight = f.weight();
+    lf.lfItalic = f.italic();
+    lf.lfUnderline = f.underline();
+    lf.lfStrikeOut = f.strikeOut();
+    const QString face = f.family().left(31);
+    for (qsizetype i = 0; i < face.size(); ++i) lf.lfFaceName[i] = face.at(i).unicode();
+    return lf;
+}
+
+QFont ToFont(const LOGFONTW& lf, QFont base) {
+    qsizetype n = 0;
+    while (n < 32 && lf.lfFaceName[n]) ++n;
+    if (n) base.setFamily(QString::fromUtf16(lf.lfFaceName, n));
+    if (lf.lfHeight) base.setPixelSize(std::abs(lf.lfHeight));
+    if (lf.lfWeight) base.setWeight(QFont::Weight(std::clamp<int32_t>(lf.lfWeight, 1, 1000)));
+    base.setItalic(lf.lfItalic);
+    base.setUnderline(lf.lfUnderline);
+    base.setStrikeOut(lf.lfStrikeOut);
+    return base;
+}
+
+Qt::Alignment ToAlignment(uint32_t dt) {
+    Qt::Alignment a = dt & kDtCenter ? Qt::AlignHCenter : dt & kDtRight ? Qt::AlignRight : Qt::AlignLeft;
+    a |= dt & kDtVCenter ? Qt::AlignVCenter : dt & kDtBottom ? Qt::AlignBottom : Qt::AlignTop;
+    return a;
+}
+
+}  // namespace
 
 bool CGridCellBase::IsMerged() const {
     const CCellID id = m_grid->GetMergeCellID(m_row, m_col);
     return id.row == m_row && id.col == m_col &&
            (m_grid->rowSpan(m_row, m_col) > 1 || m_grid->columnSpan(m_row, m_col) > 1);
+}
+
+QVariant CGridCellBase::Data(int role) const {
+    const QTableWidgetItem* it = m_grid->item(m_row, m_col);
+    return it ? it->data(role) : QVariant();
+}
+
+void CGridCellBase::SetData(int role, const QVariant& value) {
+    QTableWidgetItem* it = m_grid->item(m_row, m_col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        if (m_row < m_grid->GetFixedRowCount()) it->setFlags(Qt::ItemIsEnabled);
+        m_grid->setItem(m_row, m_col, it);
+    }
+    it->setData(role, value);
+}
+
+bool CGridCellBase::IsMergeWithOthers() const {
+    return Data(kCoveredRole).toBool();
+}
+void CGridCellBase::SetMergeWithOthers(bool covered) {
+    SetData(kCoveredRole, covered);
+}
+
+CCellRange CGridCellBase::GetMergeRange() const {
+    const QVariant v = Data(kMergeRangeRole);
+    if (!v.isValid()) return {};
+    const QList<int> r = v.value<QList<int>>();
+    return r.size() == 4 ? CCellRange{r[0], r[1], r[2], r[3]} : CCellRange{};
+}
+void CGridCellBase::SetMergeRange(const CCellRange& range) {
+    SetData(kMergeRangeRole,
+            QVariant::fromValue(QList<int>{range.minRow, range.minCol, range.maxRow, range.maxCol}));
+}
+
+LOGFONTW CGridCellBase::GetFont() const {
+    const QByteArray bytes = Data(kFontRole).toByteArray();
+    if (bytes.size() != sizeof(LOGFONTW)) return ToLogFont(m_grid->font());
+    LOGFONTW lf;
+    std::memcpy(&lf, bytes.constData(), sizeof lf);
+    return lf;
+}
+void CGridCellBase::SetFont(const LOGFONTW& font) {
+    SetData(kFontRole, QByteArray(reinterpret_cast<const char*>(&font), sizeof font));
+    SetData(Qt::FontRole, ToFont(font, m_grid->font()));
+}
+
+uint32_t CGridCellBase::GetFormat() const {
+    return Data(kFormatRole).toUInt();
+}
+void CGridCellBase::SetFormat(uint32_t format) {
+    SetData(kFormatRole, format);
+    SetData(Qt::TextAlignmentRole, int(ToAlignment(format)));
+}
+
+COLORREF CGridCellBase::GetTextClr() const {
+    const QVariant v = Data(kTextClrRole);
+    return v.isValid() ? v.toUInt() : ToColorRef(m_grid->palette().color(QPalette::Text));
+}
+void CGridCellBase::SetTextClr(COLORREF colour) {
+    SetData(kTextClrRole, colour);
+    SetData(Qt::ForegroundRole, QBrush(ToColor(colour)));
+}
+
+COLORREF CGridCellBase::GetBackClr() const {
+    const QVariant v = Data(kBackClrRole);
+    return v.isValid() ? v.toUInt() : ToColorRef(m_grid->palette().color(QPalette::Base));
+}
+void CGridCellBase::SetBackClr(COLORREF colour) {
+    SetData(kBackClrRole, colour);
+    SetData(Qt::BackgroundRole, QBrush(ToColor(colour)));
 }
 
 CGridCtrl::CGridCtrl(QWidget* parent) : QTableWidget(parent) {
@@ -104,7 +232,7 @@ CCellRange CGridCtrl::GetSelectedCellRange() const {
 
 std::unique_ptr<CGridCellBase> CGridCtrl::GetCell(int row, int col) const {
     if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return nullptr;
-    return std::make_unique<CGridCellBase>(this, row, col);
+    return std::make_unique<CGridCellBase>(const_cast<CGridCtrl*>(this), row, col);
 }
 
 void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
@@ -113,6 +241,9 @@ void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
         return;
     setSpan(minRow, minCol, maxRow - minRow + 1, maxCol - minCol + 1);
     m_merges.append({minRow, minCol, maxRow, maxCol});
+    for (int r = minRow; r <= maxRow; ++r)
+        for (int c = minCol; c <= maxCol; ++c) GetCell(r, c)->SetMergeWithOthers(r != minRow || c != minCol);
+    GetCell(minRow, minCol)->SetMergeRange({minRow, minCol, maxRow, maxCol});
 }
 
 CCellID CGridCtrl::GetMergeCellID(int row, int col) const {

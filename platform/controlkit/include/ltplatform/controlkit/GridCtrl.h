@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <memory>
 
+#include "lt/compat.h"
+
 struct CCellID {
     int row = -1;
     int col = -1;
@@ -21,14 +23,35 @@ struct CCellRange {
 
 class CGridCtrl;
 
+// A view of one cell; what it sets is kept with the cell in the grid.
 class CGridCellBase {
 public:
-    CGridCellBase(const CGridCtrl* grid, int row, int col) : m_grid(grid), m_row(row), m_col(col) {}
+    CGridCellBase(CGridCtrl* grid, int row, int col) : m_grid(grid), m_row(row), m_col(col) {}
     // True when this cell starts a merged area.
     bool IsMerged() const;
+    // True when the cell lies under another cell's merged area.
+    bool IsMergeWithOthers() const;
+    void SetMergeWithOthers(bool covered);
+    // The area a merge's top-left cell starts; invalid for other cells.
+    CCellRange GetMergeRange() const;
+    void SetMergeRange(const CCellRange& range);
+
+    // Unset, the font is the grid's and the colours its palette's text and base.
+    LOGFONTW GetFont() const;
+    void SetFont(const LOGFONTW& font);
+    // DT_* text format word: 0x1 centre, 0x2 right, 0x4 middle, 0x8 bottom.
+    uint32_t GetFormat() const;
+    void SetFormat(uint32_t format);
+    COLORREF GetTextClr() const;
+    void SetTextClr(COLORREF colour);
+    COLORREF GetBackClr() const;
+    void SetBackClr(COLORREF colour);
 
 private:
-    const CGridCtrl* m_grid;
+    QVariant Data(int role) const;
+    void SetData(int role, const QVariant& value);
+
+    CGridCtrl* m_grid;
     int m_row, m_col;
 };
 
@@ -55,7 +78,8 @@ public:
     CCellRange GetSelectedCellRange() const;
     // The cell, or none outside the grid.
     std::unique_ptr<CGridCellBase> GetCell(int row, int col) const;
-    // Merges a rectangle of cells (its top-left cell starts it).
+    // Merges a rectangle of cells (its top-left cell starts it and keeps the
+    // range; the others are marked covered).
     void MergeCells(int minRow, int minCol, int maxRow, int maxCol);
     CCellID GetMergeCellID(int row, int col) const;
     int GetMergeCellWidth(int row, int col) const;
