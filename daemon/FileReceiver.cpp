@@ -14,11 +14,12 @@
 #include "lt/guid.h"
 #include "ltplatform/atomicfile/atomicfile.h"
 #include "showmodel/ShowModel.h"
+#include "walllink/PlayerProtocol.h"
+
+using namespace walllink;
 
 namespace {
 
-constexpr uint16_t kBegin = 1, kReply = 2, kData = 3, kEnd = 4, kAcknowledge = 5, kDone = 6;
-constexpr int32_t kBeginBody = 544;  // 520 path, 8 size, 16 fingerprint
 // What arrived is written back every this many bytes, so the sync that puts
 // the file in place finds little left to write.
 constexpr int64_t kWritebackStep = 8 * 1024 * 1024;
@@ -26,16 +27,6 @@ constexpr int64_t kWritebackStep = 8 * 1024 * 1024;
 // a pause or an end writes it at once.
 constexpr int64_t kTrailerStep = 4 * 1024 * 1024;
 const QString kInstallerPath = QStringLiteral("$InstallerPath$");
-
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int64_t I64(const uint8_t* p) {
-    return int64_t(uint64_t(U32(p)) | uint64_t(U32(p + 4)) << 32);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // Calibration data is all that may go into the program folder: anything
 // else there (the programs the watchdog runs, the settings) stays out of a
@@ -158,32 +149,31 @@ bool CFileReceiver::Fingerprint(const QString& path, std::array<uint8_t, 16>& ou
 }
 
 bool CFileReceiver::OnFileMessage(const uint8_t* payload, int32_t length) {
-    if (!payload || length < 2) return false;
-    const uint16_t type = uint16_t(payload[0] | payload[1] << 8);
-    if (type != kBegin && type != kData && type != kEnd && type != kDone) return false;
+    SPayload m;
+    if (!ReadPayload(payload, length, m)) return false;
+    const uint16_t type = m.type;
+    if (type != kFileBegin && type != kFileData && type != kFileEnd && type != kFileDone) return false;
     // Checked on every message: the right ends with the session that gave it.
     if (!m_mayTransfer || !m_mayTransfer(m_context.peer)) {
         // A transfer whose right ended pauses: its partial file keeps what arrived, resumable.
         ClosePartial();
-        if (type == kBegin) Reply(0, 0, E_FAIL);
+        if (type == kFileBegin) Reply(0, 0, E_FAIL);
         return true;
     }
     if (!m_admitted && m_context.admitted) m_context.admitted();
     m_admitted = true;
-    const uint8_t* body = payload + 2;
-    const int32_t n = length - 2;
     switch (type) {
-        case kBegin:
-            OnBeginFile(body, n);
+        case kFileBegin:
+            OnBeginFile(m.body, m.length);
             break;
-        case kData:
-            OnFileData(body, n);
+        case kFileData:
+            OnFileData(m.body, m.length);
             break;
-        case kEnd:
+        case kFileEnd:
             OnEndFile();
             break;
-        case kDone:
-            m_context.send(kDone, nullptr, 0);
+        case kFileDone:
+            m_context.send(kFileDone, nullptr, 0);
             break;
     }
     return true;
@@ -211,25 +201,16 @@ void CFileReceiver::ClosePartial() {
 }
 
 void CFileReceiver::Reply(int32_t exists, int64_t offset, int32_t error) {
-    uint8_t body[16];
-    Put32(body, uint32_t(exists));
-    Put32(body + 4, uint32_t(uint64_t(offset)));
-    Put32(body + 8, uint32_t(uint64_t(offset) >> 32));
-    Put32(body + 12, uint32_t(error));
-    m_context.send(kReply, body, sizeof body);
+    const auto body = WriteFileReply({exists, offset, error});
+    m_context.send(kFileReply, body.data(), int32_t(body.size()));
 }
 
 void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
-    if (n < kBeginBody) return;
-    QString wire;
-    for (int i = 0; i < 259; ++i) {
-        const char16_t ch = char16_t(body[2 * i] | body[2 * i + 1] << 8);
-        if (!ch) break;
-        wire += QChar(ch);
-    }
-    const int64_t size = I64(body + 520);
-    std::array<uint8_t, 16> announced;
-    std::memcpy(announced.data(), body + 528, 16);
+    SFileBegin begin;
+    if (!ReadFileBegin(body, n, begin)) return;
+    const QString& wire = begin.path;
+    const int64_t size = begin.size;
+    const std::array<uint8_t, 16>& announced = begin.fingerprint;
 
     // A begin replaces the file this connection was receiving.
     ClosePartial();
@@ -309,14 +290,15 @@ void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
 }
 
 void CFileReceiver::OnFileData(const uint8_t* body, int32_t n) {
-    if (m_fd < 0 || n < 12) return;
-    const int64_t offset = I64(body);
-    const uint32_t count = U32(body + 8);
-    if (offset < 0 || count == 0 || count > uint32_t(n - 12)) return;
+    SFileData data;
+    if (m_fd < 0 || !ReadFileData(body, n, data)) return;
+    const int64_t offset = data.offset;
+    const uint32_t count = data.count;
+    if (offset < 0 || count == 0) return;
     // Data goes where the bytes so far end at most (not into the trailer), and never past the announced size.
     if (offset > m_held || offset + int64_t(count) > m_size) return;
     const int64_t end = offset + int64_t(count);
-    bool written = WriteAllAt(m_fd, body + 12, count, offset);
+    bool written = WriteAllAt(m_fd, data.data, count, offset);
     if (written) {
         if (m_trailerAt >= 0 && offset < m_trailerAt + 16 && end > m_trailerAt)
             m_trailerAt = -1;  // written over
@@ -327,15 +309,13 @@ void CFileReceiver::OnFileData(const uint8_t* body, int32_t n) {
     if (written && end / kWritebackStep != offset / kWritebackStep)
         ::sync_file_range(m_fd, end / kWritebackStep * kWritebackStep - kWritebackStep, kWritebackStep,
                           SYNC_FILE_RANGE_WRITE);
-    uint8_t ack[8];
-    Put32(ack, uint32_t(written ? 0 : E_FAIL));
-    Put32(ack + 4, written ? count : 0);
-    m_context.send(kAcknowledge, ack, sizeof ack);
+    const auto ack = WriteFileAcknowledge({written ? 0 : int32_t(E_FAIL), written ? count : 0});
+    m_context.send(kFileAcknowledge, ack.data(), int32_t(ack.size()));
 }
 
 void CFileReceiver::OnEndFile() {
     if (m_fd < 0) {
-        m_context.send(kEnd, nullptr, 0);
+        m_context.send(kFileEnd, nullptr, 0);
         return;
     }
     const int64_t held = m_held;
@@ -366,5 +346,5 @@ void CFileReceiver::OnEndFile() {
     }
     m_trailerAt = m_held;  // in place: it takes no trailer
     ClosePartial();
-    m_context.send(kEnd, nullptr, 0);
+    m_context.send(kFileEnd, nullptr, 0);
 }

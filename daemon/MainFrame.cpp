@@ -15,30 +15,16 @@
 
 #include "Log.h"
 #include "ltplatform/diag/Diag.h"
+#include "zk4common/DaemonBlocks.h"
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/Zk4Config.h"
 
 using namespace lt::copydata;
+namespace blocks = lt::daemon;
 
 namespace {
 
 constexpr int kDaySeconds = 24 * 3600;
-
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-// A GUID in its 16-byte in-memory form.
-void PutGuid(uint8_t* p, const GUID& g) {
-    PutU32(p, g.Data1);
-    p[4] = uint8_t(g.Data2), p[5] = uint8_t(g.Data2 >> 8);
-    p[6] = uint8_t(g.Data3), p[7] = uint8_t(g.Data3 >> 8);
-    std::memcpy(p + 8, g.Data4, 8);
-}
 
 int SecondsOf(const SYSTEMTIME& t) {
     return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
@@ -54,17 +40,13 @@ bool InWindow(int now, int from) {
 
 bool DaemonBlockHolds(uint32_t kind, const uint8_t* data, uint32_t bytes) {
     switch (kind) {
-        case 3:
-            return bytes >= 38;
-        case 6:
-        case 11:
-            return bytes >= 22;
-        case 8:
-            return bytes >= 90;
-        case 14:
-            return bytes >= 46 && uint64_t(bytes) >= 46ull + ReadU32(data + 38);
-        case 15:
-            return bytes >= 26;
+        case blocks::kStatusAnswer:
+        case blocks::kFileAnswer:
+        case blocks::kLogonAnswer:
+        case blocks::kBlockAnswer:
+        case blocks::kDataAnswer:
+        case blocks::kValuesAnswer:
+            return blocks::BlockHolds(kind, data, bytes);
         default:
             return false;
     }
@@ -185,18 +167,18 @@ int64_t CMainFrame::OnCopyData(const SIncoming& in) {
     SPeer owner;
     if (!IsLive(WindowEndpointName(in.wParam), &owner) || owner.pid != in.peer.pid) return 0;
     switch (in.kind) {
-        case 1:
+        case blocks::kText:
             return HandleTextCommand(TextFromBlock(in.data, in.size), in.wParam, in.peer);
-        case 4:
+        case blocks::kReloadSettings:
             if (!IsRegistered(in.wParam, in.peer.pid)) return 0;
             ReloadPlayerSettings(in.wParam);
             return 1;
-        case 3:
-        case 6:
-        case 8:
-        case 11:
-        case 14:
-        case 15:
+        case blocks::kStatusAnswer:
+        case blocks::kFileAnswer:
+        case blocks::kLogonAnswer:
+        case blocks::kBlockAnswer:
+        case blocks::kDataAnswer:
+        case blocks::kValuesAnswer:
             if (!IsRegistered(in.wParam, in.peer.pid) || !in.data ||
                 !DaemonBlockHolds(in.kind, in.data, in.size))
                 return 0;
@@ -448,24 +430,24 @@ void CMainFrame::ForwardCommand() {
     }
     // A command without a suitable live player is dropped.
     if (!chosen || !IsLiveWindow(chosen->window)) return;
-    const uint32_t n = uint32_t(command->data.size());
-    std::vector<uint8_t> block(38 + n, 0);
-    PutGuid(block.data() + 2, command->sender);
-    PutGuid(block.data() + 18, command->command);
-    PutU32(block.data() + 34, n);
-    std::memcpy(block.data() + 38, command->data.data(), n);
-    SendBlock(chosen, 2, block.data(), uint32_t(block.size()));
+    const std::vector<uint8_t> block = blocks::WriteCommand(
+        command->sender, command->command, command->data.data(), uint32_t(command->data.size()));
+    SendBlock(chosen, blocks::kCommand, block.data(), uint32_t(block.size()));
 }
 
 bool CMainFrame::SendPlayerText(const QString& text, const _tagAppMonitored* record) {
     if (text.isEmpty() || !record || !IsLiveWindow(record->window)) return false;
-    return SendBlock(record, 1, text.utf16(), uint32_t(text.size() + 1) * 2) == S_OK;
+    return SendBlock(record, blocks::kText, text.utf16(), uint32_t(text.size() + 1) * 2) == S_OK;
 }
 
 int64_t CMainFrame::SendBlock(const _tagAppMonitored* record, uint32_t kind, const void* block,
                               uint32_t bytes) {
     if (!record) return E_FAIL;
     return Send(WindowEndpointName(record->window), 0, kind, block, bytes, true) == S_OK ? S_OK : E_FAIL;
+}
+
+int64_t CMainFrame::Relayed(const _tagAppMonitored* target, uint32_t kind, const uint8_t* block) {
+    return SendBlock(target, kind, block, uint32_t(blocks::OwnBlockBytes(kind, block))) == S_OK ? 0 : E_FAIL;
 }
 
 int64_t CMainFrame::SendFrameMessage(uint32_t message, const void* wParam, intptr_t lParam) {
@@ -489,27 +471,26 @@ int64_t CMainFrame::OnFrameMessage(uint32_t message, const void* wParam, intptr_
         }
         case kFrameRelayCompressedFile:
             if (!target) return E_FAIL;
-            return SendBlock(target, 5, block, 26 + ReadU32(block + 18)) == S_OK ? 0 : E_FAIL;
+            return Relayed(target, blocks::kCompressedFile, block);
         case kFrameRelayLogon:
             target = FindLivePlayer();
             if (!target) return E_FAIL;
-            return SendBlock(target, 7, block, 274) == S_OK ? 0 : E_FAIL;
+            return Relayed(target, blocks::kLogon, block);
         case kFrameRelayPlayPath:
             if (!target) return E_FAIL;
-            return SendBlock(target, 9, block, 520) == S_OK ? 0 : E_FAIL;
+            return Relayed(target, blocks::kPlayPath, block);
         case kFrameRelayCompressedBlock:
         case kFrameRelayThirdBlock:
             if (!target) return E_FAIL;
-            return SendBlock(target, message == kFrameRelayCompressedBlock ? 10 : 12, block,
-                             26 + ReadU32(block + 18)) == S_OK
-                       ? 0
-                       : E_FAIL;
+            return Relayed(
+                target,
+                message == kFrameRelayCompressedBlock ? blocks::kCompressedBlock : blocks::kThirdBlock,
+                block);
         case kFrameControllerGone: {
             target = FindLivePlayer();
             if (!target) return E_FAIL;
-            uint8_t gone[18] = {1, 0};
-            PutGuid(gone + 2, *static_cast<const GUID*>(wParam));
-            return SendBlock(target, 16, gone, sizeof(gone)) == S_OK ? 0 : E_FAIL;
+            const std::vector<uint8_t> gone = blocks::WriteControllerGone(*static_cast<const GUID*>(wParam));
+            return Relayed(target, blocks::kControllerGone, gone.data());
         }
         default:
             return E_FAIL;

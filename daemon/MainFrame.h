@@ -107,6 +107,8 @@ signals:
 private:
     int64_t OnFrameMessage(uint32_t message, const void* wParam, intptr_t lParam);
     int64_t SendBlock(const _tagAppMonitored* record, uint32_t kind, const void* block, uint32_t bytes);
+    // A block the service threads built, to the record: 0 or E_FAIL.
+    int64_t Relayed(const _tagAppMonitored* target, uint32_t kind, const uint8_t* block);
     _tagAppMonitored* FindRecord(uint32_t window) const;
     bool IsRegistered(uint32_t window, int32_t pid) const;
     void LoadRecordSettings(_tagAppMonitored& record, const QString& path);

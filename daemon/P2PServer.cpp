@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "walllink/BaseSocket.h"
+#include "walllink/PlayerProtocol.h"
 
 namespace {
 
@@ -411,11 +412,8 @@ void CThrdServer::run() {
                     m_socket->SendTyped(type, body, length);
                     return;
                 }
-                std::vector<uint8_t> payload(2 + size_t(length));
-                payload[0] = uint8_t(type);
-                payload[1] = uint8_t(type >> 8);
-                if (length > 0) std::memcpy(payload.data() + 2, body, size_t(length));
-                Queue(std::move(payload));
+                Queue(walllink::WritePayload(type, static_cast<const uint8_t*>(body),
+                                             size_t(std::max(length, 0))));
             };
             context.admitted = [this] {
                 if (m_state.load() == PeerState::Admitted) return;

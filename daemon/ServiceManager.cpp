@@ -11,39 +11,16 @@
 #include "FileReceiver.h"
 #include "MainFrame.h"
 #include "walllink/BaseSocket.h"
+#include "walllink/PlayerProtocol.h"
+#include "zk4common/DaemonBlocks.h"
 #include "zk4common/ModuleFolder.h"
+
+using namespace walllink;
+namespace blocks = lt::daemon;
 
 namespace {
 
 SRemoteDesktopServer g_desktop;
-
-uint16_t U16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void PutU16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void PutBytes(std::vector<uint8_t>& b, const uint8_t* p, size_t n) {
-    b.insert(b.end(), p, p + n);
-}
-
-// A text field of 64 UTF-16 characters, read up to its first zero.
-QString Field64(const uint8_t* p) {
-    char16_t text[64];
-    int n = 0;
-    for (; n < 64; ++n) {
-        text[n] = char16_t(U16(p + 2 * n));
-        if (!text[n]) break;
-    }
-    return QString::fromUtf16(text, n);
-}
 
 int64_t NowMs() {
     using namespace std::chrono;
@@ -301,6 +278,7 @@ void CServiceManager::Forget(uint32_t peer) {
     // have sent any GUID.
     if (!c->loggedOn) return;
     if (m_sink) m_sink->SessionClosed(c->controller);
+    // The frame message carries the GUID itself.
     std::vector<uint8_t> guid(sizeof(GUID));
     std::memcpy(guid.data(), &c->controller, sizeof(GUID));
     if (m_relay) m_relay->Relay(kFrameControllerGone, std::move(guid));
@@ -308,35 +286,30 @@ void CServiceManager::Forget(uint32_t peer) {
 
 HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length) {
     client.spoke = true;
-    if (length < 2) return E_FAIL;
-    const uint16_t type = U16(payload);
-    const uint8_t* body = payload + 2;
-    const int32_t n = length - 2;
-    if (!client.loggedOn && type != 1005) return S_FALSE;
-    switch (type) {
-        case 1005:
-            if (length < 404) return E_FAIL;
-            return OnLogon(client, body);
-        case 1010: {
-            // Nothing is read past the body: a count beyond it drops the command.
-            if (n < 22) return E_FAIL;
-            const uint32_t count = U32(body + 18);
-            if (count > uint32_t(n - 22)) return E_FAIL;
-            const HRESULT hr = m_queue->PushIncoming(client.controller, lt::GuidFromBytes(body + 2),
-                                                     client.playerName, body + 22, int32_t(count));
+    SPayload m;
+    if (!ReadPayload(payload, length, m)) return E_FAIL;
+    if (!client.loggedOn && m.type != kMsgLogon) return S_FALSE;
+    switch (m.type) {
+        case kMsgLogon: {
+            auto logon = std::make_shared<SLogon>();
+            if (!ReadLogon(m.body, m.length, *logon)) return E_FAIL;
+            return OnLogon(client, std::move(logon));
+        }
+        case kMsgCommand: {
+            SCommand command;
+            if (!ReadCommand(m.body, m.length, command)) return E_FAIL;
+            const HRESULT hr = m_queue->PushIncoming(client.controller, command.command, client.playerName,
+                                                     command.data, int32_t(command.count));
             if (hr == CCmdTransceiver::kQueueFull) {
                 // Busy: the command's status record with E_FAIL, as the main program would fail it.
-                std::vector<uint8_t> status;
-                PutU16(status, 1);
-                PutBytes(status, body + 2, 16);
-                PutU32(status, uint32_t(E_FAIL));
-                SendToController(client.peer, 1011, status.data(), int32_t(status.size()), 20);
+                const std::vector<uint8_t> status = WriteStatusRecord({command.command, uint32_t(E_FAIL)});
+                SendToController(client.peer, kMsgStatusRecord, status.data(), int32_t(status.size()), 20);
             }
             return hr;
         }
-        case 1015:
+        case kMsgStartDesktop:
             return m_sink ? m_sink->SessionOpen(client.controller) : S_FALSE;
-        case 1020:
+        case kMsgStopDesktop:
             client.event->Set();
             client.queue.clear();
             client.desktopQueued = 0;
@@ -344,7 +317,8 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
             if (!m_sink) return S_FALSE;
             m_sink->SessionClosed(client.controller);
             return S_OK;
-        case 1025:
+        case kMsgDesktopData: {
+            const int32_t n = m.length;
             if (n <= 0) return E_FAIL;
             if (!m_sink) {
                 // No remote-desktop server to read them: nothing is kept.
@@ -362,60 +336,41 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
                 Forget(peer);
                 return E_FAIL;
             }
-            client.queue.push_back({std::vector<uint8_t>(body, body + n), 0});
+            client.queue.push_back({std::vector<uint8_t>(m.body, m.body + n), 0});
             client.desktopQueued += size_t(n);
             client.event->Set();
             return S_OK;
-        case 1030: {
+        }
+        case kMsgNamesRequest: {
             if (!m_relay) return E_FAIL;
             const uint32_t peer = client.peer;
             m_relay->CollectPlayerNames([this, peer](const QString& names) {
-                std::vector<uint8_t> text;
-                for (QChar ch : names) PutU16(text, ch.unicode());
-                PutU16(text, 0);
+                const std::vector<uint8_t> text = WriteNames(names);
                 std::lock_guard<std::recursive_mutex> lock(m_lock);
-                SendToController(peer, 1031, text.data(), int32_t(text.size()), 20);
+                SendToController(peer, kMsgNames, text.data(), int32_t(text.size()), 20);
             });
             return S_OK;
         }
-        case 1035:
-        case 1045:
-        case 1050: {
-            if (n < 8) return E_FAIL;
-            const uint32_t count = U32(body);
-            if (count > uint32_t(n - 8)) return E_FAIL;
-            std::vector<uint8_t> block;
-            PutU16(block, 0);
-            const auto g = lt::GuidToBytes(client.controller);
-            PutBytes(block, g.data(), 16);
-            PutU32(block, count);
-            PutU32(block, U32(body + 4));
-            PutBytes(block, body + 8, count);
+        case kMsgFile:
+        case kMsgBlock:
+        case kMsgThirdBlock: {
+            SCompressed c;
+            if (!ReadCompressed(m.body, m.length, c)) return E_FAIL;
             if (m_relay)
-                m_relay->Relay(type == 1035   ? kFrameRelayCompressedFile
-                               : type == 1045 ? kFrameRelayCompressedBlock
-                                              : kFrameRelayThirdBlock,
-                               std::move(block));
+                m_relay->Relay(
+                    m.type == kMsgFile    ? kFrameRelayCompressedFile
+                    : m.type == kMsgBlock ? kFrameRelayCompressedBlock
+                                          : kFrameRelayThirdBlock,
+                    blocks::WriteCompressed(client.controller, c.compressed, c.original, c.stream));
             return S_OK;
         }
-        case 1040: {
-            if (n < 520) return E_FAIL;
+        case kMsgPlay: {
             QString path;
-            for (int i = 0; i < 260; ++i) {
-                const char16_t ch = char16_t(U16(body + 2 * i));
-                if (!ch) break;
-                path += QChar(ch);
-            }
+            if (!ReadPlay(m.body, m.length, path)) return E_FAIL;
             path.replace('\\', '/');
             const bool absolute = path.startsWith('/') || (path.size() >= 2 && path[1] == ':');
-            QString full = absolute ? path : QDir::cleanPath(m_receiveFolder + '/' + path);
-            full.truncate(259);
-            std::vector<uint8_t> block(520, 0);
-            for (int i = 0; i < full.size(); ++i) {
-                block[2 * i] = uint8_t(full[i].unicode());
-                block[2 * i + 1] = uint8_t(full[i].unicode() >> 8);
-            }
-            if (m_relay) m_relay->Relay(kFrameRelayPlayPath, std::move(block));
+            const QString full = absolute ? path : QDir::cleanPath(m_receiveFolder + '/' + path);
+            if (m_relay) m_relay->Relay(kFrameRelayPlayPath, blocks::WritePlayPath(full));
             return S_OK;
         }
         default:
@@ -423,34 +378,26 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
     }
 }
 
-HRESULT CServiceManager::OnLogon(SP2PLiveClient& client, const uint8_t* body) {
+HRESULT CServiceManager::OnLogon(SP2PLiveClient& client, std::shared_ptr<const SLogon> logon) {
     // A logon in flight holds off the connection's logon time-out.
     if (!client.loggedOn) m_server->SetPeerState(client.peer, IP2PServer::PeerState::LogonPending);
     const int wait = m_throttle.Attempt(client.address, NowMs());
-    if (wait <= 0) return RelayLogon(client, body);
+    if (wait <= 0) return RelayLogon(client, *logon);
     // Slowed on the connection's own thread: no other connection waits.
     const uint32_t peer = client.peer;
-    auto held = std::make_shared<std::vector<uint8_t>>(body, body + 402);
-    return m_server->After(peer, wait, [this, peer, held] {
+    return m_server->After(peer, wait, [this, peer, logon] {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        if (SP2PLiveClient* c = m_server ? FindPeer(peer) : nullptr) RelayLogon(*c, held->data());
+        if (SP2PLiveClient* c = m_server ? FindPeer(peer) : nullptr) RelayLogon(*c, *logon);
     });
 }
 
-HRESULT CServiceManager::RelayLogon(SP2PLiveClient& client, const uint8_t* body) {
-    client.controller = lt::GuidFromBytes(body + 2);
-    client.playerName = Field64(body + 18);
+HRESULT CServiceManager::RelayLogon(SP2PLiveClient& client, const SLogon& logon) {
+    client.controller = logon.entry;
+    client.playerName = logon.name;
     // An older session of this GUID is replaced only once this logon is accepted.
     client.awaitingLogon = true;
-    std::vector<uint8_t> record;
-    PutU16(record, 1);
-    PutBytes(record, body + 2, 16);
-    // User and password, each cut at its zero within 64 characters.
-    for (int at : {146, 274}) {
-        const QString text = Field64(body + at);
-        for (int i = 0; i < 64; ++i) PutU16(record, i < text.size() ? text[i].unicode() : 0);
-    }
-    if (m_relay) m_relay->Relay(kFrameRelayLogon, std::move(record));
+    if (m_relay)
+        m_relay->Relay(kFrameRelayLogon, blocks::WriteLogon(logon.entry, logon.user, logon.password));
     return S_OK;
 }
 
@@ -470,66 +417,68 @@ HRESULT CServiceManager::SendToController(uint32_t peer, uint16_t type, const vo
                                           int32_t queueValue) {
     if (!m_server) return E_FAIL;
     if (!peer || !body || n <= 0) return lt::E_PARAM;
-    std::vector<uint8_t> payload;
-    PutU16(payload, type);
-    PutBytes(payload, static_cast<const uint8_t*>(body), size_t(n));
+    const std::vector<uint8_t> payload = WritePayload(type, static_cast<const uint8_t*>(body), size_t(n));
     return m_server->Send(peer, int32_t(payload.size()), payload.data(), queueValue);
 }
 
 void CServiceManager::OnPlayerAnswer(uint32_t kind, const uint8_t* block, uint32_t bytes) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!m_server || !DaemonBlockHolds(kind, block, bytes)) return;
-    const GUID controller = lt::GuidFromBytes(block + 2);
+    const GUID controller = blocks::BlockGuid(block);
     std::vector<uint8_t> body;
-    if (kind == 8) {
+    if (kind == blocks::kLogonAnswer) {
         // The newest connection of that GUID that awaits its answer.
         SP2PLiveClient* c = nullptr;
         for (auto& r : m_controllers)
             if (r->controller == controller && r->awaitingLogon) c = r.get();
         if (!c) return;
         c->awaitingLogon = false;
-        const int32_t result = int32_t(U32(block + 18));
-        if (result >= 0) {
+        const blocks::SLogonAnswer answer = blocks::ReadLogonAnswer(block);
+        if (answer.result >= 0) {
             c->loggedOn = true;
             m_throttle.Succeeded(c->address);
             RemoveOthersOf(*c);
         }
         // Set before the answer is queued: the controller's next frames are read as its state allows.
-        if (result >= 0 || !c->loggedOn)
+        if (answer.result >= 0 || !c->loggedOn)
             m_server->SetPeerState(
                 c->peer, c->loggedOn ? IP2PServer::PeerState::Admitted : IP2PServer::PeerState::Waiting);
-        PutU16(body, 1);
-        PutBytes(body, block + 22, 4 + 64);
-        PutU32(body, uint32_t(result));
-        SendToController(c->peer, 1006, body.data(), int32_t(body.size()), 20);
+        SLogonReply reply;
+        reply.screenCount = answer.screenCount;
+        std::memcpy(reply.screens, answer.screens, sizeof reply.screens);
+        reply.result = answer.result;
+        body = WriteLogonReply(reply);
+        SendToController(c->peer, kMsgLogonReply, body.data(), int32_t(body.size()), 20);
         return;
     }
     SP2PLiveClient* c = FindController(controller);
     if (!c) return;
-    if (!c->loggedOn && kind != 15) return;
+    if (!c->loggedOn && kind != blocks::kValuesAnswer) return;
     uint16_t type = 0;
     switch (kind) {
-        case 3:
-            type = 1011;
-            PutU16(body, 1);
-            PutBytes(body, block + 18, 16 + 4);
+        case blocks::kStatusAnswer: {
+            const blocks::SStatusAnswer answer = blocks::ReadStatusAnswer(block);
+            type = kMsgStatusRecord;
+            body = WriteStatusRecord({answer.command, uint32_t(answer.result)});
             break;
-        case 6:
-        case 11:
-            type = kind == 6 ? 1036 : 1046;
-            PutBytes(body, block + 18, 4);
+        }
+        case blocks::kFileAnswer:
+        case blocks::kBlockAnswer:
+            type = kind == blocks::kFileAnswer ? kMsgFileResult : kMsgBlockResult;
+            body = WriteResult(blocks::ReadResultAnswer(block));
             break;
-        case 14:
-            type = 1056;
-            PutBytes(body, block + 34, 4);
-            PutBytes(body, block + 18, 16);
-            PutBytes(body, block + 38, 8 + U32(block + 38));
+        case blocks::kDataAnswer: {
+            const blocks::SDataAnswer a = blocks::ReadDataAnswer(block);
+            type = kMsgDataBlock;
+            body = WriteDataBlock({a.result, a.command, a.count, a.original, a.data});
             break;
-        case 15:
-            type = 1060;
-            PutU16(body, 1);
-            PutBytes(body, block + 18, 8);
+        }
+        case blocks::kValuesAnswer: {
+            const blocks::SValuesAnswer a = blocks::ReadValuesAnswer(block);
+            type = kMsgPlayerValues;
+            body = WritePlayerValues({a.first, a.second});
             break;
+        }
         default:
             return;
     }
@@ -549,12 +498,12 @@ HRESULT CServiceManager::Write(const GUID& controller, const void* bytes, int32_
     if (!c) return E_FAIL;
     if (!c->loggedOn) return lt::E_NOTLOGGEDON;
     if (n <= 0 || !bytes) return lt::E_PARAM;
-    // A write above the largest frame goes as several 1025 frames.
-    constexpr int32_t kChunk = CBaseSocket::kMaxFrameLength - 2;
+    // A write above the largest frame goes as several desktop-data frames.
+    constexpr int32_t kChunk = CBaseSocket::kMaxFrameLength - kTypeBytes;
     const auto* p = static_cast<const uint8_t*>(bytes);
     HRESULT hr = S_OK;
     for (int32_t at = 0; at < n && LT_SUCCEEDED(hr); at += kChunk)
-        hr = SendToController(c->peer, 1025, p + at, std::min(kChunk, n - at), 10);
+        hr = SendToController(c->peer, kMsgDesktopData, p + at, std::min(kChunk, n - at), 10);
     return hr;
 }
 

@@ -17,6 +17,7 @@
 #include "DaemonServices.h"
 #include "P2PServer.h"
 #include "lt/guid.h"
+#include "walllink/PlayerProtocol.h"
 
 // The remote-desktop server's side of a session, named by the controller GUID.
 class IVNCNetServerSink {
@@ -153,7 +154,7 @@ private:
         uint32_t peer = 0;
         uint32_t address = 0;
         bool loggedOn = false;
-        bool awaitingLogon = false;  // a 1005 was relayed and not answered yet
+        bool awaitingLogon = false;  // a logon was relayed and not answered yet
         bool spoke = false;          // sent a player-protocol message
         bool desktopWarned = false;
         size_t desktopQueued = 0;  // bytes in queue not read yet
@@ -164,8 +165,8 @@ private:
     };
 
     HRESULT DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length);
-    HRESULT OnLogon(SP2PLiveClient& client, const uint8_t* body);
-    HRESULT RelayLogon(SP2PLiveClient& client, const uint8_t* body);
+    HRESULT OnLogon(SP2PLiveClient& client, std::shared_ptr<const walllink::SLogon> logon);
+    HRESULT RelayLogon(SP2PLiveClient& client, const walllink::SLogon& logon);
     // The connection is gone (closed by the peer, or by us when it overran).
     void Forget(uint32_t peer);
     HRESULT SendToController(uint32_t peer, uint16_t type, const void* body, int32_t n, int32_t queueValue);

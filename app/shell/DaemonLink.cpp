@@ -8,15 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "zk4common/DaemonBlocks.h"
+
 using namespace lt::copydata;
 
-namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-}  // namespace
+namespace blocks = lt::daemon;
 
 QString FormatDaemonText(int kind, uint32_t mainWindow) {
     switch (kind) {
@@ -42,7 +38,7 @@ QString FormatDaemonText(int kind, uint32_t mainWindow) {
 bool SendDaemonText(const QString& text, uint32_t mainWindow, int64_t* result) {
     // UTF-16 with its terminating zero: 2 x (length + 1) bytes.
     QByteArray block(reinterpret_cast<const char*>(text.utf16()), (text.size() + 1) * 2);
-    return SendDaemonBlock(1, &block, mainWindow, result);
+    return SendDaemonBlock(blocks::kText, &block, mainWindow, result);
 }
 
 bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow, int64_t* result) {
@@ -53,37 +49,34 @@ bool SendDaemonBlock(uint32_t kind, const QByteArray* block, uint32_t mainWindow
 }
 
 bool CopyDaemonBlock(uint32_t kind, const uint8_t* data, uint32_t bytes, SDaemonBlock* out) {
-    uint64_t size = 0;
     uint32_t message = 0;
     switch (kind) {
-        case 2:
-            if (bytes < 38) return false;
-            size = 38ull + ReadU32(data + 34);
+        case blocks::kCommand:
             message = kMsgDaemonCommand;
             break;
-        case 5:
-        case 10:
-        case 12:
-            if (bytes < 26) return false;
-            size = 26ull + ReadU32(data + 18);
-            message = kind == 5 ? kMsgDaemonTimedTable : kind == 10 ? kMsgDaemonRcvParam : kMsgDaemonCoef;
+        case blocks::kCompressedFile:
+            message = kMsgDaemonTimedTable;
             break;
-        case 7:
-            size = 274;
+        case blocks::kCompressedBlock:
+            message = kMsgDaemonRcvParam;
+            break;
+        case blocks::kThirdBlock:
+            message = kMsgDaemonCoef;
+            break;
+        case blocks::kLogon:
             message = kMsgDaemonLogon;
             break;
-        case 9:
-            size = 520;
+        case blocks::kPlayPath:
             message = kMsgDaemonPlayPath;
             break;
-        case 16:
-            size = 18;
+        case blocks::kControllerGone:
             message = kMsgDaemonControllerGone;
             break;
         default:
             return false;
     }
-    if (size > bytes || !data) return false;
+    uint64_t size = 0;
+    if (!blocks::BlockBytes(kind, data, bytes, size) || size > bytes || !data) return false;
     out->message = message;
     out->received = bytes;
     out->block = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -121,7 +114,7 @@ int64_t CDaemonLink::OnCopyData(const SIncoming& in) {
                 context, [this] { m_callbacks.quit(); }, Qt::QueuedConnection);
         return 0;
     }
-    if (in.kind == 1) {
+    if (in.kind == blocks::kText) {
         const QString text = TextFromBlock(in.data, in.size);
         if (text.isEmpty()) return 0;
         if (m_callbacks.text)

@@ -10,6 +10,9 @@
 
 #include "FileReceiver.h"
 #include "ServiceManager.h"
+#include "lt/endian.h"
+#include "walllink/PlayerProtocol.h"
+#include "zk4common/DaemonBlocks.h"
 
 namespace {
 
@@ -20,13 +23,16 @@ struct SFixture {
     SFixture() {
         manager.StartRemoteService({dir.filePath("recv/"), 0});
         manager.OnP2PNotify(1, IP2PServerNotify::kConnected, 0, nullptr);
-        std::vector<uint8_t> logon(404, 0);
-        logon[0] = 0xED;  // 1005
-        logon[1] = 0x03;
-        logon[4] = 1;  // the controller GUID's first byte
+        GUID controller;
+        controller.Data1 = 1;
+        const std::vector<uint8_t> body = walllink::WriteLogon({controller, {}, {}, {}});
+        const std::vector<uint8_t> logon =
+            walllink::WritePayload(walllink::kMsgLogon, body.data(), body.size());
         manager.OnP2PNotify(1, IP2PServerNotify::kReceived, int32_t(logon.size()), logon.data());
-        uint8_t kind8[90] = {1, 0, 1};
-        manager.OnPlayerAnswer(8, kind8, sizeof kind8);
+        // The main program's answer: logged on, result 0.
+        std::vector<uint8_t> answer(lt::daemon::kLogonAnswerBytes, 0);
+        std::memcpy(answer.data() + lt::daemon::kGuidAt, lt::GuidToBytes(controller).data(), 16);
+        manager.OnPlayerAnswer(lt::daemon::kLogonAnswer, answer.data(), uint32_t(answer.size()));
     }
 };
 
@@ -42,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         context, [](uint32_t) { return true; }, fixture.dir.filePath("program/"));
     size_t at = 0;
     while (at + 2 <= size) {
-        const size_t n = std::min<size_t>(size_t(data[at] | data[at + 1] << 8), size - at - 2);
+        const size_t n = std::min<size_t>(size_t(lt::ReadLE16(data + at)), size - at - 2);
         std::vector<uint8_t> payload(data + at + 2, data + at + 2 + n);  // exact size, so ASan sees overreads
         fixture.manager.OnP2PNotify(1, IP2PServerNotify::kReceived, int32_t(n), payload.data());
         receiver.OnFileMessage(payload.data(), int32_t(n));

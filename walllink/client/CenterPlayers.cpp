@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lt/endian.h"
 #include "walllink/BaseSocket.h"
 
 namespace walllink {
@@ -142,8 +141,8 @@ HRESULT CCenterPlayers::SendCommand(const GUID* player, const GUID* command, con
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     CPlayer* p = nullptr;
     if (HRESULT hr = LoggedOn(player, p); hr != S_OK) return hr;
-    if (int64_t(n) + 24 > int64_t(CBaseSocket::kMaxFrameLength)) return E_FAIL;
-    const std::vector<uint8_t> body = BuildCommand(*command, data, n);
+    if (int64_t(n) + kTypeBytes + kCommandHead > int64_t(CBaseSocket::kMaxFrameLength)) return E_FAIL;
+    const std::vector<uint8_t> body = WriteCommand(*command, data, uint32_t(n));
     return SendTo(*p, kMsgCommand, body.data(), int32_t(body.size()));
 }
 
@@ -311,15 +310,13 @@ HRESULT CCenterPlayers::Disconnect(CPlayer& p, lt::ComPtr<IP2PClient>& release) 
 HRESULT CCenterPlayers::SendTo(CPlayer& p, uint16_t type, const uint8_t* body, int32_t n) {
     if (n < 0 || (body && n == 0) || !p.handle) return lt::E_PARAM;
     if (!m_client) return E_FAIL;
-    std::vector<uint8_t> payload(2 + size_t(n));
-    lt::WriteLE16(payload.data(), type);
-    if (n) std::memcpy(payload.data() + 2, body, size_t(n));
+    const std::vector<uint8_t> payload = WritePayload(type, body, size_t(n));
     return m_client->Send(p.handle, int32_t(payload.size()), payload.data(), 20);
 }
 
 HRESULT CCenterPlayers::SendLogon(CPlayer& p) {
     const QString name = p.names.isEmpty() ? QString() : p.names.first();
-    const std::vector<uint8_t> body = BuildLogon(p.guid, name, p.user, p.password);
+    const std::vector<uint8_t> body = WriteLogon({p.guid, name, p.user, p.password});
     return SendTo(p, kMsgLogon, body.data(), int32_t(body.size()));
 }
 

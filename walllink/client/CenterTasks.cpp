@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "lt/endian.h"
 #include "lt/quuid.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
@@ -166,12 +165,12 @@ void CCenterTasks::ResumeAfterLogon(CPlayer& p) {
 }
 
 HRESULT CCenterTasks::OnProgress(CPlayer& p, const uint8_t* record) {
-    const GUID task = lt::GuidFromBytes(record);
+    const SP2PProgress progress = ReadProgressRecord(record);
     for (STranTask& t : p.tasks) {
-        if (t.task != task) continue;
+        if (t.task != progress.task) continue;
         const bool wasFinished = t.state == 3;
-        t.finished = lt::ReadLE32(record + 16);
-        t.fraction = lt::ReadLEFloat(record + 20);
+        t.finished = progress.finished;
+        t.fraction = progress.fraction;
         if (!t.finished) return S_OK;
         t.state = 3;
         // A task reported finished again (resumed with nothing left) plays nothing twice.

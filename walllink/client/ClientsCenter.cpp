@@ -141,7 +141,7 @@ public:
             case kP2PClosed:
                 return m_players.OnClosed(*p);
             case kP2PProgress:
-                if (length < 24 || !data) return E_FAIL;
+                if (length < kProgressRecordBytes || !data) return E_FAIL;
                 return m_tasks.OnProgress(*p, static_cast<const uint8_t*>(data));
             default:
                 return S_OK;

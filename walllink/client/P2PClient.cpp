@@ -214,11 +214,8 @@ public:
     }
 
     void ReportProgress(uint32_t handle, const GUID& task, uint32_t finished, float fraction) override {
-        uint8_t record[24];
-        std::memcpy(record, lt::GuidToBytes(task).data(), 16);
-        lt::WriteLE32(record + 16, finished);
-        lt::WriteLEFloat(record + 20, fraction);
-        Notify(handle, kP2PProgress, sizeof record, record);
+        const auto record = WriteProgressRecord({task, finished, fraction});
+        Notify(handle, kP2PProgress, int32_t(record.size()), record.data());
     }
     void TaskCancelled(const GUID& task) override {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -328,6 +325,23 @@ void CThrdClient::OnClosed() {
 }
 
 }  // namespace
+
+namespace {
+constexpr int kProgressFinished = 16, kProgressFraction = 20;
+}  // namespace
+
+std::array<uint8_t, kProgressRecordBytes> WriteProgressRecord(const SP2PProgress& progress) {
+    std::array<uint8_t, kProgressRecordBytes> record{};
+    std::memcpy(record.data(), lt::GuidToBytes(progress.task).data(), 16);
+    lt::WriteLE32(record.data() + kProgressFinished, progress.finished);
+    lt::WriteLEFloat(record.data() + kProgressFraction, progress.fraction);
+    return record;
+}
+
+SP2PProgress ReadProgressRecord(const uint8_t* record) {
+    return {lt::GuidFromBytes(record), lt::ReadLE32(record + kProgressFinished),
+            lt::ReadLEFloat(record + kProgressFraction)};
+}
 
 HRESULT CreateP2PClient(IP2PClient** out) {
     if (!out) return lt::E_PARAM;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +23,16 @@ enum : int32_t {
     kP2PClosed = 4,    // also when a dial starts
     kP2PProgress = 5,  // 24 bytes: task GUID, u32 finished, float fraction
 };
+
+// The record of kP2PProgress.
+constexpr int32_t kProgressRecordBytes = 24;
+struct SP2PProgress {
+    GUID task;
+    uint32_t finished = 0;
+    float fraction = 0;
+};
+std::array<uint8_t, kProgressRecordBytes> WriteProgressRecord(const SP2PProgress& progress);
+SP2PProgress ReadProgressRecord(const uint8_t* record);
 
 class IP2PClientNotify {
 public:

@@ -13,21 +13,22 @@
 #include <vector>
 
 #include "P2PClient.h"
-#include "lt/endian.h"
 #include "showmodel/ShowModel.h"
 #include "walllink/BaseSocket.h"
+#include "walllink/PlayerProtocol.h"
 
 namespace {
 
-enum : uint16_t { kBegin = 1, kReply = 2, kData = 3, kEnd = 4, kAcknowledge = 5, kDone = 6 };
-constexpr int kDataChunk = 8192;
+using namespace walllink;
+
+// The steps are named by the message each sends.
 // The file is read this much at a time; each 8 KiB of a block is one data frame.
 constexpr qint64 kReadBlock = 1024 * 1024;
 constexpr int64_t kMaxUnsent = 52428800;
 constexpr int kRefusedWaitMs = 5000;
 
 struct SFileTask {
-    uint8_t fingerprint[16] = {};
+    Fingerprint fingerprint{};
     QString targetPath;  // wire form, "\" separated
     QString localPath;
     int64_t size = 0;
@@ -51,11 +52,11 @@ QString JoinWire(const QString& folder, const QString& rest) {
     return kept.join('\\');
 }
 
-bool FingerprintOf(const QString& path, uint8_t out[16]) {
+bool FingerprintOf(const QString& path, Fingerprint& out) {
     QString text;
     GUID g;
     if (!GetFileMD5(path, text) || !lt::GuidFromString(text.toStdString(), g)) return false;
-    std::memcpy(out, lt::GuidToBytes(g).data(), 16);
+    out = lt::GuidToBytes(g);
     return true;
 }
 
@@ -92,7 +93,7 @@ protected:
     }
 
     void OnConnected(int error) override {
-        if (error == 0) PostStep(kBegin);
+        if (error == 0) PostStep(kFileBegin);
     }
     void OnClosed() override {}  // the task waits for a resume
     void OnMessage(const uint8_t* payload, int32_t length) override;
@@ -149,7 +150,7 @@ private:
                     f->size = e.size;
                     GUID g;
                     if (!e.fingerprint.isEmpty() && lt::GuidFromString(e.fingerprint.toStdString(), g))
-                        std::memcpy(f->fingerprint, lt::GuidToBytes(g).data(), 16);
+                        f->fingerprint = lt::GuidToBytes(g);
                     // Without one, the file's own: zeros would resume any partial file of that name.
                     else if (!FingerprintOf(e.localPath, f->fingerprint))
                         continue;
@@ -217,21 +218,17 @@ void CThrdTask::Step(int step, uint64_t serial) {
     if (serial != m_serial) return;
     const bool open = m_socket && m_socket->IsOpen();
     switch (step) {
-        case kBegin: {
+        case kFileBegin: {
             SFileTask* f = open && ChooseCurrent() >= 0 ? Current() : nullptr;
             if (!f) return;
-            uint8_t body[544] = {};
-            const QString path = f->targetPath.left(259);
-            for (int i = 0; i < path.size(); ++i) lt::WriteLE16(body + 2 * i, path[i].unicode());
-            lt::WriteLE64(body + 520, uint64_t(f->size));
-            std::memcpy(body + 528, f->fingerprint, 16);
-            m_socket->SendTyped(kBegin, body, sizeof body);
+            const std::vector<uint8_t> body = WriteFileBegin({f->targetPath, f->size, f->fingerprint});
+            m_socket->SendTyped(kFileBegin, body.data(), int32_t(body.size()));
             return;
         }
-        case kData: {
+        case kFileData: {
             if (!open || !m_file) return;
             // Produce only while the network keeps up, so the backlog stays bounded.
-            if (m_socket->UnsentCount() > kMaxUnsent) return PostStep(kData, 1);
+            if (m_socket->UnsentCount() > kMaxUnsent) return PostStep(kFileData, 1);
             if (m_blockSent >= m_blockLength) {
                 m_block.resize(size_t(kReadBlock));
                 m_blockStart = m_file->pos();
@@ -239,50 +236,48 @@ void CThrdTask::Step(int step, uint64_t serial) {
                 m_blockSent = 0;
                 if (m_blockLength <= 0) {
                     m_blockLength = 0;
-                    return PostStep(kEnd);
+                    return PostStep(kFileEnd);
                 }
             }
             // The block's frames go out from the block itself, each behind its
             // offset and length.
             while (m_blockSent < m_blockLength && m_socket->IsOpen()) {
-                const int32_t n = int32_t(std::min<qint64>(kDataChunk, m_blockLength - m_blockSent));
-                uint8_t head[12];
-                lt::WriteLE64(head, uint64_t(m_blockStart + m_blockSent));
-                lt::WriteLE32(head + 8, uint32_t(n));
-                m_socket->SendTypedParts(kData, head, sizeof head, m_block.data() + m_blockSent, n);
+                const int32_t n = int32_t(std::min<qint64>(kFileDataChunk, m_blockLength - m_blockSent));
+                const auto head = WriteFileDataHead(m_blockStart + m_blockSent, uint32_t(n));
+                m_socket->SendTypedParts(kFileData, head.data(), int32_t(head.size()),
+                                         m_block.data() + m_blockSent, n);
                 m_blockSent += n;
             }
-            return PostStep(kData);
+            return PostStep(kFileData);
         }
-        case kEnd:
+        case kFileEnd:
             if (!open) return;
-            m_socket->SendTyped(kEnd, nullptr, 0);
+            m_socket->SendTyped(kFileEnd, nullptr, 0);
             m_file.reset();
             return;
-        case kDone:
-            if (open) m_socket->SendTyped(kDone, nullptr, 0);
+        case kFileDone:
+            if (open) m_socket->SendTyped(kFileDone, nullptr, 0);
             return;
     }
 }
 
 void CThrdTask::OnMessage(const uint8_t* payload, int32_t length) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (length < 2) return;
-    const uint8_t* body = payload + 2;
-    const int32_t n = length - 2;
+    SPayload m;
+    if (!ReadPayload(payload, length, m)) return;
     SFileTask* f = Current();
-    switch (lt::ReadLE16(payload)) {
-        case kReply: {
-            if (n < 16 || !f) return;
-            const int32_t exists = int32_t(lt::ReadLE32(body));
-            const int64_t offset = int64_t(lt::ReadLE64(body + 4));
-            const int32_t error = int32_t(lt::ReadLE32(body + 12));
-            if (error < 0) {
+    switch (m.type) {
+        case kFileReply: {
+            SFileReply reply;
+            if (!f || !ReadFileReply(m.body, m.length, reply)) return;
+            const int32_t exists = reply.exists;
+            const int64_t offset = reply.offset;
+            if (reply.error < 0) {
                 // Refused: the next file after a wait (a timer: the thread keeps serving pause and cancel).
                 if (!m_files.empty()) m_current = (m_current + 1) % int(m_files.size());
-                return PostStep(kBegin, kRefusedWaitMs);
+                return PostStep(kFileBegin, kRefusedWaitMs);
             }
-            if (exists) return PostStep(kEnd);
+            if (exists) return PostStep(kFileEnd);
             if (offset < 0) return;
             m_done += offset - f->done;
             f->done = offset;
@@ -293,26 +288,26 @@ void CThrdTask::OnMessage(const uint8_t* payload, int32_t length) {
                 m_file.reset();
                 return;
             }
-            return PostStep(kData);
+            return PostStep(kFileData);
         }
-        case kAcknowledge: {
-            if (n < 8 || !f) return;
-            const int32_t status = int32_t(lt::ReadLE32(body));
-            const int32_t count = int32_t(lt::ReadLE32(body + 4));
-            if (status < 0 || count <= 0) return;
+        case kFileAcknowledge: {
+            SFileAcknowledge ack;
+            if (!f || !ReadFileAcknowledge(m.body, m.length, ack)) return;
+            const int32_t count = int32_t(ack.count);
+            if (ack.result < 0 || count <= 0) return;
             m_done += count;
             f->done += count;
             return Report(false);
         }
-        case kEnd: {
+        case kFileEnd: {
             if (!f) return;
             m_done += f->size - f->done;
             f->done = f->size;
             f->finished = true;
             Report(false);
-            return PostStep(ChooseCurrent() >= 0 ? kBegin : kDone);
+            return PostStep(ChooseCurrent() >= 0 ? kFileBegin : kFileDone);
         }
-        case kDone:
+        case kFileDone:
             return Report(true);
     }
 }

@@ -1,4 +1,5 @@
-// Messages from a player's daemon as the clients centre reads them.
+// Messages from a player's daemon as the clients centre reads them, and the
+// answers a transfer connection reads.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -11,11 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (walllink::DecodePlayerMessage(data, int32_t(size), m) && m.valid &&
         m.type == walllink::kMsgDataBlock) {
         // A valid data block holds the n bytes it announces.
+        walllink::SDataBlock block;
+        if (!walllink::ReadDataBlock(m.body, m.bodyLength, block)) __builtin_trap();
         volatile uint8_t last = 0;
-        const uint32_t n = uint32_t(m.body[20]) | uint32_t(m.body[21]) << 8 | uint32_t(m.body[22]) << 16 |
-                           uint32_t(m.body[23]) << 24;
-        for (uint32_t i = 0; i < n; ++i) last = m.body[28 + i];
+        for (uint32_t i = 0; i < block.count; ++i) last = block.data[i];
         (void)last;
+    }
+    walllink::SPayload p;
+    if (walllink::ReadPayload(data, int32_t(size), p)) {
+        walllink::SFileReply reply;
+        walllink::SFileAcknowledge ack;
+        (void)walllink::ReadFileReply(p.body, p.length, reply);
+        (void)walllink::ReadFileAcknowledge(p.body, p.length, ack);
     }
     return 0;
 }
