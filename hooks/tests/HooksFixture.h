@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PeerProcess.h"
 #include "ltplatform/registry/registry.h"
 
 // Last: Xlib's macros clash with names in the headers above.
@@ -63,91 +64,6 @@ inline void Xdotool(std::vector<std::string> args) {
     ASSERT_EQ(RunProgram(args), 0);
 }
 
-// The server: wisphooks_peer with XDG_CONFIG_HOME in home.
-class Peer {
-public:
-    ~Peer() { Kill(); }
-
-    void Start(const QString& home) {
-        int in[2], out[2];
-        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
-        env.push_back("XDG_CONFIG_HOME=" + home.toStdString());
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char path[] = LT_HOOKS_PEER;
-        char* argv[] = {path, nullptr};
-        const int rc = posix_spawn(&m_pid, path, &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        m_in = in[1];
-        m_out = out[0];
-        ASSERT_EQ(rc, 0);
-    }
-
-    // An export's answer; "" when the peer does not answer in time.
-    std::string Call(const std::string& line) {
-        const std::string text = line + "\n";
-        if (write(m_in, text.data(), text.size()) != ssize_t(text.size())) return "";
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            const size_t end = m_buffer.find('\n');
-            if (end != std::string::npos) {
-                std::string answer = m_buffer.substr(0, end);
-                m_buffer.erase(0, end + 1);
-                return answer;
-            }
-            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     until - std::chrono::steady_clock::now())
-                                     .count());
-            pollfd p{m_out, POLLIN, 0};
-            if (left <= 0 || poll(&p, 1, left) <= 0) return "";
-            char chunk[256];
-            const ssize_t n = read(m_out, chunk, sizeof chunk);
-            if (n <= 0) return "";
-            m_buffer.append(chunk, size_t(n));
-        }
-    }
-    int Int(const std::string& line) {
-        const std::string answer = Call(line);
-        return answer.empty() ? -1 : std::stoi(answer);
-    }
-
-    // Ends the process the ordinary way (the library writes its settings back).
-    int Exit() {
-        Call("Exit");
-        return Reap();
-    }
-    void Kill() {
-        if (m_pid > 0) kill(m_pid, SIGKILL);
-        Reap();
-    }
-
-private:
-    int Reap() {
-        int status = -1;
-        if (m_pid > 0) waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        if (m_in >= 0) close(m_in);
-        if (m_out >= 0) close(m_out);
-        m_in = m_out = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    pid_t m_pid = -1;
-    int m_in = -1, m_out = -1;
-    std::string m_buffer;
-};
-
 class HooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -186,15 +102,14 @@ protected:
         if (map) {
             XMapRaised(m_d, win);
             XSync(m_d, False);
-            EXPECT_TRUE(
-                WaitFor([&](const XEvent& e) { return e.type == MapNotify && e.xmap.window == win; }));
+            EXPECT_TRUE(WaitFor([&](XEvent& e) { return e.type == MapNotify && e.xmap.window == win; }));
         }
         return win;
     }
 
     // Reads the connection until match holds for an event or ms pass; the
     // library's messages meanwhile land in m_msgs.
-    bool WaitFor(const std::function<bool(const XEvent&)>& match, int ms = 3000) {
+    bool WaitFor(const std::function<bool(XEvent&)>& match, int ms = 3000) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             while (XPending(m_d) > 0) {
@@ -218,7 +133,7 @@ protected:
         for (const Msg& m : m_msgs)
             if (match(m)) return true;
         return WaitFor(
-            [&](const XEvent& e) {
+            [&](XEvent& e) {
                 return e.type == ClientMessage && e.xclient.message_type == m_type && match(m_msgs.back());
             },
             ms);
@@ -226,16 +141,19 @@ protected:
     // Every message that comes within ms (what came before is dropped).
     std::vector<Msg> Collect(int ms) {
         m_msgs.clear();
-        WaitFor([](const XEvent&) { return false; }, ms);
+        WaitFor([](XEvent&) { return false; }, ms);
         return m_msgs;
     }
-    size_t Count(const std::vector<Msg>& msgs, uint32_t message) {
-        size_t n = 0;
-        for (const Msg& m : msgs) n += m.message == message;
-        return n;
+    // The messages from now until done holds of them (or ms pass), and those
+    // of a short while after.
+    std::vector<Msg> CollectUntil(const std::function<bool(const std::vector<Msg>&)>& done, int ms = 3000) {
+        m_msgs.clear();
+        WaitFor([&](XEvent& e) { return e.type == ClientMessage && done(m_msgs); }, ms);
+        WaitFor([](XEvent&) { return false; }, 200);
+        return m_msgs;
     }
 
-    void StartPeer() { m_peer.Start(m_home.path()); }
+    void StartPeer() { ASSERT_TRUE(m_peer.Start(m_home.path().toStdString())); }
     std::string Hook(uint32_t server) {
         return "SetHook " + std::to_string(server) + " " + std::to_string(kUpdate) + " " +
                std::to_string(kCopyRect) + " " + std::to_string(kMouse);

@@ -42,19 +42,19 @@ TEST_F(ReportTest, SetHookRefusesWindowZeroAndASecondServer) {
     EXPECT_EQ(m_peer.Int(Hook(other)), 0);
     // The server window is one for the display, whichever process asks.
     Peer second;
-    second.Start(m_home.path());
+    ASSERT_TRUE(second.Start(m_home.path().toStdString()));
     EXPECT_EQ(second.Int(Hook(other)), 0);
 
     XMoveWindow(m_d, win, 100, 100);
     XFlush(m_d);
-    const auto msgs = Collect(500);
+    const auto msgs = CollectUntil([&](const std::vector<Msg>& m) { return !Reports(m, m_server).empty(); });
     EXPECT_FALSE(Reports(msgs, m_server).empty());
     EXPECT_TRUE(Reports(msgs, other).empty());
 
     // A server that died leaves no hook behind that keeps the next one out.
     m_peer.Kill();
     Peer third;
-    third.Start(m_home.path());
+    ASSERT_TRUE(third.Start(m_home.path().toStdString()));
     EXPECT_EQ(third.Int(Hook(other)), 1);
     EXPECT_EQ(third.Int("UnSetHook " + std::to_string(other)), 1);
 }
@@ -111,7 +111,9 @@ TEST_F(ReportTest, PaintReportsEachRectangleOrTheWholeWindow) {
         XUngrabServer(m_d);
         XFreeGC(m_d, gc);
         XFlush(m_d);
-        EXPECT_EQ(Reports(Collect(600), m_server), c.want);
+        const auto msgs = CollectUntil(
+            [&](const std::vector<Msg>& m) { return Reports(m, m_server).size() >= c.want.size(); });
+        EXPECT_EQ(Reports(msgs, m_server), c.want);
         EXPECT_EQ(m_peer.Exit(), 0);
         XDestroyWindow(m_d, win);
     }
@@ -124,10 +126,15 @@ TEST_F(ReportTest, MovingAWindowPostsItsFormerRectangleThenReportsTheNewOne) {
     Collect(200);
     XMoveWindow(m_d, win, 300, 200);
     XFlush(m_d);
-    const auto rects = Reports(Collect(600), m_server);
+    const Rect moved{300, 200, 400, 280};
+    const auto rects = Reports(CollectUntil([&](const std::vector<Msg>& m) {
+                                   const auto r = Reports(m, m_server);
+                                   return std::find(r.begin(), r.end(), moved) != r.end();
+                               }),
+                               m_server);
     ASSERT_FALSE(rects.empty());
     EXPECT_EQ(rects.front(), (Rect{50, 60, 150, 140}));
-    EXPECT_NE(std::find(rects.begin() + 1, rects.end(), Rect{300, 200, 400, 280}), rects.end());
+    EXPECT_NE(std::find(rects.begin() + 1, rects.end(), moved), rects.end());
 }
 
 TEST_F(ReportTest, PointerMovePostsTheMouseMessageWithTheCursor) {
@@ -164,7 +171,11 @@ TEST_F(ReportTest, UnSetHookWithZeroPromptsAndTheRightOneEndsTheReports) {
     EXPECT_EQ(m_peer.Call("Prompts"), "Window pointer is null|Message;");
     XMoveWindow(m_d, win, 60, 60);
     XFlush(m_d);
-    EXPECT_FALSE(Reports(Collect(400), m_server).empty()) << "still hooked";
+    EXPECT_FALSE(
+        Reports(CollectUntil([&](const std::vector<Msg>& m) { return !Reports(m, m_server).empty(); }),
+                m_server)
+            .empty())
+        << "still hooked";
 
     EXPECT_EQ(m_peer.Int("UnSetHook " + std::to_string(m_server)), 1);
     for (Window w : {win, plain})
@@ -207,8 +218,12 @@ TEST_F(ReportTest, KeyAndButtonReleasesReportTheirWindowAsSwitched) {
         ASSERT_EQ(m_peer.Int(Hook(m_server)), 1);
         Collect(200);
         Xdotool(c.input);
-        const auto rects = Reports(Collect(500), m_server);
-        EXPECT_EQ(std::count(rects.begin(), rects.end(), Rect{200, 200, 400, 300}) > 0, c.report);
+        const Rect window{200, 200, 400, 300};
+        auto reported = [&](const std::vector<Msg>& m) {
+            const auto r = Reports(m, m_server);
+            return std::find(r.begin(), r.end(), window) != r.end();
+        };
+        EXPECT_EQ(reported(CollectUntil(reported, c.report ? 3000 : 500)), c.report);
         EXPECT_EQ(m_peer.Exit(), 0);
         XDestroyWindow(m_d, win);
         XSync(m_d, False);
