@@ -23,6 +23,8 @@ CScreenWnd::CScreenWnd(IProject* project, int32_t screenIndex)
     : m_project(project), m_screenIndex(screenIndex) {
     // The engine's Present takes only OpenGL surfaces.
     setSurfaceType(QSurface::OpenGLSurface);
+    RegisterScreenWndCommands(m_tables, *this);
+    m_tables.messages.Listen(this);
 }
 
 CScreenWnd::~CScreenWnd() {

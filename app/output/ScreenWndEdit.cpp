@@ -390,70 +390,100 @@ bool CScreenWnd::RegionCommand(int32_t id) {
 }
 
 bool CScreenWnd::OnCommand(int32_t id) {
-    if ((id >= 50011 && id <= 50019) || (id >= 50026 && id <= 50032)) {
-        RegionCommand(id);
-        return true;
-    }
-    ComPtr<IProgram> program;
-    if (m_project) m_project->GetProgram(program.Put(), m_screenIndex);
+    return m_tables.commands.Dispatch(id) == lt::ui::CommandTable::Outcome::Done;
+}
+
+void RegisterScreenWndCommands(lt::ui::WindowTables& tables, CScreenWnd& w) {
+    lt::ui::CommandTable& t = tables.commands;
+    auto edit = [&w] { return w.MayEdit(); };
+    auto setting = [&w](BOOL (CZk4Config::*get)() const) { return [&w, get] { return w.Setting(get); }; };
+    auto program = [&w] {
+        ComPtr<IProgram> p;
+        if (w.m_project) w.m_project->GetProgram(p.Put(), w.m_screenIndex);
+        return p;
+    };
+    auto pageCount = [program] {
+        const ComPtr<IProgram> p = program();
+        return p ? p->GetPageCount() : 0;
+    };
+    auto regionCommand = [&w](int32_t id) { w.RegionCommand(id); };
+    t.AddRange(50011, 50019, regionCommand, edit);
+    t.AddRange(50026, 50032, regionCommand, edit);
     // The page list names every page; only the first 65 ids act.
-    if (program && id >= kFirstPageCommand && id - kFirstPageCommand < program->GetPageCount()) {
-        if (id <= kLastPageCommand) Send(kMsgGotoPage, uintptr_t(m_screenIndex), id - kFirstPageCommand);
-        return true;
-    }
-    switch (id) {
-        case kCmdNextPage:
-            Send(kMsgNextPage, uintptr_t(m_screenIndex), 0);
-            return true;
-        case kCmdPrevPage:
-            Send(kMsgPrevPage, uintptr_t(m_screenIndex), 0);
-            return true;
-        case kCmdToggleHollow:
-            if (program && m_host.config && MayEdit()) {
-                m_host.config->SetEnableHollow(m_screenIndex, !m_host.config->IsEnableHollow(m_screenIndex));
-                Send(kMsgHollowChanged, uintptr_t(m_screenIndex), 0);
+    t.AddRange(kFirstPageCommand, kFirstPageCommand + 999, [&w, pageCount](int32_t id) {
+        if (id <= kLastPageCommand && id - kFirstPageCommand < pageCount())
+            w.Send(kMsgGotoPage, uintptr_t(w.m_screenIndex), id - kFirstPageCommand);
+    });
+    auto twoPages = [pageCount] { return pageCount() >= 2; };
+    t.Add(
+        kCmdNextPage, [&w] { w.Send(kMsgNextPage, uintptr_t(w.m_screenIndex), 0); }, twoPages);
+    t.Add(
+        kCmdPrevPage, [&w] { w.Send(kMsgPrevPage, uintptr_t(w.m_screenIndex), 0); }, twoPages);
+    t.Add(
+        kCmdToggleHollow,
+        [&w, program] {
+            if (program() && w.m_host.config && w.MayEdit()) {
+                w.m_host.config->SetEnableHollow(w.m_screenIndex,
+                                                 !w.m_host.config->IsEnableHollow(w.m_screenIndex));
+                w.Send(kMsgHollowChanged, uintptr_t(w.m_screenIndex), 0);
             }
-            return true;
-        case kCmdEditHollow:
-            if (program && MayEdit()) {
-                if (m_host.editHollow)
-                    m_host.editHollow(m_screenIndex, program->GetWidth(), program->GetHeight());
-                Send(kMsgHollowChanged, uintptr_t(m_screenIndex), 0);
+        },
+        edit, [&w] { return w.m_host.config && w.m_host.config->IsEnableHollow(w.m_screenIndex); });
+    t.Add(
+        kCmdEditHollow,
+        [&w, program] {
+            const ComPtr<IProgram> p = program();
+            if (p && w.MayEdit()) {
+                if (w.m_host.editHollow) w.m_host.editHollow(w.m_screenIndex, p->GetWidth(), p->GetHeight());
+                w.Send(kMsgHollowChanged, uintptr_t(w.m_screenIndex), 0);
             }
-            return true;
-        case kCmdToggleLock:
-            if (m_menuRegion && MayEdit()) {
-                m_menuRegion->SetLocked(!m_menuRegion->GetLocked());
-                Send(kMsgNodeChanged, reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(m_menuRegion.Get())),
-                     reinterpret_cast<intptr_t>(kLocked));
+        },
+        edit);
+    t.Add(
+        kCmdToggleLock,
+        [&w] {
+            if (w.m_menuRegion && w.MayEdit()) {
+                w.m_menuRegion->SetLocked(!w.m_menuRegion->GetLocked());
+                w.Send(kMsgNodeChanged,
+                       reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(w.m_menuRegion.Get())),
+                       reinterpret_cast<intptr_t>(kLocked));
             }
-            return true;
-        case kCmdTogglePermitOut:
-            if (m_host.config) m_host.config->SetIsPermitMoveOutScrn(!m_host.config->IsPermitMoveOutScrn());
-            return true;
-        case kCmdToggleFillBlue:
-            if (m_host.config) {
-                m_host.config->SetIsPagePreviewFillBlue(!m_host.config->IsPagePreviewFillBlue());
-                if (m_showNode) Send(kMsgNodeChanged, reinterpret_cast<uintptr_t>(m_showNode), 0);
+        },
+        {}, [&w] { return w.m_menuRegion && w.m_menuRegion->GetLocked() != 0; });
+    t.Add(
+        kCmdTogglePermitOut,
+        [&w] {
+            if (w.m_host.config)
+                w.m_host.config->SetIsPermitMoveOutScrn(!w.m_host.config->IsPermitMoveOutScrn());
+        },
+        {}, setting(&CZk4Config::IsPermitMoveOutScrn));
+    t.Add(
+        kCmdToggleFillBlue,
+        [&w] {
+            if (w.m_host.config) {
+                w.m_host.config->SetIsPagePreviewFillBlue(!w.m_host.config->IsPagePreviewFillBlue());
+                if (w.m_showNode) w.Send(kMsgNodeChanged, reinterpret_cast<uintptr_t>(w.m_showNode), 0);
             }
-            return true;
-        default:
-            return false;
-    }
+        },
+        {}, setting(&CZk4Config::IsPagePreviewFillBlue));
+
+    // The owner's: open, save, play, pause, stop, the window arrangements,
+    // the preview manager, the window settings and showing the main window.
+    t.AddOwner({32882, 32881, 32877, 33061, 32879, kCmdShowMainWindow});
+    for (int32_t id : {51101, 51102, 51103, 51108}) t.AddOwner(id, edit);
+    t.AddOwner(33306, {}, setting(&CZk4Config::IsScrnWndTopMost));
+    t.AddOwner(33357, {}, setting(&CZk4Config::IsShowTableCloth));
+    t.AddOwner(33359, {}, setting(&CZk4Config::IsPermitMoveScrnWnd));
 }
 
 std::unique_ptr<QMenu> CScreenWnd::BuildContextMenu(QPoint client, bool shiftDown) {
     m_menuRegion = HitTestRegions(client).region;
-    const bool edit = MayEdit();
     auto menu = std::make_unique<QMenu>();
-    auto add = [this](QMenu* m, int32_t id, const QString& key, bool enabled = true, int checked = -1) {
+    // Enabled and checked states are the rows', set once the menu is built.
+    auto add = [this](QMenu* m, int32_t id, const QString& key) {
         QAction* a = m->addAction(Text(key));
         a->setData(id);
-        a->setEnabled(enabled);
-        if (checked >= 0) {
-            a->setCheckable(true);
-            a->setChecked(checked != 0);
-        }
+        a->setCheckable(m_tables.commands.HasCheck(id));
         return a;
     };
     auto sub = [this](QMenu* m, const QString& key, bool enabled = true) {
@@ -476,8 +506,8 @@ std::unique_ptr<QMenu> CScreenWnd::BuildContextMenu(QPoint client, bool shiftDow
                 program->GetPage(page.Put(), i);
                 pages->addAction(page ? page->GetName() : QString())->setData(kFirstPageCommand + i);
             }
-            add(menu.get(), kCmdPrevPage, QStringLiteral("IDS_MENU_FILE_PREVPAGE"), count >= 2);
-            add(menu.get(), kCmdNextPage, QStringLiteral("IDS_MENU_FILE_NEXTPAGE"), count >= 2);
+            add(menu.get(), kCmdPrevPage, QStringLiteral("IDS_MENU_FILE_PREVPAGE"));
+            add(menu.get(), kCmdNextPage, QStringLiteral("IDS_MENU_FILE_NEXTPAGE"));
         }
         add(menu.get(), 33061, QStringLiteral("IDS_MENU_FILE_PAUSE"));
         add(menu.get(), 32879, QStringLiteral("IDS_MENU_FILE_STOPALL"));
@@ -488,45 +518,41 @@ std::unique_ptr<QMenu> CScreenWnd::BuildContextMenu(QPoint client, bool shiftDow
         QMenu* pos = sub(menu.get(), QStringLiteral("IDS_MENU_WND_POS"), !locked);
         static const char* const kPos[] = {"MID", "HMID", "VMID", "LEFT", "RIGHT", "TOP", "BOTTOM"};
         for (int i = 0; i < 7; ++i)
-            add(pos, 50026 + i, QStringLiteral("IDS_MENU_WND_POS_") + QLatin1String(kPos[i]), edit);
+            add(pos, 50026 + i, QStringLiteral("IDS_MENU_WND_POS_") + QLatin1String(kPos[i]));
         QMenu* size = sub(menu.get(), QStringLiteral("IDS_MENU_WND_SIZE"), !locked);
-        add(size, 50011, QStringLiteral("IDS_MENU_WND_SIZE_F"), edit);
+        add(size, 50011, QStringLiteral("IDS_MENU_WND_SIZE_F"));
         size->addSeparator();
         static const char* const kSize[] = {"", "2", "3", "4"};
         for (int i = 0; i < 4; ++i)
-            add(size, 50012 + i, QStringLiteral("IDS_MENU_WND_SIZE_H") + QLatin1String(kSize[i]), edit);
+            add(size, 50012 + i, QStringLiteral("IDS_MENU_WND_SIZE_H") + QLatin1String(kSize[i]));
         size->addSeparator();
         for (int i = 0; i < 4; ++i)
-            add(size, 50016 + i, QStringLiteral("IDS_MENU_WND_SIZE_V") + QLatin1String(kSize[i]), edit);
-        add(menu.get(), kCmdToggleLock, QStringLiteral("IDS_MENU_WND_ISLOCKED"), true, locked);
+            add(size, 50016 + i, QStringLiteral("IDS_MENU_WND_SIZE_V") + QLatin1String(kSize[i]));
+        add(menu.get(), kCmdToggleLock, QStringLiteral("IDS_MENU_WND_ISLOCKED"));
     }
     if (m_project && m_project->GetProgramCount() > 1) {
         menu->addSeparator();
         QMenu* arrange = sub(menu.get(), QStringLiteral("IDS_MENU_REGION"));
-        add(arrange, 51101, QStringLiteral("IDS_MENU_REGION_TOPLEFT"), edit);
-        add(arrange, 51102, QStringLiteral("IDS_MENU_REGION_FLAT"), edit);
-        add(arrange, 51103, QStringLiteral("IDS_MENU_REGION_LAYER"), edit);
+        add(arrange, 51101, QStringLiteral("IDS_MENU_REGION_TOPLEFT"));
+        add(arrange, 51102, QStringLiteral("IDS_MENU_REGION_FLAT"));
+        add(arrange, 51103, QStringLiteral("IDS_MENU_REGION_LAYER"));
     }
     if (shiftDown) {
         menu->addSeparator();
         QMenu* hollow = sub(menu.get(), QStringLiteral("VezodedOr4_ScreenWnd_Allotype"));
-        const bool on = m_host.config && m_host.config->IsEnableHollow(m_screenIndex);
-        add(hollow, kCmdToggleHollow, QStringLiteral("VezodedOr4_ScreenWnd_StartAllotype"), edit, on);
-        add(hollow, kCmdEditHollow, QStringLiteral("VezodedOr4_ScreenWnd_SetAllotype"), edit);
+        add(hollow, kCmdToggleHollow, QStringLiteral("VezodedOr4_ScreenWnd_StartAllotype"));
+        add(hollow, kCmdEditHollow, QStringLiteral("VezodedOr4_ScreenWnd_SetAllotype"));
     }
     menu->addSeparator();
-    add(menu.get(), 51108, QStringLiteral("VezodedOr4_ScreenWnd_DeputyMan"), edit);
+    add(menu.get(), 51108, QStringLiteral("VezodedOr4_ScreenWnd_DeputyMan"));
     menu->addSeparator();
-    add(menu.get(), 33306, QStringLiteral("LUMENTIDE_TOPMOST"), true, Setting(&CZk4Config::IsScrnWndTopMost));
-    add(menu.get(), 33357, QStringLiteral("LUMENTIDE_NODESKTOP"), true,
-        Setting(&CZk4Config::IsShowTableCloth));
-    add(menu.get(), kCmdTogglePermitOut, QStringLiteral("LUMENTIDE_PERMITOUT"), true,
-        Setting(&CZk4Config::IsPermitMoveOutScrn));
-    add(menu.get(), 33359, QStringLiteral("LUMENTIDE_PERMITOUT2"), true,
-        Setting(&CZk4Config::IsPermitMoveScrnWnd));
+    add(menu.get(), 33306, QStringLiteral("LUMENTIDE_TOPMOST"));
+    add(menu.get(), 33357, QStringLiteral("LUMENTIDE_NODESKTOP"));
+    add(menu.get(), kCmdTogglePermitOut, QStringLiteral("LUMENTIDE_PERMITOUT"));
+    add(menu.get(), 33359, QStringLiteral("LUMENTIDE_PERMITOUT2"));
     if (As<IPage>(m_showNode, IID_IPage) || As<IRegion>(m_showNode, IID_IRegion))
-        add(menu.get(), kCmdToggleFillBlue, QStringLiteral("LUMENTIDE_NOTFILLBLUE"), true,
-            Setting(&CZk4Config::IsPagePreviewFillBlue));
+        add(menu.get(), kCmdToggleFillBlue, QStringLiteral("LUMENTIDE_NOTFILLBLUE"));
+    m_tables.commands.UpdateStates(menu.get());
     return menu;
 }
 

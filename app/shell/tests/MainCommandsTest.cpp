@@ -83,6 +83,21 @@ TEST_F(MainCommands, EveryIdOfTheMenusAndToolBarsHasARow) {
     EXPECT_GT(all.size(), 80);
     for (QAction* a : all)
         EXPECT_TRUE(table.Has(a->data().toInt())) << a->data().toInt() << " " << a->text().toStdString();
+
+    // The screen windows' menus: each id is the window's, or its owner's
+    // and then a row of the main window.
+    ASSERT_GT(m_main->ScreenWndCount(), 0);
+    for (int32_t i = 0; i < m_main->ScreenWndCount(); ++i) {
+        output::CScreenWnd* wnd = m_main->ScreenWnd(i);
+        std::unique_ptr<QMenu> menu = wnd->BuildContextMenu(QPoint(0, 0), true);
+        for (QAction* a : Leaves(menu->actions())) {
+            const int id = a->data().toInt();
+            EXPECT_TRUE(wnd->Tables().commands.Has(id)) << id;
+            if (wnd->Tables().commands.IsOwners(id)) {
+                EXPECT_TRUE(table.Has(id)) << id;
+            }
+        }
+    }
 }
 
 TEST_F(MainCommands, UnknownIdsDoNothingAndAreLoggedOnceWhileRowsAct) {

@@ -14,6 +14,7 @@
 
 #include "lt/unknown.h"
 #include "ltapp/output/ScreenGeometry.h"
+#include "ltapp/ui/CommandTable.h"
 #include "showmodel/PrjNode.h"
 
 class QMenu;
@@ -55,12 +56,19 @@ struct SRegionsHit {
     SRegionHit where;
 };
 
+class CScreenWnd;
+// The output module's rows of a screen window's tables: its own commands and
+// the owner's its menu shows, with their states. The window adds them itself.
+void RegisterScreenWndCommands(lt::ui::WindowTables& tables, CScreenWnd& window);
+
 class CScreenWnd : public QWindow {
 public:
     // Sets the project and index first; Create() makes the window.
     CScreenWnd(IProject* project, int32_t screenIndex);
     ~CScreenWnd() override;
     void SetHost(ScreenWndHost host) { m_host = std::move(host); }
+    // The window's commands and messages; other modules may add rows.
+    lt::ui::WindowTables& Tables() { return m_tables; }
 
     // Frameless, exactly over rect, titled after its program, on top when
     // asked; shown when visible. 0 on success, 0xE0830400 otherwise.
@@ -93,7 +101,8 @@ public:
     // the target of the region commands.
     std::unique_ptr<QMenu> BuildContextMenu(QPoint client, bool shiftDown);
     IRegion* MenuRegion() const { return m_menuRegion.Get(); }
-    // The window's own commands; false for a command that is the owner's.
+    // The window's own commands; false for a command that is the owner's
+    // (or one without a row, which is logged).
     bool OnCommand(int32_t id);
     bool IsDragging() const { return m_drag != Drag::None; }
     bool IsDragOverlay() const { return m_overlay; }
@@ -109,6 +118,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
+    friend void RegisterScreenWndCommands(lt::ui::WindowTables& tables, CScreenWnd& window);
     enum class Drag { None, Window, Region, Resize };
 
     bool EnsureBackBufferLocked();
@@ -134,6 +144,7 @@ private:
     bool RegionCommand(int32_t id);
 
     ScreenWndHost m_host;
+    lt::ui::WindowTables m_tables{QStringLiteral("screen window")};
     ComPtr<IProject> m_project;
     int32_t m_screenIndex = -1;
     IPrjNode* m_showNode = nullptr;

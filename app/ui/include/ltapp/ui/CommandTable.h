@@ -89,6 +89,10 @@ public:
     void AddOwner(std::initializer_list<int32_t> ids);
 
     bool Has(int32_t id) const { return Find(id) != nullptr; }
+    bool IsOwners(int32_t id) const {
+        const Row* row = Find(id);
+        return row && row->owner;
+    }
     // An unknown id does nothing and is logged once.
     Outcome Dispatch(int32_t id);
     // Without a row or an enabled function: enabled.
