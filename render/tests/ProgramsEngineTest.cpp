@@ -363,8 +363,9 @@ TEST_F(ProgramsEngine, AFullHdScreenPlaysWithoutNewSharedMemoryOrMappings) {
     auto blue = Solid(w, h, kBlue);
     AddRecord(0, screen, blue.Get());
     Make();
+    // Settled a second after the first frame, which a loaded machine delays.
+    ASSERT_TRUE(Passes(0, 1));
     Pump(1000);
-    ASSERT_GT(m_log.Count('F', 0), 0u);
     const SMappings settled = Mappings();
     ASSERT_FALSE(settled.segments.empty()) << "the window shows nothing through shared memory";
     const size_t framesBefore = m_log.Count('F', 0);
