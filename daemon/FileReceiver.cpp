@@ -9,10 +9,13 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
+#include "Log.h"
 #include "lt/guid.h"
 #include "ltplatform/atomicfile/atomicfile.h"
+#include "ltplatform/diag/Diag.h"
 #include "showmodel/ShowModel.h"
 #include "walllink/PlayerProtocol.h"
 
@@ -27,6 +30,11 @@ constexpr int64_t kWritebackStep = 8 * 1024 * 1024;
 // a pause or an end writes it at once.
 constexpr int64_t kTrailerStep = 4 * 1024 * 1024;
 const QString kInstallerPath = QStringLiteral("$InstallerPath$");
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // Calibration data is all that may go into the program folder: anything
 // else there (the programs the watchdog runs, the settings) stays out of a
@@ -157,7 +165,7 @@ bool CFileReceiver::OnFileMessage(const uint8_t* payload, int32_t length) {
     if (!m_mayTransfer || !m_mayTransfer(m_context.peer)) {
         // A transfer whose right ended pauses: its partial file keeps what arrived, resumable.
         ClosePartial();
-        if (type == kFileBegin) Reply(0, 0, E_FAIL);
+        if (type == kFileBegin) Refuse(QString(), "the connection may not send files");
         return true;
     }
     if (!m_admitted && m_context.admitted) m_context.admitted();
@@ -205,6 +213,18 @@ void CFileReceiver::Reply(int32_t exists, int64_t offset, int32_t error) {
     m_context.send(kFileReply, body.data(), int32_t(body.size()));
 }
 
+void CFileReceiver::Refuse(const QString& wire, const char* why, int64_t offset) {
+    lt::diag::Count(lt::diag::EEvent::FileRefused);
+    if (m_logGate.Pass(NowMs())) {
+        const uint32_t a = m_context.remoteAddress;
+        qCWarning(lcDaemon).nospace().noquote()
+            << "file refused from " << (a >> 24) << '.' << (a >> 16 & 255) << '.' << (a >> 8 & 255) << '.'
+            << (a & 255) << (wire.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(wire)) << ": "
+            << why;
+    }
+    Reply(0, offset, E_FAIL);
+}
+
 void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
     SFileBegin begin;
     if (!ReadFileBegin(body, n, begin)) return;
@@ -217,18 +237,18 @@ void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
     QString base;
     QStringList parts;
     if (size < 0 || !Resolve(wire, m_context.receiveFolder, m_programFolder, base, parts))
-        return Reply(0, 0, E_FAIL);
+        return Refuse(wire, "no place of its own in the receive folder");
     const std::string target = QFile::encodeName(parts.takeLast()).toStdString();
     const std::string partial = target + ".tmp";
     const int dir = OpenFolderBeneath(base, parts);
-    if (dir < 0) return Reply(0, 0, E_FAIL);
+    if (dir < 0) return Refuse(wire, "its folder cannot be reached without a link");
 
     // The target itself: a link is refused and never fingerprinted.
     struct stat st;
     if (::fstatat(dir, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode)) {
             ::close(dir);
-            return Reply(0, 0, E_FAIL);
+            return Refuse(wire, "the target is a link");
         }
         const int held = ::openat(dir, target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         std::array<uint8_t, 16> own;
@@ -250,7 +270,7 @@ void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
         fd = OpenLockedAt(dir, partial.c_str(), false);
         if (fd < 0) {
             ::close(dir);
-            return Reply(0, 0, E_FAIL);
+            return Refuse(wire, "its partial file is held by another writer or not a file");
         }
         uint8_t trailer[16];
         if (::fstat(fd, &st) == 0 && st.st_size > 16 && st.st_size - 16 <= size &&
@@ -276,8 +296,9 @@ void CFileReceiver::OnBeginFile(const uint8_t* body, int32_t n) {
     }
     if (fd < 0) {
         ::close(dir);
-        return Reply(0, 0, E_FAIL);
+        return Refuse(wire, "its partial file cannot be made");
     }
+    m_wire = wire;
     m_dir = dir;
     m_fd = fd;
     m_partialName = partial;
@@ -319,30 +340,31 @@ void CFileReceiver::OnEndFile() {
         return;
     }
     const int64_t held = m_held;
+    const QString wire = m_wire;
     // An early end leaves the partial file with its trailer, to be resumed.
     if (held != m_size) {
         ClosePartial();
-        return Reply(0, held, E_FAIL);
+        return Refuse(wire, "it ended before all its bytes arrived", held);
     }
     std::array<uint8_t, 16> content;
     // The trailer (if one was written) goes; the file keeps its bytes.
     m_trailerAt = -1;
     if (::ftruncate(m_fd, held) != 0) {
         ClosePartial();
-        return Reply(0, 0, E_FAIL);
+        return Refuse(wire, "its partial file cannot be cut to its size");
     }
     if (!FingerprintOf(m_fd, content) || content != m_fingerprint) {
         // Not the file that was announced: nothing of it is kept.
         ::unlinkat(m_dir, m_partialName.c_str(), 0);
         m_trailerAt = m_held;  // nothing to put behind it
         ClosePartial();
-        return Reply(0, 0, E_FAIL);
+        return Refuse(wire, "its bytes are not the file announced");
     }
     // The file is on disk before it takes the target's place; a failed
     // rename puts the trailer back so the file can still be resumed.
     if (lt::CommitFileAt(m_dir, m_fd, m_partialName.c_str(), m_targetName.c_str()) != S_OK) {
         ClosePartial();
-        return Reply(0, held, E_FAIL);
+        return Refuse(wire, "it cannot be put in place", held);
     }
     m_trailerAt = m_held;  // in place: it takes no trailer
     ClosePartial();

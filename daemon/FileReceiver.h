@@ -14,6 +14,7 @@
 #include <string>
 
 #include "P2PServer.h"
+#include "ltplatform/diag/Diag.h"
 
 class CFileReceiver : public IFileReceiver {
 public:
@@ -40,6 +41,9 @@ private:
     void OnFileData(const uint8_t* body, int32_t n);
     void OnEndFile();
     void Reply(int32_t exists, int64_t offset, int32_t error);
+    // The file is not taken: counted, logged (once a second at most per
+    // connection, a controller may send many) and answered with E_FAIL.
+    void Refuse(const QString& wire, const char* why, int64_t offset = 0);
     // Puts the resume record (the fingerprint) behind the bytes held, unless it is there.
     bool WriteTrailer();
     // The trailer written first, so the partial file can be resumed.
@@ -52,10 +56,12 @@ private:
     int m_dir = -1;  // the folder of the open partial file
     int m_fd = -1;   // the open partial file, locked against other writers
     std::string m_partialName, m_targetName;
+    QString m_wire;      // the path the controller named
     int64_t m_size = 0;  // announced
     // Bytes of the file held in the partial (where the next data may go at
     // most), and where its trailer stands (-1: not behind the bytes held).
     int64_t m_held = 0;
     int64_t m_trailerAt = -1;
     std::array<uint8_t, 16> m_fingerprint{};
+    lt::diag::CRateGate m_logGate;
 };

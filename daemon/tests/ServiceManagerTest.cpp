@@ -20,6 +20,8 @@
 #include "FileReceiver.h"
 #include "ScriptedController.h"
 #include "ServiceManager.h"
+#include "ltplatform/diag/Diag.h"
+#include "ltsupport/LogCapture.h"
 
 namespace {
 
@@ -579,6 +581,25 @@ TEST_F(FileReceivingTest, HostileTargetsAndStrangersAreRefused) {
     std::vector<uint8_t> none;
     EXPECT_FALSE(stranger.Next(none, 300));
     EXPECT_FALSE(QFileInfo::exists(m_receive + "a.txt.tmp"));
+}
+
+TEST_F(FileReceivingTest, RefusedFilesAreCountedAndLoggedAtMostOnceASecondPerConnection) {
+    lt::test::CLogCapture log("lt.daemon");
+    const uint64_t before = lt::diag::Counted(lt::diag::EEvent::FileRefused);
+    const std::array<uint8_t, 16> fp{};
+    Controller t(m_port);
+    for (const char16_t* path : {u"..\\x", u"\\etc\\y", u"C:\\z"})
+        EXPECT_EQ(AskBegin(t, path, 1, fp).error, E_FAIL);
+    Controller stranger(m_port, "127.0.0.2");
+    EXPECT_EQ(AskBegin(stranger, u"a.txt", 1, fp).error, E_FAIL);
+
+    EXPECT_EQ(lt::diag::Counted(lt::diag::EEvent::FileRefused) - before, 4u);
+    const QStringList warnings = log.Warnings();
+    ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains("127.0.0.1") && warnings[0].contains("..\\x"))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].contains("127.0.0.2") && warnings[1].contains("may not send"))
+        << warnings[1].toStdString();
 }
 
 }  // namespace
