@@ -129,17 +129,16 @@ HRESULT CServiceManager::StartRemoteService(const SLiveServiceSettings& settings
         m_server->SetReceiveFolder(m_receiveFolder);
         return S_FALSE;
     }
-    m_server = CreateP2PServer(
+    m_server = lt::ComPtr<IP2PServer>::Adopt(CreateP2PServer(
         [this](const SFileReceiverContext& context) -> std::unique_ptr<IFileReceiver> {
             return std::make_unique<CFileReceiver>(
                 context, [this](uint32_t peer) { return MayTransfer(peer); }, GetModuleFolder());
         },
-        m_limits.connections);
+        m_limits.connections));
     m_server->SetReceiveFolder(m_receiveFolder);
     const HRESULT hr = m_server->Start(m_port);
     if (LT_FAILED(hr)) {
-        m_server->Release();
-        m_server = nullptr;
+        m_server = nullptr;  // nothing listens yet: no thread to join under the lock
         return hr;
     }
     m_server->Advise(this);
@@ -148,22 +147,21 @@ HRESULT CServiceManager::StartRemoteService(const SLiveServiceSettings& settings
 }
 
 HRESULT CServiceManager::StopRemoteService() {
-    IP2PServer* server;
+    lt::ComPtr<IP2PServer> server;
     std::list<std::unique_ptr<SP2PLiveClient>> gone;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         if (!m_server) return S_FALSE;
         if (g_desktop.destroy) g_desktop.destroy();
         m_sink = nullptr;
-        server = m_server;
-        m_server = nullptr;
+        server = std::move(m_server);
         // A waiting read wakes, finds no server and returns E_FAIL.
         for (auto& c : m_controllers) c->event->Set();
         gone.swap(m_controllers);
     }
     // Joined without the lock: a connection thread may be waiting for it.
     server->Stop();
-    server->Release();
+    server = nullptr;
     return S_OK;
 }
 
@@ -183,7 +181,7 @@ bool CServiceManager::ServiceManagerExists() const {
 
 bool CServiceManager::ProtocolServerExists() const {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_server != nullptr;
+    return bool(m_server);
 }
 
 bool CServiceManager::AnyControllerLoggedOn() const {

@@ -17,6 +17,7 @@
 #include "DaemonServices.h"
 #include "P2PServer.h"
 #include "lt/guid.h"
+#include "lt/unknown.h"
 #include "walllink/PlayerProtocol.h"
 
 // The remote-desktop server's side of a session, named by the controller GUID.
@@ -178,12 +179,16 @@ private:
 
     CCmdTransceiver* m_queue;
     IFrameRelay* m_relay;
+    // Recursive: the remote-desktop server is made and told of sessions under
+    // it and may call back in (SetSink, Write), and the file receivers' right
+    // (MayTransfer) asks LoggedOnFrom under it. Taken before an SDataEvent's
+    // mutex, never while one is held.
     mutable std::recursive_mutex m_lock;
     bool m_created = false;
     IVNCNetServerSink* m_sink = nullptr;
     QString m_receiveFolder;
     uint16_t m_port = 5900;
-    IP2PServer* m_server = nullptr;
+    lt::ComPtr<IP2PServer> m_server;
     std::list<std::unique_ptr<SP2PLiveClient>> m_controllers;
     SFtpPollSettings m_ftp;
     const SDaemonLimits m_limits;
