@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include "ltsupport/WaitFor.h"
 #include "zk4common/Zk4Config.h"
 
 HRESULT CRecordingServices::StartRemoteService(const SLiveServiceSettings& s) {
@@ -148,21 +149,9 @@ QList<qint64> DaemonTest::Started() const {
 }
 
 bool DaemonTest::Until(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        usleep(2000);
-    }
-    return true;
+    return lt::test::WaitFor(done, timeoutMs);
 }
 
 void DaemonTest::Spin(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        usleep(2000);
-    }
+    lt::test::Pump(ms);
 }

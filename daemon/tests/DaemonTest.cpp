@@ -16,6 +16,7 @@
 #include "DaemonLink.h"
 #include "ltplatform/diag/Diag.h"
 #include "ltsupport/LogCapture.h"
+#include "ltsupport/WaitFor.h"
 #include "zk4common/Zk4Config.h"
 
 using namespace lt::copydata;
@@ -522,9 +523,7 @@ protected:
         return p;
     }
     bool WaitEndpoint() {
-        for (int i = 0; i < 500; ++i, usleep(10000))
-            if (IsLive(kDaemonEndpoint)) return true;
-        return false;
+        return lt::test::WaitFor([] { return IsLive(kDaemonEndpoint); });
     }
     QTemporaryDir m_root;
     QProcessEnvironment m_env;
@@ -584,10 +583,7 @@ TEST_F(DaemonProgram, AnotherUserIsNotHeard) {
     ASSERT_TRUE(daemon.waitForStarted());
     // The folder is nobody's: our own checks refuse it, so reach the socket by hand.
     const std::string socketPath = (run + "/lumentide/TideMonitor").toStdString();
-    bool up = false;
-    for (int i = 0; i < 500 && !up; ++i, usleep(10000))
-        up = QFile::exists(QString::fromStdString(socketPath));
-    ASSERT_TRUE(up);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return QFile::exists(QString::fromStdString(socketPath)); }));
     const QByteArray text = Utf16("close=TRUE") + QByteArray(2, 0);
     // The exchange's wire: one message, a reply that never comes.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);

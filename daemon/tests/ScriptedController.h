@@ -121,9 +121,9 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(port);
-        for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(10ms))
-            if (::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return;
-        ADD_FAILURE() << "no listener on " << port;
+        if (!lt::test::WaitFor(
+                [&] { return ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0; }, 2000))
+            ADD_FAILURE() << "no listener on " << port;
     }
     ~Controller() {
         if (m_fd >= 0) ::close(m_fd);

@@ -22,6 +22,7 @@
 #include "ServiceManager.h"
 #include "ltplatform/diag/Diag.h"
 #include "ltsupport/LogCapture.h"
+#include "ltsupport/WaitFor.h"
 
 namespace {
 
@@ -59,11 +60,7 @@ protected:
         m_port = FreePort();
         ASSERT_EQ(m_manager.StartRemoteService({"/tmp/recv", m_port}), S_OK);
     }
-    bool Until(const std::function<bool()>& done, int ms = 5000) {
-        for (int i = 0; i < ms / 5; ++i, std::this_thread::sleep_for(5ms))
-            if (done()) return true;
-        return done();
-    }
+    bool Until(const std::function<bool()>& done, int ms = 5000) { return lt::test::WaitFor(done, ms); }
     // Logs a controller on and checks its 1006.
     void LogOn(Controller& c, const GUID& g = kController) {
         const size_t before = m_relay.Of(1826).size();
@@ -304,11 +301,7 @@ protected:
         ASSERT_TRUE(m_controller->Next(reply));
     }
     void TearDown() override { qunsetenv("LUMENTIDE_HOME"); }
-    bool Until(const std::function<bool()>& done, int ms = 5000) {
-        for (int i = 0; i < ms / 5; ++i, std::this_thread::sleep_for(5ms))
-            if (done()) return true;
-        return done();
-    }
+    bool Until(const std::function<bool()>& done, int ms = 5000) { return lt::test::WaitFor(done, ms); }
     SReply AskBegin(Controller& c, const std::u16string& path, int64_t size,
                     const std::array<uint8_t, 16>& fp) {
         c.Send(Begin(path, size, fp));

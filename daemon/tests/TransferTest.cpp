@@ -21,6 +21,7 @@
 #include "lt/endian.h"
 #include "lt/quuid.h"
 #include "ltsupport/TideMonitorProcess.h"
+#include "ltsupport/WaitFor.h"
 
 namespace {
 
@@ -103,11 +104,7 @@ protected:
         if (m_client) m_client->Release();
         qunsetenv("LUMENTIDE_HOME");
     }
-    bool Until(const std::function<bool()>& done, int ms = 60000) {
-        for (int i = 0; i < ms / 5; ++i, std::this_thread::sleep_for(5ms))
-            if (done()) return true;
-        return done();
-    }
+    bool Until(const std::function<bool()>& done, int ms = 60000) { return lt::test::WaitFor(done, ms); }
 
     QTemporaryDir m_root;
     QString m_receive;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "ltsupport/LoopbackPort.h"
+#include "ltsupport/WaitFor.h"
 #include "zk4common/Zk4Config.h"
 
 namespace ltsupport {
@@ -203,14 +204,7 @@ void TideMonitorProcess::Order(const QString& order) {
 }
 
 bool TideMonitorProcess::Until(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return lt::test::WaitFor(done, ms);
 }
 
 QString TideMonitorProcess::Output() {
