@@ -1,5 +1,6 @@
 #include "MainCommands.h"
 
+#include "HelpDialogs.h"
 #include "MainDialog.h"
 #include "MainMenu.h"
 #include "MainToolBars.h"
@@ -24,7 +25,7 @@ constexpr int32_t kNotBuilt[] = {
     33321, 33139, 33313, 32947, 33241, 33362, 33319, 33155, 33010, 33257, 33259,
     // Tools, Settings, Debug, Help
     32917, 32918, 32919, 32916, 32914, 32915, 33286, 32894, 32897, 32955, 32898, 33001, 33393, 32896, 33275,
-    33277, 33086, 33088, 33157, 33209, 33160, 32884,
+    33277, 33086, 33088, 33160,
     // The screen windows' and the tray's
     33306, 33357, 33359, 51101, 51102, 51103, 51108, 33074,
     // The second tool bar: the editor's node commands
@@ -47,6 +48,9 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     t.Add(
         33303, [&w] { w.SwitchUser(); }, [] { return IsLoginActive(); });
     t.Add(33130, [&w] { w.ManageUsers(); });
+    t.Add(32884, [&w] { CAbout(&w).exec(); });
+    t.Add(33157, [&w] { CDayStudy(w.m_config, &w).exec(); });
+    t.Add(33209, [&w] { CWizard(&w).exec(); });
 
     // The screen windows' page commands go to the active one.
     auto toScreen = [&w](int32_t id) { w.CommandToActiveScreenWnd(id); };
