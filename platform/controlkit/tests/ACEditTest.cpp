@@ -198,6 +198,29 @@ TEST_F(ACEditTest, ThePauseAfterAChoiceKeepsTheThreadTurning) {
     EXPECT_LT(timerAt, 150);
 }
 
+TEST_F(ACEditTest, AnOwnerThatEndsTheDialogOnTheChoiceLeavesNothingDangling) {
+    for (uint32_t closingOn : {lt::ac::kMsgTextChanged, lt::ac::kMsgChosen}) {
+        auto* dialog = new QDialog;
+        auto* edit = new QLineEdit(dialog);
+        dialog->show();
+        auto* ac = new CACEdit(edit);
+        QPointer<QDialog> alive(dialog);
+        ac->Init([&](uint32_t m, uintptr_t w, intptr_t) {
+            if (m == closingOn && (m != lt::ac::kMsgTextChanged || w == lt::ac::kChangeEntry))
+                delete alive.data();
+        });
+        ac->SetMode(0x21);
+        ac->AddSearchString("alpha", 1);
+        QTest::keyClicks(edit, "al");
+        QPointer<CACListWnd> list(ac->List());
+        ASSERT_TRUE(list && list->isVisible());
+        // A click, as the user chooses: the list's own handler is under way.
+        Mouse(list, QEvent::MouseButtonPress, QPoint(10, 1 + list->RowHeight() / 2), Qt::LeftButton);
+        EXPECT_FALSE(alive) << closingOn;
+        ASSERT_TRUE(lt::test::WaitFor([&] { return list.isNull(); }));
+    }
+}
+
 TEST_F(ACEditTest, EscapeAndLosingTheFocusCloseAndPost) {
     Bind(0x21, {"alpha"});
     QTest::keyClicks(m_edit, "al");
