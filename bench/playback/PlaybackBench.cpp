@@ -17,11 +17,13 @@
 // against the floor measured in the same run for the size (cpu_vs_floor):
 // one frame read back from a render target (glReadPixels), copied once and
 // handed to the sender (floor_ms_per_frame). The listener's time is apart
-// (listener_cpu_ms_per_frame).
+// (listener_cpu_ms_per_frame), and so are the frames its socket dropped
+// (listener_drops: a picture whose first frame is among them counts as lost).
 // BM_OnFrame: one frame of 1920 x 1080 through the frame receiver, with the
 // PC's receiving-card parameters or the cards' own, over the 40 ms period.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <linux/filter.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
@@ -98,15 +100,20 @@ constexpr uint64_t kRing = 1 << 16;
 // What the listener process and the bench share.
 struct SArrivals {
     std::atomic<int> stop{0};
-    std::atomic<int64_t> cpuNs{0};  // the listener's own processor time
+    std::atomic<int64_t> cpuNs{0};   // the listener's own processor time
+    std::atomic<uint64_t> drops{0};  // frames the far end's socket had no room for
     std::atomic<uint64_t> count[kMaxScreens];
     int64_t times[kMaxScreens][kRing];
 };
 
 // The far end of the veth pair, read by a process of its own: the arrival
 // time of the first row frame of each picture, per screen (its band of rows
-// starts at (screen - 1) x 4096); the rest of the traffic is read and
-// dropped, so the listener keeps up with full pictures.
+// starts at (screen - 1) x 4096). A socket filter passes only those frames:
+// the kernel delivers a veth's frames on the sending thread, so a listener
+// woken for every frame would put its own cost on the sender's time. The
+// time is the kernel's, taken as the frame crossed the pair, so a listener
+// that runs late on a loaded machine does not move it; frames its socket had
+// no room for are counted apart from the sender's losses.
 class CPictureListener {
 public:
     bool Open(const std::string& device) {
@@ -122,7 +129,24 @@ public:
         a.sll_protocol = htons(ETH_P_ALL);
         a.sll_ifindex = int(if_nametoindex(device.c_str()));
         int size = 64 << 20;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        // Past rmem_max (root): a full picture of every screen fits.
+        if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        // From 22:22 (the engine), type 0x55, first pixel 0, row a multiple of 4096.
+        sock_filter code[] = {
+            BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 6),  BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x2222, 0, 7),
+            BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 12), BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x55, 0, 5),
+            BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 15), BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 3),
+            BPF_STMT(BPF_LD | BPF_H | BPF_ABS, 13), BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 0x0FFF, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, 64),          BPF_STMT(BPF_RET | BPF_K, 0),
+        };
+        const sock_fprog program{uint16_t(std::size(code)), code};
+        const int on = 1;
+        if (setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0 ||
+            setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0) {
+            close(fd);
+            return false;
+        }
         timeval tv{0, 100000};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
@@ -155,13 +179,25 @@ public:
         return t;
     }
     int64_t CpuNs() const { return m_arrivals->cpuNs.load(); }
+    uint64_t Drops() const { return m_arrivals->drops.load(); }
 
 private:
     static void Run(int fd, SArrivals* out) {
         uint8_t head[64];
-        for (uint32_t k = 0; !out->stop.load(); ++k) {
-            const ssize_t n = recv(fd, head, sizeof head, MSG_TRUNC);
-            if (k % 256 == 0) out->cpuNs = ProcessCpuNs();  // the clock costs as much as a frame's read
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        iovec iov{head, sizeof head};
+        while (!out->stop.load()) {
+            msghdr m{};
+            m.msg_iov = &iov;
+            m.msg_iovlen = 1;
+            m.msg_control = control;
+            m.msg_controllen = sizeof control;
+            const ssize_t n = recvmsg(fd, &m, MSG_TRUNC);
+            out->cpuNs = ProcessCpuNs();
+            tpacket_stats stats{};
+            socklen_t length = sizeof stats;
+            if (getsockopt(fd, SOL_PACKET, PACKET_STATISTICS, &stats, &length) == 0)
+                out->drops += stats.tp_drops;  // the kernel's count restarts at each read
             if (n < 17) continue;
             // The engine's frames come from 22:22:33:44:55:66; the type in
             // byte 12, the row in bytes 13 and 14, its first pixel in 15 and 16.
@@ -170,8 +206,17 @@ private:
             const unsigned first = unsigned(head[15]) << 8 | head[16];
             if (first != 0 || row % 4096 != 0 || row / 4096 >= kMaxScreens) continue;
             const int screen = int(row / 4096);
+            const cmsghdr* c = CMSG_FIRSTHDR(&m);
+            if (!c || c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            timespec arrived{};
+            std::memcpy(&arrived, CMSG_DATA(c), sizeof arrived);
+            // The stamp is on the real-time clock; the bench's clock is the monotonic one.
+            timespec real{};
+            clock_gettime(CLOCK_REALTIME, &real);
+            const int64_t sinceArrival =
+                (int64_t(real.tv_sec) - arrived.tv_sec) * 1000000000 + (real.tv_nsec - arrived.tv_nsec);
             const uint64_t i = out->count[screen].load();
-            out->times[screen][i % kRing] = NowNs();
+            out->times[screen][i % kRing] = NowNs() - sinceArrival;
             out->count[screen] = i + 1;
         }
     }
@@ -327,14 +372,14 @@ void BM_Playback(benchmark::State& state) {
 
     std::vector<double> rates, jitters, cpus, listenerCpus;
     std::vector<uint64_t> lost(size_t(screens), 0);
-    uint64_t drops = 0;
+    uint64_t drops = 0, listenerDrops = 0;
     for (auto _ : state) {
         std::vector<uint64_t> from(static_cast<size_t>(screens)), handed(static_cast<size_t>(screens));
         for (int i = 0; i < screens; ++i) {
             from[size_t(i)] = Listener()->Count(i);
             handed[size_t(i)] = receiver.Handed(i);
         }
-        const uint64_t drops0 = g_queueDrops.load();
+        const uint64_t drops0 = g_queueDrops.load(), listenerDrops0 = Listener()->Drops();
         const int64_t t0 = NowNs(), cpu0 = ProcessCpuNs(), listener0 = Listener()->CpuNs();
         Pump(3.0);
         const double seconds = double(NowNs() - t0) * 1e-9;
@@ -360,6 +405,7 @@ void BM_Playback(benchmark::State& state) {
                 std::max(jitter, dev.empty() ? 1.0 : dev[std::min(dev.size() - 1, dev.size() * 99 / 100)]);
         }
         drops += g_queueDrops.load() - drops0;
+        listenerDrops += Listener()->Drops() - listenerDrops0;
         rates.push_back(rate);
         jitters.push_back(jitter);
         cpus.push_back(frames ? cpuMs / double(frames) : 0);
@@ -383,6 +429,7 @@ void BM_Playback(benchmark::State& state) {
     if (floor->second > 0) state.counters["cpu_vs_floor"] = cpu / floor->second;
     state.counters["listener_cpu_ms_per_frame"] = median(listenerCpus);
     state.counters["queue_drops"] = double(drops);
+    state.counters["listener_drops"] = double(listenerDrops);
     for (int i = 0; i < screens; ++i)
         state.counters["s" + std::to_string(i + 1) + "_lost"] = double(lost[size_t(i)]);
 }
