@@ -133,13 +133,22 @@ void GlContextThread::DeferDeleteFramebuffer(GLuint name) {
     m_deadFramebuffers.push_back(name);
 }
 
+void GlContextThread::DeferDeleteSync(GLsync sync) {
+    if (!sync) return;
+    std::lock_guard lock(m_deleteMutex);
+    m_deadSyncs.push_back(sync);
+}
+
 void GlContextThread::FlushDeletes() {
     std::vector<GLuint> textures, framebuffers;
+    std::vector<GLsync> syncs;
     {
         std::lock_guard lock(m_deleteMutex);
         textures.swap(m_deadTextures);
         framebuffers.swap(m_deadFramebuffers);
+        syncs.swap(m_deadSyncs);
     }
+    for (GLsync sync : syncs) m_gl->glDeleteSync(sync);
     if (!framebuffers.empty()) m_gl->glDeleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
     if (!textures.empty()) m_gl->glDeleteTextures(GLsizei(textures.size()), textures.data());
 }

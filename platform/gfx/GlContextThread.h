@@ -60,6 +60,7 @@ public:
     // Any thread: GL names whose owner is gone, deleted before the next job.
     void DeferDeleteTexture(GLuint name);
     void DeferDeleteFramebuffer(GLuint name);
+    void DeferDeleteSync(GLsync sync);
 
 private:
     struct Job {
@@ -85,6 +86,7 @@ private:
     std::mutex m_deleteMutex;
     std::vector<GLuint> m_deadTextures;
     std::vector<GLuint> m_deadFramebuffers;
+    std::vector<GLsync> m_deadSyncs;
 
     QOffscreenSurface* m_offscreen = nullptr;
     QSurface* m_surface = nullptr;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -145,9 +146,13 @@ HRESULT HandOut(const ComPtr<C>& object, I** out) {
 
 }  // namespace
 
+struct GlTarget;
+
 // One window's context, on a thread of its own and current on the window
 // until the window's surface goes. It shares the device context's objects:
-// a present copies the back buffer's texture into the window and swaps there.
+// a present copies the back buffer's texture into the window and swaps there,
+// while the device goes on; only the next drawing into that texture waits
+// for the copy (GlTarget::WaitForReads).
 class WindowPresenter {
 public:
     explicit WindowPresenter(QWindow* window) : m_window(window), m_handle(window->handle()) {}
@@ -170,47 +175,22 @@ public:
         });
     }
 
-    // Waits for the drawing before fence, copies s of texture into d of the
-    // window (wh rows high; the texture is top-down, the window bottom-up)
-    // and returns once the texture has been read; the swap follows on this
-    // window's thread, so the device draws the next frame meanwhile. The
-    // fence is deleted here unless *kept says the caller must (no context).
-    HRESULT Present(GLuint texture, const RECT& s, const RECT& d, int wh, GLsync fence, bool* kept) {
-        HRESULT hr = S_OK;
-        *kept = true;
-        m_ctx.Run([&] {
-            if (!m_ctx.Current()) return;
-            auto* gl = m_ctx.Gl();
-            *kept = false;
-            if (!m_window->isExposed()) {
-                gl->glDeleteSync(fence);
-                return;
-            }
-            gl->glClientWaitSync(fence, 0, GLuint64(5) * 1000 * 1000 * 1000);
-            gl->glDeleteSync(fence);
-            if (!m_fbo) gl->glGenFramebuffers(1, &m_fbo);
-            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-            // Attached again each time: the new contents are seen after a bind.
-            gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-            gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ctx.Context()->defaultFramebufferObject());
-            gl->glDisable(GL_SCISSOR_TEST);
-            gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            gl->glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right,
-                                  wh - d.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-            if (gl->glGetError() != GL_NO_ERROR) hr = E_FAIL;
-            // The device may draw into the texture again once this returns.
-            gl->glFinish();
-            m_ctx.Post(&WindowPresenter::Swap, this);
-        });
-        return hr;
-    }
+    // Device thread, with target's read counted (GlTarget::BeginRead): queues
+    // the copy of s of target into d of the window (wh rows high; the texture
+    // is top-down, the window bottom-up) after the drawing before fence, and
+    // the swap; the read ends once the copy is done. The window takes one
+    // present at a time. The failure of an earlier copy, if any, is returned.
+    HRESULT Present(GlTarget* target, const RECT& s, const RECT& d, int wh, GLsync fence);
 
 private:
-    static void Swap(void* self) {
-        auto* p = static_cast<WindowPresenter*>(self);
-        if (p->m_ctx.Current() && p->m_window->isExposed()) p->m_ctx.Context()->swapBuffers(p->m_window);
-    }
+    struct SJob {
+        WindowPresenter* self;
+        GlTarget* target;
+        RECT s, d;
+        int wh;
+        GLsync fence;
+    };
+    static void Copy(void* job);
     void DropFramebuffer() {
         if (m_fbo && m_ctx.Current()) m_ctx.Gl()->glDeleteFramebuffers(1, &m_fbo);
         m_fbo = 0;
@@ -219,6 +199,10 @@ private:
     QWindow* m_window;
     const void* m_handle;
     GLuint m_fbo = 0;
+    std::atomic<bool> m_failed{false};
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueCv;
+    bool m_queued = false;  // a present not yet copied
     GlContextThread m_ctx;  // last: its thread stops before the rest goes
 };
 
@@ -378,8 +362,25 @@ struct GlTarget {
     Format format = Format::X8R8G8B8;
 
     ~GlTarget() {
+        WaitForReads();
         core->ctx.DeferDeleteFramebuffer(fbo);
         core->ctx.DeferDeleteTexture(texture);
+    }
+    // Copies into windows still reading the texture on their threads:
+    // drawing into it, or deleting it, waits for them.
+    void BeginRead() {
+        std::lock_guard lock(m_readMutex);
+        ++m_reads;
+    }
+    // The last touch of the target by the reader.
+    void EndRead() {
+        std::lock_guard lock(m_readMutex);
+        --m_reads;
+        m_readsDone.notify_all();
+    }
+    void WaitForReads() {
+        std::unique_lock lock(m_readMutex);
+        m_readsDone.wait(lock, [&] { return m_reads == 0; });
     }
     // Context thread.
     bool Create() {
@@ -404,7 +405,61 @@ struct GlTarget {
         }
         return ok && gl->glGetError() == GL_NO_ERROR;
     }
+
+private:
+    std::mutex m_readMutex;
+    std::condition_variable m_readsDone;
+    int m_reads = 0;
 };
+
+HRESULT WindowPresenter::Present(GlTarget* target, const RECT& s, const RECT& d, int wh, GLsync fence) {
+    {
+        std::unique_lock lock(m_queueMutex);
+        m_queueCv.wait(lock, [&] { return !m_queued; });
+        m_queued = true;
+    }
+    target->BeginRead();
+    m_ctx.Post(&WindowPresenter::Copy, new SJob{this, target, s, d, wh, fence});
+    return m_failed.exchange(false) ? E_FAIL : S_OK;
+}
+
+void WindowPresenter::Copy(void* p) {
+    const std::unique_ptr<SJob> job(static_cast<SJob*>(p));
+    WindowPresenter& self = *job->self;
+    GlContextThread& ctx = self.m_ctx;
+    const bool show = ctx.Current() && self.m_window->isExposed();
+    if (show) {
+        auto* gl = ctx.Gl();
+        gl->glClientWaitSync(job->fence, 0, GLuint64(5) * 1000 * 1000 * 1000);
+        if (!self.m_fbo) gl->glGenFramebuffers(1, &self.m_fbo);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, self.m_fbo);
+        // Attached again each time: the new contents are seen after a bind.
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   job->target->texture, 0);
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ctx.Context()->defaultFramebufferObject());
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const RECT& s = job->s;
+        const RECT& d = job->d;
+        gl->glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, job->wh - d.top, d.right,
+                              job->wh - d.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        if (gl->glGetError() != GL_NO_ERROR) self.m_failed = true;
+        gl->glFinish();
+    }
+    // Sync objects belong to the share group: either context deletes it.
+    if (ctx.Current())
+        ctx.Gl()->glDeleteSync(job->fence);
+    else
+        job->target->core->ctx.DeferDeleteSync(job->fence);
+    job->target->EndRead();
+    {
+        std::lock_guard lock(self.m_queueMutex);
+        self.m_queued = false;
+        self.m_queueCv.notify_all();
+    }
+    if (show) ctx.Context()->swapBuffers(self.m_window);
+}
 
 class CTexture;
 
@@ -633,16 +688,11 @@ public:
         const RECT s = src ? *src : RECT{0, 0, int32_t(t->width), int32_t(t->height)};
         const RECT d = dst ? *dst : RECT{0, 0, ww, wh};
         HRESULT hr = E_FAIL;
-        // One job: the window's thread copies while this one waits, so a
-        // present costs the caller a single hand-over.
         m_core->ctx.Run([&] {
             auto* gl = m_core->ctx.Gl();
             GLsync fence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             gl->glFlush();
-            if (!fence) return;
-            bool kept = false;
-            hr = presenter->Present(t->texture, s, d, wh, fence, &kept);
-            if (kept) gl->glDeleteSync(fence);
+            if (fence) hr = presenter->Present(t, s, d, wh, fence);
         });
         return hr;
     }
@@ -848,6 +898,7 @@ public:
         GlTarget* t = m_renderTarget->Target();
         m_core->ctx.Run([&] {
             auto* gl = m_core->ctx.Gl();
+            t->WaitForReads();
             gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->fbo);
             gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             const float a = t->format == Format::X8R8G8B8 ? 1.0f : float(color >> 24) / 255.0f;
@@ -995,6 +1046,7 @@ private:
         bool ok = false;
         m_core->ctx.Run([&] {
             auto* gl = m_core->ctx.Gl();
+            t->WaitForReads();
             gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->fbo);
             gl->glViewport(0, 0, GLsizei(t->width), GLsizei(t->height));
             gl->glDisable(GL_SCISSOR_TEST);
