@@ -32,6 +32,10 @@ namespace {
 
 constexpr int kRounds = 15;
 constexpr double kRoundSeconds = 0.15;
+// A round of the whole road begins with an empty queue, so its first copy
+// overlaps no send: enough pictures a round that the road's rate, not that
+// one copy, is what the round measures (a 16.8 Mpx picture alone fills one).
+constexpr uint64_t kMinRoadPictures = 8;
 const char kDevice[] = "lteng0";
 
 lt::test::CNetnsVeth* Network(std::string& failure) {
@@ -206,7 +210,8 @@ void CompareWithPeers(benchmark::State& st, const std::function<void()>& ours,
     ours();
     if (finish) finish();
     const double once = std::max(Seconds(CLOCK_MONOTONIC) - start, 1e-6);
-    const uint64_t pictures = std::max<uint64_t>(1, uint64_t(kRoundSeconds / once));
+    const uint64_t pictures =
+        std::max<uint64_t>(finish ? kMinRoadPictures : 1, uint64_t(kRoundSeconds / once));
 
     // Side 0 is ours. Nothing of the bench's own may allocate between the counts.
     const size_t sides = 1 + peers.size();
