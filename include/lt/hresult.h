@@ -111,4 +111,10 @@ constexpr HRESULT E_NOWORD = LtCode(0xE0830403);
 // Player network.
 constexpr HRESULT E_NOTCONNECTED = LtCode(0xE0830600);
 constexpr HRESULT E_NOTLOGGEDON = LtCode(0xE0830601);
+
+// The FTP engine's own family.
+constexpr HRESULT E_FTPCONNECT = LtCode(0xE08000C9);      // control connection failed to open
+constexpr HRESULT E_FTPLOGIN = LtCode(0xE08000CA);        // login refused
+constexpr HRESULT E_FTPLISTCONNECT = LtCode(0xE08000CB);  // listing connection failed to open
+constexpr HRESULT E_FTPLOCALFILE = LtCode(0xE080000B);    // local file failed to open
 }  // namespace lt

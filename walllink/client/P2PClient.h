@@ -14,6 +14,7 @@
 
 #include "lt/guid.h"
 #include "lt/hresult.h"
+#include "walllink/TranFileInfo.h"
 
 // Event codes of IP2PClientNotify::OnNotify.
 enum : int32_t {
@@ -41,15 +42,6 @@ public:
 
 protected:
     ~IP2PClientNotify() = default;
-};
-
-// One entry of a prepared transfer list.
-struct STranFileInfo {
-    QString fingerprint;  // GUID text form of the 16 bytes, or empty
-    QString localPath;
-    QString targetPath;  // relative to the target folder
-    int64_t size = 0;
-    uint32_t resume = 0;  // read by the FTP upload only
 };
 
 class IP2PClient {

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>

@@ -16,6 +16,8 @@ ap.add_argument("--refuse-epsv", action="store_true")
 ap.add_argument("--pasv-host", default="127,0,0,1")
 ap.add_argument("--store-reply", default="226 Transfer complete")
 ap.add_argument("--silent", action="store_true", help="never greet")
+ap.add_argument("--listing", help="a file whose bytes LIST sends")
+ap.add_argument("--refuse-list", action="store_true")
 ap.add_argument("--file", action="append", default=[], help="name=size, or name=size:reported")
 args = ap.parse_args()
 
@@ -108,6 +110,21 @@ class Handler(socketserver.StreamRequestHandler):
                 conn.close()
                 rest = 0
                 self.reply("226 Transfer complete")
+            elif verb in ("LIST", "NLST"):
+                if args.refuse_list:
+                    self.reply("550 no listing today")
+                    continue
+                self.reply("150 listing")
+                conn = self.open_data()
+                if args.listing:
+                    with open(args.listing, "rb") as f:
+                        conn.sendall(f.read())
+                conn.close()
+                self.reply("226 listed")
+            elif verb in ("RNFR",):
+                self.reply("350 ready for RNTO")
+            elif verb in ("RNTO",):
+                self.reply("250 renamed")
             elif verb in ("STOR", "APPE"):
                 self.reply("150 go ahead")
                 conn = self.open_data()

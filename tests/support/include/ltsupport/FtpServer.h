@@ -50,6 +50,11 @@ public:
         const QString base = m_kind == Vsftpd ? m_root.path() + QStringLiteral("/w") : m_root.path();
         return relative.isEmpty() ? base : base + QLatin1Char('/') + relative;
     }
+    // A file a test put under Disk() becomes the server's to change (vsftpd's
+    // anonymous user may not touch root's files).
+    void Adopt(const QString& path) const {
+        if (m_kind == Vsftpd) ChownToFtp(path.toLocal8Bit());
+    }
     int Port() const { return m_port; }
     qint64 Pid() const { return m_process.processId(); }
     // Everything the server logged: connections, commands.
@@ -118,10 +123,10 @@ private:
         m_process.setStandardOutputFile(m_logPath, QIODevice::Append);
         m_process.setStandardErrorFile(m_logPath, QIODevice::Append);
         m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                         QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
-                         QStringLiteral("-w"), QStringLiteral("-d"), m_root.path(), QStringLiteral("-u"),
-                         m_user, QStringLiteral("-P"), m_password});
+                        {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-D"),
+                         QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                         QString::number(m_port), QStringLiteral("-w"), QStringLiteral("-d"), m_root.path(),
+                         QStringLiteral("-u"), m_user, QStringLiteral("-P"), m_password});
         if (!m_process.waitForStarted(5000)) return false;
         // ">>> starting FTP server on 127.0.0.1:<port>, pid=<pid> <<<", once per start.
         const int starts = Log().count(">>> starting FTP server on");
