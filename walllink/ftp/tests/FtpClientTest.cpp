@@ -102,7 +102,9 @@ TEST_P(FtpClientServers, FractionsReachOneOnTheLastByteAndFinishOnce) {
                   TaskGuid(1));
         finished += int(reports[i].Finished());
         if (reports[i].Fraction() == 1.0f && firstWhole == reports.size()) firstWhole = i;
-        if (i > 0) EXPECT_GE(reports[i].Fraction(), reports[i - 1].Fraction());
+        if (i > 0) {
+            EXPECT_GE(reports[i].Fraction(), reports[i - 1].Fraction());
+        }
     }
     EXPECT_EQ(finished, 1);
     ASSERT_LT(firstWhole, reports.size() - 1);
@@ -376,12 +378,16 @@ TEST(FtpClient, NumberedCommandFiles) {
         ASSERT_TRUE(server.Start());
         QTemporaryDir tmp;
         QDir().mkpath(server.Disk(QStringLiteral("Led1/Command")));
-        for (const QString& f : r.files)
+        for (const QString& f : r.files) {
             ASSERT_TRUE(WriteAll(server.Disk(QStringLiteral("Led1/Command/") + f), "old"));
-        for (const QString& d : r.folders)
+        }
+        for (const QString& d : r.folders) {
             ASSERT_TRUE(QDir().mkpath(server.Disk(QStringLiteral("Led1/Command/") + d)));
+        }
         const QString local = tmp.path() + QStringLiteral("/cmd.xml");
-        if (!r.localMissing) ASSERT_TRUE(WriteAll(local, "<TdnCommand/>"));
+        if (!r.localMissing) {
+            ASSERT_TRUE(WriteAll(local, "<TdnCommand/>"));
+        }
         Client c;
         ASSERT_TRUE(c.Connect(server, server.Password()));
         const HRESULT hr = c.client->PutNumberedCommand(c.handle, local, QStringLiteral("Led1\\Command"));

@@ -155,8 +155,9 @@ TEST(FtpLib, ScriptedServerTable) {
              const QStringList c = s.Commands();
              EXPECT_GE(IndexOf(c, QStringLiteral("APPE up.bin")), 0);
              EXPECT_GE(IndexOf(c, QStringLiteral("STORED up.bin 377")), 0);
-             for (const QString& line : c)
+             for (const QString& line : c) {
                  EXPECT_FALSE(line.startsWith(QStringLiteral("REST"))) << line.toStdString();
+             }
          }},
         {"SIZE above 4 GiB is read in full",
          {QStringLiteral("--file"), QStringLiteral("big=0:5368709120")},
