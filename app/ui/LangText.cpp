@@ -6,6 +6,7 @@
 #include "ltplatform/profile/profile.h"
 #include "zk4common/LanguageFile.h"
 #include "zk4common/ModuleFolder.h"
+#include "zk4controls/Localize.h"
 
 namespace lt::ui {
 namespace {
@@ -129,31 +130,17 @@ QString LoadLangString(const QString& key) {
 }
 
 void SetControlId(QWidget* child, int id) {
-    child->setProperty("controlId", id);
+    child->setProperty(kControlIdProperty, id);
 }
 int ControlId(const QWidget* child) {
-    return child->property("controlId").toInt();
+    return child->property(kControlIdProperty).toInt();
 }
 
 void CTranslate::TranslateWindow(QWidget* window, int dialogId) {
-    if (!window) return;
     const QString path = GetLanguageFilePath();
-    auto lookup = [&](const QString& key) {
+    LocalizeWidgets(window, dialogId, QString(), [&path](const QString& key) {
         return lt::profile::GetString(QStringLiteral("String"), key, QString(), kTextChars + 1, path);
-    };
-    const QString title = lookup(QStringLiteral("IDD%1_Title").arg(dialogId));
-    if (!title.isEmpty()) window->setWindowTitle(title);
-    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const int id = ControlId(child);
-        if (id == 0) continue;
-        const QString text = lookup(QStringLiteral("IDD%1_%2").arg(dialogId).arg(id));
-        if (text.isEmpty()) continue;
-        // Buttons, labels and edits each keep their text under "text".
-        if (child->metaObject()->indexOfProperty("text") >= 0)
-            child->setProperty("text", text);
-        else
-            child->setWindowTitle(text);
-    }
+    });
 }
 
 CTranslate& Translator() {

@@ -10,6 +10,7 @@ struct Registry {
     QMutex lock;
     QHash<QObject*, std::shared_ptr<MessageHandler>> handlers;
     QHash<QObject*, QMetaObject::Connection> watches;
+    QPointer<QObject> mainWindow;
 };
 
 Registry& Reg() {
@@ -48,6 +49,29 @@ intptr_t MessageBus::Send(QObject* receiver, uint32_t message, uintptr_t wParam,
     }
     // Called without the lock: a handler may send or listen in turn.
     return h && *h ? (*h)(message, wParam, lParam) : 0;
+}
+
+void MessageBus::Post(QObject* receiver, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!receiver) return;
+    QPointer<QObject> target(receiver);
+    QMetaObject::invokeMethod(
+        receiver,
+        [target, message, wParam, lParam] {
+            if (target) Send(target.data(), message, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+}
+
+void MessageBus::SetMainWindow(QObject* window) {
+    Registry& r = Reg();
+    QMutexLocker hold(&r.lock);
+    r.mainWindow = window;
+}
+
+QObject* MessageBus::MainWindow() {
+    Registry& r = Reg();
+    QMutexLocker hold(&r.lock);
+    return r.mainWindow.data();
 }
 
 }  // namespace lt

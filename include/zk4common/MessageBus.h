@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +27,15 @@ public:
     static void Forget(QObject* receiver);
     // The handler's answer; 0 when the receiver does not listen.
     static intptr_t Send(QObject* receiver, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // Sends later on the receiver's thread (a queued call); nothing when the
+    // receiver is gone by then.
+    static void Post(QObject* receiver, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+    // The application's main window, which libraries send to and parent their
+    // top-level dialogs on: set by the main window while it lives (null
+    // clears it) and null once it is destroyed.
+    static void SetMainWindow(QObject* window);
+    static QObject* MainWindow();
 };
 
 }  // namespace lt
