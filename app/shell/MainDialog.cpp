@@ -35,6 +35,7 @@
 #include "ltplatform/controlkit/ToolBar.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/MessageBus.h"
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/Zk4Config.h"
 
@@ -73,12 +74,15 @@ CMainDialog::CMainDialog(CZk4Config& config, MainDialogOptions options, QWidget*
     : QDialog(parent), m_config(config), m_options(std::move(options)) {
     setObjectName(QStringLiteral("IDD102"));
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    // The libraries send to and parent their dialogs on this window.
+    lt::MessageBus::SetMainWindow(this);
     m_creationMs = QDateTime::currentMSecsSinceEpoch();
     Prj_CreateProject(m_project.Put());
     OnInitDialog();
 }
 
 CMainDialog::~CMainDialog() {
+    if (lt::MessageBus::MainWindow() == this) lt::MessageBus::SetMainWindow(nullptr);
     OnDestroy();
 }
 

@@ -280,7 +280,7 @@ void CPlaybackControl::GiveScreensBack() {
     }
 }
 
-HRESULT CPlaybackControl::BeginPictureShow(int32_t mode, output::IShowSource* source) {
+HRESULT CPlaybackControl::BeginPictureShow(int32_t mode, IShowSource* source) {
     m_picture.reset();
     HoldEngine();
     PlaybackValues().showMode = mode;
@@ -293,11 +293,11 @@ HRESULT CPlaybackControl::BeginPictureShow(int32_t mode, output::IShowSource* so
     return m_picture->BeginPacing(PlaybackValues().framePeriodMs);
 }
 
-HRESULT CPlaybackControl::BeginAdminPictureShow(output::IShowSource* source) {
+HRESULT CPlaybackControl::BeginAdminPictureShow(IShowSource* source) {
     return BeginPictureShow(output::kShowAdminPictures, source);
 }
 
-HRESULT CPlaybackControl::BeginCalibrationShow(output::IShowSource* source) {
+HRESULT CPlaybackControl::BeginCalibrationShow(IShowSource* source) {
     EndCalibrationShow();
     return BeginPictureShow(output::kShowCalibration, source);
 }

@@ -76,8 +76,8 @@ public:
 
     // Picture-source shows on the current screen: test patterns (mode 2) and
     // calibration colours (mode 6); EndCalibrationShow ends either.
-    HRESULT BeginAdminPictureShow(output::IShowSource* source);
-    HRESULT BeginCalibrationShow(output::IShowSource* source);
+    HRESULT BeginAdminPictureShow(IShowSource* source);
+    HRESULT BeginCalibrationShow(IShowSource* source);
     void EndCalibrationShow();
     HRESULT BeginStorageShow();
     void SetCurrentScreen(int32_t index) { output::PlaybackValues().currentScreen = index; }
@@ -99,7 +99,7 @@ private:
     void ReleaseEngine();
     void PrepareScreens();
     void GiveScreensBack();
-    HRESULT BeginPictureShow(int32_t mode, output::IShowSource* source);
+    HRESULT BeginPictureShow(int32_t mode, IShowSource* source);
     void PublishWindowOrigins();
     IPrjNode* FindNodeToPlay();
 

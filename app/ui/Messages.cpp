@@ -21,7 +21,9 @@ void SetMessageSink(MessageSink sink) {
 QMessageBox::StandardButton ShowShellMessage(const ShellMessage& m) {
     qCInfo(lcShellMessage).noquote() << "message" << (m.key.isEmpty() ? QStringLiteral("-") : m.key);
     if (Sink()) return Sink()(m);
-    QMessageBox box(m.icon, LoadLangString(QStringLiteral("IDS_LUMENTIDE_NAME")), m.text, m.buttons);
+    const QString caption =
+        m.caption.isEmpty() ? LoadLangString(QStringLiteral("IDS_LUMENTIDE_NAME")) : m.caption;
+    QMessageBox box(m.icon, caption, m.text, m.buttons);
     box.setObjectName(QStringLiteral("shellMessage"));
     return QMessageBox::StandardButton(box.exec());
 }

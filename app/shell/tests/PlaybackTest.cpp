@@ -159,7 +159,7 @@ TEST_F(Playback, EveryPictureOfTheWindowReachesTheCardsAtTheFrameRate) {
 namespace {
 
 // Test patterns of the administration library, as a picture source.
-class CPatternSource final : public lt::output::IShowSource {
+class CPatternSource final : public IShowSource {
 public:
     std::vector<uint32_t> pixels;
     CPatternSource() : pixels(size_t(kW * kH)) {
@@ -172,6 +172,10 @@ public:
         return S_OK;
     }
     HRESULT UnlockFrame() override { return S_OK; }
+    HRESULT CreateFrame(int32_t, int32_t) override { return lt::E_NOIMPLEMENT; }
+    int32_t GetShowState() override { return 0; }
+    HRESULT FillRect(uint32_t, int32_t, int32_t, int32_t, int32_t) override { return lt::E_NOIMPLEMENT; }
+    HRESULT DrawPicture(const uint8_t*, int32_t, int32_t, int32_t) override { return lt::E_NOIMPLEMENT; }
 };
 
 TEST_F(Playback, ATestPatternShowBorrowsTheScreenAndGivesItBack) {

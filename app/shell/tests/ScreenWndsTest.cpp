@@ -9,6 +9,7 @@
 #include "MainDialog.h"
 #include "ShellTestEnv.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
 
@@ -61,6 +62,15 @@ protected:
     const QStringList kRestart{QStringLiteral("stop"), QStringLiteral("stopSender"), QStringLiteral("render"),
                                QStringLiteral("start"), QStringLiteral("sender")};
 };
+
+TEST_F(ScreenWnds, TheLibrariesSendToTheMainWindowWhileItLives) {
+    Screens({QRect(0, 0, 64, 32)});
+    EXPECT_EQ(lt::MessageBus::MainWindow(), nullptr);
+    Open();
+    EXPECT_EQ(qobject_cast<CMainDialog*>(lt::MessageBus::MainWindow()), m_main.get());
+    m_main.reset();
+    EXPECT_EQ(lt::MessageBus::MainWindow(), nullptr);
+}
 
 TEST_F(ScreenWnds, OneFramelessWindowPerScreenAndNewScreensStartStaggered) {
     Screens({QRect(40, 30, 64, 32)});

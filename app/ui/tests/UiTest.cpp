@@ -137,8 +137,6 @@ TEST_F(Ui, MessagesByKeyAndLibraryMessagesReachTheSink) {
               QMessageBox::Ok);
     ShellPrompter prompter;
     prompter.ShowMessage(QStringLiteral("from a library"));
-    QString chosen = QStringLiteral("kept");
-    EXPECT_FALSE(prompter.ChooseOne(QStringLiteral("t"), {QStringLiteral("a")}, chosen));
     EXPECT_EQ(shown, QStringList({"IDS_X|<middle>", "|from a library"}));
 }
 

@@ -1,7 +1,8 @@
 // The two feeders of the frame receiver besides the render engine, each on a
 // frame-pacing thread of its own: CThrdCopyScrn copies the desktop under each
 // screen window (play mode 2), CThrdIsPicProvider hands a picture source's
-// frames to one screen (show modes 2 and 6).
+// frames (IShowSource: the administration or calibration library's
+// pictures) to one screen (show modes 2 and 6).
 #pragma once
 
 #include <QPoint>
@@ -15,24 +16,12 @@
 #include "lt/hresult.h"
 #include "ltplatform/xwin/XWin.h"
 #include "render/IRenderEngine.h"
+#include "screensetup/IShowSource.h"
 #include "zk4common/UserThread.h"
 
 namespace lt::output {
 
 class CScreenWnd;
-
-// A picture source of the administration or calibration library: 32-bit
-// top-down pixels of width x height, kept from redrawing between LockFrame
-// and UnlockFrame.
-struct IShowSource {
-    virtual int32_t GetWidth() = 0;
-    virtual int32_t GetHeight() = 0;
-    virtual HRESULT LockFrame(const uint8_t** pixels) = 0;
-    virtual HRESULT UnlockFrame() = 0;
-
-protected:
-    ~IShowSource() = default;
-};
 
 // Both are owned and deleted by the main window, not counted.
 class CFrameProvider : public IRenderInnerCall {

@@ -15,6 +15,7 @@ struct ShellMessage {
     QString text;  // the text shown
     QMessageBox::Icon icon = QMessageBox::Warning;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QString caption = QString();  // empty: the application's name
 };
 
 // Shows the message and answers the button pressed.
