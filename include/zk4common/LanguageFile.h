@@ -1,8 +1,10 @@
 // The language file the process takes its texts from. One path for the whole
 // process, held by this shared library so that every library reads the same
 // one: the main program's language choice (lt_ui's SelectLanguage) sets it,
-// and ItemPaint's SetItemPaintLanguagePath sets this same path. Nothing else
-// keeps a copy; each library looks its texts up in the file itself.
+// and ItemPaint's SetItemPaintLanguagePath sets this same path. The libraries
+// that keep texts of their own (CLanguage, zk4common/Language.h) hold copies
+// the host hands them, taken from this one; each looks its texts up in the
+// file itself.
 #pragma once
 
 #include <QString>
