@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "LibraryState.h"
+#include "MonitorRecords.h"
 #include "Openers.h"
 #include "zk4common/MessageBus.h"
 #include "zk4controls/Localize.h"
@@ -78,12 +79,10 @@ HRESULT CZk4ScreenSetup::GetMaxAlarmLevel(uint32_t* level) {
     return S_OK;
 }
 
-HRESULT CZk4ScreenSetup::AddMonitorRecord(const uint8_t*, int32_t, int32_t, int32_t, int32_t,
-                                          uint32_t* level) {
-    if (!level) return lt::E_PARAM;
-    // Records are not taken yet: the level stays what the list says.
-    *level = MaxAlarmLevel();
-    return lt::E_NOIMPLEMENT;
+HRESULT CZk4ScreenSetup::AddMonitorRecord(const uint8_t* answer, int32_t answerSize, int32_t portIndex,
+                                          int32_t portCount, int32_t cardCount, uint32_t* level) {
+    return lt::screensetup::AddMonitorRecord(m_config, answer, answerSize, portIndex, portCount, cardCount,
+                                             level);
 }
 
 HRESULT CZk4ScreenSetup::GetSendingCardParam(CHWParamSendingCard** param) {
