@@ -277,6 +277,9 @@ TEST_F(SendCardModeDlgTest, ReceivingCardsOfBothOutputsAreListedPortTwoOnTop) {
                                                 QStringLiteral(u"本软件不支持Kv2接收卡(Not support Kv2)")}));
     ASSERT_FALSE(m_host.CallsOf("SetNotifyWindow").empty());
     EXPECT_EQ(m_host.NotifyWindow(), page.get());
+    // A failed run reports on the port last detected.
+    lt::MessageBus::Send(page.get(), kMsgRcvDetectAnswer, 0x20003, 0);
+    EXPECT_EQ(Lines(*page).value(0), QStringLiteral("P2:failed"));
 }
 
 TEST_F(SendCardModeDlgTest, StoppedEngineIsReportedAndNothingIsDetected) {
