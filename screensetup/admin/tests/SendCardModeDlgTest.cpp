@@ -20,6 +20,7 @@
 #include "lt/endian.h"
 #include "ltsupport/ScreenSetupHost.h"
 #include "ltsupport/WaitFor.h"
+#include "zk4common/HWParamRcvGeneral.h"
 #include "zk4common/HostPrompter.h"
 #include "zk4controls/Localize.h"
 
@@ -114,7 +115,12 @@ protected:
             "IDS_NetLine_Bad=cable bad\n"
             "IDS_VezodedOr4_Commen_SenderRunFail=engine off\n"
             "IDS_VezodedOr4_Commen_SenderRunFail2=engine off, sending card\n"
-            "ScreenSetup_IDD8015_8026=find the card\n");
+            "ScreenSetup_IDD8015_8026=find the card\n"
+            "IDS_LDA_Temperature=board\n"
+            "IDS_LDA_BoardVoltage=supply\n"
+            "IDS_LDA_BoardVoltageOK=ok\n"
+            "IDS_LDA_BoardVoltageNotOk=low\n"
+            "IDS_CANNOT_SUPPORT_OLD_TYPE_RCV_CARD=old card %s\n");
         f.close();
         m_host.SetLanguageFile(language);
         m_host.UseSerialLink(3);
@@ -280,6 +286,51 @@ TEST_F(SendCardModeDlgTest, ReceivingCardsOfBothOutputsAreListedPortTwoOnTop) {
     // A failed run reports on the port last detected.
     lt::MessageBus::Send(page.get(), kMsgRcvDetectAnswer, 0x20003, 0);
     EXPECT_EQ(Lines(*page).value(0), QStringLiteral("P2:failed"));
+}
+
+TEST_F(SendCardModeDlgTest, AnswerLinesCarryBoardValuesChipsAndWarnings) {
+    auto page = Open();
+    const CProductNameManager& names = m_host.ProductNames();
+    auto name = [&](uint8_t type) { return names.GetProductFullName(type, 2, 7, 0, 0, 0, 0, 0); };
+    Answer board = RcvCard(5);
+    board[82] = 45;
+    board[83] = 230;  // 230 / 255 x 28.75 V = 25.9 V: above 24 V
+    Answer low = board;
+    low[83] = 200;  // 22.5 V
+    Answer chips = RcvCard(6);
+    chips[30] = 16;  // MBI5041/5042, then MBI5050; the list ends at 0xFF
+    chips[31] = 17;
+    Answer zeros = RcvCard(4);
+    std::fill(zeros.begin() + 30, zeros.begin() + 38, 0);  // eight zeros: chip 0
+    const uint8_t two[] = {16, 17}, zero = 0;
+    // Board values for edition 13 only.
+    struct Case {
+        int edition;
+        Answer answer;
+        QString line;
+        QStringList warnings;
+    } cases[] = {
+        {13, board, "P1: card 1:" + name(5) + "board 45.0 supply ok 0 h 0 m 0 s, cable good", {}},
+        {13, low, "P1: card 1:" + name(5) + "board 45.0 supply low 0 h 0 m 0 s, cable good", {}},
+        {0,
+         chips,
+         "P1: card 1:" + name(6) + " 0 h 0 m 0 s, cable good (" +
+             CHWParamRcvGeneral::GetSupportChipNames(two, 2) + ")",
+         {}},
+        {0,
+         zeros,
+         "P1: card 1:" + name(4) + " 0 h 0 m 0 s, cable good (" +
+             CHWParamRcvGeneral::GetSupportChipNames(&zero, 1) + ")",
+         {}},
+        {13, RcvCard(2), "P1: card 1:" + name(2), {"old card " + names.GetProductName(2)}},
+    };
+    for (const Case& c : cases) {
+        m_host.SetAnswer("GetEditionCode", c.edition);
+        const qsizetype before = m_prompter.messages.size();
+        lt::MessageBus::Send(page.get(), kMsgRcvDetectAnswer, 0, reinterpret_cast<intptr_t>(c.answer.data()));
+        EXPECT_EQ(Lines(*page).value(0), c.line);
+        EXPECT_EQ(m_prompter.messages.mid(before), c.warnings) << c.line.toStdString();
+    }
 }
 
 TEST_F(SendCardModeDlgTest, StoppedEngineIsReportedAndNothingIsDetected) {
