@@ -1,6 +1,10 @@
 #include "ltplatform/clock/Clock.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -10,6 +14,20 @@ namespace lt {
 namespace {
 timespec ToTimespec(int64_t ns) {
     return timespec{time_t(ns / 1000000000), long(ns % 1000000000)};
+}
+
+// Pulses are the playback's clock, and on a busy machine a thread of ordinary
+// weight wakes milliseconds late. Like a multimedia timer's, the thread runs
+// at real-time priority where the process may ask for it (its callbacks only
+// count and post), else with the most weight it may take.
+void RaiseCallingThread() {
+    sched_param fifo{};
+    fifo.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) == 0) return;
+    const id_t self = id_t(syscall(SYS_gettid));
+    const int now = getpriority(PRIO_PROCESS, self);
+    for (int nice = -20; nice < now; nice += 5)
+        if (setpriority(PRIO_PROCESS, self, nice) == 0) return;
 }
 }  // namespace
 
@@ -67,6 +85,7 @@ void CPacingTimer::Stop() {
 }
 
 void CPacingTimer::Run(int64_t periodNs) {
+    RaiseCallingThread();
     int64_t due = MonotonicNs();
     while (!m_stop.load(std::memory_order_relaxed)) {
         due += periodNs;

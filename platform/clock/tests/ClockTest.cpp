@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "ltplatform/clock/Clock.h"
@@ -39,6 +42,25 @@ TEST(Clock, PacingTimerKeepsAbsoluteDeadlinesAfterALateCall) {
     EXPECT_LT(double(calls[49] - calls[21]) / 1e6, 10.0);
     // Later calls keep to the original schedule: call n near n + 1 ms.
     EXPECT_GE(double(calls[299] - start) / 1e6, 299.0);
+}
+
+// The pulses keep time on a loaded machine: where a thread may take real-time
+// priority, the timer's thread has it.
+TEST(Clock, PacingTimerThreadRunsAtRealTimePriorityWhereAllowed) {
+    bool allowed = false;
+    std::thread probe([&] {
+        sched_param p{};
+        p.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        allowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+    });
+    probe.join();
+    if (!allowed) GTEST_SKIP() << "this process may not take real-time priority";
+    lt::CPacingTimer timer;
+    std::atomic<int> policy{-1};
+    ASSERT_TRUE(timer.Start(1, [&] { policy = sched_getscheduler(0); }));
+    while (policy.load() == -1) lt::SleepMs(1);
+    timer.Stop();
+    EXPECT_EQ(policy.load(), SCHED_FIFO);
 }
 
 // A source put in place is what every reading gives, local time included;

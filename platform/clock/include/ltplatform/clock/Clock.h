@@ -31,6 +31,8 @@ bool QueryTimerMinPeriod(uint32_t& periodMs);
 // A periodic timer on its own thread. The callback runs once per period; the
 // n-th call is due at start + n x period on the monotonic clock, so a late call
 // is followed by the ones due meanwhile at once and the schedule never drifts.
+// The thread runs at real-time priority where the process may have it: keep
+// the callback short.
 class CPacingTimer {
 public:
     CPacingTimer() = default;
