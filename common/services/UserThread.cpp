@@ -52,19 +52,24 @@ int CUserThread::SetPriority(int priority) {
     int tid = m_tid.load();
     if (!m_thread || tid == 0) return 0;
     // Linux threads of the normal scheduling class are weighted by nice value.
-    int nice;
+    int step;
     if (priority <= THREAD_PRIORITY_LOWEST)
-        nice = 10;
+        step = 10;
     else if (priority == THREAD_PRIORITY_BELOW_NORMAL)
-        nice = 5;
+        step = 5;
     else if (priority == THREAD_PRIORITY_NORMAL)
-        nice = 0;
+        step = 0;
     else if (priority == THREAD_PRIORITY_ABOVE_NORMAL)
-        nice = -5;
+        step = -5;
     else if (priority < THREAD_PRIORITY_TIME_CRITICAL)
-        nice = -10;
+        step = -10;
     else
-        nice = -20;
+        step = -20;
+    // The levels count from the process's own priority (its main thread's),
+    // as thread priorities do where they come from: a process started with
+    // another nice value keeps its raised threads above its others.
+    const int base = getpriority(PRIO_PROCESS, id_t(getpid()));
+    const int nice = std::clamp(base + step, -20, 19);
     return setpriority(PRIO_PROCESS, id_t(tid), nice) == 0 ? 1 : 0;
 }
 

@@ -27,7 +27,9 @@ bool ThreadMayTakeNice(int nice) {
 class CountingThread : public CUserThread {
 public:
     std::atomic<int> runs{0};
+    std::atomic<int> tid{0};
     uint32_t ThreadProc() override {
+        tid = int(syscall(SYS_gettid));
         ++runs;
         StopEvent()->Wait();
         return 7;
@@ -112,6 +114,24 @@ TEST(UserThread, SetPriorityWeightsTheRunningThread) {
     EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_ABOVE_NORMAL), ThreadMayTakeNice(-5) ? 1 : 0);
     t.End();
     EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_NORMAL), 0);
+}
+
+// A process started at another nice value keeps its raised thread above its
+// other threads: the levels count from the process's own priority.
+TEST(UserThread, PriorityLevelsCountFromTheProcessesOwnPriority) {
+    const id_t process = id_t(getpid());
+    const int own = getpriority(PRIO_PROCESS, process);
+    if (own - 8 < -20 || !ThreadMayTakeNice(own - 8)) GTEST_SKIP() << "no nice value below the process's";
+    ASSERT_EQ(setpriority(PRIO_PROCESS, process, own - 3), 0);
+    CountingThread t;
+    ASSERT_EQ(t.Begin(0), S_OK);
+    while (t.tid.load() == 0) std::this_thread::yield();
+    EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_ABOVE_NORMAL), 1);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(t.tid.load())), own - 8);
+    EXPECT_EQ(t.SetPriority(THREAD_PRIORITY_BELOW_NORMAL), 1);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(t.tid.load())), own + 2);
+    t.End();
+    setpriority(PRIO_PROCESS, process, own);
 }
 
 TEST(ThrdRender, NeedDropLowersTheDivisorToTwelveAndRelaxesAfterEightSteps) {
