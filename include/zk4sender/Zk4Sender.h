@@ -18,8 +18,10 @@ extern "C" {
 #endif
 
 // The one process-wide event function (code, value, data). It runs on the
-// engine's threads, often with the engine's lock held: copy what is needed,
-// hand it to the owning thread and return at once; never call Zk4SenderStop.
+// engine's threads (and on the caller's for synchronous commands) under no
+// lock of the engine's, but a card command may be under way: copy what is
+// needed, hand it to the owning thread and return at once without waiting
+// for a thread that calls the engine; never call Zk4SenderStop.
 //  1 send-queue backlog: value 1 more than 4 pictures wait, 0 one was dropped
 //  2 answer frame: value points to a Zk4AnswerFrame valid only during the call
 //  3..10 progress of card commands (see each command)

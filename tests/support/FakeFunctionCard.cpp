@@ -24,6 +24,12 @@ void CFakeFunctionCard::RestartAt(int nth) {
     m_restartAt = nth;
 }
 
+void CFakeFunctionCard::SetStatusBlock(std::vector<uint8_t> block) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_status = {0, 0};
+    m_status.insert(m_status.end(), block.begin(), block.end());
+}
+
 void CFakeFunctionCard::SetSilent(bool silent) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_silent = silent;
@@ -36,11 +42,13 @@ std::map<int, std::vector<uint8_t>> CFakeFunctionCard::Blocks() {
 
 void CFakeFunctionCard::OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
     if (f.bytes.size() < kCommand + 3) return;
+    std::vector<uint8_t> payload;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_silent) return;
+        payload = m_status;
     }
-    card.SendAnswer(0, 0xF2, DetectPayload(f.bytes[kCommand + 2]));
+    card.SendAnswer(0, 0xF2, payload.empty() ? DetectPayload(f.bytes[kCommand + 2]) : payload);
 }
 
 void CFakeFunctionCard::OnStep(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {

@@ -18,8 +18,12 @@ public:
     // Takes over the card's 0xF1 and 0xF4 packets.
     explicit CFakeFunctionCard(CFakeReceivingCard& card);
 
-    // The payload of the 0xF2 answer (behind the type byte).
+    // The payload of the 0xF2 answer (behind the type byte) while no status
+    // block is set.
     static std::vector<uint8_t> DetectPayload(uint8_t selector);
+    // From now on detection is answered with the card number (0) and this
+    // 1,024-byte status block behind the type byte.
+    void SetStatusBlock(std::vector<uint8_t> block);
     // The nth write step from now on (1 = the next) is answered with 'D'.
     void RestartAt(int nth);
     void SetSilent(bool silent);
@@ -32,6 +36,7 @@ private:
 
     std::mutex m_lock;
     std::map<int, std::vector<uint8_t>> m_blocks;
+    std::vector<uint8_t> m_status;
     int m_restartAt = 0;
     bool m_silent = false;
 };
