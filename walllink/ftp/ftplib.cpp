@@ -70,7 +70,8 @@ struct FtpCurl {
     bool loggedIn = false;
     bool loginRefused = false;
     std::atomic<bool> interrupted{false};
-    bool busy = false;  // a data connection is open
+    std::mutex multiLock;  // Interrupt's wake-up against Connect's new multi handle
+    bool busy = false;     // a data connection is open
     ftphandle* active = nullptr;
     curl_socket_t controlSocket = CURL_SOCKET_BAD;  // as the last request left it
 
@@ -117,7 +118,7 @@ struct ftphandle {
     size_t outLen = 0;
     bool eof = false;
     bool readCalled = false;
-    std::string pendingCr;  // ASCII writes: a CR that ended the last block
+    bool pendingCr = false;  // ASCII writes: a CR ended the last block
     FtpCurl* curl = nullptr;
 };
 
@@ -262,6 +263,7 @@ void ftplib::ClearHandle() {
 void ftplib::Interrupt() {
     FtpCurl* c = mp_ftphandle->curl;
     c->interrupted = true;
+    std::lock_guard<std::mutex> g(c->multiLock);
     curl_multi_wakeup(c->multi);
 }
 
@@ -425,8 +427,11 @@ int ftplib::Connect(const char* host) {
     }
     freeaddrinfo(res);
     // A changed site must not reuse the old connection.
-    curl_multi_cleanup(c.multi);
-    c.multi = curl_multi_init();
+    {
+        std::lock_guard<std::mutex> g(c.multiLock);
+        curl_multi_cleanup(c.multi);
+        c.multi = curl_multi_init();
+    }
     c.curlType = 0;
     c.hostPort = name + ":" + std::to_string(port);
     return 1;
@@ -782,11 +787,11 @@ int ftplib::FtpWrite(const void* buf, int len, ftphandle* d) {
         // Bare LF goes out as CR LF.
         converted.reserve(size + size / 8);
         for (size_t i = 0; i < size; ++i) {
-            const bool afterCr = i > 0 ? p[i - 1] == '\r' : !d->pendingCr.empty();
+            const bool afterCr = i > 0 ? p[i - 1] == '\r' : d->pendingCr;
             if (p[i] == '\n' && !afterCr) converted += '\r';
             converted += p[i];
         }
-        d->pendingCr = p[size - 1] == '\r' ? "\r" : "";
+        d->pendingCr = p[size - 1] == '\r';
         p = converted.data();
         size = converted.size();
     }

@@ -299,3 +299,27 @@ TEST_P(FtpLibServers, CommandsAndRenameOnARealServer) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpLibServers, ::testing::Values(FtpServer::PyFtpd, FtpServer::Vsftpd),
                          [](const auto& info) { return std::string(FtpServer::Name(info.param)); });
+
+TEST(FtpLib, FxpCopiesBetweenTwoServers) {
+    FtpServer a(FtpServer::PyFtpd);
+    FtpServer b(FtpServer::PyFtpd);
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    const QByteArray data = Pattern(300000);
+    ASSERT_TRUE(WriteAll(a.Disk(QStringLiteral("src.bin")), data));
+    ftplib src;
+    ftplib dst;
+    for (auto [ftp, s] : {std::pair{&src, &a}, std::pair{&dst, &b}}) {
+        ASSERT_EQ(ftp->Connect(QStringLiteral("127.0.0.1:%1").arg(s->Port()).toLatin1().constData()), 1);
+        ASSERT_EQ(ftp->Login(s->User().toUtf8().constData(), s->Password().toUtf8().constData()), 1);
+    }
+    ASSERT_EQ(ftplib::Fxp(&src, &dst, "src.bin", "dst.bin", ftplib::image, ftplib::defaultfxp), 1)
+        << dst.GetResp();
+    EXPECT_EQ(ReadAll(b.Disk(QStringLiteral("dst.bin"))), data);
+    EXPECT_EQ(ftplib::Fxp(&src, &dst, "none.bin", "x.bin", ftplib::image, ftplib::defaultfxp), 0);
+    // The connections stay usable by libcurl's own requests afterwards.
+    QTemporaryDir tmp;
+    const std::string back = (tmp.path() + QStringLiteral("/back")).toStdString();
+    ASSERT_EQ(dst.Get(back.c_str(), "dst.bin", ftplib::image), 1) << dst.GetResp();
+    EXPECT_EQ(ReadAll(QString::fromStdString(back)), data);
+}
