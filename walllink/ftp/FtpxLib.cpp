@@ -304,9 +304,7 @@ public:
     HRESULT GetSize(const QString& path, int64_t* size) override {
         if (!m_control || !size) return E_FAIL;
         std::lock_guard<std::recursive_mutex> g(m_control->m_connection);
-        HRESULT hr = m_control->Ensure();
-        if (LT_FAILED(hr)) return hr;
-        if (LT_FAILED(hr = m_control->ToRoot())) return hr;
+        if (const HRESULT hr = ReadyAtRoot(); LT_FAILED(hr)) return hr;
         // Image mode: an ASCII size may count converted line ends, and some servers refuse it.
         return m_control->m_ftp.Size(Server(path).c_str(), size, ftplib::image) ? S_OK : E_FAIL;
     }
@@ -347,8 +345,7 @@ public:
 
     HRESULT MakePath(const QString& folder) override {
         if (!m_control) return E_FAIL;
-        QString path = folder;
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString path = Slashed(folder);
         std::lock_guard<std::recursive_mutex> g(m_control->m_connection);
         const HRESULT hr = m_control->Ensure();
         if (LT_FAILED(hr)) return hr;
@@ -361,11 +358,8 @@ public:
         QByteArray text;
         {
             std::lock_guard<std::recursive_mutex> g(m_control->m_connection);
-            HRESULT hr = m_control->Ensure();
-            if (LT_FAILED(hr)) return hr;
-            if (LT_FAILED(hr = m_control->ToRoot())) return hr;
-            QString path = folder;
-            path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (const HRESULT hr = ReadyAtRoot(); LT_FAILED(hr)) return hr;
+            const QString path = Slashed(folder);
             ftplib& ftp = m_control->m_ftp;
             ftphandle* data = ftp.RawOpenEx(Server(path).c_str(), ftplib::dirverbose, ftplib::ascii, 0);
             if (!data) return lt::E_FTPLISTCONNECT;
@@ -380,8 +374,7 @@ public:
 
     HRESULT PutFile(const QString& localPath, const QString& remotePath) override {
         if (!m_control) return E_FAIL;
-        QString remote = remotePath;
-        remote.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString remote = Slashed(remotePath);
         std::lock_guard<std::recursive_mutex> g(m_control->m_connection);
         HRESULT hr = m_control->Ensure();
         if (LT_FAILED(hr)) return hr;
@@ -395,12 +388,9 @@ public:
 
     HRESULT GetFile(const QString& localPath, const QString& remotePath) override {
         if (!m_control) return E_FAIL;
-        QString remote = remotePath;
-        remote.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString remote = Slashed(remotePath);
         std::lock_guard<std::recursive_mutex> g(m_control->m_connection);
-        HRESULT hr = m_control->Ensure();
-        if (LT_FAILED(hr)) return hr;
-        if (LT_FAILED(hr = m_control->ToRoot())) return hr;
+        if (const HRESULT hr = ReadyAtRoot(); LT_FAILED(hr)) return hr;
         QDir().mkpath(QFileInfo(localPath).absolutePath());
         return m_control->m_ftp.Get(QFile::encodeName(localPath).constData(), Server(remote).c_str(),
                                     ftplib::image, 0)
@@ -411,25 +401,18 @@ public:
     HRESULT DeleteFile(const QString& remotePath) override {
         if (!m_control) return E_FAIL;
         // Callers give remote paths with either separator; servers know '/' only.
-        QString remote = remotePath;
-        remote.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString remote = Slashed(remotePath);
         std::lock_guard<std::recursive_mutex> g(m_control->m_connection);
-        HRESULT hr = m_control->Ensure();
-        if (LT_FAILED(hr)) return hr;
-        if (LT_FAILED(hr = m_control->ToRoot())) return hr;
+        if (const HRESULT hr = ReadyAtRoot(); LT_FAILED(hr)) return hr;
         return m_control->m_ftp.Delete(Server(remote).c_str()) ? S_OK : E_FAIL;
     }
 
     HRESULT RenameFile(const QString& from, const QString& to) override {
         if (!m_control) return E_FAIL;
-        QString a = from;
-        QString b = to;
-        a.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        b.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString a = Slashed(from);
+        const QString b = Slashed(to);
         std::lock_guard<std::recursive_mutex> g(m_control->m_connection);
-        HRESULT hr = m_control->Ensure();
-        if (LT_FAILED(hr)) return hr;
-        if (LT_FAILED(hr = m_control->ToRoot())) return hr;
+        if (const HRESULT hr = ReadyAtRoot(); LT_FAILED(hr)) return hr;
         return m_control->m_ftp.Rename(Server(a).c_str(), Server(b).c_str()) ? S_OK : E_FAIL;
     }
 
@@ -449,6 +432,17 @@ private:
     static void LogLine(char* text, void* arg, bool) {
         auto* self = static_cast<CFtpxLib*>(arg);
         if (self->m_sink && !self->m_closing) self->m_sink->OnLog(FromAnsi(text), self->m_params.handle);
+    }
+
+    static QString Slashed(QString path) {
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return path;
+    }
+
+    // Ensures the connection and changes to "/"; the caller holds the connection lock.
+    HRESULT ReadyAtRoot() {
+        const HRESULT hr = m_control->Ensure();
+        return LT_FAILED(hr) ? hr : m_control->ToRoot();
     }
 
     // MKD of every prefix up to a '/', but "/" and "./"; results are not looked at.
