@@ -369,6 +369,43 @@ TEST(GfxPresent, BlitsTheBackBufferIntoTheWindowUpright) {
     EXPECT_EQ(device->Present(nullptr, nullptr, &raster, 0), E_INVALIDCALL);
 }
 
+// The window's copy runs on its own thread after Present has returned: a
+// drawing into the back buffer made at once waits for it and never shows.
+TEST(GfxPresent, DrawingRightAfterAPresentNeverReachesThePresentedPicture) {
+    LT_REQUIRE_GL();
+    QWindow window;
+    ASSERT_TRUE(ShowGlWindow(window, QRect(40, 100, 512, 256)));
+    ComPtr<IGfxSystem> system;
+    ASSERT_EQ(CreateGfxSystem(system.Put()), S_OK);
+    PresentParams pp;
+    pp.windowed = 1;
+    ComPtr<IGfxDevice> device;
+    ASSERT_EQ(system->CreateDevice(0, &window, 0, &pp, device.Put()), S_OK);
+    ComPtr<IGfxSurface> back, copy;
+    ASSERT_EQ(device->GetRenderTarget(0, back.Put()), S_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(512, 256, Format::X8R8G8B8, Pool::SystemMem, copy.Put()),
+              S_OK);
+    constexpr uint32_t kShown = 0xFFFF0000u, kLater = 0xFF0000FFu;
+    int shown = 0, later = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (shown < 5 && timer.elapsed() < 4000) {
+        device->Clear(0, nullptr, ClearFlags::Target, kShown, 1, 0);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, 0), S_OK);
+        device->Clear(0, nullptr, ClearFlags::Target, kLater, 1, 0);
+        // A read-back makes the device carry the drawing out now.
+        ASSERT_EQ(device->GetRenderTargetData(back.Get(), copy.Get()), S_OK);
+        window.raise();
+        QGuiApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+        if (shot.isNull()) continue;
+        shown += shot.pixel(256, 128) == kShown;
+        later += shot.pixel(256, 128) == kLater;
+    }
+    EXPECT_GE(shown, 1);
+    EXPECT_EQ(later, 0);
+}
+
 // The window's surface goes while the device lives (the window's context
 // lets go of it first) and comes back: presents go on into the new surface.
 TEST(GfxPresent, AWindowWhoseSurfaceGoesAndComesBackIsPresentedAgain) {
