@@ -190,12 +190,19 @@ TEST_F(Attack, TwoThousandIdleConnectionsNeitherCrashNorLockOutAController) {
     // is seen within a few connections' time.
     std::vector<std::unique_ptr<Controller>> idle;
     std::vector<pollfd> open;
-    std::vector<int64_t> openedAt, life;
+    // seenOpen: the latest time a connection was certainly open, a lower bound for its
+    // end that holds however late a starved sweep sees the close.
+    std::vector<int64_t> openedAt, life, seenOpen;
     size_t left = 0;
     auto sweep = [&](int ms) {
+        const int64_t before = since.elapsed();
         ::poll(open.data(), open.size(), ms);
         for (size_t i = 0; i < open.size(); ++i) {
-            if (open[i].fd < 0 || !open[i].revents) continue;
+            if (open[i].fd < 0) continue;
+            if (!open[i].revents) {
+                seenOpen[i] = before;
+                continue;
+            }
             char c;
             const ssize_t n = ::recv(open[i].fd, &c, 1, MSG_DONTWAIT);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -211,6 +218,7 @@ TEST_F(Attack, TwoThousandIdleConnectionsNeitherCrashNorLockOutAController) {
             idle.push_back(std::make_unique<Controller>(m_port, "127.0.0.1"));
             open.push_back({idle.back()->Handle(), POLLIN, 0});
             openedAt.push_back(since.elapsed());
+            seenOpen.push_back(openedAt.back());
             life.push_back(-1);
             ++left;
             if (i % 16 == 0) sweep(0);
@@ -235,18 +243,18 @@ TEST_F(Attack, TwoThousandIdleConnectionsNeitherCrashNorLockOutAController) {
     sampling = false;
     sampler.join();
     EXPECT_EQ(left, 0u) << "idle connections still open";
-    // Those past the cap end at once; at most 16 at a time are held, each to the 10 s logon time-out. A
-    // handshake whose last step met a full backlog is completed by the kernel's retry 1 or 3 s later,
-    // before the daemon sees it.
+    // Those past the cap end at once; at most 16 at a time are held, each to the 10 s logon time-out.
+    // Counted together: those certainly open when another held one opened.
     int held = 0;
     for (size_t i = 0; i < life.size(); ++i) {
         if (life[i] < 5000) continue;
         int together = 0;
         for (size_t k = 0; k < life.size(); ++k)
-            together += life[k] >= 5000 && openedAt[k] <= openedAt[i] && openedAt[k] + life[k] > openedAt[i];
+            together += life[k] >= 5000 && openedAt[k] <= openedAt[i] && seenOpen[k] >= openedAt[i];
         held = std::max(held, together);
     }
-    // Seen from here a close shows a little late, so a few more seem to overlap.
+    // A handshake whose last step met a full backlog is completed by the kernel's retry 1 or 3 s
+    // later, before the daemon sees it: seen from here it opened earlier than the daemon knows.
     EXPECT_LE(held, 16 + 4);
     EXPECT_LE(*std::max_element(life.begin(), life.end()), 11000 + 3000) << "ms an idle connection lived";
     RecordProperty("held", int(held));
