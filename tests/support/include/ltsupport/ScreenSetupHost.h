@@ -4,6 +4,8 @@
 // and the real sending engine. Every slot called is recorded with its
 // arguments; answers can be scripted per slot.
 //
+// Tests link lt_screensetup_host.
+//
 //   lt::test::CScreenSetupHost host;           // settings in a scratch folder
 //   host.UseSerialLink(1);                     // RestartSender(1) opens COM1
 //   IZk4ScreenSetup* entry; GetZk4ScreenSetup(&entry); entry->Init(&host);
@@ -40,7 +42,7 @@ public:
     };
 
     // dataDir holds ProductName.dat (the source tree's data/ folder).
-    explicit CScreenSetupHost(const QString& dataDir = QStringLiteral(LT_DATA_DIR)) {
+    explicit CScreenSetupHost(const QString& dataDir = QStringLiteral(LT_SCREENSETUP_HOST_DATA)) {
         m_config.Init(m_folder.filePath(QStringLiteral("LUMENTIDE.cfg")));
         m_products.LoadFromFile(QDir(dataDir).filePath(QStringLiteral("ProductName.dat")));
         s_current = this;
