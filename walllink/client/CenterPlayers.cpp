@@ -93,7 +93,7 @@ HRESULT CCenterPlayers::ResetAllClients() {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!m_client) return S_FALSE;
     for (auto& p : m_players) {
-        p->sessionOpen = 0;
+        CloseSession(*p);
         if (p->dialled && p->handle) m_client->Reconnect(p->handle);
     }
     return S_OK;
@@ -192,7 +192,7 @@ HRESULT CCenterPlayers::OnClosed(CPlayer& p) {
     p.loggedOn = 0;
     p.connected = 0;
     Tell([&](IClientsCenterWatcher* w) { w->OnConnectionChanged(&p.guid); });
-    p.sessionOpen = 0;
+    CloseSession(p);
     return S_OK;
 }
 
@@ -293,18 +293,26 @@ HRESULT CCenterPlayers::ConnectStep(CPlayer& p) {
 // the lock is given up.
 HRESULT CCenterPlayers::Disconnect(CPlayer& p, lt::ComPtr<IP2PClient>& release) {
     if (!m_client || !p.handle) return S_FALSE;
-    p.sessionOpen = 0;
+    CloseSession(p);
     p.loggedOn = 0;
     p.connected = 0;
     p.dialled = 0;
     m_client->Close(p.handle);
     p.handle = 0;
+    if (m_hooks.disconnected) m_hooks.disconnected(p);
     if (std::none_of(m_players.begin(), m_players.end(), [](auto& q) { return q->dialled != 0; })) {
         if (m_hooks.noneDialled) m_hooks.noneDialled();
         m_client->Advise(nullptr);
         release = std::move(m_client);
     }
     return S_OK;
+}
+
+void CCenterPlayers::CloseSession(CPlayer& p) {
+    if (m_hooks.sessionClosed)
+        m_hooks.sessionClosed(p);
+    else
+        p.sessionOpen = 0;
 }
 
 HRESULT CCenterPlayers::SendTo(CPlayer& p, uint16_t type, const uint8_t* body, int32_t n) {

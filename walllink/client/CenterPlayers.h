@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -20,17 +21,30 @@
 
 namespace walllink {
 
+// One incoming desktop-data message: its bytes and how many the viewer took.
+struct VNCNetPack {
+    std::vector<uint8_t> bytes;
+    size_t taken = 0;
+};
+
 struct CPlayer : SLiveClient {
     std::list<STranTask> tasks;
+    std::deque<VNCNetPack> desktop;
+    // Counts the session's closes: a waiting reader sees it move.
+    uint64_t desktopCloses = 0;
     QStringList names;  // from the names message; the logon carries the first
 };
 
 class CCenterPlayers {
 public:
-    // Told under the lock: a player was dialled, and the last dialled one hung up.
+    // Told under the lock: a player was dialled, and the last dialled one hung
+    // up; a player's remote-desktop session closes (its connection closed, a
+    // reset, a disconnect), and a player was disconnected.
     struct SDialHooks {
         std::function<void()> dialled;
         std::function<void()> noneDialled;
+        std::function<void(CPlayer&)> sessionClosed;
+        std::function<void(CPlayer&)> disconnected;
     };
 
     CCenterPlayers(IP2PClientNotify* sink, SDialHooks hooks) : m_sink(sink), m_hooks(std::move(hooks)) {}
@@ -92,6 +106,7 @@ private:
     HRESULT ConnectStep(CPlayer& p);
     HRESULT Disconnect(CPlayer& p, lt::ComPtr<IP2PClient>& release);
     HRESULT SendLogon(CPlayer& p);
+    void CloseSession(CPlayer& p);
     // Releases what the caller gave up and what notifications left behind,
     // without the lock; inside a notification they wait for the next caller.
     void ReleaseClients(lt::ComPtr<IP2PClient> release);

@@ -16,11 +16,13 @@ using namespace walllink;
 
 namespace {
 
-class CClientsCenter final : public IClientsCenter, public IP2PClientNotify {
+class CClientsCenter final : public IClientsCenter, public IP2PClientNotify, public IVNCNetClient {
 public:
     CClientsCenter()
-        : m_desktop(this),
-          m_players(this, {[this] { m_desktop.PlayerDialled(); }, [this] { m_desktop.NoneDialled(); }}),
+        : m_desktop(this, m_players),
+          m_players(this, {[this] { m_desktop.PlayerDialled(); }, [this] { m_desktop.NoneDialled(); },
+                           [this](CPlayer& p) { m_desktop.SessionClosed(p); },
+                           [this](CPlayer& p) { m_desktop.Disconnected(p); }}),
           m_tasks(m_players) {}
     ~CClientsCenter() = default;
 
@@ -127,6 +129,20 @@ public:
 
     HRESULT AddWatcher(IClientsCenterWatcher* w) override { return m_players.AddWatcher(w); }
     HRESULT RemoveWatcher(IClientsCenterWatcher* w) override { return m_players.RemoveWatcher(w); }
+
+    HRESULT SetSink(IVNCNetSink* sink) override { return m_desktop.SetSink(sink); }
+    HRESULT Write(const GUID* player, const uint8_t* bytes, int32_t n) override {
+        return m_desktop.Write(player, bytes, n);
+    }
+    HRESULT Read(const GUID* player, uint8_t* buffer, int32_t n) override {
+        return m_desktop.Read(player, buffer, n, true);
+    }
+    HRESULT Peek(const GUID* player, uint8_t* buffer, int32_t n) override {
+        return m_desktop.Read(player, buffer, n, false);
+    }
+    HRESULT StartSession(const GUID* player) override { return m_desktop.StartSession(player); }
+    HRESULT StopSession(const GUID* player) override { return m_desktop.StopSession(player); }
+    HRESULT HasData(const GUID* player) override { return m_desktop.HasData(player); }
 
     HRESULT OnNotify(uint32_t handle, int32_t code, int32_t length, const void* data) override {
         std::lock_guard<std::recursive_mutex> hold(m_players.Lock());

@@ -119,11 +119,7 @@ protected:
         peer = GetParam().make();
         centre = CreateClientsCenter();
         ASSERT_TRUE(centre);
-        player.guid = lt::NewRandomGuid();
-        player.host = "127.0.0.1";
-        player.port = peer->Port();
-        player.user = "Admin";
-        player.password = "secret";
+        player = LoopbackPlayer(peer->Port());
         ASSERT_EQ(centre->AddClient(&player), S_OK);
         watcher.centre = centre;
         centre->AddWatcher(&watcher);
@@ -229,11 +225,7 @@ protected:
         App();
         centre = CreateClientsCenter();
         ASSERT_TRUE(centre);
-        player.guid = lt::NewRandomGuid();
-        player.host = "127.0.0.1";
-        player.port = daemon.Port();
-        player.user = "Admin";
-        player.password = "secret";
+        player = LoopbackPlayer(daemon.Port());
         ASSERT_EQ(centre->AddClient(&player), S_OK);
         watcher.centre = centre;
         centre->AddWatcher(&watcher);

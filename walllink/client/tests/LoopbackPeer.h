@@ -18,7 +18,9 @@
 #include <functional>
 #include <vector>
 
+#include "lt/quuid.h"
 #include "ltsupport/WaitFor.h"
+#include "walllink/ClientsCenter.h"
 
 namespace lttest {
 
@@ -41,6 +43,17 @@ inline int ThreadCount() {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
     return n;
+}
+
+// A player on a loopback port, as the tests list it.
+inline SLiveClient LoopbackPlayer(uint32_t port) {
+    SLiveClient player;
+    player.guid = lt::NewRandomGuid();
+    player.host = "127.0.0.1";
+    player.port = port;
+    player.user = "Admin";
+    player.password = "secret";
+    return player;
 }
 
 inline void Pump(int ms) {

@@ -1,0 +1,65 @@
+// The remote-desktop viewer's option set: what a session offers and asks of
+// the server, and the viewer-wide settings. The application holds one set;
+// each session copies it when it starts.
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace walllink {
+
+class VNCOptions {
+public:
+    static constexpr int kEncodings = 9;  // encoding numbers 0 to 8; 3 names none
+
+    VNCOptions();
+    virtual ~VNCOptions() = default;
+    VNCOptions(const VNCOptions& other);
+    // Copies all but skipFullScreenPrompt, historyLimit, optionsDialog and
+    // sessionRunning.
+    VNCOptions& operator=(const VNCOptions& other);
+
+    // Every encoding on but 3, then preset 0 (Tight, level 6, 8-bit),
+    // 1 (Tight, JPEG 6, no level) or 2 (Hextile); what a preset leaves alone
+    // keeps its earlier value.
+    void ApplyQualityPreset(int preset);
+
+    int listenPort = 5500;
+    QString hostText;
+    bool showToolbar = true;
+    bool skipFullScreenPrompt = false;
+    int historyLimit = 32;
+    bool restricted = false;
+    bool viewOnly = false;
+    bool fullScreen = false;
+    bool use8Bit = false;
+    int preferredEncoding = 7;
+    bool swapMouse = false;
+    bool emulate3 = true;
+    int emulate3Timeout = 100;
+    int emulate3Fuzz = 4;
+    bool shared = true;
+    bool bellDeiconify = false;
+    bool disableClipboard = false;
+    int localCursor = 1;
+    bool scaling = false;
+    bool fitWindow = false;
+    int scaleNum = 100;
+    int scaleDen = 100;
+    bool useCompressLevel = true;
+    int compressLevel = 6;
+    bool enableJpeg = true;
+    int jpegQuality = 6;
+    bool cursorShape = true;
+    bool noRemoteCursor = false;
+    std::array<bool, kEncodings> useEncoding{};
+    int logLevel = 0;
+    bool logToFile = false;
+    QString logFileName = QStringLiteral("vncviewer.log");
+    bool sessionRunning = false;
+
+private:
+    void CopyFrom(const VNCOptions& o);
+};
+
+}  // namespace walllink
