@@ -70,6 +70,21 @@ void CFakeCardFlash::SetModuleState(const std::vector<uint8_t>& state) {
     m_moduleState = state;
 }
 
+void CFakeCardFlash::SetModuleState(int card, const std::vector<uint8_t>& state) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cardModuleState[card] = state;
+}
+
+void CFakeCardFlash::SetModuleStateSilent(int card, bool silent) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_moduleStateSilent[card] = silent;
+}
+
+void CFakeCardFlash::SetModuleWriteHook(std::function<void(int card, uint16_t page)> hook) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_moduleWriteHook = std::move(hook);
+}
+
 void CFakeCardFlash::OnModuleFlash(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
     const auto& b = f.bytes;
     if (b.size() < kCommand + 12) return;
@@ -79,8 +94,10 @@ void CFakeCardFlash::OnModuleFlash(CFakeReceivingCard& card, const CFakeReceivin
     const uint16_t page = Be16(b, kCommand + 9);
     std::vector<uint8_t> answer;
     int answering = -1;
+    std::function<void(int, uint16_t)> hook;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (sub == 0x85) hook = m_moduleWriteHook;
         for (size_t i = 0; i < m_cards.size(); ++i) {
             if (addressed != 0xFFFF && size_t(addressed) != i) continue;
             SCard& m = m_modules[{int(i), s1, s2}];
@@ -98,6 +115,7 @@ void CFakeCardFlash::OnModuleFlash(CFakeReceivingCard& card, const CFakeReceivin
         }
     }
     if (answering >= 0) card.SendAnswer(answering, 9, answer);
+    if (hook) hook(addressed, page);
 }
 
 void CFakeCardFlash::OnModuleState(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& f) {
@@ -107,7 +125,11 @@ void CFakeCardFlash::OnModuleState(CFakeReceivingCard& card, const CFakeReceivin
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (addressed != 0xFFFF && size_t(addressed) >= m_cards.size()) return;
-        answer.insert(answer.end(), m_moduleState.begin(), m_moduleState.end());
+        const int answering = addressed == 0xFFFF ? 0 : addressed;
+        if (m_moduleStateSilent[answering]) return;
+        auto own = m_cardModuleState.find(answering);
+        const std::vector<uint8_t>& state = own != m_cardModuleState.end() ? own->second : m_moduleState;
+        answer.insert(answer.end(), state.begin(), state.end());
     }
     card.SendAnswer(addressed == 0xFFFF ? 0 : addressed, 20, answer);
 }

@@ -9,10 +9,13 @@
 // keep flash of their own under the same rules; their reads are answered
 // with type 9, byte 14 = 1 and the four pages from byte 15 (byte 14 = 0 and
 // no data for a module marked empty). The module-state request (0x13) is
-// answered with type 20 and the state bytes set here from byte 15.
+// answered with type 20 and the state bytes set here from byte 15: a card's
+// own map when it has one, else the map of every card; a silent card leaves
+// the request unanswered.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -47,6 +50,10 @@ public:
     int ModuleErases(int card, uint8_t a, uint8_t b);
     void SetModuleEmpty(int card, uint8_t a, uint8_t b, bool empty);
     void SetModuleState(const std::vector<uint8_t>& state);
+    void SetModuleState(int card, const std::vector<uint8_t>& state);
+    void SetModuleStateSilent(int card, bool silent);
+    // Runs on the card's thread after each module page write has been taken.
+    void SetModuleWriteHook(std::function<void(int card, uint16_t page)> hook);
 
 private:
     using Page = std::vector<uint8_t>;
@@ -71,6 +78,9 @@ private:
     std::vector<int> m_detectRequests;
     std::map<std::tuple<int, uint8_t, uint8_t>, SCard> m_modules;
     std::vector<uint8_t> m_moduleState;
+    std::map<int, std::vector<uint8_t>> m_cardModuleState;
+    std::map<int, bool> m_moduleStateSilent;
+    std::function<void(int, uint16_t)> m_moduleWriteHook;
 };
 
 }  // namespace lt::test
