@@ -2,8 +2,13 @@
 
 namespace lt::screensetup {
 
+// Defined with their dialogs.
+void OpenRcvSetting();
+
 SOpeners& Openers() {
-    static SOpeners table{};
+    static SOpeners table{
+        .rcvSetting = &OpenRcvSetting,
+    };
     return table;
 }
 
