@@ -42,7 +42,8 @@ int NearestDividerIndex(int divider) {
     if (divider >= d.back()) return kClockDividerCount - 1;
     for (int i = 0; i + 1 < kClockDividerCount; ++i) {
         if (d[size_t(i)] == divider) return i;
-        if (divider < d[size_t(i + 1)]) return divider - d[size_t(i)] <= d[size_t(i + 1)] - divider ? i : i + 1;
+        if (divider < d[size_t(i + 1)])
+            return divider - d[size_t(i)] <= d[size_t(i + 1)] - divider ? i : i + 1;
     }
     return kClockDividerCount - 1;
 }

@@ -50,7 +50,8 @@ HRESULT LoadSetFromImage(CHWParamReceiver& set, const uint8_t* image, uint32_t l
 
 int ReadTransferAddedTime() {
     bool ok = false;
-    const int value = lt::profile::GetString(kTranKey, kTranKey, QStringLiteral("0"), 32, kTranFile).toInt(&ok);
+    const int value =
+        lt::profile::GetString(kTranKey, kTranKey, QStringLiteral("0"), 32, kTranFile).toInt(&ok);
     return ok ? value : 0;
 }
 

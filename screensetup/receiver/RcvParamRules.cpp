@@ -46,10 +46,14 @@ uint8_t GreyDepthForSelection(const CHWParamRcvGeneral& general, int selection) 
 
 uint8_t SplitForSelection(int selection) {
     switch (selection) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 3;
-    default: return 5;
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 3;
+        default:
+            return 5;
     }
 }
 
@@ -194,22 +198,37 @@ int FrameRateIndex(float rate) {
 
 QString ChipButtonKey(uint8_t chipCode) {
     switch (chipCode) {
-    case 8: return QStringLiteral("LUMENTIDE_ScreenSetup_RcvSettingTab1_MB1");
-    case 16: return QStringLiteral("IDS_5042_5050_ChipSetting");
-    case 17: return QStringLiteral("IDS_ScreenSetup_5050_ParamSet");
-    case 18: return QStringLiteral("IDS_ScreenSetup_5051_ParamSet");
-    case 20: return QStringLiteral("IDS_9268_ChipSetting");
-    case 21: return QStringLiteral("IDS_SCL8060_ChipSetting");
-    case 23: return QStringLiteral("IDS_SCL8060A7_ChipSetting");
-    case 24: return QStringLiteral("IDS_ScreenSetup_9269_ParamSet");
-    case 25: return QStringLiteral("IDS_ScreenSetup_9266_ParamSet");
-    case 27: return QStringLiteral("IDS_ScreenSetup_5052_ParamSet");
-    case 28: return QStringLiteral("IDS_ScreenSetup_5053_ParamSet");
-    case 30: return QStringLiteral("IDS_ScreenSetup_2030_ParamSet");
-    case 33:
-    case 68: return QStringLiteral("IDS_1812_1804_ChipSetting");
-    case 48: return QStringLiteral("IDS_ScreenSetup_9221_GckSet");
-    default: return {};
+        case 8:
+            return QStringLiteral("LUMENTIDE_ScreenSetup_RcvSettingTab1_MB1");
+        case 16:
+            return QStringLiteral("IDS_5042_5050_ChipSetting");
+        case 17:
+            return QStringLiteral("IDS_ScreenSetup_5050_ParamSet");
+        case 18:
+            return QStringLiteral("IDS_ScreenSetup_5051_ParamSet");
+        case 20:
+            return QStringLiteral("IDS_9268_ChipSetting");
+        case 21:
+            return QStringLiteral("IDS_SCL8060_ChipSetting");
+        case 23:
+            return QStringLiteral("IDS_SCL8060A7_ChipSetting");
+        case 24:
+            return QStringLiteral("IDS_ScreenSetup_9269_ParamSet");
+        case 25:
+            return QStringLiteral("IDS_ScreenSetup_9266_ParamSet");
+        case 27:
+            return QStringLiteral("IDS_ScreenSetup_5052_ParamSet");
+        case 28:
+            return QStringLiteral("IDS_ScreenSetup_5053_ParamSet");
+        case 30:
+            return QStringLiteral("IDS_ScreenSetup_2030_ParamSet");
+        case 33:
+        case 68:
+            return QStringLiteral("IDS_1812_1804_ChipSetting");
+        case 48:
+            return QStringLiteral("IDS_ScreenSetup_9221_GckSet");
+        default:
+            return {};
     }
 }
 

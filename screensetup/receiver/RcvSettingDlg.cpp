@@ -77,7 +77,8 @@ CRcvSettingDlg::CRcvSettingDlg(Mode mode) : QDialog(nullptr), m_mode(mode) {
     m_idleTimer->setInterval(100);
     connect(m_idleTimer, &QTimer::timeout, this, [this] { RefreshModifiedNotice(); });
     m_idleTimer->start();
-    MessageBus::Listen(this, [this](uint32_t message, uintptr_t w, intptr_t l) { return OnMessage(message, w, l); });
+    MessageBus::Listen(
+        this, [this](uint32_t message, uintptr_t w, intptr_t l) { return OnMessage(message, w, l); });
 }
 
 CRcvSettingDlg::~CRcvSettingDlg() {
@@ -105,7 +106,7 @@ void CRcvSettingDlg::Build() {
     grid->addWidget(m_pathEdit, 2, 1, 1, 3);
     grid->addWidget(button(1011, "Save"), 2, 4);
     m_modifiedNotice = MakeControl<QLabel>(this, 8024, "Modified: save the parameters");
-    m_modifiedNotice->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    SetRedText(m_modifiedNotice, true);
     m_modifiedNotice->hide();
     grid->addWidget(m_modifiedNotice, 2, 5, 1, 3);
 
@@ -123,7 +124,8 @@ void CRcvSettingDlg::Build() {
     grid->addWidget(skipLabel, 4, 0);
     grid->addWidget(skip, 4, 1);
     grid->addWidget(skipUnit, 4, 2);
-    for (QWidget* w : {static_cast<QWidget*>(skipLabel), static_cast<QWidget*>(skip), static_cast<QWidget*>(skipUnit)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(skipLabel), static_cast<QWidget*>(skip), static_cast<QWidget*>(skipUnit)})
         w->hide();
 
     auto* source = MakeControl<QGroupBox>(this, 8118, "Parameters of the cards");
@@ -138,8 +140,8 @@ void CRcvSettingDlg::Build() {
     connect(m_stored, &QRadioButton::clicked, this, [] {
         if (CZk4Config* config = Config()) config->SetUseRcvParam(1);
     });
-    for (QWidget* w : {static_cast<QWidget*>(source), static_cast<QWidget*>(m_realTime),
-                       static_cast<QWidget*>(m_stored)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(source), static_cast<QWidget*>(m_realTime), static_cast<QWidget*>(m_stored)})
         w->hide();
     grid->addWidget(source, 5, 0, 1, 3);
 
@@ -171,8 +173,8 @@ void CRcvSettingDlg::SetScreenSize(int width, int height) {
 void CRcvSettingDlg::Initialise() {
     if (m_initialised || !m_set) return;
     m_initialised = true;
-    static const char* const chipNames[] = {"IDS_NORMALCLIP_NAME", "IDS_NORMALSERIAL_RGB", "IDS_NORMALSERIAL_R8G8B8",
-                                            "IDS_NORMALSERIAL_R16G16B16"};
+    static const char* const chipNames[] = {"IDS_NORMALCLIP_NAME", "IDS_NORMALSERIAL_RGB",
+                                            "IDS_NORMALSERIAL_R8G8B8", "IDS_NORMALSERIAL_R16G16B16"};
     for (int row = 0; row < 4; ++row) CHWParamRcvGeneral::InitChipName(row, Text(chipNames[row]));
     LocalizeDialog(this, kDialogId);
 
@@ -246,7 +248,9 @@ void CRcvSettingDlg::ReloadPages() {
 
 QMenu* CRcvSettingDlg::BuildPortMenu(PortMenu menu) {
     const int* ids = menu == kReadBackMenu ? kReadBackIds : menu == kSendMenu ? kSendIds : kSendingCardIds;
-    const char* const* keys = menu == kReadBackMenu ? kReadBackKeys : menu == kSendMenu ? kSendKeys : kSendingCardKeys;
+    const char* const* keys = menu == kReadBackMenu ? kReadBackKeys
+                              : menu == kSendMenu   ? kSendKeys
+                                                    : kSendingCardKeys;
     const int ports = m_portCapability == 1 || m_portCapability == 2 ? 4 : 2;
     auto* popup = new QMenu(this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
@@ -266,23 +270,32 @@ void CRcvSettingDlg::OnCommand(int id) {
     if (int port = PortOf(kSendIds, id); port >= 0) return SendToRcvCards(port);
     if (int port = PortOf(kReadBackIds, id); port >= 0) return ReadBackFromCard(port);
     switch (id) {
-    case 1021: LoadFromFile(); break;
-    case 1011: SaveToFile(); break;
-    case 1024:
-        if (HighRefreshWithoutBaseRate(*m_set->GetParamGeneral())) {
-            Say(Text("IDS_INVALID_REFRESH_RATE_NOT_SUPPORT_SEND"));
-            return;
-        }
-        if (!UsesSendingCard()) return SendToRcvCards(0);
-        PopUp(kSendMenu, 1024);
-        break;
-    case 1023:
-        if (!UsesSendingCard()) return ReadBackFromCard(255);
-        PopUp(kReadBackMenu, 1023);
-        break;
-    case 8128: ChooseBasicParamFile(); break;
-    case 8129: ClearBasicParamFile(); break;
-    default: break;
+        case 1021:
+            LoadFromFile();
+            break;
+        case 1011:
+            SaveToFile();
+            break;
+        case 1024:
+            if (HighRefreshWithoutBaseRate(*m_set->GetParamGeneral())) {
+                Say(Text("IDS_INVALID_REFRESH_RATE_NOT_SUPPORT_SEND"));
+                return;
+            }
+            if (!UsesSendingCard()) return SendToRcvCards(0);
+            PopUp(kSendMenu, 1024);
+            break;
+        case 1023:
+            if (!UsesSendingCard()) return ReadBackFromCard(255);
+            PopUp(kReadBackMenu, 1023);
+            break;
+        case 8128:
+            ChooseBasicParamFile();
+            break;
+        case 8129:
+            ClearBasicParamFile();
+            break;
+        default:
+            break;
     }
 }
 
@@ -455,7 +468,8 @@ void CRcvSettingDlg::ClearBasicParamFile() {
 HRESULT CRcvSettingDlg::Progress(float fraction, int32_t) {
     // Queued: the flash write reports from its worker.
     QMetaObject::invokeMethod(
-        m_progress, [bar = QPointer<QProgressBar>(m_progress), fraction] {
+        m_progress,
+        [bar = QPointer<QProgressBar>(m_progress), fraction] {
             if (bar) bar->setValue(int(RoundToNearest(double(fraction) * 100)));
         },
         Qt::QueuedConnection);

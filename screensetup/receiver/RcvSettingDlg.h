@@ -55,8 +55,10 @@ public:
     HRESULT Progress(float fraction, int32_t kind) override;
     HRESULT End(HRESULT result) override;
 
-protected:
+    // Escape and the close box: a modified set is offered for saving first.
     void reject() override;
+
+protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -31,10 +31,6 @@ namespace {
 
 constexpr int kMaxBrightness = 1536;
 
-void SetRed(QWidget* w, bool red) {
-    w->setStyleSheet(red ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
-}
-
 void Refill(QComboBox* box, const QStringList& items) {
     const QSignalBlocker quiet(box);
     box->clear();
@@ -205,7 +201,7 @@ void CRcvSettingTab1::Build() {
     grid->addWidget(noSignal, row, 2, 1, 2);
     ++row;
     auto* note = label(8066, "", 0);
-    SetRed(note, true);
+    SetRedText(note, true);
     m_fadeIn = MakeControl<QCheckBox>(this, 8021, "Fade in");
     grid->addWidget(m_fadeIn, row, 1);
     m_chipButton = button(8121, "Chip", 2);
@@ -278,9 +274,8 @@ void CRcvSettingTab1::Build() {
     connect(m_blanking, &QLineEdit::textEdited, this, [this] { OnBlanking(); });
     connect(m_brightText, &QLineEdit::textEdited, this, [this] { OnBrightnessTyped(); });
     connect(m_betterGrey, &QCheckBox::clicked, this, [this](bool on) { OnBetterGrey(on); });
-    connect(m_fadeIn, &QCheckBox::clicked, this, [this](bool on) {
-        EditParams(*m_general, [&] { m_general->SetBrightSlowly(on ? 1 : 0); });
-    });
+    connect(m_fadeIn, &QCheckBox::clicked, this,
+            [this](bool on) { EditParams(*m_general, [&] { m_general->SetBrightSlowly(on ? 1 : 0); }); });
     connect(m_8nsOe, &QCheckBox::clicked, this, [this](bool on) {
         EditParams(*m_general, [&] { m_general->Set8nsOeEnable(on ? 1 : 0); });
         Reload();
@@ -338,7 +333,8 @@ void CRcvSettingTab1::UpdateFromParams() {
     for (int id : {1621, 1083, 1052, 8134, 8139, 1206, 1004}) FindControl(this, id)->setVisible(ordinary);
 
     const QStringList greyItems = GreyItems(g);
-    if (m_grey->count() != greyItems.size() || m_grey->itemText(0) != greyItems.front()) Refill(m_grey, greyItems);
+    if (m_grey->count() != greyItems.size() || m_grey->itemText(0) != greyItems.front())
+        Refill(m_grey, greyItems);
 
     const int action = g.GetNoSignalAction();
     m_noSignal[0]->setChecked(action != 1 && action != 2);
@@ -368,8 +364,9 @@ void CRcvSettingTab1::UpdateFromParams() {
         m_rows->setText(QString::number(module.height));
         m_inverted->setText(YesNo(g.IsDataReverse()));
         m_oeHigh->setText(YesNo(g.IsOeHighValid()));
-        m_scanMode->setText(g.GetScanMode() == 1 ? Text("IDS_SCREENSetup_SetTab1_ScanMode1")
-                                                 : Format("ScreenSetup_ISStepI_Scan_Num", {int(g.GetScanMode())}));
+        m_scanMode->setText(g.GetScanMode() == 1
+                                ? Text("IDS_SCREENSetup_SetTab1_ScanMode1")
+                                : Format("ScreenSetup_ISStepI_Scan_Num", {int(g.GetScanMode())}));
         m_brightText->setText(QString::number(m_brightness));
         const int chipRow = std::max(0, CHWParamRcvGeneral::FindClipType(g.GetChipType()));
         if (const SChipTypeName* chip = CHWParamRcvGeneral::GetChipType(chipRow))
@@ -390,8 +387,8 @@ void CRcvSettingTab1::UpdateFromParams() {
         m_refreshLabel->setVisible(!high);
         m_refresh->setVisible(!high);
 
-        static const char* const cableOrders[] = {"IDS_167_right2left", "IDS_167_left2right", "IDS_167_top2down",
-                                                  "IDS_167_down2top"};
+        static const char* const cableOrders[] = {"IDS_167_right2left", "IDS_167_left2right",
+                                                  "IDS_167_top2down", "IDS_167_down2top"};
         const int lineDir = g.GetLineDir();
         m_cableOrder->setText(lineDir >= 0 && lineDir < 4 ? Text(cableOrders[lineDir]) : QString());
         m_voidPoints->setVisible(module.voidPointCount != 0);
@@ -404,7 +401,8 @@ void CRcvSettingTab1::UpdateFromParams() {
 
         FindControl(this, 1194)->setEnabled(!g.Is1812_1804Type());
         m_serialClock->setEnabled(!g.Is1812_1804Type());
-        for (int id : {1196, 8205, 8196, 8194}) FindControl(this, id)->setVisible(g.IsNormalChipInclueSerail());
+        for (int id : {1196, 8205, 8196, 8194})
+            FindControl(this, id)->setVisible(g.IsNormalChipInclueSerail());
 
         const bool scanPwm = g.IsSacnPWMChip();
         m_loadingLabel->setVisible(scanPwm);
@@ -443,7 +441,7 @@ void CRcvSettingTab1::ShowRefreshRate() {
     if (m_refreshStyle == 2) shown = rate / 75 * 75;
     m_refresh->setText(rate >= 100 ? QString::asprintf("%dHz", shown)
                                    : QString::asprintf("%dHz,", shown) + Text("IDD108_LowFreshRate"));
-    SetRed(m_refresh, rate < 100);
+    SetRedText(m_refresh, rate < 100);
     m_efficiency->setText(QString::asprintf("%.0f%%", double(efficiency) * 100));
     m_brightness = std::clamp(int(m_general->GetLuminanceLevelInc()), 1, kMaxBrightness);
     m_brightText->setText(QString::number(m_brightness));
@@ -476,8 +474,11 @@ void CRcvSettingTab1::UpdateHighRefreshControls() {
         EditParams(g, [&] { g.HR_SetBaseRefresh(60); });
     }
     Select(m_baseRefresh, m_baseIndex);
-    m_baseRefresh->setStyleSheet(m_baseIndex == 0 ? QStringLiteral("background-color: rgb(255, 0, 0);")
-                                                  : QString());
+    QPalette palette = m_baseRefresh->palette();
+    palette.setColor(QPalette::Base, m_baseIndex == 0
+                                         ? QColor(255, 0, 0)
+                                         : QApplication::palette(m_baseRefresh).color(QPalette::Base));
+    m_baseRefresh->setPalette(palette);
 
     const float maxOe = set->HR_GetMaxMinOEFromSegmentAndRefresh();
     m_hrMaxOe->setText(QString::asprintf("<=%.1f ns", double(maxOe)));
@@ -506,7 +507,8 @@ void CRcvSettingTab1::OnSerialClock(int selection) {
 
 void CRcvSettingTab1::OnIndependentClock(int selection) {
     if (!m_general->IsUseSelfGCK()) return;
-    SetIndependentDivider(*m_general, ClockDividers()[size_t(std::clamp(selection, 0, kClockDividerCount - 1))]);
+    SetIndependentDivider(*m_general,
+                          ClockDividers()[size_t(std::clamp(selection, 0, kClockDividerCount - 1))]);
     ShowRefreshRate();
     Reload();
 }
@@ -583,7 +585,8 @@ void CRcvSettingTab1::OnBlanking() {
     const int value = m_blanking->text().toInt(&ok);
     if (!ok || value < 0 || value > kMaxBlanking) {
         // Out of range: the value stays what the set holds.
-        Say(QStringLiteral("Please enter an integer between 0 and %1.").arg(kMaxBlanking), PromptIcon::kWarning);
+        Say(QStringLiteral("Please enter an integer between 0 and %1.").arg(kMaxBlanking),
+            PromptIcon::kWarning);
         m_loading = true;
         m_blanking->setText(QString::number(BlankingValue(m_general->GetLuminanceLevelDec())));
         m_loading = false;
@@ -642,7 +645,8 @@ void CRcvSettingTab1::OnScroll(QScrollBar* bar, int action) {
         const int level = ApplyBrightnessBar(*set, position);
         if (level != position) {
             // The bar's own move lands after this handler: put it back then.
-            QMetaObject::invokeMethod(this, [this, level] { SetBar(m_brightBar, level); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, level] { SetBar(m_brightBar, level); }, Qt::QueuedConnection);
             SetBar(m_brightBar, level);
         }
     } else if (bar == m_minOeBar) {
@@ -656,7 +660,8 @@ void CRcvSettingTab1::OnScroll(QScrollBar* bar, int action) {
     g.SetModified(1);
     m_minOe->setText(QString::asprintf("%d ns", g.GetMinOE()));
     const bool moved = action == QAbstractSlider::SliderSingleStepAdd ||
-                       action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderMove;
+                       action == QAbstractSlider::SliderSingleStepSub ||
+                       action == QAbstractSlider::SliderMove;
     if (bar == m_gammaBar && moved && g.IsUseModifiedGama()) {
         if (Ask("IDS_GAMA_CUSTOM_TIPS", PromptIcon::kNone, kPromptOk | kPromptCancel) == kPromptOk)
             OnSubDialog(1622);

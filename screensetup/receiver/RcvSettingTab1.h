@@ -88,8 +88,8 @@ private:
         *m_refreshStyleBox, *m_priority;
     QScrollBar *m_gammaBar, *m_brightBar, *m_minOeBar;
     QLineEdit *m_gammaText, *m_blanking, *m_brightText, *m_minOe, *m_efficiency, *m_refresh, *m_hrMinOe,
-        *m_maxLoading, *m_displayType, *m_cableOrder, *m_columns, *m_rows, *m_chipName, *m_has138, *m_inverted,
-        *m_oeHigh, *m_scanMode;
+        *m_maxLoading, *m_displayType, *m_cableOrder, *m_columns, *m_rows, *m_chipName, *m_has138,
+        *m_inverted, *m_oeHigh, *m_scanMode;
     QLabel *m_hrMaxOe, *m_refreshLabel, *m_loadingLabel;
     QRadioButton *m_scan[3], *m_correction[3], *m_noSignal[3];
     QCheckBox *m_betterGrey, *m_8nsOe, *m_fadeIn;

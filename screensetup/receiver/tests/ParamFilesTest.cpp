@@ -16,7 +16,8 @@ namespace {
 
 QByteArray Image(CHWParamReceiver& set) {
     QByteArray image(set.GetFileLength(kPartBoth), 0);
-    EXPECT_EQ(set.SaveToBuffer(reinterpret_cast<uint8_t*>(image.data()), uint32_t(image.size()), kPartBoth), S_OK);
+    EXPECT_EQ(set.SaveToBuffer(reinterpret_cast<uint8_t*>(image.data()), uint32_t(image.size()), kPartBoth),
+              S_OK);
     return image;
 }
 
@@ -36,9 +37,12 @@ TEST(ParamFiles, FolderFollowsTheLanguage) {
         QLocale locale;
         QString folder;
     } cases[] = {
-        {"Chinese", taiwan, base},         {"chinese", taiwan, base},
-        {"English", china, base + "/English"}, {"Auto", china, base},
-        {"Auto", taiwan, base + "/English"},  {"Auto", QLocale(QLocale::English), base + "/English"},
+        {"Chinese", taiwan, base},
+        {"chinese", taiwan, base},
+        {"English", china, base + "/English"},
+        {"Auto", china, base},
+        {"Auto", taiwan, base + "/English"},
+        {"Auto", QLocale(QLocale::English), base + "/English"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParameterFolder(c.language, c.locale), c.folder) << c.language;
 }

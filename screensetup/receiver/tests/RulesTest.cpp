@@ -15,7 +15,7 @@ constexpr uint8_t kChip9221 = 39;
 constexpr uint8_t kLampChip = 32;
 
 TEST(ClockDividers, TableTextsAndNearestEntry) {
-    const std::array<int, 30> expected = {3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,  14,  15,  16,  18,
+    const std::array<int, 30> expected = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14,  15,  16,  18,
                                           20, 22, 25, 28, 32, 37, 44, 54, 69, 96, 125, 157, 210, 317, 644};
     EXPECT_EQ(ClockDividers(), expected);
     EXPECT_EQ(HighFrequencyCount(), 19);
@@ -39,8 +39,8 @@ TEST(ParamRules, GreyDepthByChip) {
         int selection;
         const char* item;
     } cases[] = {
-        {0, 0, 0, "1024"},          {0, 12, 2, "4096"},         {0, 16, 6, "65536"},
-        {kChip9268, 13, 5, "8192"}, {kChip9268, 8, 0, "256"},   {kChip9221, 14, 2, "16384"},
+        {0, 0, 0, "1024"},          {0, 12, 2, "4096"},          {0, 16, 6, "65536"},
+        {kChip9268, 13, 5, "8192"}, {kChip9268, 8, 0, "256"},    {kChip9221, 14, 2, "16384"},
         {kChip9221, 8, 0, "256"},   {kChip9221, 16, 3, "65536"},
     };
     for (const Case& c : cases) {

@@ -56,9 +56,9 @@ public:
         return out;
     }
 
-    void ShowMessage(const QString& text) override { Note({"ShowMessage", {}, text}); }
+    void ShowMessage(const QString& text) override { Note(Make("ShowMessage", {}, text)); }
     bool ChooseOne(const QString& title, const QStringList& names, QString& chosen) override {
-        Request r{"ChooseOne", title};
+        Request r = Make("ChooseOne", title);
         r.names = names;
         Note(std::move(r));
         std::optional<QString> answer = Pop(m_choices, std::optional<QString>());
@@ -67,21 +67,24 @@ public:
         return true;
     }
     uint32_t Ask(const QString& caption, const QString& text, PromptIcon icon, uint32_t buttons) override {
-        Note({"Ask", caption, text, icon, buttons});
+        Request r = Make("Ask", caption, text);
+        r.icon = icon;
+        r.buttons = buttons;
+        Note(std::move(r));
         return Pop(m_asks, uint32_t(kPromptNone)) & buttons;
     }
     QStringList ChooseFile(const FileRequest& request) override {
-        Request r{"ChooseFile", request.title};
+        Request r = Make("ChooseFile", request.title);
         r.file = request;
         Note(std::move(r));
         return Pop(m_files, QStringList());
     }
     QString ChooseFolder(const QString& title, const QString& startFolder) override {
-        Note({"ChooseFolder", title, startFolder});
+        Note(Make("ChooseFolder", title, startFolder));
         return Pop(m_folders, QString());
     }
     bool ChooseColor(const QString& title, COLORREF& colour) override {
-        Request r{"ChooseColor", title};
+        Request r = Make("ChooseColor", title);
         r.colour = colour;
         Note(std::move(r));
         std::optional<COLORREF> answer = Pop(m_colours, std::optional<COLORREF>());
@@ -91,6 +94,13 @@ public:
     }
 
 private:
+    static Request Make(const char* form, const QString& caption, const QString& text = {}) {
+        Request r;
+        r.form = form;
+        r.caption = caption;
+        r.text = text;
+        return r;
+    }
     template <class T>
     void Push(std::deque<T>& queue, T value) {
         std::lock_guard<std::mutex> hold(m_lock);
