@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -27,12 +28,14 @@
 #include "RcvParamRules.h"
 #include "RcvSettingTab1.h"
 #include "ReceiverTexts.h"
+#include "SenderFlashArea.h"
 #include "SubDialogs.h"
 #include "screensetup/IScreenSetupCallback.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
+#include "zk4sender/Zk4SendingCard.h"
 
 namespace lt::screensetup {
 namespace {
@@ -269,6 +272,7 @@ void CRcvSettingDlg::OnCommand(int id) {
     if (m_busy) return;
     if (int port = PortOf(kSendIds, id); port >= 0) return SendToRcvCards(port);
     if (int port = PortOf(kReadBackIds, id); port >= 0) return ReadBackFromCard(port);
+    if (int port = PortOf(kSendingCardIds, id); port >= 0) return SaveToSendingCard(port + 1);
     switch (id) {
         case 1021:
             LoadFromFile();
@@ -447,6 +451,38 @@ void CRcvSettingDlg::ReadBackFromCard(int port) {
     ReloadPages();
 }
 
+void CRcvSettingDlg::SaveToSendingCard(int n) {
+    EnableSendButtons(false);
+    if (Zk4IsSenderRunning(2) != 0) {
+        Say(Text("Lumentide_ScreenSetupCallBacker"), PromptIcon::kInformation);
+        EnableSendButtons(true);
+        return;
+    }
+    auto image = std::make_shared<std::vector<uint8_t>>(kCardImageSize, 0);
+    HRESULT hr = m_set->GetSaveToSCBuffer(image->data(), 4);
+    // A part the image could not be built of is never flashed.
+    if (hr >= 0) {
+        SSenderFlashArea area;
+        if (!GetSenderFlashAreaForCard(CurrentSendingCard, kFlashRcvParamPort1 + n - 1, &area)) {
+            hr = HRESULT(0xE0830005);
+        } else {
+            const int length = int(std::min<uint32_t>(area.length, kCardImageSize));
+            hr = RunOnWorker(
+                [this, image, area, length] {
+                    IProgressWatcher* watcher = this;
+                    return area.fourKStyle ? Zk4WriteSendingFlash4kBStyle(watcher, area.start, image->data(),
+                                                                          length, 0, area.second)
+                                           : Zk4WriteSendingFlash1(watcher, area.start, image->data(), length,
+                                                                   0, area.second);
+                },
+                {1023});
+        }
+    }
+    Say(Text(hr < 0 ? "IDS_SCREENSetup_CRcvSetDlg_SendFail" : "IDD109_SEND_COMPLETE"),
+        PromptIcon::kInformation);
+    EnableSendButtons(true);
+}
+
 void CRcvSettingDlg::ChooseBasicParamFile() {
     const QString path = ChooseParamFile(FileRequest::kOpen, "rcvbp", "*.rcvbp", {});
     if (!path.isEmpty()) {
@@ -477,6 +513,12 @@ HRESULT CRcvSettingDlg::Progress(float fraction, int32_t) {
 }
 
 HRESULT CRcvSettingDlg::End(HRESULT result) {
+    // The flash writer ends from its worker: the message waits for this thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, result] { End(result); }, Qt::QueuedConnection);
+        return 0;
+    }
     if (result >= 0) {
         m_progress->setValue(100);
         Say(Text("ScreenSetup_Commen_SendOK"));

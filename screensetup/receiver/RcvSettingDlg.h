@@ -74,6 +74,8 @@ private:
     bool SaveToFile();
     void SendToRcvCards(int port);
     void ReadBackFromCard(int port);
+    // Port n (1 to 4) of the sending card keeps the cards' image in its flash.
+    void SaveToSendingCard(int n);
     void ChooseBasicParamFile();
     void ClearBasicParamFile();
     void PopUp(PortMenu menu, int buttonId);

@@ -24,15 +24,17 @@ inline QByteArray SetImage(CHWParamReceiver& set) {
     return image;
 }
 
-class RcvDialogTest : public ::testing::Test {
+// The host, prompter and helpers; the test classes below add the fixture.
+class RcvDialogParts {
 protected:
-    static void SetUpTestSuite() {
+    static void MakeApplication() {
         static int argc = 1;
         static char name[] = "screensetup_receiver_tests";
         static char* argv[] = {name, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QApplication::instance()) new QApplication(argc, argv);
     }
-    void SetUp() override {
+    void InitEntry() {
         m_host.SetLanguageFile(QStringLiteral(LT_SOURCE_DIR "/app/shell/ship/Language/Multi_eng.ini"));
         IZk4ScreenSetup* entry = nullptr;
         ASSERT_EQ(GetZk4ScreenSetup(&entry), S_OK);
@@ -69,6 +71,12 @@ protected:
     CScriptedPrompter m_prompter;
     IZk4ScreenSetup* m_entry = nullptr;
     QTemporaryDir m_dir;
+};
+
+class RcvDialogTest : public ::testing::Test, public RcvDialogParts {
+protected:
+    static void SetUpTestSuite() { MakeApplication(); }
+    void SetUp() override { InitEntry(); }
 };
 
 }  // namespace lt::test
