@@ -2,13 +2,8 @@
 
 namespace lt::screensetup {
 
-// Defined with their dialogs.
-void OpenRcvSetting();
-
 SOpeners& Openers() {
-    static SOpeners table{
-        .rcvSetting = &OpenRcvSetting,
-    };
+    static SOpeners table{};
     return table;
 }
 

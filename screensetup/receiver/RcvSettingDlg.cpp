@@ -24,6 +24,7 @@
 #include "ClockDividers.h"
 #include "Controls.h"
 #include "LibraryState.h"
+#include "Openers.h"
 #include "ParamFiles.h"
 #include "RcvParamRules.h"
 #include "RcvSettingTab1.h"
@@ -569,6 +570,14 @@ void CRcvSettingDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     QDialog::mouseDoubleClickEvent(event);
 }
+
+namespace {
+
+// The entry's row: set when the library's objects load, so every program and
+// test that carries this dialog has it, and those without it open nothing.
+[[maybe_unused]] const bool g_registered = (Openers().rcvSetting = &OpenRcvSetting, true);
+
+}  // namespace
 
 void OpenRcvSetting() {
     if (!SharedRcvParam()) return;

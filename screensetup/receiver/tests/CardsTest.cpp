@@ -143,7 +143,8 @@ TEST_F(SendingCardFlash, ThePortsBlockByClassAndFirmware) {
             << int(c.cardClass) << "/" << int(c.major);
         EXPECT_EQ(m_sim.ReadFlash(0, c.start, 32768), Expected()) << std::hex << c.start;
         lt::test::Pump(20);
-        EXPECT_GE(C<QProgressBar>(dialog.get(), 1015)->value(), 99) << "the writer's progress reached the bar";
+        EXPECT_GE(C<QProgressBar>(dialog.get(), 1015)->value(), 99)
+            << "the writer's progress reached the bar";
         EXPECT_TRUE(C(dialog.get(), 1024)->isEnabled());
         EXPECT_TRUE(C(dialog.get(), 1025)->isEnabled());
     }

@@ -190,8 +190,10 @@ TEST_F(RcvSettingDlgTest, TheMainWindowHearsEveryTwoSeconds) {
         ASSERT_TRUE(lt::test::WaitFor([&] { return heard.size() >= 2; }, 6000));
     }
     const size_t count = heard.size();
-    EXPECT_GE(heard[0] - opened, std::chrono::milliseconds(1900));
-    EXPECT_GE(heard[1] - heard[0], std::chrono::milliseconds(1900));
+    // Qt's coarse timers may fire up to 5% early; a loaded machine late.
+    EXPECT_GE(heard[0] - opened, std::chrono::milliseconds(1800));
+    EXPECT_GE(heard[1] - heard[0], std::chrono::milliseconds(1800));
+    EXPECT_LT(heard[1] - heard[0], std::chrono::milliseconds(3500));
     lt::test::Pump(2300);
     EXPECT_EQ(heard.size(), count) << "nothing once the dialog is gone";
     lt::MessageBus::SetMainWindow(nullptr);
