@@ -23,12 +23,16 @@
 #include "MainCommands.h"
 #include "MainDialogPlayback.h"
 #include "MainMenu.h"
+#include "MainMessages.h"
+#include "MainTimers.h"
 #include "MainToolBars.h"
 #include "ProjectPanes.h"
+#include "SendingCardWatch.h"
 #include "SystemInhibit.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
@@ -76,7 +80,6 @@ CMainDialog::CMainDialog(CZk4Config& config, MainDialogOptions options, QWidget*
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     // The libraries send to and parent their dialogs on this window.
     lt::MessageBus::SetMainWindow(this);
-    m_creationMs = QDateTime::currentMSecsSinceEpoch();
     Prj_CreateProject(m_project.Put());
     OnInitDialog();
 }
@@ -115,6 +118,7 @@ void CMainDialog::OnInitDialog() {
         setWindowTitle(title);
     }
     RegisterShellCommands(m_tables, *this);
+    RegisterMainMessages(m_tables, *this);
     m_tables.messages.Listen(this);
     m_menu = new QMenuBar(this);
     BuildMainMenu(m_menu);
@@ -177,16 +181,7 @@ void CMainDialog::OnInitDialog() {
     FillProgramsForScreens();
     CreateScreenWnds();
     InitPlayback();
-    auto* runTime = new QTimer(this);
-    connect(runTime, &QTimer::timeout, this, [this] {
-        const qint64 s = (QDateTime::currentMSecsSinceEpoch() - m_creationMs) / 1000;
-        m_panes[3]->setText(QString(16, u' ') + LoadLangString(QStringLiteral("IDS_SOFT_RUNTIME")) +
-                            QStringLiteral(" %1:%2:%3 ")
-                                .arg(s / 3600, 2, 10, QLatin1Char('0'))
-                                .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-                                .arg(s % 60, 2, 10, QLatin1Char('0')));
-    });
-    runTime->start(400);
+    InitEvents();
 
     // 18. A new project; 19. the window's place.
     resize(900, 600);
@@ -489,6 +484,7 @@ void CMainDialog::OnDestroy() {
     }
     // 4. Saves the file, the corner with it.
     m_config.SetIsExitOnException(0);
+    EndEvents();
     // 7, 8.
     StopOutput();
     DestroyScreenWnds();

@@ -31,13 +31,16 @@ class QWindow;
 
 namespace lt::output {
 class CScreenWnd;
-}
+class CRcvCardRecorder;
+}  // namespace lt::output
 
 namespace lt::shell {
 
 class CProjectTree;
 class CPropertiesContainer;
 class CPlaybackControl;
+class CMainTimers;
+class CSendingCardWatch;
 class SystemInhibit;
 struct ToolBarState;
 
@@ -120,6 +123,16 @@ public:
     void SetPlaybackHooks(ScreenPlaybackHooks hooks) { m_playback = std::move(hooks); }
     // Playback, show modes and the sending engine (MainDialogPlayback.cpp).
     CPlaybackControl* Playback() const { return m_playbackControl.get(); }
+    // The engine's events, the timers and the sending-card watch
+    // (MainDialogEvents.cpp).
+    CMainTimers* Timers() const { return m_timers; }
+    CSendingCardWatch* SendingCardWatch() const { return m_watch.get(); }
+    void ShowAlarmIcon(int icon);
+    void ShowMonitoringButton(bool show);
+    // The card-state detector off while the sending card is detected, then
+    // back as it was.
+    void PauseCardDetector();
+    void ResumeCardDetector();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -128,6 +141,7 @@ protected:
 
 private:
     friend void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& window);
+    friend void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& window);
 
     void OnInitDialog();
     void OnCommand(int command);
@@ -167,7 +181,6 @@ private:
     bool m_reported = false;
     bool m_destroyed = false;
     bool m_endsAtOnce = false;
-    qint64 m_creationMs = 0;
     std::vector<std::unique_ptr<lt::output::CScreenWnd>> m_screenWnds;
     std::vector<std::unique_ptr<QWindow>> m_previewWnds;
     bool m_screenWndsVisible = true;
@@ -175,6 +188,12 @@ private:
     std::unique_ptr<CPlaybackControl> m_playbackControl;
     void InitPlayback();
     void SetRenderProject();
+    void InitEvents();
+    void EndEvents();
+    CMainTimers* m_timers = nullptr;  // a child of the window
+    std::unique_ptr<CSendingCardWatch> m_watch;
+    std::unique_ptr<lt::output::CRcvCardRecorder> m_rcvRecorder;
+    int32_t m_detectorWasEnabled = -1;  // -1: not paused
 };
 
 }  // namespace lt::shell

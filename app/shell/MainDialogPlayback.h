@@ -48,6 +48,7 @@ public:
     void SetAllotypeData(CAllotypeData* data) { m_allotype = data; }
     // The sending card's serial port (0: none found).
     void SetSendingCardPort(int32_t port) { m_sendingCardPort = port; }
+    int32_t SendingCardPort() const { return m_sendingCardPort; }
     // The project and the windows, after each change of either; they must be
     // as many as the programs.
     HRESULT SetProject(IProject* project, std::vector<output::CScreenWnd*> windows);

@@ -24,6 +24,7 @@ QMessageBox::StandardButton ShowShellMessage(const ShellMessage& m) {
     const QString caption =
         m.caption.isEmpty() ? LoadLangString(QStringLiteral("IDS_LUMENTIDE_NAME")) : m.caption;
     QMessageBox box(m.icon, caption, m.text, m.buttons);
+    box.setTextFormat(m.format);
     box.setObjectName(QStringLiteral("shellMessage"));
     return QMessageBox::StandardButton(box.exec());
 }

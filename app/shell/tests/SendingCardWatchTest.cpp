@@ -4,43 +4,16 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "FakeScreenSetup.h"
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/WaitFor.h"
-#include "screensetup/IZk4ScreenSetup.h"
 
 using namespace lt::shell;
+using lt::shell::test::CFakeScreenSetup;
 
 namespace {
-
-// Records what the watch adds; nothing else is asked of it.
-class CFakeScreenSetup final : public IZk4ScreenSetup {
-public:
-    struct SRecord {
-        const uint8_t* answer;
-        int32_t size, portIndex, portCount, cardCount;
-    };
-    std::vector<SRecord> records;
-
-    HRESULT Init(IScreenSetupCallback*) override { return E_NOTIMPL; }
-    HRESULT ShowScreenManager() override { return E_NOTIMPL; }
-    HRESULT GetShowSource(IShowSource**) override { return E_NOTIMPL; }
-    HRESULT GetSysInfoDetector(ILedSysInfoDetector**) override { return E_NOTIMPL; }
-    HRESULT ShowRcvSetting() override { return E_NOTIMPL; }
-    HRESULT ShowRcvProgramSwitch() override { return E_NOTIMPL; }
-    HRESULT ShowIntelliModule(int32_t) override { return E_NOTIMPL; }
-    HRESULT Release() override { return S_OK; }
-    HRESULT ShowMonitoring() override { return E_NOTIMPL; }
-    HRESULT GetMaxAlarmLevel(uint32_t*) override { return E_NOTIMPL; }
-    HRESULT AddMonitorRecord(const uint8_t* answer, int32_t size, int32_t portIndex, int32_t portCount,
-                             int32_t cardCount, uint32_t* level) override {
-        records.push_back({answer, size, portIndex, portCount, cardCount});
-        if (level) *level = 2;
-        return S_OK;
-    }
-    HRESULT GetSendingCardParam(CHWParamSendingCard**) override { return E_NOTIMPL; }
-};
 
 class SendingCardWatchTest : public ::testing::Test {
 protected:

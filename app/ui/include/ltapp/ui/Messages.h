@@ -15,7 +15,8 @@ struct ShellMessage {
     QString text;  // the text shown
     QMessageBox::Icon icon = QMessageBox::Warning;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QString caption = QString();  // empty: the application's name
+    QString caption = QString();           // empty: the application's name
+    Qt::TextFormat format = Qt::AutoText;  // PlainText for texts from outside
 };
 
 // Shows the message and answers the button pressed.

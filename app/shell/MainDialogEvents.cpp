@@ -1,0 +1,78 @@
+// The main window's side of the sending engine's events, its timers and the
+// sending-card watch.
+#include <QLabel>
+
+#include "LibraryEntries.h"
+#include "MainDialog.h"
+#include "MainDialogPlayback.h"
+#include "MainTimers.h"
+#include "SendingCardWatch.h"
+#include "ltapp/output/SenderEvents.h"
+#include "ltplatform/controlkit/Buttons.h"
+#include "screensetup/ILedSysInfoDetector.h"
+#include "zk4common/RcvCardsInfo.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace lt::shell {
+using namespace lt::output;
+
+void CMainDialog::InitEvents() {
+    m_rcvRecorder = std::make_unique<CRcvCardRecorder>(ScreenInfoList(), nullptr);
+    SetSenderMainWindow(this);
+    SetSenderNotifyWindow(this);
+    Zk4SetCallBackFun(&OnSenderEvent);
+
+    CSendingCardWatch::SHooks watch;
+    watch.screenSetup = [] { return ScreenSetup(); };
+    watch.showAlarmIcon = [this](int icon) { ShowAlarmIcon(icon); };
+    watch.pauseDetector = [this] { PauseCardDetector(); };
+    watch.resumeDetector = [this] { ResumeCardDetector(); };
+    watch.result = [this](int32_t port, const uint8_t* record) {
+        m_tables.messages.Dispatch(kMsgSendingCardResult, uintptr_t(port),
+                                   reinterpret_cast<intptr_t>(record));
+    };
+    watch.restartSender = [this] {
+        if (m_playbackControl) m_playbackControl->RestartSender();
+    };
+    m_watch = std::make_unique<CSendingCardWatch>(std::move(watch));
+
+    CMainTimers::SHooks timers;
+    timers.detectorTick = [] {
+        if (ILedSysInfoDetector* detector = CardStateDetector()) detector->OnTimer();
+    };
+    timers.sendingCardWatch = [this] { m_watch->Tick(m_timers->TickCount()); };
+    timers.showRunTime = [this](const QString& text) { m_panes[3]->setText(text); };
+    m_timers = new CMainTimers(m_config, this, std::move(timers));
+}
+
+void CMainDialog::EndEvents() {
+    Zk4SetCallBackFun(nullptr);
+    if (SenderNotifyWindow() == this) SetSenderNotifyWindow(nullptr);
+    SetSenderMainWindow(nullptr);
+    delete m_timers;
+    m_timers = nullptr;
+    m_watch.reset();
+}
+
+void CMainDialog::ShowAlarmIcon(int icon) {
+    m_realDec->setProperty("alarmIcon", icon);
+}
+
+void CMainDialog::ShowMonitoringButton(bool show) {
+    m_realDec->setVisible(show);
+}
+
+void CMainDialog::PauseCardDetector() {
+    ILedSysInfoDetector* detector = CardStateDetector();
+    if (!detector || m_detectorWasEnabled >= 0) return;
+    m_detectorWasEnabled = detector->IsEnabled();
+    detector->Enable(0);
+}
+
+void CMainDialog::ResumeCardDetector() {
+    ILedSysInfoDetector* detector = CardStateDetector();
+    if (detector && m_detectorWasEnabled >= 0) detector->Enable(m_detectorWasEnabled);
+    m_detectorWasEnabled = -1;
+}
+
+}  // namespace lt::shell

@@ -1,0 +1,74 @@
+// A stand-in for the administration library in the main window's tests.
+#pragma once
+
+#include <vector>
+
+#include "screensetup/ILedSysInfoDetector.h"
+#include "screensetup/IZk4ScreenSetup.h"
+
+namespace lt::shell::test {
+
+class CFakeDetector final : public ILedSysInfoDetector {
+public:
+    int timers = 0;
+    std::vector<std::vector<uint8_t>> answers;
+    int32_t enabled = 1;
+
+    HRESULT Reset() override { return S_OK; }
+    HRESULT OnTimer() override {
+        ++timers;
+        return S_OK;
+    }
+    HRESULT OnAnswer(const uint8_t* answer, int32_t) override {
+        answers.emplace_back(answer, answer + 114);
+        return S_OK;
+    }
+    HRESULT Enable(int32_t on) override {
+        enabled = on;
+        return S_OK;
+    }
+    int32_t IsEnabled() override { return enabled; }
+    HRESULT SetMode(int32_t) override { return S_OK; }
+};
+
+// The administration library as the main window's tests need it: the
+// monitor records added, the alarm level it answers, and a card-state
+// detector that records what it is told.
+class CFakeScreenSetup final : public IZk4ScreenSetup {
+public:
+    struct SRecord {
+        const uint8_t* answer;
+        int32_t size, portIndex, portCount, cardCount;
+    };
+    std::vector<SRecord> records;
+    uint32_t maxLevel = 2;
+    bool hasDetector = false;
+    CFakeDetector detector;
+
+    HRESULT Init(IScreenSetupCallback*) override { return E_NOTIMPL; }
+    HRESULT ShowScreenManager() override { return E_NOTIMPL; }
+    HRESULT GetShowSource(IShowSource**) override { return E_NOTIMPL; }
+    HRESULT GetSysInfoDetector(ILedSysInfoDetector** out) override {
+        if (!out) return 0xE0830002;
+        *out = hasDetector ? &detector : nullptr;
+        return hasDetector ? S_OK : 0xE0830004;
+    }
+    HRESULT ShowRcvSetting() override { return E_NOTIMPL; }
+    HRESULT ShowRcvProgramSwitch() override { return E_NOTIMPL; }
+    HRESULT ShowIntelliModule(int32_t) override { return E_NOTIMPL; }
+    HRESULT Release() override { return S_OK; }
+    HRESULT ShowMonitoring() override { return E_NOTIMPL; }
+    HRESULT GetMaxAlarmLevel(uint32_t* level) override {
+        if (!level) return 0xE0830002;
+        *level = maxLevel;
+        return S_OK;
+    }
+    HRESULT AddMonitorRecord(const uint8_t* answer, int32_t size, int32_t portIndex, int32_t portCount,
+                             int32_t cardCount, uint32_t* level) override {
+        records.push_back({answer, size, portIndex, portCount, cardCount});
+        if (level) *level = 2;
+        return S_OK;
+    }
+    HRESULT GetSendingCardParam(CHWParamSendingCard**) override { return E_NOTIMPL; }
+};
+}  // namespace lt::shell::test

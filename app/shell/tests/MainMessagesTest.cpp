@@ -1,0 +1,145 @@
+// The main window's own message rows on the real window, offscreen, with a
+// stand-in administration library: sending-card results, receiving-card
+// answers, outside texts, the monitoring button; and the engine's events
+// reaching the window from another thread.
+#include <QPushButton>
+#include <memory>
+#include <thread>
+
+#include "FakeScreenSetup.h"
+#include "LibraryEntries.h"
+#include "MainDialog.h"
+#include "MainDialogPlayback.h"
+#include "MainTimers.h"
+#include "SendingCardWatch.h"
+#include "ShellTestEnv.h"
+#include "ltapp/output/SenderEvents.h"
+#include "ltsupport/WaitFor.h"
+#include "zk4common/MessageBus.h"
+#include "zk4common/RcvCardsInfo.h"
+#include "zk4common/Zk4Config.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace lt::shell::test {
+namespace {
+
+CFakeScreenSetup* g_setup = nullptr;
+HRESULT FakeEntry(IZk4ScreenSetup** out) {
+    if (!out || !g_setup) return E_FAIL;
+    *out = g_setup;
+    return S_OK;
+}
+
+class MainMessages : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        m_config.Init(Home(QStringLiteral("LUMENTIDE.cfg")));
+        m_config.SetIsUseSendCard(0);
+        g_setup = &m_setup;
+        ScreenSetupEntryPoint() = &FakeEntry;
+        m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+    }
+    void TearDown() override {
+        m_main.reset();
+        ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
+        g_setup = nullptr;
+        ShellTest::TearDown();
+    }
+    intptr_t Send(uint32_t message, uintptr_t w, intptr_t l) {
+        return lt::MessageBus::Send(m_main.get(), message, w, l);
+    }
+    QWidget* MonitoringButton() {
+        for (QWidget* c : m_main->findChildren<QWidget*>())
+            if (ControlId(c) == 2160) return c;
+        return nullptr;
+    }
+
+    CFakeScreenSetup m_setup;
+    CZk4Config m_config;
+    std::unique_ptr<CMainDialog> m_main;
+};
+
+TEST_F(MainMessages, SendingCardResultGoesToThePlayback) {
+    uint8_t r[114] = {};
+    r[2] = 1, r[3] = 7, r[37] = 255, r[80] = 0x33, r[81] = 3;
+    EXPECT_EQ(Send(output::kMsgSendingCardResult, 3, reinterpret_cast<intptr_t>(r)), 0);
+    EXPECT_EQ(m_main->Playback()->SendingCardPort(), 3);
+    EXPECT_EQ(output::SendingCardState().port, 3);
+    EXPECT_EQ(output::SendingCardState().type, 3);
+    EXPECT_EQ(output::SendingCardState().version, 0x0107);
+    r[81] = 9;
+    EXPECT_EQ(Send(output::kMsgSendingCardResult, 0, reinterpret_cast<intptr_t>(r)), 0);
+    EXPECT_EQ(m_main->Playback()->SendingCardPort(), 0);
+    EXPECT_EQ(output::SendingCardState().type, 3);
+}
+
+TEST_F(MainMessages, ReceivingCardAnswerRecordedAndAlarmShown) {
+    m_setup.hasDetector = true;
+    m_setup.maxLevel = 1;
+    ASSERT_GT(ScreenInfoList().GetScrnInfoCount(), 0);
+    ASSERT_GT(m_config.GetScreenCount(), 0);
+    const int before = ScreenInfoList().GetScrnInfo(0)->GetRcvCardCount();
+    std::vector<uint8_t> answer(1026, 0);
+    answer[1] = 3;
+    answer[22] = 64, answer[24] = 32;
+    EXPECT_EQ(Send(output::kMsgRcvCardAnswer, reinterpret_cast<uintptr_t>(answer.data()), 0), 0);
+    ASSERT_EQ(m_setup.detector.answers.size(), 1u);
+    EXPECT_EQ(m_setup.detector.answers[0], std::vector<uint8_t>(answer.begin(), answer.begin() + 114));
+    EXPECT_EQ(ScreenInfoList().GetScrnInfo(0)->GetRcvCardCount(), std::max(before, 1));
+    EXPECT_EQ(m_main->SendingCardWatch()->AlarmLevel(), 1);
+    QWidget* button = MonitoringButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("alarmIcon").toInt(), 403);
+}
+
+TEST_F(MainMessages, OutsideTextsArePlainText) {
+    std::vector<ShellMessage> got;
+    SetMessageSink([&](const ShellMessage& m) {
+        got.push_back(m);
+        return QMessageBox::Ok;
+    });
+    const std::u16string text = u"<b>x</b>";
+    Send(output::kMsgNotice, 1, reinterpret_cast<intptr_t>(text.c_str()));
+    // The adapter's text from the engine's thread.
+    const std::string adapter = "<i>eth0</i> cannot be opened";
+    std::thread([&] { output::OnSenderEvent(11, reinterpret_cast<intptr_t>(adapter.c_str()), 0); }).join();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[0].text, QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(got[0].format, Qt::PlainText);
+    EXPECT_EQ(got[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(got[1].text, QString::fromStdString(adapter));
+    EXPECT_EQ(got[1].format, Qt::PlainText);
+}
+
+TEST_F(MainMessages, MonitoringButtonAndDetectorFollow1831) {
+    m_setup.hasDetector = true;
+    QWidget* button = MonitoringButton();
+    ASSERT_NE(button, nullptr);
+    m_main->show();
+    Send(1831, 1, 0);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(m_setup.detector.enabled, 1);
+    Send(1831, 0, 0);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(m_setup.detector.enabled, 0);
+    // Paused and resumed around a detection, back as it was.
+    m_setup.detector.enabled = 1;
+    m_main->PauseCardDetector();
+    EXPECT_EQ(m_setup.detector.enabled, 0);
+    m_main->ResumeCardDetector();
+    EXPECT_EQ(m_setup.detector.enabled, 1);
+}
+
+TEST_F(MainMessages, TimerTicksReachTheDetector) {
+    m_setup.hasDetector = true;
+    ASSERT_NE(m_main->Timers(), nullptr);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return m_setup.detector.timers >= 3; }));
+    // Without a detector the tick goes on.
+    m_setup.hasDetector = false;
+    const uint32_t ticks = m_main->Timers()->TickCount();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return m_main->Timers()->TickCount() >= ticks + 2; }));
+}
+
+}  // namespace
+}  // namespace lt::shell::test
