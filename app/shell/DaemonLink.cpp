@@ -103,11 +103,21 @@ void CDaemonLink::Close() {
 }
 
 int64_t CDaemonLink::OnCopyData(const SIncoming& in) {
+    QObject* context = m_context.get();
+    if (const uint32_t need = blocks::RequestBytes(in.kind); need != 0 && !in.quit) {
+        if (!in.hasBlock || in.size < need) return 0;
+        const QByteArray request(reinterpret_cast<const char*>(in.data), int(need));
+        if (m_callbacks.request)
+            QMetaObject::invokeMethod(
+                context,
+                [this, kind = in.kind, w = in.wParam, request] { m_callbacks.request(kind, w, request); },
+                Qt::QueuedConnection);
+        return 1;
+    }
     // Only the daemon beside this program is heard: the process that holds
     // the daemon's endpoint in our own runtime folder.
     SPeer daemon;
     if (!IsLive(kDaemonEndpoint, &daemon) || daemon.pid != in.peer.pid) return 0;
-    QObject* context = m_context.get();
     if (in.quit) {
         if (m_callbacks.quit)
             QMetaObject::invokeMethod(

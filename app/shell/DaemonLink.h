@@ -67,13 +67,16 @@ bool CopyDaemonBlock(uint32_t kind, const uint8_t* data, uint32_t bytes, SDaemon
 
 // The main window's endpoint. What the daemon beside this program sends is
 // copied and posted to the callbacks on the owner thread's event loop;
-// messages from any other process are refused (result 0).
+// messages from any other process are refused (result 0), but for the
+// requests of kinds 17 to 22, which any program of the user may send.
 class CDaemonLink {
 public:
     struct SCallbacks {
         std::function<void(const SDaemonBlock&)> block;  // kinds 2, 5, 7, 9, 10, 12, 16
         std::function<void(const QString&)> text;        // kind 1 ("play")
         std::function<void()> quit;                      // the daemon's quit request
+        // Kinds 17 to 22, from any program of the user: the bytes the kind needs.
+        std::function<void(uint32_t kind, uint32_t wParam, const QByteArray& request)> request;
     };
 
     CDaemonLink();

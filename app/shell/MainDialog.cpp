@@ -260,6 +260,9 @@ void CMainDialog::RegisterWithDaemon() {
     m_daemon = std::make_unique<CDaemonLink>();
     CDaemonLink::SCallbacks callbacks;
     callbacks.quit = [this] { close(); };
+    callbacks.request = [](uint32_t kind, uint32_t, const QByteArray& request) {
+        OnDaemonRequest(kind, request);
+    };
     if (LT_FAILED(m_daemon->Open(std::move(callbacks)))) {
         m_daemon.reset();
         return;

@@ -1,9 +1,12 @@
 #include "MainMessages.h"
 
+#include <cstring>
+
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
 #include "SendingCardWatch.h"
+#include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/CommandTable.h"
 #include "ltapp/ui/Messages.h"
@@ -11,6 +14,7 @@
 #include "render/IRenderEngine.h"
 #include "screensetup/ILedSysInfoDetector.h"
 #include "screensetup/IZk4ScreenSetup.h"
+#include "zk4common/DaemonBlocks.h"
 #include "zk4common/Zk4Config.h"
 
 namespace lt::shell {
@@ -40,6 +44,16 @@ int AlarmIcon(uint32_t level) {
     return level == 0 ? kIconAlarm0 : level == 1 ? kIconAlarm1 : kIconAlarm2;
 }
 }  // namespace
+
+void OnDaemonRequest(uint32_t kind, const QByteArray& request) {
+    if (kind != lt::daemon::kBrightness || request.size() < 4) return;
+    const uint32_t bits = lt::ReadLE32(reinterpret_cast<const uint8_t*>(request.constData()));
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!(value >= 0.f && value <= 1.f)) return;
+    PlaybackValues().brightness = value;
+    SendBrightness();
+}
 
 void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
     lt::ui::MessageTable& t = tables.messages;

@@ -2,6 +2,9 @@
 // sending card's detections and the notices other threads post.
 #pragma once
 
+#include <QByteArray>
+#include <cstdint>
+
 namespace lt::ui {
 struct WindowTables;
 }
@@ -11,5 +14,9 @@ namespace lt::shell {
 class CMainDialog;
 
 void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& window);
+
+// A request of kinds 17 to 22 from another program, of the bytes its kind
+// needs. Brightness outside 0 to 1 (or not a number) changes nothing.
+void OnDaemonRequest(uint32_t kind, const QByteArray& request);
 
 }  // namespace lt::shell

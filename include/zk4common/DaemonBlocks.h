@@ -30,6 +30,14 @@ enum EKind : uint32_t {
     kDataAnswer = 14,       // a data block for a controller
     kValuesAnswer = 15,     // two values for a controller
     kControllerGone = 16,   // to the main program
+    // Requests of any program of the user to the main program.
+    kBrightness = 17,        // f32, 0 to 1
+    kScreenOutput = 18,      // i32
+    kPlayMode = 19,          // i32
+    kReadCardParams = 20,    // u32 the requesting window, u16 the card index
+    kCardParamsAnswer = 21,  // the main program's answer to 20
+    kDetectCard = 22,        // as 20
+    kDetectCardAnswer = 23,  // the main program's answer to 22
 };
 
 constexpr uint32_t kGuidAt = 2;      // every block but the text and the path: the sender or controller
@@ -89,6 +97,24 @@ inline bool BlockBytes(uint32_t kind, const uint8_t* data, uint32_t bytes, uint6
             return true;
         default:
             return false;
+    }
+}
+
+constexpr uint32_t kRequestCardAt = 4;  // kinds 20 and 22: the card index
+
+// The bytes a request of kind 17 to 22 needs (shorter ones are dropped); 0
+// for any other kind.
+constexpr uint32_t RequestBytes(uint32_t kind) {
+    switch (kind) {
+        case kBrightness:
+        case kScreenOutput:
+        case kPlayMode:
+            return 4;
+        case kReadCardParams:
+        case kDetectCard:
+            return 8;
+        default:
+            return 0;
     }
 }
 

@@ -107,7 +107,9 @@ TEST_F(DaemonLink, TextsReachTheDaemonAndItsBlocksArePostedToTheWindow) {
     int quits = 0;
     CDaemonLink link;
     ASSERT_EQ(link.Open({[&](const SDaemonBlock& b) { blocks.push_back(b); },
-                         [&](const QString& t) { fromDaemon.push_back(t); }, [&] { ++quits; }}),
+                         [&](const QString& t) { fromDaemon.push_back(t); },
+                         [&] { ++quits; },
+                         {}}),
               S_OK);
     ASSERT_NE(link.MainWindow(), 0u);
 
@@ -189,9 +191,10 @@ TEST_F(DaemonLink, RegistrationWaitsForTheDaemonAndFollowsItsRestart) {
 TEST_F(DaemonLink, NothingIsTakenFromAProcessThatIsNotTheDaemon) {
     int calls = 0;
     CDaemonLink link;
-    ASSERT_EQ(link.Open({[&](const SDaemonBlock&) { ++calls; }, [&](const QString&) { ++calls; },
-                         [&] { ++calls; }}),
-              S_OK);
+    ASSERT_EQ(
+        link.Open(
+            {[&](const SDaemonBlock&) { ++calls; }, [&](const QString&) { ++calls; }, [&] { ++calls; }, {}}),
+        S_OK);
     const std::string window = WindowEndpointName(link.MainWindow());
     QByteArray gone(18, '\0');
     int64_t result = -1;
@@ -219,6 +222,42 @@ TEST_F(DaemonLink, NothingIsTakenFromAProcessThatIsNotTheDaemon) {
     EXPECT_EQ(calls, 0);
     holder.kill();
     holder.waitForFinished();
+}
+
+// Requests of kinds 17 to 22 come from any program of the user, here this
+// test's own, which is not the daemon; each kind's bytes are required.
+TEST_F(DaemonLink, RequestsFromAnyProgramOfTheUser) {
+    std::vector<std::pair<uint32_t, QByteArray>> got;
+    int others = 0;
+    CDaemonLink::SCallbacks callbacks{
+        [&](const SDaemonBlock&) { ++others; }, [&](const QString&) { ++others; }, [&] { ++others; }, {}};
+    callbacks.request = [&](uint32_t kind, uint32_t, const QByteArray& r) { got.emplace_back(kind, r); };
+    CDaemonLink link;
+    ASSERT_EQ(link.Open(callbacks), S_OK);
+    const std::string window = WindowEndpointName(link.MainWindow());
+    const QByteArray bytes = QByteArray::fromHex("0000003f0700aabbccdd");
+    struct SCase {
+        uint32_t kind;
+        uint32_t size;
+        int64_t result;
+    } cases[] = {
+        {17, 4, 1}, {17, 3, 0}, {18, 4, 1}, {19, 10, 1}, {20, 8, 1}, {20, 7, 0},
+        {22, 8, 1}, {21, 8, 0}, {23, 8, 0}, {16, 18, 0}, {24, 8, 0},
+    };
+    for (const SCase& c : cases) {
+        int64_t result = -1;
+        const QByteArray block =
+            bytes.left(int(std::min<uint32_t>(c.size, 10))).leftJustified(int(c.size), 0);
+        ASSERT_EQ(Send(window, 0, c.kind, block.constData(), c.size, true, &result), S_OK);
+        EXPECT_EQ(result, c.result) << c.kind << " " << c.size;
+    }
+    Spin();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0], std::make_pair(17u, bytes.left(4)));
+    EXPECT_EQ(got[2].second, bytes.left(4));  // only the bytes the kind needs
+    EXPECT_EQ(got[3], std::make_pair(20u, bytes.left(8)));
+    EXPECT_EQ(got[4].first, 22u);
+    EXPECT_EQ(others, 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // answers, outside texts, the monitoring button; and the engine's events
 // reaching the window from another thread.
 #include <QPushButton>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -10,9 +12,11 @@
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "MainMessages.h"
 #include "MainTimers.h"
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
+#include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4common/MessageBus.h"
@@ -139,6 +143,22 @@ TEST_F(MainMessages, TimerTicksReachTheDetector) {
     m_setup.hasDetector = false;
     const uint32_t ticks = m_main->Timers()->TickCount();
     ASSERT_TRUE(lt::test::WaitFor([&] { return m_main->Timers()->TickCount() >= ticks + 2; }));
+}
+
+TEST(DaemonRequest, BrightnessOnlyInRange) {
+    auto request = [](float v, int bytes) {
+        QByteArray r(4, 0);
+        std::memcpy(r.data(), &v, 4);
+        return r.left(bytes);
+    };
+    output::PlaybackValues().brightness = 0.25f;
+    OnDaemonRequest(17, request(0.5f, 4));
+    EXPECT_EQ(output::PlaybackValues().brightness.load(), 0.5f);
+    for (auto [v, bytes] : std::vector<std::pair<float, int>>{
+             {std::numeric_limits<float>::quiet_NaN(), 4}, {3.f, 4}, {-0.1f, 4}, {0.75f, 3}})
+        OnDaemonRequest(17, request(v, bytes));
+    OnDaemonRequest(18, request(0.75f, 4));
+    EXPECT_EQ(output::PlaybackValues().brightness.load(), 0.5f);
 }
 
 }  // namespace
