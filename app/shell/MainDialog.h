@@ -28,6 +28,7 @@ class CDaemonLink;
 class CDaemonRegistration;
 class CRcvCardsInfo;
 class QWindow;
+class IClientsCenter;
 
 namespace lt::output {
 class CScreenWnd;
@@ -127,6 +128,7 @@ public:
     // (MainDialogEvents.cpp).
     CMainTimers* Timers() const { return m_timers; }
     CSendingCardWatch* SendingCardWatch() const { return m_watch.get(); }
+    IClientsCenter* ClientsCenter() const { return m_clients; }
     void ShowAlarmIcon(int icon);
     void ShowMonitoringButton(bool show);
     // The card-state detector off while the sending card is detected, then
@@ -192,6 +194,7 @@ private:
     void EndEvents();
     CMainTimers* m_timers = nullptr;  // a child of the window
     std::unique_ptr<CSendingCardWatch> m_watch;
+    IClientsCenter* m_clients = nullptr;
     std::unique_ptr<lt::output::CRcvCardRecorder> m_rcvRecorder;
     int32_t m_detectorWasEnabled = -1;  // -1: not paused
 };

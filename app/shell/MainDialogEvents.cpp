@@ -5,11 +5,13 @@
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "MainServices.h"
 #include "MainTimers.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "screensetup/ILedSysInfoDetector.h"
+#include "walllink/ClientsCenter.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4sender/Zk4Sender.h"
 
@@ -36,11 +38,17 @@ void CMainDialog::InitEvents() {
     };
     m_watch = std::make_unique<CSendingCardWatch>(std::move(watch));
 
+    m_clients = CreateClientsCenter();
+    AddSettingsPlayers(m_clients, m_config);
+
     CMainTimers::SHooks timers;
     timers.detectorTick = [] {
         if (ILedSysInfoDetector* detector = CardStateDetector()) detector->OnTimer();
     };
     timers.sendingCardWatch = [this] { m_watch->Tick(m_timers->TickCount()); };
+    timers.reconnectClients = [this] {
+        if (m_clients) m_clients->ReconnectIdleClients();
+    };
     timers.showRunTime = [this](const QString& text) { m_panes[3]->setText(text); };
     m_timers = new CMainTimers(m_config, this, std::move(timers));
 }
@@ -52,6 +60,8 @@ void CMainDialog::EndEvents() {
     delete m_timers;
     m_timers = nullptr;
     m_watch.reset();
+    if (m_clients) DestoryClientsCenter();
+    m_clients = nullptr;
 }
 
 void CMainDialog::ShowAlarmIcon(int icon) {
