@@ -4,6 +4,7 @@
 #include "MainDialog.h"
 #include "MainMenu.h"
 #include "MainToolBars.h"
+#include "MainTray.h"
 #include "UserFile.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/ui/CommandTable.h"
@@ -27,7 +28,7 @@ constexpr int32_t kNotBuilt[] = {
     32917, 32918, 32919, 32916, 32914, 32915, 33286, 32894, 32897, 32955, 32898, 33001, 33393, 32896, 33275,
     33277, 33086, 33088, 33160,
     // The screen windows' and the tray's
-    33306, 33357, 33359, 51101, 51102, 51103, 51108, 33074,
+    33306, 33357, 33359, 51101, 51102, 51103, 51108,
     // The second tool bar: the editor's node commands
     34001, 34002, 34003, 34004, 34005, 34006, 34007, 34008, 34009};
 
@@ -45,6 +46,8 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     for (int32_t id : kNotBuilt) t.Add(id, {});
 
     t.Add(57665, [&w] { w.close(); });
+    t.Add(kCmdTrayShow, [&w] { w.m_tray->Restore(); });
+    t.Add(kCmdTrayExit, [&w] { w.close(); });
     t.Add(
         33303, [&w] { w.SwitchUser(); }, [] { return IsLoginActive(); });
     t.Add(33130, [&w] { w.ManageUsers(); });

@@ -41,6 +41,7 @@ class CProjectTree;
 class CPropertiesContainer;
 class CPlaybackControl;
 class CMainTimers;
+class CMainTray;
 class CSendingCardWatch;
 class SystemInhibit;
 struct ToolBarState;
@@ -129,6 +130,7 @@ public:
     CMainTimers* Timers() const { return m_timers; }
     CSendingCardWatch* SendingCardWatch() const { return m_watch.get(); }
     IClientsCenter* ClientsCenter() const { return m_clients; }
+    CMainTray* Tray() const { return m_tray; }
     void ShowAlarmIcon(int icon);
     void ShowMonitoringButton(bool show);
     // The card-state detector off while the sending card is detected, then
@@ -140,6 +142,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Minimised: to the tray where there is one.
+    void changeEvent(QEvent* event) override;
 
 private:
     friend void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& window);
@@ -195,6 +199,7 @@ private:
     CMainTimers* m_timers = nullptr;  // a child of the window
     std::unique_ptr<CSendingCardWatch> m_watch;
     IClientsCenter* m_clients = nullptr;
+    CMainTray* m_tray = nullptr;  // a child of the window
     std::unique_ptr<lt::output::CRcvCardRecorder> m_rcvRecorder;
     int32_t m_detectorWasEnabled = -1;  // -1: not paused
 };

@@ -1,14 +1,18 @@
 // The main window's side of the sending engine's events, its timers and the
 // sending-card watch.
+#include <QEvent>
 #include <QLabel>
+#include <QTimer>
 
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
 #include "MainServices.h"
 #include "MainTimers.h"
+#include "MainTray.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "screensetup/ILedSysInfoDetector.h"
 #include "walllink/ClientsCenter.h"
@@ -51,6 +55,19 @@ void CMainDialog::InitEvents() {
     };
     timers.showRunTime = [this](const QString& text) { m_panes[3]->setText(text); };
     m_timers = new CMainTimers(m_config, this, std::move(timers));
+    m_tray = new CMainTray(this, [this](int id) { m_tables.commands.Dispatch(id); });
+}
+
+void CMainDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized) || !m_tray)
+        return;
+    // Hidden once the state change is through: a hide within it is undone.
+    QTimer::singleShot(0, this, [this] {
+        if (!(windowState() & Qt::WindowMinimized) || m_tray->ToTray()) return;
+        if (!m_options.noMessageBoxes)
+            lt::ui::MessageByKey(QStringLiteral("IDS_LUCENTADLG_UASETTRAYICON"), QMessageBox::Information);
+    });
 }
 
 void CMainDialog::EndEvents() {
