@@ -74,7 +74,7 @@ void CGridCellBase::SetData(int role, const QVariant& value) {
     QTableWidgetItem* it = m_grid->item(m_row, m_col);
     if (!it) {
         it = new QTableWidgetItem;
-        if (m_row < m_grid->GetFixedRowCount()) it->setFlags(Qt::ItemIsEnabled);
+        if (m_grid->IsCellFixed(m_row, m_col)) it->setFlags(Qt::ItemIsEnabled);
         m_grid->setItem(m_row, m_col, it);
     }
     it->setData(role, value);
@@ -144,19 +144,55 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QTableWidget(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(this, &QTableWidget::itemSelectionChanged, this,
-            [this] { emit SelectionChangedTo(GetSelectedCellRange().GetMinRow()); });
+    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+        emit SelectionChangedTo(GetSelectedCellRange().GetMinRow());
+        const CCellID focus = GetFocusCell();
+        emit Notify(kSelChanged, focus.row, focus.col);
+    });
+    connect(this, &QTableWidget::cellClicked, this,
+            [this](int row, int col) { emit Notify(kClick, row, col); });
+}
+
+CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* parent) : CGridCtrl(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SetRowCount(rows);
+    SetColumnCount(cols);
+    SetFixedRowCount(fixedRows);
+    SetFixedColumnCount(fixedCols);
+}
+
+bool CGridCtrl::Create(const QRect& rect, QWidget* parent, int id) {
+    if (!parent) return false;
+    setParent(parent);
+    setGeometry(rect);
+    m_id = id;
+    setProperty("controlId", id);
+    show();
+    return true;
+}
+
+void CGridCtrl::MarkFixedCells() {
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!IsCellFixed(r, c)) continue;
+            if (!item(r, c)) setItem(r, c, new QTableWidgetItem);
+            item(r, c)->setFlags(Qt::ItemIsEnabled);
+            if (!item(r, c)->data(kBackClrRole).isValid()) item(r, c)->setBackground(palette().button());
+        }
 }
 
 bool CGridCtrl::SetColumnCount(int count) {
     if (count < 0) return false;
     setColumnCount(count);
+    MarkFixedCells();
     return true;
 }
 
 bool CGridCtrl::SetRowCount(int count) {
     if (count < 0) return false;
     setRowCount(count);
+    MarkFixedCells();
     return true;
 }
 
@@ -164,12 +200,15 @@ bool CGridCtrl::SetFixedRowCount(int count) {
     if (count < 0) return false;
     if (rowCount() < count) setRowCount(count);
     m_fixedRows = count;
-    for (int r = 0; r < count; ++r)
-        for (int c = 0; c < columnCount(); ++c) {
-            if (!item(r, c)) setItem(r, c, new QTableWidgetItem);
-            item(r, c)->setFlags(Qt::ItemIsEnabled);
-            item(r, c)->setBackground(palette().button());
-        }
+    MarkFixedCells();
+    return true;
+}
+
+bool CGridCtrl::SetFixedColumnCount(int count) {
+    if (count < 0) return false;
+    if (columnCount() < count) setColumnCount(count);
+    m_fixedCols = count;
+    MarkFixedCells();
     return true;
 }
 
@@ -178,7 +217,7 @@ bool CGridCtrl::SetItemText(int row, int col, const QString& text) {
     QTableWidgetItem* it = item(row, col);
     if (!it) {
         it = new QTableWidgetItem;
-        if (row < m_fixedRows) it->setFlags(Qt::ItemIsEnabled);
+        if (IsCellFixed(row, col)) it->setFlags(Qt::ItemIsEnabled);
         setItem(row, col, it);
     }
     it->setText(text);
@@ -194,6 +233,7 @@ int CGridCtrl::InsertRow(const QString& text, int position) {
     if (position < 0 || position > rowCount()) position = rowCount();
     if (position < m_fixedRows) return -1;
     insertRow(position);
+    if (m_fixedCols) MarkFixedCells();
     SetItemText(position, 0, text);
     return position;
 }
@@ -216,6 +256,74 @@ int CGridCtrl::GetRowHeight(int row) const {
 }
 int CGridCtrl::GetColumnWidth(int col) const {
     return col >= 0 && col < columnCount() ? columnWidth(col) : -1;
+}
+
+bool CGridCtrl::SetColumnWidth(int col, int width) {
+    if (col < 0 || col >= columnCount() || width < 0) return false;
+    setColumnWidth(col, width);
+    return true;
+}
+
+void CGridCtrl::SetDefCellWidth(int width) {
+    horizontalHeader()->setMinimumSectionSize(std::min(width, horizontalHeader()->minimumSectionSize()));
+    horizontalHeader()->setDefaultSectionSize(width);
+}
+
+void CGridCtrl::SetDefCellHeight(int height) {
+    verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+bool CGridCtrl::SetItemFgColour(int row, int col, COLORREF colour) {
+    const std::unique_ptr<CGridCellBase> cell = GetCell(row, col);
+    if (!cell) return false;
+    cell->SetTextClr(colour);
+    return true;
+}
+
+bool CGridCtrl::SetItemBkColour(int row, int col, COLORREF colour) {
+    const std::unique_ptr<CGridCellBase> cell = GetCell(row, col);
+    if (!cell) return false;
+    cell->SetBackClr(colour);
+    return true;
+}
+
+void CGridCtrl::Refresh() {
+    viewport()->update();
+}
+
+void CGridCtrl::SetEditable(bool editable) {
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+void CGridCtrl::commitData(QWidget* editor) {
+    QTableWidget::commitData(editor);
+    const QModelIndex at = currentIndex();
+    emit Notify(kEndEdit, at.row(), at.column());
+}
+
+void CGridCtrl::SetSelectedRange(const CCellRange& range, bool redraw) {
+    SetSelectedRange(range.minRow, range.minCol, range.maxRow, range.maxCol, redraw);
+}
+
+void CGridCtrl::SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool redraw) {
+    clearSelection();
+    if (minRow >= 0 && minCol >= 0 && maxRow >= minRow && maxCol >= minCol && maxRow < rowCount() &&
+        maxCol < columnCount())
+        setRangeSelected(QTableWidgetSelectionRange(minRow, minCol, maxRow, maxCol), true);
+    if (redraw) Refresh();
+}
+
+CCellID CGridCtrl::GetFocusCell() const {
+    const QModelIndex at = currentIndex();
+    return at.isValid() ? CCellID{at.row(), at.column()} : CCellID{};
+}
+
+void CGridCtrl::SetFocusCell(int row, int col) {
+    if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return;
+    selectionModel()->setCurrentIndex(model()->index(row, col), QItemSelectionModel::NoUpdate);
 }
 
 CCellRange CGridCtrl::GetSelectedCellRange() const {

@@ -51,7 +51,26 @@ QAction* BCMenu::AppendMenuW(unsigned flags, int command, const QString& text, c
     QAction* a = addAction(text);
     a->setData(command);
     a->setEnabled(!(flags & kGrayed));
+    connect(a, &QAction::triggered, this, [this, command] { emit Command(command); });
     if (images && iconIndex >= 0 && iconIndex < images->size())
         a->setIcon(QIcon(QPixmap::fromImage((*images)[iconIndex])));
     return a;
+}
+
+QAction* BCMenu::AppendMenuW(unsigned flags, BCMenu* subMenu, const QString& text, int) {
+    if (!(flags & kPopup) || !subMenu) return nullptr;
+    subMenu->setTitle(text);
+    QAction* a = addMenu(subMenu);
+    a->setEnabled(!(flags & kGrayed));
+    connect(subMenu, &BCMenu::Command, this, &BCMenu::Command);
+    return a;
+}
+
+int BCMenu::TrackPopupMenu(const QPoint& screen) {
+    int chosen = 0;
+    const QMetaObject::Connection seen =
+        connect(this, &BCMenu::Command, this, [&chosen](int c) { chosen = c; });
+    exec(screen);
+    disconnect(seen);
+    return chosen;
 }

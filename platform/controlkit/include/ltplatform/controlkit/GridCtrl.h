@@ -1,6 +1,7 @@
-// CGridCtrl: a grid of text cells with fixed header rows, on QTableWidget.
-// Rows and columns count the fixed rows as in the grid's own numbering:
-// row 0 is the first fixed row. Merged areas span cells of the table.
+// CGridCtrl: a grid of text cells with fixed header rows and columns, on
+// QTableWidget. Rows and columns count the fixed ones as in the grid's own
+// numbering: row 0 is the first fixed row. Merged areas span cells of the
+// table. Colours are Windows colour values (0x00BBGGRR).
 #pragma once
 
 #include <QList>
@@ -58,7 +59,19 @@ private:
 class CGridCtrl : public QTableWidget {
     Q_OBJECT
 public:
+    // Notification codes of Notify.
+    static constexpr int kClick = -2;
+    static constexpr int kSelChanged = -101;
+    static constexpr int kEndEdit = -176;
+
+    // Whole-row single selection, no editing: the list form.
     explicit CGridCtrl(QWidget* parent = nullptr);
+    // Cell selection of ranges; editing stays off until SetEditable.
+    CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* parent = nullptr);
+    // Makes it a child of parent over rect (parent's client coordinates),
+    // known by its control id.
+    bool Create(const QRect& rect, QWidget* parent, int id);
+    int GetDlgCtrlID() const { return m_id; }
 
     bool SetColumnCount(int count);
     bool SetRowCount(int count);
@@ -66,6 +79,9 @@ public:
     int GetRowCount() const { return rowCount(); }
     int GetColumnCount() const { return columnCount(); }
     int GetFixedRowCount() const { return m_fixedRows; }
+    bool SetFixedColumnCount(int count);
+    int GetFixedColumnCount() const { return m_fixedCols; }
+    bool IsCellFixed(int row, int col) const { return row < m_fixedRows || col < m_fixedCols; }
     bool SetItemText(int row, int col, const QString& text);
     QString GetItemText(int row, int col) const;
     // Text of column 0; position -1 appends. Answers the new row or -1.
@@ -74,8 +90,22 @@ public:
     bool SetRowHeight(int row, int height);
     int GetRowHeight(int row) const;
     int GetColumnWidth(int col) const;
+    bool SetColumnWidth(int col, int width);
+    // Sizes of rows and columns not sized one by one.
+    void SetDefCellWidth(int width);
+    void SetDefCellHeight(int height);
+    bool SetItemFgColour(int row, int col, COLORREF colour);
+    bool SetItemBkColour(int row, int col, COLORREF colour);
+    void Refresh();
+    // In-place editing of the non-fixed cells.
+    void SetEditable(bool editable);
     // The selected cells; invalid when nothing below the fixed rows is chosen.
     CCellRange GetSelectedCellRange() const;
+    // Replaces the selection; an invalid range clears it.
+    void SetSelectedRange(const CCellRange& range, bool redraw = true);
+    void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool redraw = true);
+    CCellID GetFocusCell() const;
+    void SetFocusCell(int row, int col);
     // The cell, or none outside the grid.
     std::unique_ptr<CGridCellBase> GetCell(int row, int col) const;
     // Merges a rectangle of cells (its top-left cell starts it and keeps the
@@ -89,8 +119,17 @@ public:
 signals:
     // The selection moved (the row of its first cell).
     void SelectionChangedTo(int row);
+    // What the parent dialog hears: a code above with the cell concerned.
+    void Notify(int code, int row, int col);
+
+protected:
+    void commitData(QWidget* editor) override;
 
 private:
+    void MarkFixedCells();
+
+    int m_id = 0;
     int m_fixedRows = 0;
+    int m_fixedCols = 0;
     QList<CCellRange> m_merges;  // cleared when rows move
 };

@@ -40,11 +40,23 @@ private:
 };
 
 class BCMenu : public QMenu {
+    Q_OBJECT
 public:
     explicit BCMenu(QWidget* parent = nullptr) : QMenu(parent) {}
-    // Flags: 0 a plain item, kSeparator a separator, kGrayed a disabled item.
+    // Flags: 0 a plain item, kSeparator a separator, kGrayed a disabled item,
+    // kPopup a sub-menu.
     static constexpr unsigned kSeparator = 0x800;
     static constexpr unsigned kGrayed = 0x1;
+    static constexpr unsigned kPopup = 0x10;
     QAction* AppendMenuW(unsigned flags, int command, const QString& text,
                          const QList<QImage>* images = nullptr, int iconIndex = -1);
+    // A sub-menu (flags must hold kPopup); it stays the caller's, and its
+    // items' commands come out of this menu's Command too.
+    QAction* AppendMenuW(unsigned flags, BCMenu* subMenu, const QString& text, int iconIndex = -1);
+    // Pops up at a screen point and waits; the chosen item's command leaves
+    // through Command to whoever owns the menu. Answers it, 0 when none.
+    int TrackPopupMenu(const QPoint& screen);
+
+signals:
+    void Command(int command);
 };
