@@ -669,8 +669,16 @@ void CRcvSettingTab1::OnScroll(QScrollBar* bar, int action) {
 }
 
 void CRcvSettingTab1::OnSubDialog(int buttonId) {
-    if (const SSubDialogRow* row = FindSubDialog(buttonId)) row->open(this, m_general);
-    if (buttonId == 8055 || buttonId == 8026) Reload();
+    const SSubDialogRow* row = FindSubDialog(buttonId);
+    if (buttonId == 8026) {
+        // The void-point dialog does not mark the set itself.
+        const SVoidPointInfo before = *m_general->GetVoidPointInfo();
+        if (row) row->open(this, m_general);
+        if (!(*m_general->GetVoidPointInfo() == before)) m_general->SetModified(1);
+        return;
+    }
+    if (row) row->open(this, m_general);
+    if (buttonId == 8055) Reload();
 }
 
 void CRcvSettingTab1::OnChipButton() {

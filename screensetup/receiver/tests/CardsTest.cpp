@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <cstdlib>
 
 #include "DialogFixture.h"
@@ -59,7 +60,21 @@ TEST_F(ReceivingCards, ReadBackLoadsTheFirstCardsImage) {
     m_card.Close();
     set.GetParamGeneral()->SetGamma(2.0f);
     const QByteArray before = SetImage(set);
+    set.SetModified(1);
+    bool checked = false;
+    // While the worker waits for the card: the card buttons are off and the
+    // dialog stays open, asking nothing.
+    QTimer::singleShot(300, [&] {
+        for (int id : {1023, 1024, 1025}) EXPECT_FALSE(C(dialog.get(), id)->isEnabled()) << id;
+        const size_t asked = m_prompter.Requests().size();
+        dialog->reject();
+        EXPECT_EQ(m_prompter.Requests().size(), asked);
+        checked = true;
+    });
+    dialog->show();
     dialog->OnCommand(1023);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(m_prompter.Messages().back(), T("ScreenSetup_CRcvSettingDlg_ReadParaFileFail"));
     EXPECT_EQ(SetImage(set), before);
 }

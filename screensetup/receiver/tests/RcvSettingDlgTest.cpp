@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +13,7 @@
 #include "DialogFixture.h"
 #include "ParamFiles.h"
 #include "ReadOnlyMount.h"
+#include "SubDialogs.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4common/MessageBus.h"
 
@@ -281,6 +283,74 @@ TEST_F(RcvSettingDlgTest, SendingThroughTheHost) {
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[4][1].toInt(), 1);
     EXPECT_EQ(m_host.Config().IsUseRcvParam(), 0) << "a sending card keeps the source";
+}
+
+int ExportAnswer = 0;
+int Export(QWidget*) {
+    return ExportAnswer;
+}
+
+TEST_F(RcvSettingDlgTest, DeveloperExportOnCtrlAltDoubleClick) {
+    auto dialog = Open();
+    DeveloperExportHook() = &Export;
+    struct Case {
+        int answer;
+        const char* key;
+    } cases[] = {{0, "ScreenSetup_RecvSetting_Succeed"},
+                 {-2, "ScreenSetup_RecvSetting_OpenFailed"},
+                 {-3, "ScreenSetup_RecvSetting_CreateFailed"},
+                 {-7, "ScreenSetup_RecvSetting_OtherErr"}};
+    const QPointF at(5, 5);
+    for (const Case& c : cases) {
+        ExportAnswer = c.answer;
+        QMouseEvent click(QEvent::MouseButtonDblClick, at, dialog->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::sendEvent(dialog.get(), &click);
+        EXPECT_EQ(m_prompter.Messages().back(), T(c.key)) << c.answer;
+    }
+    const size_t said = m_prompter.Messages().size();
+    QMouseEvent plain(QEvent::MouseButtonDblClick, at, dialog->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(dialog.get(), &plain);
+    EXPECT_EQ(size_t(m_prompter.Messages().size()), said);
+    DeveloperExportHook() = nullptr;
+}
+
+TEST_F(RcvSettingDlgTest, BasicParameterFileOfTheLayoutOnlyForm) {
+    auto dialog = Open(CRcvSettingDlg::kLayoutOnly);
+    auto* shown = C<QLineEdit>(dialog.get(), 1020);
+    EXPECT_EQ(shown->text(), T("IDS_SCREENSetup_UseFirstRcvBasicParam"));
+
+    const QString basic = m_dir.filePath("first.rcvbp");
+    CHWParamReceiver source;
+    ASSERT_EQ(source.SaveToFile(basic, 1), S_OK);
+    const QString junk = m_dir.filePath("junk.rcvbp");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not parameters");
+    f.close();
+
+    m_prompter.ScriptFiles({junk});
+    dialog->OnCommand(8128);
+    EXPECT_EQ(shown->text(), T("IDS_SCREENSetup_UseFirstRcvBasicParam"))
+        << "a file that does not load is not taken";
+    m_prompter.ScriptFiles({basic});
+    dialog->OnCommand(8128);
+    EXPECT_EQ(shown->text(), basic);
+
+    m_host.Config().SetIsUseSendCard(0);
+    dialog->OnCommand(1024);
+    auto sent = m_host.CallsOf("SendRcvParam");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][2].toString(), basic);
+    EXPECT_EQ(sent[0][3].toInt(), 0) << "the scan-method chooser's first value";
+
+    dialog->OnCommand(8129);
+    EXPECT_EQ(shown->text(), T("IDS_SCREENSetup_UseFirstRcvBasicParam"));
+    dialog->OnCommand(1024);
+    sent = m_host.CallsOf("SendRcvParam");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_FALSE(sent[1][2].isValid());
 }
 
 }  // namespace

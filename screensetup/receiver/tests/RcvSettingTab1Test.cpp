@@ -8,6 +8,7 @@
 
 #include "DialogFixture.h"
 #include "RcvSettingTab1.h"
+#include "SubDialogs.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4common/MessageBus.h"
 
@@ -226,6 +227,39 @@ TEST_F(RcvSettingTab1Test, BrightnessKeepsTheRate) {
     Type(1052, "1");
     EXPECT_EQ(G().GetLuminanceLevelInc(), 1);
     EXPECT_EQ(set.IsModified(), 1);
+}
+
+void ChangeVoids(QWidget*, CHWParamRcvGeneral* general) {
+    SVoidPointInfo voids = *general->GetVoidPointInfo();
+    voids.mode = 1;
+    general->SetVoidPointInfo(voids);
+}
+void LookAtVoids(QWidget*, CHWParamRcvGeneral*) {}
+
+// Sub-dialogs come from rows: a changed void-point block marks the set, a
+// look without a change does not, and a button without a row only reloads.
+TEST_F(RcvSettingTab1Test, SubDialogRows) {
+    CHWParamReceiver& set = m_host.RcvParam();
+    SModuleInfo module = G().GetModuleInfo();
+    module.voidPointCount = 4;
+    G().SetModuleInfo(module);
+    m_page->UpdateFromParams();
+    ASSERT_FALSE(P(8026)->isHidden());
+
+    SubDialogs().push_back({8026, -1, &LookAtVoids});
+    set.SetModified(0);
+    P<QPushButton>(8026)->click();
+    EXPECT_EQ(set.IsModified(), 0);
+    SubDialogs().back().open = &ChangeVoids;
+    P<QPushButton>(8026)->click();
+    EXPECT_EQ(set.IsModified(), 1);
+    SubDialogs().pop_back();
+
+    set.SetModified(0);
+    G().SetChipType(21);
+    m_page->UpdateFromParams();
+    P<QPushButton>(8121)->click();
+    EXPECT_EQ(set.IsModified(), 0);
 }
 
 TEST_F(RcvSettingTab1Test, ButtonsThatReachOthers) {
