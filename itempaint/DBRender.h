@@ -17,7 +17,7 @@
 
 class CRefreshDB;
 
-class ITEMPAINT_EXPORT CDBRender : public CDIBRender {
+class CDBRender : public CDIBRender {
 public:
     struct UTablesRowColIndex {
         int32_t table, firstRow, endRow, firstCol, endCol;

@@ -12,7 +12,7 @@
 #include "IRBase.h"
 #include "lt/compat.h"
 
-class ITEMPAINT_EXPORT CDIBRender : public CIRBase {
+class CDIBRender : public CIRBase {
 public:
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
                    int32_t startFrame, int32_t reserved1, const QString& basePath,

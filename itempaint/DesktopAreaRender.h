@@ -6,7 +6,7 @@
 #include "ltplatform/xwin/XWin.h"
 #include "showmodel/ItemKinds.h"
 
-class ITEMPAINT_EXPORT CDesktopAreaRender : public CIRBase {
+class CDesktopAreaRender : public CIRBase {
 public:
     // The capture, in place of the base frame step: no entrance, stay or exit
     // effect is applied to a live picture.

@@ -12,7 +12,6 @@
 #include <QtGui/QPainter>
 #include <vector>
 
-#include "itempaint_export.h"
 #include "lt/compat.h"
 
 struct SDrawCall {
@@ -25,7 +24,7 @@ struct SDrawCall {
     std::vector<QPoint> points;
 };
 
-class ITEMPAINT_EXPORT CDrawContext {
+class CDrawContext {
 public:
     CDrawContext(QImage& image, std::vector<SDrawCall>* record);
 

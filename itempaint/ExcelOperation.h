@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "itempaint_export.h"
 #include "lt/hresult.h"
 
 namespace lt::office {
 class Session;
 }
 
-class ITEMPAINT_EXPORT CExcelOperation {
+class CExcelOperation {
 public:
     CExcelOperation();
     ~CExcelOperation();  // Close when there is an application
@@ -69,5 +68,5 @@ private:
 // The Excel pages by height: (first row, last row), 1-based, each page
 // ending before the row that would make it taller than pageHeight pixels at
 // dpi; a row taller than a page stands alone.
-ITEMPAINT_EXPORT QList<QPair<int32_t, int32_t>> ExcelPageRows(const QList<double>& rowHeightsPt,
-                                                              int32_t pageHeight, double dpi);
+QList<QPair<int32_t, int32_t>> ExcelPageRows(const QList<double>& rowHeightsPt, int32_t pageHeight,
+                                             double dpi);

@@ -12,7 +12,7 @@
 
 class QProcess;
 
-class ITEMPAINT_EXPORT CExeItemPaint : public CIRBase {
+class CExeItemPaint : public CIRBase {
 public:
     CExeItemPaint();
 

@@ -21,7 +21,6 @@
 #include <QtWebEngineCore/QWebEngineUrlSchemeHandler>
 #include <QtWidgets/QWidget>
 
-#include "itempaint_export.h"
 #include "lt/hresult.h"
 
 class CFlashAXContainer;
@@ -51,7 +50,7 @@ constexpr char kFlashScheme[] = "lt-flash";
 // Answers lt-flash://player/ with the host page, /ruffle/<file> with a file
 // of the Ruffle folder (a plain file name only) and /movie.swf with the one
 // movie; every other request is "not found".
-class ITEMPAINT_EXPORT CFlashSchemeHandler : public QWebEngineUrlSchemeHandler {
+class CFlashSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     CFlashSchemeHandler(const QString& ruffleFolder, const QString& moviePath, int32_t scaleMode,
                         QObject* parent);
@@ -67,7 +66,7 @@ private:
     int32_t m_scaleMode;
 };
 
-class ITEMPAINT_EXPORT CFlashAXContainer : public QObject {
+class CFlashAXContainer : public QObject {
 public:
     CFlashAXContainer();
     // Destroys the view and its page.
@@ -134,7 +133,7 @@ private:
 };
 
 // The owner of one container: Load starts it; the calls are passed on.
-class ITEMPAINT_EXPORT CFlashPlayer {
+class CFlashPlayer {
 public:
     CFlashPlayer();
     virtual ~CFlashPlayer();
@@ -159,5 +158,5 @@ private:
 // default the player over Ruffle. Tests put a recording one there.
 using FlashPlayerFactory = CFlashPlayer* (*)();
 // Null restores the default; returns the previous factory.
-ITEMPAINT_EXPORT FlashPlayerFactory SetFlashPlayerFactory(FlashPlayerFactory factory);
-ITEMPAINT_EXPORT CFlashPlayer* MakeFlashPlayer();
+FlashPlayerFactory SetFlashPlayerFactory(FlashPlayerFactory factory);
+CFlashPlayer* MakeFlashPlayer();

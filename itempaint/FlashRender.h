@@ -13,7 +13,7 @@
 
 struct IFlash;
 
-class ITEMPAINT_EXPORT CFlashRender : public CDIBRender, public IFlashDrawer {
+class CFlashRender : public CDIBRender, public IFlashDrawer {
 public:
     CFlashRender();
 

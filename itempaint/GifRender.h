@@ -10,7 +10,7 @@
 
 struct IGif;
 
-class ITEMPAINT_EXPORT CGifRender : public CDIBRender {
+class CGifRender : public CDIBRender {
 public:
     CGifRender();
 

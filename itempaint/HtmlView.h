@@ -13,15 +13,13 @@
 #include <QtGui/QImage>
 #include <QtWebEngineWidgets/QWebEngineView>
 
-#include "itempaint_export.h"
-
 class QNetworkAccessManager;
 
 // Message numbers of the view on the message bus.
 constexpr uint32_t kMsgHtmlViewQuery = 1025;  // answered 0, nothing else
 constexpr uint32_t kMsgHtmlViewClick = 2024;  // a click 5 pixels in from the top-left corner
 
-class ITEMPAINT_EXPORT CHtmlViewEx : public QWebEngineView {
+class CHtmlViewEx : public QWebEngineView {
 public:
     explicit CHtmlViewEx(QWidget* parent = nullptr);
     ~CHtmlViewEx() override;
@@ -65,13 +63,13 @@ private:
 // address, the offline mode on when it cannot be opened, then the
 // navigation. Returns at once; the probe and the navigation follow on the
 // view's thread.
-ITEMPAINT_EXPORT void NavigateHtmlView(CHtmlViewEx* view, const QString& url);
+void NavigateHtmlView(CHtmlViewEx* view, const QString& url);
 // How long the probe of an address may take (ms, default 10000).
-ITEMPAINT_EXPORT void SetWebProbeTimeout(int32_t ms);
+void SetWebProbeTimeout(int32_t ms);
 // The folder holding the saved copy of each completed page.
-ITEMPAINT_EXPORT QString WebPageCacheFolder();
+QString WebPageCacheFolder();
 
-class ITEMPAINT_EXPORT CWebpageWnd : public QWidget {
+class CWebpageWnd : public QWidget {
 public:
     CWebpageWnd();
     ~CWebpageWnd() override;
@@ -99,7 +97,7 @@ private:
     int32_t m_grabs = 0;
 };
 
-class ITEMPAINT_EXPORT CHtmlViewManager {
+class CHtmlViewManager {
 public:
     struct CWebpageWndInfo {
         QString url;
@@ -119,4 +117,4 @@ private:
 };
 
 // The manager, made on the first call; null without a widget application.
-ITEMPAINT_EXPORT CHtmlViewManager* GetHtmlViewManager();
+CHtmlViewManager* GetHtmlViewManager();

@@ -21,7 +21,7 @@ struct IMultiLineText;
 
 // Pixels per frame of a multi-line text at a frame interval; 0xE0830002 when
 // it is not a finite positive number.
-ITEMPAINT_EXPORT HRESULT ScrollPixelsPerFrame(IMultiLineText* text, float frameInterval, double* pixels);
+HRESULT ScrollPixelsPerFrame(IMultiLineText* text, float frameInterval, double* pixels);
 
 // The text of an item laid out at a width: the document (96 dpi, no margin)
 // and the cycle height E (the top of the line holding the last character,
@@ -33,10 +33,10 @@ struct SMultiLineLayout {
     int64_t cycle = 0;
     std::vector<int32_t> lineTops;  // pixel top of every line
 };
-ITEMPAINT_EXPORT HRESULT LayOutMultiLineText(IMultiLineText* text, int32_t width, int32_t height,
-                                             const QString& basePath, SMultiLineLayout& layout);
+HRESULT LayOutMultiLineText(IMultiLineText* text, int32_t width, int32_t height, const QString& basePath,
+                            SMultiLineLayout& layout);
 
-class ITEMPAINT_EXPORT CMLTScrollRender : public CIRBase, public CUserThread {
+class CMLTScrollRender : public CIRBase, public CUserThread {
 public:
     static constexpr int32_t kLinesPerStrip = 100;
 

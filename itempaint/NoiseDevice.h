@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "itempaint_export.h"
-
 namespace lt::serial {
 class CNormalSerialPort;
 }
@@ -25,7 +23,7 @@ class CNormalSerialPort;
 // not subscribe or unsubscribe.
 using NoiseDataFun = int32_t (*)(void* renderer, const void* port, const QString& text, int32_t bytes);
 
-class ITEMPAINT_EXPORT CNoiseDevice {
+class CNoiseDevice {
 public:
     static CNoiseDevice& Instance();
     virtual ~CNoiseDevice();

@@ -7,7 +7,7 @@
 #include "DIBRender.h"
 #include "showmodel/ItemKinds.h"
 
-class ITEMPAINT_EXPORT CNoiseRender : public CDIBRender {
+class CNoiseRender : public CDIBRender {
 public:
     CNoiseRender();
 

@@ -16,7 +16,7 @@ struct ISingleLineText;
 // Pixels per frame of a single-line text at a frame interval: SpeedByFrame, or
 // Speed x interval / 1000 rounded to whole pixels above 1. 0xE0830002 when it
 // is not a finite positive number.
-ITEMPAINT_EXPORT HRESULT ScrollPixelsPerFrame(ISingleLineText* text, float frameInterval, double* pixels);
+HRESULT ScrollPixelsPerFrame(ISingleLineText* text, float frameInterval, double* pixels);
 // The same rule for any scrolling text: SpeedByFrame when byFrame is set, else
 // speed (pixels a second) x interval / 1000, rounded above 1.
 HRESULT ScrollStep(bool byFrame, float speedByFrame, float speed, float frameInterval, double* pixels);
@@ -34,11 +34,10 @@ struct SScrollRecord {
     int32_t framesLeft = 0;
 };
 // The next texture's record; advances the cursor by its frames.
-ITEMPAINT_EXPORT SScrollRecord NextScrollRecord(SScrollCursor& cursor, double pixelsPerFrame,
-                                                int32_t regionWidth, int32_t textureWidth, int32_t stripWidth,
-                                                bool exactWidth);
+SScrollRecord NextScrollRecord(SScrollCursor& cursor, double pixelsPerFrame, int32_t regionWidth,
+                               int32_t textureWidth, int32_t stripWidth, bool exactWidth);
 
-class ITEMPAINT_EXPORT CSLTScrollRender : public CIRBase, public CUserThread {
+class CSLTScrollRender : public CIRBase, public CUserThread {
 public:
     static constexpr int32_t kMaxStripWidth = 65536;
 

@@ -8,7 +8,7 @@
 #include "DIBRender.h"
 #include "showmodel/ItemKinds.h"
 
-class ITEMPAINT_EXPORT CScoreRender : public CDIBRender {
+class CScoreRender : public CDIBRender {
 public:
     CScoreRender();
 

@@ -16,7 +16,7 @@ struct SSensorText {
     int32_t alignment = 0;
 };
 
-class ITEMPAINT_EXPORT CSensorRender : public CDIBRender {
+class CSensorRender : public CDIBRender {
 public:
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
                    int32_t startFrame, int32_t reserved1, const QString& basePath,
@@ -100,7 +100,7 @@ protected:
     lt::ComPtr<Face> m_face;
 };
 
-class ITEMPAINT_EXPORT CHumidityRender : public CSensorFaceRender<IHumidity> {
+class CHumidityRender : public CSensorFaceRender<IHumidity> {
 public:
     CHumidityRender();
     float Humidity() const { return m_humidity; }
@@ -114,7 +114,7 @@ private:
     float m_humidity = 50.0f;
 };
 
-class ITEMPAINT_EXPORT CAirPollutionRender : public CSensorFaceRender<IAirPollution> {
+class CAirPollutionRender : public CSensorFaceRender<IAirPollution> {
 public:
     CAirPollutionRender();
 
@@ -127,7 +127,7 @@ private:
     QString m_reading;
 };
 
-class ITEMPAINT_EXPORT CTemperatureRender : public CSensorFaceRender<ITemperature> {
+class CTemperatureRender : public CSensorFaceRender<ITemperature> {
 public:
     CTemperatureRender();
     float Temperature() const { return m_temperature; }
@@ -141,7 +141,7 @@ private:
     float m_temperature = 20.0f;
 };
 
-class ITEMPAINT_EXPORT CSmokeRender : public CSensorFaceRender<ISmoke> {
+class CSmokeRender : public CSensorFaceRender<ISmoke> {
 public:
     CSmokeRender();
 

@@ -6,7 +6,6 @@
 #include <QtCore/QString>
 #include <cstdint>
 
-#include "itempaint_export.h"
 #include "ltplatform/gfx/Gfx.h"
 
 struct SPictureInfo {
@@ -16,10 +15,10 @@ struct SPictureInfo {
 };
 
 // All bytes 0. 0xE0830003 for a null surface.
-ITEMPAINT_EXPORT HRESULT ClearSurface(lt::gfx::IGfxSurface* surface);
-ITEMPAINT_EXPORT bool FormatHasAlpha(uint32_t d3dFormat);
+HRESULT ClearSurface(lt::gfx::IGfxSurface* surface);
+bool FormatHasAlpha(uint32_t d3dFormat);
 // The image file into a 32-bit surface: stretched over it, or kept in its
 // aspect and centred with the margins cleared. E_FAIL when the file is no
 // readable image (the surface is left as it was).
-ITEMPAINT_EXPORT HRESULT LoadPictureIntoSurface(lt::gfx::IGfxSurface* surface, int32_t keepAspect,
-                                                const QString& file, SPictureInfo* info);
+HRESULT LoadPictureIntoSurface(lt::gfx::IGfxSurface* surface, int32_t keepAspect, const QString& file,
+                               SPictureInfo* info);

@@ -27,13 +27,13 @@ struct SSwfHeader {
 // inflated or states a length outside [8, the bound]; E_FAIL: the frame
 // rectangle or a tag runs past the data, or no background tag (rate and
 // count are filled then). E_FAIL before the first renderer was created.
-ITEMPAINT_EXPORT HRESULT ReadSwfHeader(const QString& path, SSwfHeader* header);
+HRESULT ReadSwfHeader(const QString& path, SSwfHeader* header);
 // The same over bytes in memory, without the media-player mark.
-ITEMPAINT_EXPORT HRESULT ParseSwfHeader(const uint8_t* data, size_t size, SSwfHeader* header);
+HRESULT ParseSwfHeader(const uint8_t* data, size_t size, SSwfHeader* header);
 // Largest file, and largest stated length of a compressed one, that is read
 // (bytes; 256 MiB by default; 0 restores the default).
-ITEMPAINT_EXPORT void SetSwfSizeLimit(uint32_t bytes);
-ITEMPAINT_EXPORT uint32_t GetSwfSizeLimit();
+void SetSwfSizeLimit(uint32_t bytes);
+uint32_t GetSwfSizeLimit();
 
 // Play time of an SWF file: frame count x 1000 / frame rate ms, rounded half
 // away from zero; the reader's failure, or E_FAIL for a rate of 0, leaves ms

@@ -12,7 +12,7 @@
 #include "DrawContext.h"
 #include "showmodel/ItemKinds.h"
 
-class ITEMPAINT_EXPORT CWallTimeRender : public CDIBRender {
+class CWallTimeRender : public CDIBRender {
 public:
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
                    int32_t startFrame, int32_t reserved1, const QString& basePath,
@@ -76,7 +76,7 @@ protected:
 
 // Count-down to or count-up from "EndDateTime", in days, hours, minutes and
 // seconds; a part that is not shown folds into the next smaller shown one.
-class ITEMPAINT_EXPORT CCalcTimeRender : public CWallTimeFaceRender<ICalcTime> {
+class CCalcTimeRender : public CWallTimeFaceRender<ICalcTime> {
 public:
     CCalcTimeRender() : CWallTimeFaceRender(ITEM_CALCTIME) {}
 
@@ -85,7 +85,7 @@ protected:
 };
 
 // The digital or analog clock.
-class ITEMPAINT_EXPORT CClockRender : public CWallTimeFaceRender<IClock> {
+class CClockRender : public CWallTimeFaceRender<IClock> {
 public:
     CClockRender() : CWallTimeFaceRender(ITEM_CLOCK) {}
     // The base start, then a redraw; 1 when already playing.

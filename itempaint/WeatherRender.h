@@ -39,7 +39,7 @@ struct SWeatherRequest {
     int32_t proxyPort = 0;
 };
 
-class ITEMPAINT_EXPORT CWeatherRender : public CDIBRender {
+class CWeatherRender : public CDIBRender {
 public:
     CWeatherRender();
 

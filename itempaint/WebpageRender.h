@@ -8,7 +8,7 @@
 #include "IRBase.h"
 #include "showmodel/ItemKinds.h"
 
-class ITEMPAINT_EXPORT CWebpageRender : public CIRBase {
+class CWebpageRender : public CIRBase {
 public:
     // The capture, in place of the base frame step: no entrance, stay or exit
     // effect is applied.
