@@ -6,19 +6,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "Controls.h"
 #include "DialogKit.h"
+#include "RcvParamRules.h"
 #include "Zk4ScreenSetup.h"
 
 namespace lt::screensetup {
 
-using rare::Numbered;
-
 namespace {
 
 QPushButton* OkCancel(QDialog* dialog, int y) {
-    auto* ok = Numbered<QPushButton>(dialog, 1, QStringLiteral("确定"));
+    auto* ok = MakeControl<QPushButton>(dialog, 1, QStringLiteral("确定"));
     ok->setGeometry(40, y, 80, 24);
-    auto* cancel = Numbered<QPushButton>(dialog, 2, QStringLiteral("取消"));
+    auto* cancel = MakeControl<QPushButton>(dialog, 2, QStringLiteral("取消"));
     cancel->setGeometry(130, y, 80, 24);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -35,7 +35,7 @@ CLineBlankingSetting::CLineBlankingSetting(CHWParamRcvGeneral* general, QWidget*
     : QDialog(parent), m_general(general), m_opening(general->GetLineBlanking()) {
     setWindowTitle(QStringLiteral("行消隐设定"));
     (new QLabel(QStringLiteral("行消隐值"), this))->move(10, 12);
-    m_edit = Numbered<QLineEdit>(this, 8166, QString::number(m_opening));
+    m_edit = MakeControl<QLineEdit>(this, 8166, QString::number(m_opening));
     m_edit->setGeometry(90, 10, 80, 22);
     (new QLabel(QStringLiteral("x8ns"), this))->move(175, 12);
     OkCancel(this, 44);
@@ -53,39 +53,37 @@ void CLineBlankingSetting::OnEdited() {
         m_edit->setText(QString::number(m_general->GetLineBlanking()));
         return;
     }
-    rare::WriteLocked(*m_general, [&] { m_general->SetLineBlanking(uint16_t(v)); });
+    EditParams(*m_general, [&] { m_general->SetLineBlanking(uint16_t(v)); });
 }
 
 void CLineBlankingSetting::accept() {
-    if (m_general->GetLineBlanking() != m_opening) rare::WriteLocked(*m_general, [] {});
+    if (m_general->GetLineBlanking() != m_opening) EditParams(*m_general, [] {});
     QDialog::accept();
 }
 
 void CLineBlankingSetting::reject() {
     if (m_general->GetLineBlanking() != m_opening)
-        rare::WriteLocked(*m_general, [&] { m_general->SetLineBlanking(m_opening); });
+        EditParams(*m_general, [&] { m_general->SetLineBlanking(m_opening); });
     QDialog::reject();
 }
 
 CSpecailModuleSetting::CSpecailModuleSetting(CHWParamRcvGeneral* general, QWidget* parent)
     : QDialog(parent), m_general(general) {
     setWindowTitle(QStringLiteral("特殊模组设置"));
-    m_special = Numbered<QCheckBox>(this, 8021, QStringLiteral("特殊模组"));
+    m_special = MakeControl<QCheckBox>(this, 8021, QStringLiteral("特殊模组"));
     m_special->move(10, 10);
     (new QLabel(QStringLiteral("每组数据带载行数"), this))->move(10, 42);
-    m_lines = Numbered<QComboBox>(this, 8020);
+    m_lines = MakeControl<QComboBox>(this, 8020);
     m_lines->setGeometry(130, 40, 70, 22);
     m_lines->addItems({QStringLiteral("16"), QStringLiteral("8")});
     resize(220, 76);
     LocalizeDialog(this, 8081);
     m_special->setChecked(general->IsSpecialMoudle() != 0);
     m_lines->setCurrentIndex(general->GetSPMLinePerOutput());
-    connect(m_special, &QCheckBox::clicked, this, [this](bool on) {
-        rare::WriteLocked(*m_general, [&] { m_general->SetIsSpecialMoudle(on ? 1 : 0); });
-    });
-    connect(m_lines, &QComboBox::activated, this, [this](int index) {
-        rare::WriteLocked(*m_general, [&] { m_general->SetSPMLinePerOutput(index); });
-    });
+    connect(m_special, &QCheckBox::clicked, this,
+            [this](bool on) { EditParams(*m_general, [&] { m_general->SetIsSpecialMoudle(on ? 1 : 0); }); });
+    connect(m_lines, &QComboBox::activated, this,
+            [this](int index) { EditParams(*m_general, [&] { m_general->SetSPMLinePerOutput(index); }); });
 }
 
 COutputOffset::COutputOffset(SRcvRegionData* region, QWidget* parent) : QDialog(parent), m_region(region) {
@@ -96,13 +94,13 @@ COutputOffset::COutputOffset(SRcvRegionData* region, QWidget* parent) : QDialog(
         const int y = 34 + (i % 8) * 26, x = i < 8 ? 10 : 150;
         (new QLabel(QStringLiteral("J%1").arg(i + 1), this))->move(x, y + 2);
         m_values[i] = region->outputOffsets[i];
-        m_edits[i] = Numbered<QLineEdit>(this, 8065 + i, QString::number(m_values[i]));
+        m_edits[i] = MakeControl<QLineEdit>(this, 8065 + i, QString::number(m_values[i]));
         m_edits[i]->setGeometry(x + 40, y, 70, 22);
         connect(m_edits[i], &QLineEdit::textEdited, this, [this, i] { OnEdited(i); });
     }
-    m_linked = Numbered<QCheckBox>(this, 8021, QStringLiteral("联动"));
+    m_linked = MakeControl<QCheckBox>(this, 8021, QStringLiteral("联动"));
     m_linked->move(10, 248);
-    auto* clear = Numbered<QPushButton>(this, 8025, QStringLiteral("清除"));
+    auto* clear = MakeControl<QPushButton>(this, 8025, QStringLiteral("清除"));
     clear->setGeometry(150, 246, 80, 24);
     connect(clear, &QPushButton::clicked, this, &COutputOffset::Clear);
     OkCancel(this, 280);

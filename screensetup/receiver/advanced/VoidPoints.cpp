@@ -5,14 +5,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "Controls.h"
 #include "DialogKit.h"
+#include "RcvParamRules.h"
 #include "Zk4ScreenSetup.h"
 #include "ltplatform/controlkit/GridCtrl.h"
 
 namespace lt::screensetup {
-
-using rare::Find;
-using rare::Numbered;
 
 namespace voidmap {
 
@@ -64,12 +63,12 @@ bool TakeNumber(QLineEdit* edit, int low, int high, int previous, int& value) {
 CVPInfoSet::CVPInfoSet(CHWParamRcvGeneral* general, QWidget* parent) : QDialog(parent), m_general(general) {
     setWindowTitle(QStringLiteral("空点设置"));
     (new QLabel(QStringLiteral("每扫空点数"), this))->move(10, 12);
-    m_count = Numbered<QLineEdit>(this, 8065);
+    m_count = MakeControl<QLineEdit>(this, 8065);
     m_count->setGeometry(120, 10, 80, 22);
     (new QLabel(QStringLiteral("空行(列)数"), this))->move(10, 42);
-    m_rows = Numbered<QLineEdit>(this, 8066);
+    m_rows = MakeControl<QLineEdit>(this, 8066);
     m_rows->setGeometry(120, 40, 80, 22);
-    auto* ok = Numbered<QPushButton>(this, 1, QStringLiteral("确定"));
+    auto* ok = MakeControl<QPushButton>(this, 1, QStringLiteral("确定"));
     ok->setGeometry(120, 72, 80, 24);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     resize(220, 106);
@@ -108,22 +107,22 @@ CInsertTableDlg::CInsertTableDlg(CHWParamRcvGeneral* general, QWidget* parent)
     setWindowTitle(QStringLiteral("插点查看"));
     // The rule controls and the mode radios stay hidden: the table is the
     // one form offered.
-    auto* none = Numbered<QRadioButton>(this, 8031, QStringLiteral("无空点"));
-    auto* rule = Numbered<QRadioButton>(this, 8029, QStringLiteral("方式一"));
-    auto* table = Numbered<QRadioButton>(this, 8030, QStringLiteral("方式二"));
-    Numbered<QLabel>(this, 1186, QStringLiteral("每隔"));
-    auto* n = Numbered<QLineEdit>(this, 8065);
-    Numbered<QLabel>(this, 8084, QStringLiteral("个点，有"));
-    auto* m = Numbered<QLineEdit>(this, 8066);
-    Numbered<QLabel>(this, 8085, QStringLiteral("个空点"));
-    auto* clear = Numbered<QPushButton>(this, 8025, QStringLiteral("清除"));
-    for (int id : {8031, 8029, 8030, 1186, 8065, 8084, 8066, 8085, 8025}) Find(this, id)->hide();
-    auto* total = Numbered<QLabel>(this, 8086, QStringLiteral("每扫总共有"));
+    auto* none = MakeControl<QRadioButton>(this, 8031, QStringLiteral("无空点"));
+    auto* rule = MakeControl<QRadioButton>(this, 8029, QStringLiteral("方式一"));
+    auto* table = MakeControl<QRadioButton>(this, 8030, QStringLiteral("方式二"));
+    MakeControl<QLabel>(this, 1186, QStringLiteral("每隔"));
+    auto* n = MakeControl<QLineEdit>(this, 8065);
+    MakeControl<QLabel>(this, 8084, QStringLiteral("个点，有"));
+    auto* m = MakeControl<QLineEdit>(this, 8066);
+    MakeControl<QLabel>(this, 8085, QStringLiteral("个空点"));
+    auto* clear = MakeControl<QPushButton>(this, 8025, QStringLiteral("清除"));
+    for (int id : {8031, 8029, 8030, 1186, 8065, 8084, 8066, 8085, 8025}) FindControl(this, id)->hide();
+    auto* total = MakeControl<QLabel>(this, 8086, QStringLiteral("每扫总共有"));
     total->setGeometry(10, 10, 80, 22);
-    auto* count = Numbered<QLineEdit>(this, 8067);
+    auto* count = MakeControl<QLineEdit>(this, 8067);
     count->setReadOnly(true);
     count->setGeometry(95, 10, 60, 22);
-    Numbered<QLabel>(this, 8087, QStringLiteral("个空点，具体见下表，o表示空点"))
+    MakeControl<QLabel>(this, 8087, QStringLiteral("个空点，具体见下表，o表示空点"))
         ->setGeometry(160, 10, 300, 22);
     const QRect frame(10, 40, 560, 400);  // where the resource's hidden frame 8002 lies
     resize(580, 450);
@@ -160,9 +159,9 @@ void CInsertTableDlg::Refresh() {
 
     const int mode = info.mode;
     if (mode >= 0 && mode <= 2) {
-        for (int id : {1186, 8065, 8084, 8066, 8085}) Find(this, id)->setEnabled(mode == 1);
-        for (int id : {8086, 8067, 8087, 8025, 8200}) Find(this, id)->setEnabled(mode == 2);
-        Find<QRadioButton>(this, mode == 0 ? 8031 : mode == 1 ? 8029 : 8030)->setChecked(true);
+        for (int id : {1186, 8065, 8084, 8066, 8085}) FindControl(this, id)->setEnabled(mode == 1);
+        for (int id : {8086, 8067, 8087, 8025, 8200}) FindControl(this, id)->setEnabled(mode == 2);
+        FindControl<QRadioButton>(this, mode == 0 ? 8031 : mode == 1 ? 8029 : 8030)->setChecked(true);
     }
 
     const int inScan = scanLength + m_mapCount;
@@ -175,7 +174,7 @@ void CInsertTableDlg::Refresh() {
             m_grid->SetItemBkColour(r, c, e < inScan ? kInScan : kWhite);
         }
     m_grid->Refresh();
-    Find<QLineEdit>(this, 8067)->setText(QString::number(m_mapCount));
+    FindControl<QLineEdit>(this, 8067)->setText(QString::number(m_mapCount));
 }
 
 void CInsertTableDlg::OnGridNotify(int code, int row, int col) {

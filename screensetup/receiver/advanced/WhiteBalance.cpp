@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Controls.h"
 #include "DialogKit.h"
+#include "RcvParamRules.h"
 #include "Zk4ScreenSetup.h"
 
 namespace lt::screensetup {
 
-using rare::Find;
-using rare::Numbered;
 using rare::RoundHalfUp;
 
 namespace {
@@ -48,14 +48,14 @@ CWhiteBalanceAdjDlg::CWhiteBalanceAdjDlg(CHWParamRcvGeneral* general, QWidget* p
     for (int c = 0; c < 3; ++c) {
         const int y = 10 + c * 32;
         (new QLabel(labels[c], this))->move(10, y + 2);
-        m_sliders[c] = Numbered<QSlider>(this, 1000 + c, Qt::Horizontal);
+        m_sliders[c] = MakeControl<QSlider>(this, 1000 + c, Qt::Horizontal);
         m_sliders[c]->setRange(0, 100);
         m_sliders[c]->setGeometry(90, y, 200, 22);
-        m_percent[c] = Numbered<QLineEdit>(this, 1015 + c);
+        m_percent[c] = MakeControl<QLineEdit>(this, 1015 + c);
         m_percent[c]->setReadOnly(true);
         m_percent[c]->setGeometry(300, y, 60, 22);
     }
-    auto* auxiliary = Numbered<QPushButton>(this, 1007, QStringLiteral("辅助计算"));
+    auto* auxiliary = MakeControl<QPushButton>(this, 1007, QStringLiteral("辅助计算"));
     auxiliary->setGeometry(280, 110, 80, 24);
     resize(370, 144);
     LocalizeDialog(this, 8192);
@@ -133,22 +133,22 @@ CAuxiliaryCalculationDlg::CAuxiliaryCalculationDlg(CHWParamRcvGeneral* general, 
         (new QLabel(names[i] + QStringLiteral(" 亮度"), this))->move(10, y + 2);
         (new QLabel(QStringLiteral("色坐标"), this))->move(160, y + 2);
         for (int k = 0; k < 3; ++k) {
-            auto* e = Numbered<QLineEdit>(this, kInputs[i][k], QStringLiteral("0"));
+            auto* e = MakeControl<QLineEdit>(this, kInputs[i][k], QStringLiteral("0"));
             e->setGeometry(k == 0 ? 80 : 210 + (k - 1) * 75, y, 70, 22);
         }
     }
     (new QLabel(QStringLiteral("期望白色坐标"), this))->move(10, 104);
     for (int k = 0; k < 2; ++k)
-        Numbered<QLineEdit>(this, kWhite[k], QStringLiteral("0"))->setGeometry(210 + k * 75, 102, 70, 22);
-    auto* d65 = Numbered<QPushButton>(this, 1013, QStringLiteral("D65"));
+        MakeControl<QLineEdit>(this, kWhite[k], QStringLiteral("0"))->setGeometry(210 + k * 75, 102, 70, 22);
+    auto* d65 = MakeControl<QPushButton>(this, 1013, QStringLiteral("D65"));
     d65->setGeometry(120, 102, 70, 24);
     (new QLabel(QStringLiteral("计算得到的辅助值"), this))->move(10, 140);
     for (int i = 0; i < 3; ++i) {
-        auto* r = Numbered<QLineEdit>(this, kResults[i]);
+        auto* r = MakeControl<QLineEdit>(this, kResults[i]);
         r->setReadOnly(true);
         r->setGeometry(130 + i * 75, 138, 70, 22);
     }
-    auto* apply = Numbered<QPushButton>(this, 1, QStringLiteral("应用"));
+    auto* apply = MakeControl<QPushButton>(this, 1, QStringLiteral("应用"));
     apply->setGeometry(280, 172, 80, 24);
     apply->setAutoDefault(false);
     resize(370, 206);
@@ -157,8 +157,8 @@ CAuxiliaryCalculationDlg::CAuxiliaryCalculationDlg(CHWParamRcvGeneral* general, 
     for (QLineEdit* e : findChildren<QLineEdit*>())
         if (!e->isReadOnly()) connect(e, &QLineEdit::textChanged, this, &CAuxiliaryCalculationDlg::Calculate);
     connect(d65, &QPushButton::clicked, this, [this] {
-        Find<QLineEdit>(this, kWhite[0])->setText(QStringLiteral("0.3127"));
-        Find<QLineEdit>(this, kWhite[1])->setText(QStringLiteral("0.3291"));
+        FindControl<QLineEdit>(this, kWhite[0])->setText(QStringLiteral("0.3127"));
+        FindControl<QLineEdit>(this, kWhite[1])->setText(QStringLiteral("0.3291"));
         Calculate();
     });
     connect(apply, &QPushButton::clicked, this, &CAuxiliaryCalculationDlg::Apply);
@@ -166,7 +166,9 @@ CAuxiliaryCalculationDlg::CAuxiliaryCalculationDlg(CHWParamRcvGeneral* general, 
 }
 
 void CAuxiliaryCalculationDlg::Calculate() {
-    const auto value = [this](int id) { return Find<QLineEdit>(this, id)->text().trimmed().toDouble(); };
+    const auto value = [this](int id) {
+        return FindControl<QLineEdit>(this, id)->text().trimmed().toDouble();
+    };
     std::array<SPrimary, 3> primaries{};
     for (int i = 0; i < 3; ++i)
         primaries[i] = {double(int(value(kInputs[i][0]))), value(kInputs[i][1]), value(kInputs[i][2])};
@@ -174,7 +176,7 @@ void CAuxiliaryCalculationDlg::Calculate() {
     for (int i = 0; i < 3; ++i) {
         const float g = m_gains[i];
         // A gain without a value shows nothing rather than a converted NaN.
-        Find<QLineEdit>(this, kResults[i])
+        FindControl<QLineEdit>(this, kResults[i])
             ->setText(std::isfinite(g) ? Percent(int(RoundHalfUp(g * 255.0) / 255.0 * 100)) : QString());
     }
 }

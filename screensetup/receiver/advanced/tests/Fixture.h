@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Controls.h"
 #include "DialogKit.h"
 #include "Zk4ScreenSetup.h"
 #include "ltsupport/ScreenSetupHost.h"
@@ -47,12 +48,12 @@ protected:
 
     // Types into an edit as the operator does: each keystroke is a change.
     static void Type(QWidget* dialog, int id, const QString& text) {
-        auto* edit = rare::Find<QLineEdit>(dialog, id);
+        auto* edit = FindControl<QLineEdit>(dialog, id);
         ASSERT_NE(edit, nullptr) << id;
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
-    static QString Text(QWidget* dialog, int id) { return rare::Find<QLineEdit>(dialog, id)->text(); }
+    static QString Text(QWidget* dialog, int id) { return FindControl<QLineEdit>(dialog, id)->text(); }
 
     QTemporaryDir m_dir;
     lt::test::CScreenSetupHost m_host;

@@ -62,13 +62,13 @@ TEST_F(SmallDialogsTest, SpecialModuleFlagAndLinesPerGroup) {
     G().SetSPMLinePerOutput(0);
     CSpecailModuleSetting dlg(&G());
     dlg.show();
-    auto* lines = rare::Find<QComboBox>(&dlg, 8020);
+    auto* lines = FindControl<QComboBox>(&dlg, 8020);
     EXPECT_EQ(lines->currentText(), "16");
     lines->setFocus();
     QTest::keyClick(lines, Qt::Key_Down);
     EXPECT_EQ(G().GetSPMLinePerOutput(), 1);
     EXPECT_EQ(Modified(), 1);
-    rare::Find<QCheckBox>(&dlg, 8021)->click();
+    FindControl<QCheckBox>(&dlg, 8021)->click();
     EXPECT_EQ(G().IsSpecialMoudle(), 1);
 }
 
@@ -82,18 +82,18 @@ TEST_F(SmallDialogsTest, OffsetsWriteTheirBytesAndTheOffsetFlag) {
     Type(&dlg, 8067, "0");
     EXPECT_EQ(region.flags, SRcvRegionData::kInited);
 
-    rare::Find<QCheckBox>(&dlg, 8021)->setChecked(true);
+    FindControl<QCheckBox>(&dlg, 8021)->setChecked(true);
     Type(&dlg, 8074, "7");  // J10
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(region.outputOffsets[i], 7) << i;
         EXPECT_EQ(Text(&dlg, 8065 + i), "7") << i;
     }
-    auto* j6 = rare::Find<QLineEdit>(&dlg, 8070);
+    auto* j6 = FindControl<QLineEdit>(&dlg, 8070);
     j6->setCursorPosition(0);
     QTest::keyClick(j6, Qt::Key_0);  // "07": an edit that changes no value
     EXPECT_EQ(j6->text(), "07");
     for (int i = 0; i < 16; ++i) EXPECT_EQ(region.outputOffsets[i], 7) << i;
-    rare::Find<QCheckBox>(&dlg, 8021)->setChecked(false);
+    FindControl<QCheckBox>(&dlg, 8021)->setChecked(false);
 
     Type(&dlg, 8065, "300");
     EXPECT_EQ(region.outputOffsets[0], 44);
@@ -101,7 +101,7 @@ TEST_F(SmallDialogsTest, OffsetsWriteTheirBytesAndTheOffsetFlag) {
     dlg.show();
     dlg.accept();
     EXPECT_TRUE(dlg.isVisible()) << "OK waits for a value in range";
-    rare::Find<QPushButton>(&dlg, 8025)->click();
+    FindControl<QPushButton>(&dlg, 8025)->click();
     EXPECT_TRUE(std::all_of(std::begin(region.outputOffsets), std::end(region.outputOffsets),
                             [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(region.flags, SRcvRegionData::kInited);

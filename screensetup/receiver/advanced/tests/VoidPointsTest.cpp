@@ -118,7 +118,7 @@ TEST_F(VoidPointsTest, ClosingWaitsForTheModulesCountAndClearEmptiesTheMap) {
     ASSERT_EQ(m_prompter.Messages().size(), 1);
     EXPECT_EQ(m_prompter.Messages()[0], "The scan needs 2 void points");
 
-    rare::Find<QPushButton>(&dlg, 8025)->click();
+    FindControl<QPushButton>(&dlg, 8025)->click();
     const SVoidPointInfo* info = G().GetVoidPointInfo();
     EXPECT_TRUE(std::all_of(std::begin(info->map), std::end(info->map), [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(Text(&dlg, 8067), "0");

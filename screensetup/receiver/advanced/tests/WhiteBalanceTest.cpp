@@ -23,7 +23,7 @@ protected:
         const char* values[9] = {"100", "0.68", "0.32", "300", "0.17", "0.70", "50", "0.14", "0.06"};
         const int ids[9] = {1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012};
         for (int i = 0; i < 9; ++i) Type(dlg, ids[i], values[i]);
-        rare::Find<QPushButton>(dlg, 1013)->click();
+        FindControl<QPushButton>(dlg, 1013)->click();
     }
     static QStringList Results(QWidget* dlg) { return {Text(dlg, 1019), Text(dlg, 1017), Text(dlg, 1018)}; }
 };
@@ -34,10 +34,10 @@ TEST_F(WhiteBalanceTest, OpeningWritesNothingAndSlidersWriteRoundedBytes) {
     EXPECT_EQ(Bytes(), (std::array<int, 3>{1, 128, 255}));
     EXPECT_EQ(Modified(), 0);
     EXPECT_EQ(Text(&dlg, 1016), "50%");
-    EXPECT_EQ(rare::Find<QSlider>(&dlg, 1002)->value(), 100);
+    EXPECT_EQ(FindControl<QSlider>(&dlg, 1002)->value(), 100);
 
-    rare::Find<QSlider>(&dlg, 1000)->setValue(33);
-    rare::Find<QSlider>(&dlg, 1002)->setValue(50);
+    FindControl<QSlider>(&dlg, 1000)->setValue(33);
+    FindControl<QSlider>(&dlg, 1002)->setValue(50);
     EXPECT_EQ(Bytes(), (std::array<int, 3>{84, 128, 128}));
     EXPECT_EQ(Text(&dlg, 1015), "33%");
     EXPECT_EQ(Modified(), 1);
@@ -58,7 +58,7 @@ TEST_F(WhiteBalanceTest, GainsFromThePrimariesAndApplyWritesTheBytes) {
         Measure(&dlg);
         EXPECT_EQ(Results(&dlg), c.shown) << c.gamma;
         EXPECT_EQ(Bytes(), (std::array<int, 3>{255, 255, 255})) << "only apply writes";
-        rare::Find<QPushButton>(&dlg, 1)->click();
+        FindControl<QPushButton>(&dlg, 1)->click();
         EXPECT_EQ(Bytes(), c.applied) << c.gamma;
         EXPECT_EQ(Modified(), 1);
     }
@@ -69,7 +69,7 @@ TEST_F(WhiteBalanceTest, InputsWithoutASolutionAreRefused) {
     CAuxiliaryCalculationDlg dlg(&G());
     // Red keeps its full drive; the other two have no value and show none.
     EXPECT_EQ(Results(&dlg), (QStringList{"100%", "", ""}));
-    rare::Find<QPushButton>(&dlg, 1)->click();
+    FindControl<QPushButton>(&dlg, 1)->click();
     ASSERT_EQ(m_prompter.Messages().size(), 1);
     EXPECT_EQ(m_prompter.Messages()[0], "Input error");
     EXPECT_EQ(Bytes(), (std::array<int, 3>{200, 201, 202}));
@@ -85,13 +85,13 @@ TEST_F(WhiteBalanceTest, SlidersFollowTheCalculationOnlyWhenItCloses) {
         auto* calc = qobject_cast<CAuxiliaryCalculationDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(calc, nullptr);
         Measure(calc);
-        rare::Find<QPushButton>(calc, 1)->click();
-        sliderDuring = rare::Find<QSlider>(&dlg, 1001)->value();
+        FindControl<QPushButton>(calc, 1)->click();
+        sliderDuring = FindControl<QSlider>(&dlg, 1001)->value();
         calc->reject();
     });
-    rare::Find<QPushButton>(&dlg, 1007)->click();
+    FindControl<QPushButton>(&dlg, 1007)->click();
     EXPECT_EQ(sliderDuring, 100);
-    EXPECT_EQ(rare::Find<QSlider>(&dlg, 1001)->value(), 71);
+    EXPECT_EQ(FindControl<QSlider>(&dlg, 1001)->value(), 71);
     EXPECT_EQ(Text(&dlg, 1017), "49%");
     EXPECT_EQ(Bytes(), (std::array<int, 3>{255, 182, 126})) << "reloading the sliders writes nothing";
 }
