@@ -186,22 +186,6 @@ uint8_t EffectiveCardKind(const uint8_t* record) {
     return kind == 4 && HasModelBytes(record) ? uint8_t(0x84) : kind;
 }
 
-bool IsReceivingCardKind(uint8_t kind) {
-    switch (kind) {
-        case 4:
-        case 0x84:
-        case 5:
-        case 6:
-        case 8:
-        case 0x88:
-        case 0x10:
-        case 0x90:
-            return true;
-        default:
-            return false;
-    }
-}
-
 uint32_t DetectStatusWord(const uint8_t* record) {
     const uint8_t first = HasModelBytes(record) ? uint8_t(record[1] | 0x80) : record[1];
     return uint32_t(first) << 16 | uint32_t(record[2]) << 8 | record[3];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lt/hresult.h"
+#include "zk4sender/Zk4Sender.h"
 
 struct SSenderState;
 struct ICommunicator;
@@ -70,7 +71,6 @@ uint8_t FunCardStepRequest(const uint8_t* frame, int length);
 // The card kind of a detection record: kind 4 counts as 0x84 when record
 // bytes 10-14 are neither all 0x00 nor all 0xFF.
 uint8_t EffectiveCardKind(const uint8_t* record);
-bool IsReceivingCardKind(uint8_t kind);
 // The 24-bit status word of a detection record (progress events of reads).
 uint32_t DetectStatusWord(const uint8_t* record);
 

@@ -259,19 +259,7 @@ uint8_t RcvCardModelCode(const uint8_t* a) {
 }
 
 bool IsRcvCardWithChipInfo(const uint8_t* a) {
-    switch (RcvCardModelCode(a)) {
-        case 4:
-        case 0x84:
-        case 5:
-        case 6:
-        case 8:
-        case 0x88:
-        case 16:
-        case 0x90:
-            return true;
-        default:
-            return false;
-    }
+    return zk4::IsReceivingCardKind(RcvCardModelCode(a));
 }
 
 bool IsRcvCardModelCode8(const uint8_t* a) {

@@ -297,6 +297,26 @@ ZK4SENDER_EXPORT int32_t Zk4ReadPixelDetectInfo(int port, int card, int output, 
 
 #ifdef __cplusplus
 }
+
+namespace zk4 {
+// The receiving-card kinds the engine drives; the dialogs detail and warn by
+// the same list.
+inline bool IsReceivingCardKind(uint8_t kind) {
+    switch (kind) {
+        case 4:
+        case 0x84:
+        case 5:
+        case 6:
+        case 8:
+        case 0x88:
+        case 0x10:
+        case 0x90:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace zk4
 #endif
 
 // The sending card's own commands over the serial or USB link.

@@ -77,22 +77,6 @@ QString CardDetails(const uint8_t* a) {
     return text;
 }
 
-bool IsDrivenType(uint8_t type) {
-    switch (type) {
-        case 4:
-        case 0x84:
-        case 5:
-        case 6:
-        case 8:
-        case 0x88:
-        case 0x10:
-        case 0x90:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The warning for a card this system does not drive; empty for the others.
 QString UnsupportedWarning(uint8_t type, const CProductNameManager* names) {
     switch (type) {
@@ -314,7 +298,7 @@ void CSendCardModeDlg::AddAnswerLine(uintptr_t wParam, const uint8_t* data) {
     const CProductNameManager* names = host ? host->GetProductNameManager() : nullptr;
     if (names)
         text += names->GetProductFullName(type, a[2], a[3], uint16_t(a[27] << 8 | a[28]), a[29], 0, 0, 0);
-    if (IsDrivenType(type)) text += CardDetails(a);
+    if (zk4::IsReceivingCardKind(type)) text += CardDetails(a);
     InsertLine(prefix + text);
     // Warned after the line is in: the box's own loop may bring the next
     // answers, which belong above this one.
