@@ -42,6 +42,7 @@ class CPropertiesContainer;
 class CPlaybackControl;
 class CMainTimers;
 class CMainTray;
+class CPortDevices;
 class CSendingCardWatch;
 class SystemInhibit;
 struct ToolBarState;
@@ -199,7 +200,8 @@ private:
     CMainTimers* m_timers = nullptr;  // a child of the window
     std::unique_ptr<CSendingCardWatch> m_watch;
     IClientsCenter* m_clients = nullptr;
-    CMainTray* m_tray = nullptr;  // a child of the window
+    CMainTray* m_tray = nullptr;            // a child of the window
+    CPortDevices* m_portDevices = nullptr;  // a child of the window
     std::unique_ptr<lt::output::CRcvCardRecorder> m_rcvRecorder;
     int32_t m_detectorWasEnabled = -1;  // -1: not paused
 };

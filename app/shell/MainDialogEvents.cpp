@@ -10,6 +10,7 @@
 #include "MainServices.h"
 #include "MainTimers.h"
 #include "MainTray.h"
+#include "PortDevices.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/Messages.h"
@@ -41,6 +42,8 @@ void CMainDialog::InitEvents() {
         if (m_playbackControl) m_playbackControl->RestartSender();
     };
     m_watch = std::make_unique<CSendingCardWatch>(std::move(watch));
+    // A serial or USB device that arrives may be the sending card's.
+    m_portDevices = new CPortDevices([this] { m_watch->PortArrived(); }, this);
 
     m_clients = CreateClientsCenter();
     AddSettingsPlayers(m_clients, m_config);
@@ -76,6 +79,8 @@ void CMainDialog::EndEvents() {
     SetSenderMainWindow(nullptr);
     delete m_timers;
     m_timers = nullptr;
+    delete m_portDevices;
+    m_portDevices = nullptr;
     m_watch.reset();
     if (m_clients) DestoryClientsCenter();
     m_clients = nullptr;

@@ -2,6 +2,7 @@
 // stand-in administration library: sending-card results, receiving-card
 // answers, outside texts, the monitoring button; and the engine's events
 // reaching the window from another thread.
+#include <unistd.h>
 #include <QPushButton>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "MainDialogPlayback.h"
 #include "MainMessages.h"
 #include "MainTimers.h"
+#include "PortDevices.h"
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
 #include "ltapp/output/FrameReceiver.h"
@@ -143,6 +145,32 @@ TEST_F(MainMessages, TimerTicksReachTheDetector) {
     m_setup.hasDetector = false;
     const uint32_t ticks = m_main->Timers()->TickCount();
     ASSERT_TRUE(lt::test::WaitFor([&] { return m_main->Timers()->TickCount() >= ticks + 2; }));
+}
+
+// As root: an "add" written to a tty's uevent makes the kernel announce it.
+TEST_F(MainMessages, APortArrivalStartsTheRetriesOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "writing a uevent needs root";
+    QString uevent;
+    for (const QString& name :
+         QDir(QStringLiteral("/sys/class/tty")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo(QStringLiteral("/sys/class/tty/%1/uevent").arg(name)).isWritable()) {
+            uevent = QStringLiteral("/sys/class/tty/%1/uevent").arg(name);
+            break;
+        }
+    if (uevent.isEmpty()) GTEST_SKIP() << "no tty with a writable uevent";
+    int arrivals = 0;
+    CPortDevices devices([&] { ++arrivals; });
+    ASSERT_TRUE(devices.IsListening());
+
+    CSendingCardWatch* watch = m_main->SendingCardWatch();
+    watch->DetectNow();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return !watch->Detecting(); }, 20000));
+    ASSERT_EQ(watch->Retry(), 2);
+    QFile f(uevent);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("add"), 3);
+    f.close();
+    EXPECT_TRUE(lt::test::WaitFor([&] { return arrivals >= 1 && watch->Retry() == 1; }));
 }
 
 TEST(DaemonRequest, BrightnessOnlyInRange) {
