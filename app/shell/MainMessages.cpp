@@ -5,6 +5,7 @@
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "ProjectPanes.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
@@ -14,7 +15,9 @@
 #include "render/IRenderEngine.h"
 #include "screensetup/ILedSysInfoDetector.h"
 #include "screensetup/IZk4ScreenSetup.h"
+#include "showmodel/PrjNode.h"
 #include "zk4common/DaemonBlocks.h"
+#include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
 
 namespace lt::shell {
@@ -42,6 +45,47 @@ ILedSysInfoDetector* CardStateDetector() {
 namespace {
 int AlarmIcon(uint32_t level) {
     return level == 0 ? kIconAlarm0 : level == 1 ? kIconAlarm1 : kIconAlarm2;
+}
+
+lt::ComPtr<IProgram> ProgramOf(CMainDialog& w, uintptr_t index) {
+    lt::ComPtr<IProgram> program;
+    if (!w.Project() || index >= uintptr_t(w.Project()->GetProgramCount()) ||
+        LT_FAILED(w.Project()->GetProgram(program.Put(), int32_t(index))))
+        return {};
+    return program;
+}
+
+// The page of the program that is or holds the node to play; -1 for none.
+int32_t PageOfNodeToPlay(IProgram* program, const GUID& node) {
+    for (int32_t i = 0; i < program->GetPageCount(); ++i) {
+        lt::ComPtr<IPage> page;
+        if (LT_FAILED(program->GetPage(page.Put(), i)) || !page) continue;
+        lt::ComPtr<IPrjNode> inside;
+        if (page->GetId() == node || (LT_SUCCEEDED(page->FindById(inside.Put(), node, 1)) && inside))
+            return i;
+    }
+    return -1;
+}
+
+// 0 after playing page index of the program, 1 when there is no such page.
+intptr_t PlayPage(CMainDialog& w, IProgram* program, int32_t index) {
+    lt::ComPtr<IPage> page;
+    if (!program || index < 0 || index >= program->GetPageCount() ||
+        LT_FAILED(program->GetPage(page.Put(), index)) || !page || !w.Playback())
+        return 1;
+    w.Playback()->SetNodeToPlay(page->GetId());
+    w.Playback()->StopPlayback();
+    w.Playback()->StartPlayback(true);
+    return 0;
+}
+
+// Next (+1) or previous (-1) page of the program; the first page when the
+// node to play is none of its pages, nothing past either end.
+intptr_t StepPage(CMainDialog& w, uintptr_t programIndex, int32_t step) {
+    lt::ComPtr<IProgram> program = ProgramOf(w, programIndex);
+    if (!program || !w.Playback()) return 1;
+    const int32_t at = PageOfNodeToPlay(program.Get(), w.Playback()->NodeToPlay());
+    return PlayPage(w, program.Get(), at < 0 ? 0 : at + step);
 }
 }  // namespace
 
@@ -105,6 +149,43 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
                                       QMessageBox::Ok, QString(), Qt::PlainText});
         return intptr_t(0);
     });
+    // Before a change of play mode (wParam the mode, lParam 1 to tell why not).
+    t.Add(1265, [&w](uintptr_t mode, intptr_t tell) -> intptr_t {
+        // Until saving can be asked, a modified project keeps play mode 2
+        // from emptying it.
+        if (mode == 2) return w.m_modified ? -1 : 0;
+        if (!w.m_options.direct3dUsable) {
+            if (tell) lt::ui::MessageByKey(QStringLiteral("IDS_CMainDailog_GraphicsError"));
+            return -1;
+        }
+        const QSize largest = w.GetMaxScreenWndSize();
+        if (largest.width() <= w.m_options.maxTexture.width() &&
+            largest.height() <= w.m_options.maxTexture.height())
+            return 0;
+        if (tell) lt::ui::MessageByKey(QStringLiteral("VezodedOr4_MainDlg_ScrnSizeErro"));
+        return -1;
+    });
+    t.Add(1267, [&w](uintptr_t program, intptr_t page) {
+        return PlayPage(w, ProgramOf(w, program).Get(), int32_t(page));
+    });
+    t.Add(1268, [&w](uintptr_t program, intptr_t) { return StepPage(w, program, 1); });
+    t.Add(1269, [&w](uintptr_t program, intptr_t) { return StepPage(w, program, -1); });
+    t.Add(1293, [&w](uintptr_t screen, intptr_t) {
+        if (w.Playback()) w.Playback()->SetScreenHollow(int32_t(screen));
+        return intptr_t(0);
+    });
+    t.Add(1296, [&w](uintptr_t, intptr_t) {
+        w.ShowCurrentUser();
+        return intptr_t(0);
+    });
+    t.Add(1543, [&w](uintptr_t out, intptr_t) -> intptr_t {
+        if (!out) return lt::E_PARAM;
+        if (!w.Playback()) return E_FAIL;
+        return w.Playback()->GetRenderEngine(reinterpret_cast<IRenderEngine**>(out));
+    });
+    // Passed on to the panes that own them.
+    t.Add(1258, [&w](uintptr_t a, intptr_t b) { return lt::MessageBus::Send(w.PropertyPane(), 1258, a, b); });
+    t.Add(1287, [&w](uintptr_t a, intptr_t b) { return lt::MessageBus::Send(w.ProjectTree(), 1287, a, b); });
     t.Add(1831, [&w](uintptr_t show, intptr_t) {
         w.ShowMonitoringButton(show != 0);
         if (ILedSysInfoDetector* detector = CardStateDetector()) detector->Enable(show != 0);

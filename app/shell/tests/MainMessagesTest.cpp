@@ -21,6 +21,8 @@
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/WaitFor.h"
+#include "render/IRenderEngine.h"
+#include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
@@ -145,6 +147,67 @@ TEST_F(MainMessages, TimerTicksReachTheDetector) {
     m_setup.hasDetector = false;
     const uint32_t ticks = m_main->Timers()->TickCount();
     ASSERT_TRUE(lt::test::WaitFor([&] { return m_main->Timers()->TickCount() >= ticks + 2; }));
+}
+
+TEST_F(MainMessages, PagesByNumberNextAndPrevious) {
+    ComPtr<IProgram> first;
+    ASSERT_EQ(m_main->Project()->GetProgram(first.Put(), 0), S_OK);
+    std::vector<GUID> ids;
+    for (int i = 0; i < 3; ++i) {
+        ComPtr<IPage> page;
+        ASSERT_EQ(Prj_CreatePage(page.Put()), S_OK);
+        first->AddPage(page.Get());
+        ids.push_back(page->GetId());
+    }
+    const int32_t base = first->GetPageCount() - 3;
+    CPlaybackControl* playback = m_main->Playback();
+    EXPECT_EQ(Send(1267, 0, base + 1), 0);
+    EXPECT_EQ(playback->NodeToPlay(), ids[1]);
+    EXPECT_EQ(Send(1267, 0, base + 3), 1);
+    EXPECT_EQ(Send(1267, 5, 0), 1);
+    EXPECT_EQ(playback->NodeToPlay(), ids[1]);
+    EXPECT_EQ(Send(1268, 0, 0), 0);
+    EXPECT_EQ(playback->NodeToPlay(), ids[2]);
+    EXPECT_EQ(Send(1268, 0, 0), 1);  // past the last
+    EXPECT_EQ(playback->NodeToPlay(), ids[2]);
+    EXPECT_EQ(Send(1269, 0, 0), 0);
+    EXPECT_EQ(playback->NodeToPlay(), ids[1]);
+    // A node that is none of the pages: the first page.
+    playback->SetNodeToPlay(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}});
+    EXPECT_EQ(Send(1268, 0, 0), 0);
+    ComPtr<IPage> page0;
+    ASSERT_EQ(first->GetPage(page0.Put(), 0), S_OK);
+    EXPECT_EQ(playback->NodeToPlay(), page0->GetId());
+    EXPECT_EQ(Send(1269, 0, 0), 1);  // nothing before the first
+}
+
+TEST_F(MainMessages, PlayModeCheck) {
+    EXPECT_EQ(Send(1265, 1, 1), 0);
+    EXPECT_EQ(Send(1265, 2, 1), 0);
+    EXPECT_TRUE(shown.isEmpty());
+    m_main.reset();
+    MainDialogOptions noD3d;
+    noD3d.direct3dUsable = false;
+    m_main = std::make_unique<CMainDialog>(m_config, noD3d);
+    EXPECT_EQ(Send(1265, 1, 0), -1);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(Send(1265, 3, 1), -1);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("IDS_CMainDailog_GraphicsError")});
+    m_main.reset();
+    shown.clear();
+    MainDialogOptions small;
+    small.maxTexture = QSize(8, 8);
+    m_main = std::make_unique<CMainDialog>(m_config, small);
+    EXPECT_EQ(Send(1265, 1, 1), -1);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("VezodedOr4_MainDlg_ScrnSizeErro")});
+}
+
+TEST_F(MainMessages, EngineOutPointer) {
+    EXPECT_EQ(Send(1543, 0, 0), lt::E_PARAM);
+    // Nothing plays yet.
+    IRenderEngine* engine = nullptr;
+    EXPECT_EQ(Send(1543, reinterpret_cast<uintptr_t>(&engine), 0), E_FAIL);
+    EXPECT_EQ(engine, nullptr);
 }
 
 // As root: an "add" written to a tty's uevent makes the kernel announce it.
