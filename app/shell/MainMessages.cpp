@@ -19,6 +19,7 @@
 #include "zk4common/DaemonBlocks.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
+#include "zk4sender/Zk4SendingCard.h"
 
 namespace lt::shell {
 using namespace lt::output;
@@ -88,6 +89,13 @@ intptr_t StepPage(CMainDialog& w, uintptr_t programIndex, int32_t step) {
     return PlayPage(w, program.Get(), at < 0 ? 0 : at + step);
 }
 }  // namespace
+
+void SwitchScreenOutput(bool on) {
+    // Show control, the sending card's command guard, the show byte.
+    const uint8_t command[8] = {0x81, 0x11, 0x22, 0x33, 0x44, uint8_t(on ? 1 : 0), 0, 0};
+    if (SendingCardState().port != 0) Zk4SendSendingCmd(command, int(sizeof command));
+    PlaybackValues().screenOff = !on;
+}
 
 void OnDaemonRequest(uint32_t kind, const QByteArray& request) {
     if (kind != lt::daemon::kBrightness || request.size() < 4) return;
@@ -186,6 +194,14 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
     // Passed on to the panes that own them.
     t.Add(1258, [&w](uintptr_t a, intptr_t b) { return lt::MessageBus::Send(w.PropertyPane(), 1258, a, b); });
     t.Add(1287, [&w](uintptr_t a, intptr_t b) { return lt::MessageBus::Send(w.ProjectTree(), 1287, a, b); });
+    // A non-zero value forces the output on.
+    t.Add(3153, [](uintptr_t value, intptr_t) {
+        if (value != 0) {
+            PlaybackValues().screenOff = true;
+            SwitchScreenOutput(PlaybackValues().screenOff);
+        }
+        return intptr_t(0);
+    });
     t.Add(1831, [&w](uintptr_t show, intptr_t) {
         w.ShowMonitoringButton(show != 0);
         if (ILedSysInfoDetector* detector = CardStateDetector()) detector->Enable(show != 0);

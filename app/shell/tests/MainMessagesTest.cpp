@@ -16,8 +16,10 @@
 #include "MainMessages.h"
 #include "MainTimers.h"
 #include "PortDevices.h"
+#include "SendingCardSimulator.h"
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
+#include "SocatPtyPair.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/WaitFor.h"
@@ -234,6 +236,33 @@ TEST_F(MainMessages, APortArrivalStartsTheRetriesOver) {
     ASSERT_EQ(f.write("add"), 3);
     f.close();
     EXPECT_TRUE(lt::test::WaitFor([&] { return arrivals >= 1 && watch->Retry() == 1; }));
+}
+
+// The sending card's simulator on a pty pair: the port a detection found is
+// the one the sender restarts on, and the forced output-on reaches the card.
+TEST_F(MainMessages, ScreenOutputOnThroughTheSendingCardFound) {
+    lt::test::CSocatPtyPair pair;
+    if (!pair.Ok()) GTEST_SKIP() << pair.Error();
+    lt::test::CSendingCardSimulator sim;
+    ASSERT_TRUE(sim.Start(pair.CardPath()));
+    qputenv("LUMENTIDE_COM_DEVICE", QByteArray::fromStdString(pair.HostPattern()));
+    m_main->Timers()->Timer(kTimerCards)->stop();  // no watch meanwhile
+    m_config.SetIsUseSendCard(1);
+    uint8_t record[114] = {};
+    record[36] = 0;  // the card reports its output off
+    Send(output::kMsgSendingCardResult, 1, reinterpret_cast<intptr_t>(record));
+    EXPECT_TRUE(output::PlaybackValues().screenOff.load());
+    ASSERT_EQ(m_main->Playback()->RestartSender(), S_OK);
+    EXPECT_EQ(Zk4IsSenderRunning(2), S_OK);
+    sim.ClearFrames();
+    Send(3153, 1, 0);
+    ASSERT_TRUE(sim.WaitForFrames(1, std::chrono::seconds(2)));
+    const std::vector<uint8_t> on = {0x81, 0x11, 0x22, 0x33, 0x44, 0x01, 0x00, 0x00};
+    EXPECT_EQ(sim.Frames()[0].bytes, on);
+    EXPECT_FALSE(output::PlaybackValues().screenOff.load());
+    Zk4SenderStop();
+    output::SendingCardState().port = 0;
+    qunsetenv("LUMENTIDE_COM_DEVICE");
 }
 
 TEST(DaemonRequest, BrightnessOnlyInRange) {
