@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "ProgramObjects.h"
 
 #include <dlfcn.h>
 
@@ -30,6 +31,11 @@
 #include "zk4common/Zk4Config.h"
 
 namespace lt::shell {
+
+CProductNameManager& ProductNames() {
+    static CProductNameManager names;
+    return names;
+}
 using namespace lt::ui;
 
 namespace {
@@ -92,7 +98,7 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     StartMutex mutex;
     auto config = std::make_unique<CZk4Config>();
     config->Init(m_folder + QStringLiteral("LUMENTIDE.cfg"));
-    CProductNameManager productNames;
+    CProductNameManager& productNames = ProductNames();
     productNames.LoadFromFile(FindShippedFile(QStringLiteral("data/ProductName.dat")));
     auto locks = std::make_unique<InstanceLocks>();
     const QString programPath = m_folder + QStringLiteral("LUMENTIDE.exe");

@@ -11,6 +11,7 @@
 #include "MainTimers.h"
 #include "MainTray.h"
 #include "PortDevices.h"
+#include "ProgramObjects.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/Messages.h"
@@ -24,7 +25,7 @@ namespace lt::shell {
 using namespace lt::output;
 
 void CMainDialog::InitEvents() {
-    m_rcvRecorder = std::make_unique<CRcvCardRecorder>(ScreenInfoList(), nullptr);
+    m_rcvRecorder = std::make_unique<CRcvCardRecorder>(ScreenInfoList(), &ProductNames());
     SetSenderMainWindow(this);
     SetSenderNotifyWindow(this);
     Zk4SetCallBackFun(&OnSenderEvent);
