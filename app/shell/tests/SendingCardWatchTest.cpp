@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "FakeScreenSetup.h"
+#include "SendingCardSimulator.h"
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
+#include "SocatPtyPair.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/WaitFor.h"
 
@@ -109,6 +111,47 @@ TEST_F(SendingCardWatchTest, QuietWhileTheCardAnswersAndWithoutTheLibrary) {
     EXPECT_EQ(icons, 10);
     EXPECT_EQ(attempts, 1);
     ASSERT_TRUE(lt::test::WaitFor([&] { return !watch.Detecting(); }, 20000));
+}
+
+// The simulator behind a converter the port search knows: a sysfs tree of
+// the test's own whose tty0 is a Prolific converter, its node the pty.
+TEST_F(SendingCardWatchTest, TheCardFoundEndsTheWatch) {
+    lt::test::CSocatPtyPair pair;
+    if (!pair.Ok()) GTEST_SKIP() << pair.Error();
+    lt::test::CSendingCardSimulator sim;
+    ASSERT_TRUE(sim.Start(pair.CardPath()));
+    std::array<uint8_t, 114> answer{};
+    answer[2] = 0x21, answer[3] = 0x05, answer[37] = 255;
+    sim.SetDetectAnswer(answer);
+    QDir root(m_folders.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("drivers/pl2303")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("class/tty/tty0/device")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("drivers/pl2303")),
+                            root.filePath(QStringLiteral("class/tty/tty0/device/driver"))));
+    qputenv("LUMENTIDE_TTY_FOLDERS", QFile::encodeName(root.filePath(QStringLiteral("class/tty"))) + ':' +
+                                         QByteArray::fromStdString(pair.Folder()));
+    qputenv("LUMENTIDE_COM_DEVICE", QByteArray::fromStdString(pair.HostPattern()));
+
+    std::vector<int32_t> found;
+    int alarms = 0;
+    CSendingCardWatch::SHooks hooks;
+    hooks.showAlarmIcon = [&](int) { ++alarms; };
+    hooks.result = [&](int32_t port, const uint8_t* record) {
+        found.push_back(port);
+        lt::output::ApplySendingCardResult(port, record);
+    };
+    CSendingCardWatch watch(hooks);
+    for (uint32_t t = 1; t <= 10; ++t) watch.Tick(t);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return !watch.Detecting(); }, 20000));
+    lt::test::Pump(5);
+    ASSERT_EQ(found, std::vector<int32_t>{1});
+    EXPECT_EQ(lt::output::SendingCardState().version, 0x2105);
+    const int before = alarms;
+    for (uint32_t t = 11; t <= 40; ++t) watch.Tick(t);
+    EXPECT_EQ(alarms, before);
+    EXPECT_FALSE(watch.Detecting());
+    qunsetenv("LUMENTIDE_COM_DEVICE");
+    lt::output::SendingCardState().port = 0;
 }
 
 }  // namespace
