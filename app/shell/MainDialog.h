@@ -90,6 +90,7 @@ public:
     CProjectTree* ProjectTree() const { return m_tree; }
     QWidget* PropertyPane() const;
     IProject* Project() const { return m_project.Get(); }
+    bool IsModified() const { return m_modified; }
     const QString& Title() const { return m_title; }
     // The command line asked for help or named a file that is missing: the
     // window is not shown.

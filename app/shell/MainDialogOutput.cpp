@@ -17,6 +17,8 @@ void CMainDialog::InitPlayback() {
     CPlaybackControl::SHooks hooks;
     hooks.tellDaemonReboot = [this](bool on) { TellDaemon(on ? kDaemonTextRebootOn : kDaemonTextRebootOff); };
     hooks.showPlaying = [] { MessageByKey(QStringLiteral("IDS_PLAYING"), QMessageBox::Information); };
+    hooks.markModified = [this] { m_modified = true; };
+    hooks.arrangeOnMonitors = [this] { ArrangeScreenWndsOnMonitors(); };
     m_playbackControl->SetHooks(std::move(hooks));
     ScreenPlaybackHooks screens;
     screens.stopPlayback = [this] { m_playbackControl->StopPlayback(); };

@@ -179,11 +179,13 @@ void CPlaybackControl::Play(bool quiet) {
 }
 
 void CPlaybackControl::ApplyFrameRate() {
+    if (m_hooks.markModified) m_hooks.markModified();
     StopPlayback();
     Zk4ClearSendCache();
     Zk4SenderStop();
     Zk4DestroyAllScreen();
     PublishSettings();
+    if (m_hooks.arrangeOnMonitors) m_hooks.arrangeOnMonitors();
     if (LT_SUCCEEDED(StartPlayback(false))) RestartSender();
 }
 

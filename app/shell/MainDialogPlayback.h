@@ -37,7 +37,9 @@ public:
     struct SHooks {
         std::function<void(bool)> tellDaemonReboot;  // "reboot=" with TRUE or FALSE
         std::function<void(IPrjNode*)> selectInTree;
-        std::function<void()> showPlaying;  // "IDS_PLAYING"
+        std::function<void()> showPlaying;        // "IDS_PLAYING"
+        std::function<void()> markModified;       // the project changed
+        std::function<void()> arrangeOnMonitors;  // the screen windows on the monitors
     };
 
     CPlaybackControl(CZk4Config& config, QObject* mainWindow, bool direct3dUsable);

@@ -178,6 +178,10 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
     });
     t.Add(1268, [&w](uintptr_t program, intptr_t) { return StepPage(w, program, 1); });
     t.Add(1269, [&w](uintptr_t program, intptr_t) { return StepPage(w, program, -1); });
+    t.Add(1301, [&w](uintptr_t, intptr_t) {
+        if (w.Playback()) w.Playback()->ApplyFrameRate();
+        return intptr_t(0);
+    });
     t.Add(1293, [&w](uintptr_t screen, intptr_t) {
         if (w.Playback()) w.Playback()->SetScreenHollow(int32_t(screen));
         return intptr_t(0);

@@ -204,6 +204,15 @@ TEST_F(MainMessages, PlayModeCheck) {
     EXPECT_EQ(shown, QStringList{QStringLiteral("VezodedOr4_MainDlg_ScrnSizeErro")});
 }
 
+TEST_F(MainMessages, FrameRateChangeMarksTheProjectModified) {
+    ASSERT_FALSE(m_main->IsModified());
+    m_config.SetFpsSel(1);
+    EXPECT_EQ(Send(1301, 0, 0), 0);
+    EXPECT_TRUE(m_main->IsModified());
+    EXPECT_FLOAT_EQ(output::PlaybackValues().framePeriodMs.load(),
+                    output::FramePeriodFromFps(m_config.GetFps()));
+}
+
 TEST_F(MainMessages, EngineOutPointer) {
     EXPECT_EQ(Send(1543, 0, 0), lt::E_PARAM);
     // Nothing plays yet.
