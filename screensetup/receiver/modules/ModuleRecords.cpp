@@ -27,11 +27,6 @@ constexpr int kEraseTickMs = 200;
 constexpr int kPagePauseMs = 100;
 constexpr float kWriteUnits = 104.0f;
 
-void Pause(int milliseconds) {
-    const int ms = ScaledWait(milliseconds);
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 // Group and position of module (r, c); false where the split method gives
 // none, so the module keeps what it had.
 bool GroupAndPosition(int lineDir, int split, int r, int c, int rows, int columns, int& g, int& p) {
@@ -247,6 +242,11 @@ void NumberModules(CardList& cards, int lineDir, int splitMethod) {
     }
 }
 
+void ScaledPause(int milliseconds) {
+    const int ms = ScaledWait(milliseconds);
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 CModuleExclusive::CModuleExclusive() {
     std::lock_guard<std::mutex> hold(g_exclusiveLock);
     if (g_exclusiveDepth++ == 0) Zk4SetBlockFlags(-1);
@@ -264,7 +264,7 @@ HRESULT ReadModuleBlock(int port, int card, uint8_t group, uint8_t position, Mod
     Zk4MReadFlashToBuffer(port, card, group, position, kPageHigh, kPageLow, sizeof head, head, 0);
     if (std::memcmp(head, kSignatureBytes, sizeof kSignatureBytes) != 0 || lt::ReadLE32(head + 8) == 0)
         return lt::E_BADSIGNATURE;
-    Pause(kPagePauseMs);
+    ScaledPause(kPagePauseMs);
     ModuleInfoBlock read;
     const HRESULT hr = Zk4MReadFlashToBuffer(port, card, group, position, kPageHigh, kPageLow,
                                              ModuleInfoBlock::kSize, read.bytes.data(), 0);
@@ -286,7 +286,7 @@ HRESULT WriteModuleBlock(int port, int card, uint8_t group, uint8_t position, co
     HRESULT hr = Zk4MClearFlashSector4KB(port, card, group, position, kPageHigh, kPageLow);
     if (LT_FAILED(hr)) return hr;
     for (int tick = 0; tick < kEraseTicks; ++tick) {
-        Pause(kEraseTickMs);
+        ScaledPause(kEraseTickMs);
         // Filler frames keep the link busy while the module erases.
         Zk4SendDelayPacket(64, 0);
         report(2);
@@ -296,7 +296,7 @@ HRESULT WriteModuleBlock(int port, int card, uint8_t group, uint8_t position, co
         std::memcpy(buffer, image.data() + 256 * page, sizeof buffer);
         hr = Zk4MWrite256BytesToFlash(port, card, group, position, kPageHigh, kPageLow + page, buffer);
         if (LT_FAILED(hr)) return hr;
-        Pause(kPagePauseMs);
+        ScaledPause(kPagePauseMs);
         report(1);
     }
     return S_OK;

@@ -117,6 +117,9 @@ public:
     CModuleExclusive& operator=(const CModuleExclusive&) = delete;
 };
 
+// Sleeps for milliseconds scaled by the library's wait percentage.
+void ScaledPause(int milliseconds);
+
 // One module's block into out: S_OK, E_BADSIGNATURE when the module holds no
 // block (no signature, or size 0), or the engine's failure. A size other
 // than 296 gives a new block.

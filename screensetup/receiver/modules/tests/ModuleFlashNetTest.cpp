@@ -1,15 +1,12 @@
 // Reading and writing a module's information block through the real engine
 // on a veth pair, the fake card's module flash at the other end.
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 
 #include "LibraryState.h"
+#include "LinkDown.h"
 #include "ModuleRecords.h"
 #include "lt/endian.h"
 #include "ltsupport/CardLinkTest.h"
@@ -26,18 +23,6 @@ int BlockFlags() {
     int flags = -2;
     Zk4GetBlockFlags(&flags);
     return flags;
-}
-
-// Takes an interface of the calling thread's namespace down at once.
-void SetLinkDown(const char* name) {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
-    if (ioctl(fd, SIOCGIFFLAGS, &request) == 0) {
-        request.ifr_flags = short(request.ifr_flags & ~IFF_UP);
-        ioctl(fd, SIOCSIFFLAGS, &request);
-    }
-    close(fd);
 }
 
 class ModuleFlash : public lt::test::CardLinkTest {
