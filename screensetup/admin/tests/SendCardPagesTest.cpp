@@ -521,6 +521,17 @@ TEST_F(SendCardPagesTest, DayPeriodTableIsReadEditedAndWritten) {
     const Bytes written = m_sim.ReadFlash(0, 0x260000, 256);
     EXPECT_EQ(Slice(written, 0, 11), (Bytes{'3', 3, 128, 0x00, 0x00, 255, 0x08, 0x00, 128, 0x18, 0x00}));
     EXPECT_TRUE(std::all_of(written.begin() + 11, written.end(), [](uint8_t b) { return !b; }));
+    EXPECT_TRUE(m_prompter.Messages().isEmpty());
+
+    // A write the card does not take is told, not passed over.
+    m_sim.AddFault([](const SimFrame& f) { return (IsSub(f, 0x77) || IsSub(f, 0x67)) && f.bytes[3] == 0x26; },
+                   lt::test::SimFault::kWithhold, -1);
+    OnModal([](QDialog& d) {
+        d.accept();
+        if (d.isVisible()) d.reject();  // a refused table must not hang the test
+    });
+    high->DayPeriod();
+    EXPECT_EQ(m_prompter.Messages(), QStringList{QStringLiteral("ScreenSetup_Commen_SendFail")});
 }
 
 TEST(DayPeriodDialog, RowsChecksAndCounts) {
@@ -607,6 +618,14 @@ TEST_F(SendCardPagesTest, ResolutionListsAndWrite) {
     CurrentSendingCard.bytes[81] = 5;
     high = Advanced();
     high->ResolutionPage()->SetChosen();
+    EXPECT_EQ(m_prompter.Messages().last(), QStringLiteral("ScreenSetup_Send_Failed"));
+    EXPECT_TRUE(m_sim.Frames(SimFrame::kFlash).empty());
+
+    // A size the EDID cannot hold is refused before anything is written.
+    CurrentSendingCard.bytes[81] = 1;
+    const int told = int(m_prompter.Messages().size());
+    EXPECT_EQ(uint32_t(high->ResolutionPage()->Write(5000, 1080)), 0xE0830002u);
+    EXPECT_EQ(m_prompter.Messages().size(), told + 1);
     EXPECT_EQ(m_prompter.Messages().last(), QStringLiteral("ScreenSetup_Send_Failed"));
     EXPECT_TRUE(m_sim.Frames(SimFrame::kFlash).empty());
 }
