@@ -29,6 +29,7 @@
 #include "RcvParamRules.h"
 #include "RcvSettingTab1.h"
 #include "ReceiverTexts.h"
+#include "ScanMethodSel.h"
 #include "SenderFlashArea.h"
 #include "SubDialogs.h"
 #include "screensetup/IScreenSetupCallback.h"
@@ -148,6 +149,12 @@ void CRcvSettingDlg::Build() {
          {static_cast<QWidget*>(source), static_cast<QWidget*>(m_realTime), static_cast<QWidget*>(m_stored)})
         w->hide();
     grid->addWidget(source, 5, 0, 1, 3);
+    if (m_mode == kLayoutOnly) {
+        // Over the source group, which this form hides.
+        m_scanMethod = new CScanMethodSel(this);
+        m_scanMethod->hide();
+        grid->addWidget(m_scanMethod, 5, 0, 1, 3);
+    }
 
     m_progress = MakeControl<QProgressBar>(this, 1015);
     m_progress->setRange(0, 100);
@@ -208,6 +215,8 @@ void CRcvSettingDlg::Initialise() {
         const bool modules = config && config->IsUseIntelliMoudlue();
         for (int id : {8128, 1020, 8129}) FindControl(this, id)->setVisible(!modules);
         if (m_basicParamPath.isEmpty()) m_basicEdit->setText(Text("IDS_SCREENSetup_UseFirstRcvBasicParam"));
+        if (IScreenSetupCallback* host = Callback(); host && host->IsScanMethodChoosable())
+            m_scanMethod->show();
     }
     if (UsesSendingCard()) {
         const SSCDetectBack& card = CurrentSendingCard;
@@ -374,8 +383,7 @@ void CRcvSettingDlg::SendToRcvCards(int port) {
         markedOnly = Ask("IDS_MARK_REC", PromptIcon::kQuestion, kPromptYes | kPromptNo) == kPromptYes ? 1 : 0;
     CZk4Config* config = Config();
     const bool modules = config && config->IsUseIntelliMoudlue();
-    // The layout-only form's scan-method chooser starts at 0 (normal).
-    const int scanMethod = m_mode == kLayoutOnly && !modules ? 0 : -1;
+    const int scanMethod = m_mode == kLayoutOnly && !modules ? m_scanMethod->ScanMethod() : -1;
     IScreenSetupCallback* host = Callback();
     const QString basic = m_basicParamPath;
     const HRESULT hr = host ? host->SendRcvParam(this, m_skipCount, port, basic.isEmpty() ? nullptr : &basic,

@@ -21,6 +21,7 @@ class QRadioButton;
 namespace lt::screensetup {
 
 class CRcvSettingTab1;
+class CScanMethodSel;
 
 class CRcvSettingDlg final : public QDialog, public IProgressWatcher {
 public:
@@ -105,6 +106,7 @@ private:
     QTimer* m_mainWindowTimer = nullptr;
     QTimer* m_idleTimer = nullptr;
     CRcvSettingTab1* m_tab1 = nullptr;
+    CScanMethodSel* m_scanMethod = nullptr;  // layout-only form
 };
 
 // The entry's opener: the layout-only form for screen 1.

@@ -1,11 +1,9 @@
 // Advanced receiving-card settings: rarely changed fields of the general
 // parameters, each written as soon as its control changes, and the buttons
-// of the sub-dialogs. CScanMethodSel is the scan-method choice the
-// stand-alone layout form of the settings dialog embeds.
+// of the sub-dialogs.
 #pragma once
 
 #include <QDialog>
-#include <QWidget>
 #include <functional>
 
 #include "zk4common/HWParamRcvGeneral.h"
@@ -39,17 +37,5 @@ private:
 // until that dialog is built; the button then changes nothing.
 using DataSwapOpener = std::function<int(QWidget* parent, CHWParamRcvGeneral* general)>;
 DataSwapOpener& DataSwapDialog();
-
-class CScanMethodSel : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kDialogId = 8053;
-    explicit CScanMethodSel(QWidget* parent = nullptr);
-    // 0 normal, 1 refresh first.
-    int ScanMethod() const { return m_choice; }
-
-private:
-    int m_choice = 0;
-};
 
 }  // namespace lt::screensetup

@@ -19,10 +19,8 @@ void OpenAdvanced(QWidget* parent, CHWParamRcvGeneral* general) {
 
 // The table marks nothing itself: the page marks the set when the map moved.
 void OpenVoidPoints(QWidget* parent, CHWParamRcvGeneral* general) {
-    const SVoidPointInfo kept = *general->GetVoidPointInfo();
     CInsertTableDlg dialog(general, parent);
     dialog.exec();
-    if (!(*general->GetVoidPointInfo() == kept)) general->SetModified(1);
 }
 
 [[maybe_unused]] const bool g_rows = [] {

@@ -169,7 +169,7 @@ TEST_F(RcvSettingHighTest, PageButtonsOpenTheirDialogs) {
     });
     FindSubDialog(8026)->open(nullptr, &G());
     EXPECT_EQ(G().GetVoidPointInfo()->mode, 2);
-    EXPECT_EQ(Modified(), 1) << "the map changed under the table";
+    EXPECT_EQ(Modified(), 0) << "the page, not the table, marks the set";
 }
 
 }  // namespace
