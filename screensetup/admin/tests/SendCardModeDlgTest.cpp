@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "FakeCardPort.h"
 #include "LibraryState.h"
 #include "SendCardModeDlg.h"
 #include "SendingCardSimulator.h"
@@ -82,17 +83,8 @@ protected:
     }
     void SetUp() override {
         if (!m_pair.Ok()) GTEST_SKIP() << m_pair.Error();
-        // A fake sysfs entry of the card's converter whose device node is the
-        // pty: the search of port 0 finds COM3.
         m_root = fs::path(m_host.Folder().toStdString()) / "sys";
-        fs::create_directories(m_root / "drivers/pl2303");
-        fs::create_directories(m_root / "class/tty/ttyUSB2/device");
-        fs::create_directory_symlink(m_root / "drivers/pl2303", m_root / "class/tty/ttyUSB2/device/driver");
-        fs::create_directories(m_root / "dev");
-        fs::create_symlink(m_pair.HostPath(), m_root / "dev/ttyUSB2");
-        setenv("LUMENTIDE_COM_DEVICE", (m_root / "dev/ttyUSB%d").c_str(), 1);
-        setenv("LUMENTIDE_TTY_FOLDERS",
-               ((m_root / "class/tty").string() + ":" + (m_root / "dev").string()).c_str(), 1);
+        lt::test::FakeCardConverter(m_root, m_pair.HostPath());
         ASSERT_TRUE(m_sim.Start(m_pair.CardPath()));
         Answer card{};
         card[2] = 1;  // Hq4 1.7
@@ -135,8 +127,7 @@ protected:
         SetWaitPercent(100);
         SetCurrentSendingCard(SSCDetectBack::Default(), 0);
         m_sim.Stop();
-        unsetenv("LUMENTIDE_COM_DEVICE");
-        unsetenv("LUMENTIDE_TTY_FOLDERS");
+        lt::test::ForgetCardConverter();
     }
     std::unique_ptr<CSendCardModeDlg> Open() {
         auto page = std::make_unique<CSendCardModeDlg>();

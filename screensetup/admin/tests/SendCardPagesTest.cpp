@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "EdidDecode.h"
+#include "FakeCardPort.h"
 #include "LibraryState.h"
 #include "ReslutionSetDlg.h"
 #include "SCSimpleDlg.h"
@@ -135,16 +136,8 @@ protected:
     }
     void SetUp() override {
         if (!m_pair.Ok()) GTEST_SKIP() << m_pair.Error();
-        // The card's converter in a fake sysfs: the serial search finds COM3.
         m_root = fs::path(m_host.Folder().toStdString()) / "sys";
-        fs::create_directories(m_root / "drivers/pl2303");
-        fs::create_directories(m_root / "class/tty/ttyUSB2/device");
-        fs::create_directory_symlink(m_root / "drivers/pl2303", m_root / "class/tty/ttyUSB2/device/driver");
-        fs::create_directories(m_root / "dev");
-        fs::create_symlink(m_pair.HostPath(), m_root / "dev/ttyUSB2");
-        setenv("LUMENTIDE_COM_DEVICE", (m_root / "dev/ttyUSB%d").c_str(), 1);
-        setenv("LUMENTIDE_TTY_FOLDERS",
-               ((m_root / "class/tty").string() + ":" + (m_root / "dev").string()).c_str(), 1);
+        lt::test::FakeCardConverter(m_root, m_pair.HostPath());
         ASSERT_TRUE(m_sim.Start(m_pair.CardPath()));
         m_sim.SetDetectAnswer(Card('3', 1, 2, 0));
 
@@ -167,8 +160,7 @@ protected:
         lt::MessageBus::SetMainWindow(nullptr);
         SetCurrentSendingCard(SSCDetectBack::Default(), 0);
         m_sim.Stop();
-        unsetenv("LUMENTIDE_COM_DEVICE");
-        unsetenv("LUMENTIDE_TTY_FOLDERS");
+        lt::test::ForgetCardConverter();
     }
     // The mode page with the card detected, and its simple page.
     void Open(const Answer& card) {
