@@ -39,6 +39,7 @@
 #include "ltplatform/controlkit/ToolBar.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
+#include "walllink/Viewer.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/Zk4Config.h"
@@ -254,6 +255,9 @@ void CMainDialog::OnInitDialog() {
     ArrangeScreenWndsOnMonitors();
     // 31. The current user.
     ShowCurrentUser();
+    // 32. The player network client and its viewer read their texts from the
+    // chosen language file.
+    SetWallLinkLanPath(LanguageFilePath());
 }
 
 void CMainDialog::RegisterWithDaemon() {

@@ -4,6 +4,7 @@
 
 #include "ViewerLog.h"
 #include "VncExceptions.h"
+#include "walllink/WallLinkText.h"
 
 namespace walllink {
 
@@ -42,7 +43,7 @@ bool VNCviewerApp::AddSession(CViewerSession* s) {
         }
     }
     VncLog().Print(-1, "Client list overflow!\n");
-    ErrorException(QStringLiteral("WallLink_Client_list_overflow")).Show();
+    ErrorException(LanguageText("WallLink_Client_list_overflow")).Show();
     return false;
 }
 

@@ -1,25 +1,20 @@
 #include "VncExceptions.h"
 
-#include "zk4common/HostPrompter.h"
+#include "ViewerBox.h"
+#include "walllink/WallLinkText.h"
 
 namespace walllink {
 
-namespace {
-void Box(const QString& text) {
-    if (IHostPrompter* prompter = GetHostPrompter()) prompter->ShowMessage(text);
-}
-}  // namespace
-
 void WarningException::Show() const {
-    Box(Text());
+    ViewerBox(LanguageText("WallLink_Client_Warning_Info"), Text(), PromptIcon::kWarning);
 }
 
 void ErrorException::Show() const {
-    Box(Text());
+    ViewerBox(LanguageText("WallLink_Client_Warning_Info"), Text(), PromptIcon::kCritical);
 }
 
 void AuthException::Show() const {
-    Box(Text());
+    ViewerBox(LanguageText("WallLink_Authentication"), Text(), PromptIcon::kWarning);
 }
 
 }  // namespace walllink

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "VNCOptions.h"
 #include "ViewerApp.h"
@@ -15,11 +16,23 @@ using namespace walllink;
 
 namespace {
 
-// The host's side of the boxes: what reached it.
+// The host's side of the boxes: what reached it, and on which thread.
 struct Prompter : IHostPrompter {
+    struct Box {
+        QString caption, text;
+        PromptIcon icon;
+        uint32_t buttons;
+        std::thread::id thread;
+    };
     std::vector<QString> shown;
+    std::vector<Box> boxes;
     void ShowMessage(const QString& text) override { shown.push_back(text); }
     bool ChooseOne(const QString&, const QStringList&, QString&) override { return false; }
+    uint32_t Ask(const QString& caption, const QString& text, PromptIcon icon, uint32_t buttons) override {
+        shown.push_back(text);
+        boxes.push_back({caption, text, icon, buttons, std::this_thread::get_id()});
+        return kPromptOk;
+    }
 };
 
 class Viewer : public testing::Test {
