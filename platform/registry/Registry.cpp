@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <algorithm>
+#include <vector>
 
 #include "ltplatform/atomicfile/atomicfile.h"
 
@@ -175,6 +177,22 @@ HRESULT ReadValues(Hive hive, QJsonObject& root) {
     return S_OK;
 }
 
+// Stores an entry, keeping the place in the key's order that the name took
+// when it was first set.
+void PutEntry(QJsonObject& values, const QString& name, QJsonObject entry) {
+    const QJsonObject old = values.value(name.toLower()).toObject();
+    double seq = 0;
+    if (old.contains("seq")) {
+        seq = old.value("seq").toDouble();
+    } else {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            seq = std::max(seq, it.value().toObject().value("seq").toDouble());
+        seq += 1;
+    }
+    entry.insert("seq", seq);
+    values.insert(name.toLower(), entry);
+}
+
 HRESULT WriteValues(Hive hive, const QJsonObject& root) {
     return WriteFileAtomically(ValueFilePath(hive), QJsonDocument(root).toJson(QJsonDocument::Indented),
                                true);
@@ -193,7 +211,7 @@ HRESULT SetString(Hive hive, const QString& key, const QString& name, const QStr
     // A damaged file is not overwritten: the other values in it would be lost.
     if (LT_FAILED(ReadValues(hive, root))) return E_FAIL;
     QJsonObject values = root.value(NormalKey(key)).toObject();
-    values.insert(name.toLower(), QJsonObject{{"name", name}, {"value", value}});
+    PutEntry(values, name, QJsonObject{{"name", name}, {"value", value}});
     root.insert(NormalKey(key), values);
     return WriteValues(hive, root);
 }
@@ -249,7 +267,7 @@ HRESULT SetValue(Hive hive, const QString& key, const QString& name, ValueType t
     else
         entry.insert("value", QString::fromLatin1(data.toBase64()));
     if (type == ValueType::kDWord && data.size() != 4) entry.insert("type", "binary");
-    values.insert(name.toLower(), entry);
+    PutEntry(values, name, entry);
     root.insert(NormalKey(key), values);
     return WriteValues(hive, root);
 }
@@ -299,6 +317,40 @@ HRESULT DeleteValue(Hive hive, const QString& key, const QString& name) {
     if (!values.contains(name.toLower())) return S_FALSE;
     values.remove(name.toLower());
     root.insert(NormalKey(key), values);
+    return WriteValues(hive, root);
+}
+
+HRESULT ListValues(Hive hive, const QString& key, QStringList& names) {
+    if (IsRunKey(key)) return E_INVALIDARG;
+    QJsonObject root;
+    HRESULT hr = ReadValues(hive, root);
+    if (hr != S_OK) return hr;
+    const QJsonValue values = root.value(NormalKey(key));
+    if (!values.isObject()) return S_FALSE;
+    std::vector<std::pair<double, QString>> order;
+    const QJsonObject v = values.toObject();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        order.emplace_back(entry.value("seq").toDouble(), entry.value("name").toString(it.key()));
+    }
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    names.clear();
+    for (auto& [seq, name] : order) names.push_back(name);
+    return S_OK;
+}
+
+HRESULT DeleteKey(Hive hive, const QString& key) {
+    const QString k = NormalKey(key);
+    if (k.isEmpty() || IsRunKey(key)) return E_INVALIDARG;
+    QJsonObject root;
+    HRESULT hr = ReadValues(hive, root);
+    if (hr != S_OK) return hr;
+    const QString below = k + u'\\';
+    QStringList gone;
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() == k || it.key().startsWith(below)) gone.push_back(it.key());
+    if (gone.isEmpty()) return S_FALSE;
+    for (const QString& g : gone) root.remove(g);
     return WriteValues(hive, root);
 }
 

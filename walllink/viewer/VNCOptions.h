@@ -24,6 +24,13 @@ public:
     // keeps its earlier value.
     void ApplyQualityPreset(int preset);
 
+    // The registry form, under HKEY_CURRENT_USER "Software\Pxr\VNCviewer":
+    // written only, never read back (sessions start from the defaults).
+    void WriteHostSettings(const QString& host) const;  // History\<host>
+    void WriteGeneralSettings() const;                  // Settings, in their order
+    // A scale of 0 or less goes back to 1/1 with a warning; then reduced.
+    void ReduceScale();
+
     int listenPort = 5500;
     QString hostText;
     bool showToolbar = true;
@@ -57,9 +64,31 @@ public:
     bool logToFile = false;
     QString logFileName = QStringLiteral("vncviewer.log");
     bool sessionRunning = false;
+    // The password a session offers first; a setting kept sealed, never saved
+    // with the rest.
+    QString defaultPassword = QString::fromLatin1(kDefaultPassword);
+
+    static constexpr char kDefaultPassword[] = "804279";
 
 private:
     void CopyFrom(const VNCOptions& o);
 };
+
+extern const QString kViewerKey;
+extern const QString kHistoryKey;
+extern const QString kSettingsKey;
+
+// Cuts n to 1024 and makes it the application's history limit; a lower limit
+// drops the non-empty History entries past it with their subkeys.
+void SetHistoryLimit(int n);
+void DeleteHostSettings(const QString& host);
+// Every History entry and its subkey.
+void ClearHistory();
+
+// The default password from Settings, opened from its sealed form; the
+// built-in one while none is stored or it cannot be opened.
+QString ReadDefaultPassword();
+// Seals and stores it; false when it cannot be sealed (nothing stored).
+bool WriteDefaultPassword(const QString& password);
 
 }  // namespace walllink

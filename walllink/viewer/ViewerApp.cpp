@@ -24,6 +24,7 @@ CViewerSession::~CViewerSession() {
 }
 
 VNCviewerApp::VNCviewerApp(IVNCNetClient* transport) : m_transport(transport) {
+    options.defaultPassword = ReadDefaultPassword();
     options.logLevel = 10;
     VncLog().SetLevel(10);
 }

@@ -97,3 +97,33 @@ TEST_F(RegistryTest, RunValueNamesCannotLeaveTheAutostartFolder) {
 }
 
 }  // namespace
+
+TEST_F(RegistryTest, ValuesListInFirstWrittenOrderAndKeysGoWithTheirSubkeys) {
+    const QString key = "Software\\Pxr\\VNCviewer\\History";
+    const QByteArray one("\x01\x00\x00\x00", 4);
+    for (const char* name : {"zeta", "Alpha", "mid"})
+        ASSERT_EQ(lt::registry::SetString(Hive::CurrentUser, key, name, "x"), S_OK);
+    ASSERT_EQ(lt::registry::SetValue(Hive::CurrentUser, key, "ZETA", lt::registry::ValueType::kDWord, one),
+              S_OK);
+    ASSERT_EQ(lt::registry::SetValue(Hive::CurrentUser, key, "last", lt::registry::ValueType::kDWord, one),
+              S_OK);
+    QStringList names;
+    ASSERT_EQ(lt::registry::ListValues(Hive::CurrentUser, key, names), S_OK);
+    EXPECT_EQ(names, (QStringList{"ZETA", "Alpha", "mid", "last"}));  // a rewrite keeps its place
+    ASSERT_EQ(lt::registry::DeleteValue(Hive::CurrentUser, key, "alpha"), S_OK);
+    ASSERT_EQ(lt::registry::SetString(Hive::CurrentUser, key, "Alpha", "again"), S_OK);
+    ASSERT_EQ(lt::registry::ListValues(Hive::CurrentUser, key, names), S_OK);
+    EXPECT_EQ(names, (QStringList{"ZETA", "mid", "last", "Alpha"}));
+    EXPECT_EQ(lt::registry::ListValues(Hive::CurrentUser, key + "\\none", names), S_FALSE);
+
+    ASSERT_EQ(lt::registry::SetString(Hive::CurrentUser, key + "\\host\\deeper", "v", "1"), S_OK);
+    ASSERT_EQ(lt::registry::SetString(Hive::CurrentUser, key + "\\host", "v", "1"), S_OK);
+    ASSERT_EQ(lt::registry::SetString(Hive::CurrentUser, key + "\\hostess", "v", "1"), S_OK);
+    EXPECT_EQ(lt::registry::DeleteKey(Hive::CurrentUser, key + "\\HOST"), S_OK);
+    EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, key + "\\host"), S_FALSE);
+    EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, key + "\\host\\deeper"), S_FALSE);
+    EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, key + "\\hostess"), S_OK);
+    EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, key), S_OK);
+    EXPECT_EQ(lt::registry::DeleteKey(Hive::CurrentUser, key + "\\host"), S_FALSE);
+    EXPECT_EQ(lt::registry::DeleteKey(Hive::CurrentUser, lt::registry::kRunKey), E_INVALIDARG);
+}

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "lt/hresult.h"
@@ -51,6 +52,13 @@ HRESULT KeyExists(Hive hive, const QString& key);
 HRESULT SetValue(Hive hive, const QString& key, const QString& name, ValueType type, const QByteArray& data);
 // S_OK with the kind and the bytes; S_FALSE when missing (both untouched).
 HRESULT GetValue(Hive hive, const QString& key, const QString& name, ValueType& type, QByteArray& data);
+
+// The names of a key's values (as first written), in the order they were
+// first set. S_FALSE when the key does not exist; E_INVALIDARG for the Run key.
+HRESULT ListValues(Hive hive, const QString& key, QStringList& names);
+// Removes a key with its values and every key below it. S_OK; S_FALSE when
+// there was none; E_INVALIDARG for an empty key or the Run key.
+HRESULT DeleteKey(Hive hive, const QString& key);
 
 // The file or folder that holds a key's values (for diagnostics and tests).
 QString StoragePath(Hive hive, const QString& key);
