@@ -3,7 +3,7 @@
 # which both ends (WallLink and the daemon TideMonitor) build and read through.
 # Reported, in the folders that speak the protocol:
 # - number: a message number of the protocol, in decimal or hex, in daemon/,
-#   walllink/, app/remote/ or app/shell/DaemonLink.*;
+#   walllink/ (but walllink/viewer/), app/remote/ or app/shell/DaemonLink.*;
 # - offset: a field read or written at a literal offset (lt::ReadLE32(body + 18),
 #   std::memcpy(b.data() + 2, ...)) or an integer put together by hand from its
 #   bytes (p[0] | p[1] << 8), in daemon/, walllink/client/ or app/shell/DaemonLink.*.
@@ -44,7 +44,10 @@ function(lt_protocol_offences source_dir out)
         endif()
         set(numbers_here FALSE)
         set(offsets_here FALSE)
-        if(file MATCHES "^(daemon|walllink|app/remote)/" OR file MATCHES "^app/shell/DaemonLink\\.")
+        # The viewer speaks through its transport only, and its dialogs' control
+        # ids share the messages' range.
+        if((file MATCHES "^(daemon|walllink|app/remote)/" AND NOT file MATCHES "^walllink/viewer/")
+           OR file MATCHES "^app/shell/DaemonLink\\.")
             set(numbers_here TRUE)
         endif()
         if((file MATCHES "^(daemon|walllink/client)/" OR file MATCHES "^app/shell/DaemonLink\\.")
