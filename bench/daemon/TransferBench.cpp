@@ -1,8 +1,8 @@
 // 1 GiB from a transfer task to the daemon's receiver on loopback, in MB/s,
-// with its two peers in the same run: the same bytes over raw loopback TCP
-// (one thread sending, one receiving), and written sequentially to a file in
-// the same folder the daemon receives into. "vs_raw_tcp" and "vs_disk" near
-// 1.0: the transfer costs no more than the slower of the two.
+// against the same file sent over loopback TCP and written into a file of
+// the receive folder, fsync'd at the end, in the same run: "vs_tcp_file"
+// with the transfer's 8 KiB data size as the read and write size on both
+// ends, "vs_tcp_file_1MiB" with 1 MiB reads and writes.
 // "fingerprint_of_transfer" is the receiver's check of the finished file
 // against its announced fingerprint, timed on the received file, as a
 // fraction of the transfer's time.
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -24,8 +25,10 @@
 #include "ServiceManager.h"
 #include "lt/endian.h"
 #include "lt/quuid.h"
+#include "walllink/PlayerProtocol.h"
 
 using namespace lttest;
+using walllink::kFileDataChunk;
 
 namespace {
 
@@ -110,7 +113,11 @@ double Transfer(const QString& source, const QString& receive, double* seconds =
     return double(kSize) / took / 1e6;
 }
 
-double RawTcp() {
+// The floor under the transfer: the same file read, sent over loopback TCP,
+// received and written into a file of the receive folder with the same
+// read size on both ends, then the file's fsync before its close, as the
+// receiver puts a finished file in place.
+double TcpIntoFile(const QString& source, const QString& path, size_t readSize) {
     Listener listener;
     const int out = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -119,37 +126,39 @@ double RawTcp() {
     a.sin_port = htons(listener.Port());
     ::connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a);
     const int in = listener.Accept();
-    const std::vector<uint8_t> block(8192, 0x42);
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     const auto start = std::chrono::steady_clock::now();
-    std::thread reader([&] {
-        std::vector<uint8_t> buffer(64 * 1024);
-        int64_t got = 0;
-        while (got < kSize) {
-            const ssize_t n = ::recv(in, buffer.data(), buffer.size(), 0);
+    std::thread sender([&] {
+        std::vector<uint8_t> block(readSize);
+        for (;;) {
+            const ssize_t n = ::read(from, block.data(), block.size());
             if (n <= 0) break;
-            got += n;
+            WriteAll(out, block.data(), size_t(n));
         }
+        ::shutdown(out, SHUT_WR);
     });
-    for (int64_t at = 0; at < kSize; at += int64_t(block.size())) WriteAll(out, block.data(), block.size());
-    reader.join();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::vector<uint8_t> block(readSize);
+    int64_t got = 0;
+    while (got < kSize) {
+        const ssize_t n = ::recv(in, block.data(), block.size(), MSG_WAITALL);
+        if (n <= 0 || ::write(fd, block.data(), size_t(n)) != n) break;
+        got += n;
+    }
+    ::fsync(fd);
+    ::close(fd);
     const double seconds = Seconds(start);
+    sender.join();
+    ::close(from);
     ::close(out);
     ::close(in);
-    return double(kSize) / seconds / 1e6;
+    QFile::remove(path);
+    return got == kSize ? double(kSize) / seconds / 1e6 : 0;
 }
 
-// Sequential 8 KiB writes, as the receiver makes them, into the same folder.
-double DiskWrite(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const std::vector<uint8_t> block(8192, 0x42);
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t at = 0; at < kSize; at += int64_t(block.size()))
-        if (::write(fd, block.data(), block.size()) <= 0) break;
-    const double seconds = Seconds(start);
-    ::close(fd);
-    QFile::remove(path);
-    return double(kSize) / seconds / 1e6;
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void TransferToDaemon(benchmark::State& state) {
@@ -159,27 +168,31 @@ void TransferToDaemon(benchmark::State& state) {
     const QString receive = dir.filePath("recv/");
     QDir().mkpath(receive);
     MakeSource(source);
-    double transfer = 0, raw = 0, disk = 0, seconds = 0, check = 0;
+    // Rounds take turns between ours and the two floors; each ratio is the
+    // median of its rounds' ratios, so a burst of load elsewhere spoils one round.
+    std::vector<double> transfer, chunked, large, vsChunked, vsLarge, check;
     for (auto _ : state) {
         QFile::remove(receive + "source.bin");
-        transfer = Transfer(source, receive, &seconds);
+        double seconds = 0;
+        transfer.push_back(Transfer(source, receive, &seconds));
         const auto checked = std::chrono::steady_clock::now();
         std::array<uint8_t, 16> fingerprint;
         if (!CFileReceiver::Fingerprint(receive + "source.bin", fingerprint))
             state.SkipWithError("no file arrived");
-        check = Seconds(checked);
-        raw = RawTcp();
-        disk = DiskWrite(receive + "disk.bin");
+        check.push_back(Seconds(checked) / seconds);
+        chunked.push_back(TcpIntoFile(source, receive + "peer.bin", kFileDataChunk));
+        large.push_back(TcpIntoFile(source, receive + "peer.bin", 1 << 20));
+        vsChunked.push_back(transfer.back() / chunked.back());
+        vsLarge.push_back(transfer.back() / large.back());
     }
-    state.counters["MB_per_s"] = transfer;
-    state.counters["raw_tcp_MB_per_s"] = raw;
-    state.counters["disk_MB_per_s"] = disk;
-    state.counters["vs_raw_tcp"] = transfer / raw;
-    state.counters["vs_disk"] = transfer / disk;
-    state.counters["fingerprint_ms"] = check * 1e3;
-    state.counters["fingerprint_of_transfer"] = check / seconds;
+    state.counters["MB_per_s"] = Median(transfer);
+    state.counters["tcp_file_MB_per_s"] = Median(chunked);
+    state.counters["tcp_file_1MiB_MB_per_s"] = Median(large);
+    state.counters["vs_tcp_file"] = Median(vsChunked);
+    state.counters["vs_tcp_file_1MiB"] = Median(vsLarge);
+    state.counters["fingerprint_of_transfer"] = Median(check);
 }
-BENCHMARK(TransferToDaemon)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TransferToDaemon)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

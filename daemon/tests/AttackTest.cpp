@@ -463,7 +463,11 @@ TEST_F(Attack, AFileLandsOnlyWholeAndAsAnnounced) {
                 return r.error == 0;
             },
             5000));
+        // Every acknowledged frame is held, a blind one whole or not at all.
         EXPECT_GE(r.offset, at) << kill;
+        EXPECT_LE(r.offset, at + 2 * 8192) << kill;
+        EXPECT_EQ(r.offset % 8192, 0) << kill;
+        EXPECT_EQ(ReadAll(receive + "big.bin.tmp").left(int(r.offset)), big.left(int(r.offset))) << kill;
         at = r.offset;
         if (kill == 20) {
             SendFrom(t, big, at);
