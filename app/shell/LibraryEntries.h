@@ -6,6 +6,7 @@
 
 class IZk4ScreenSetup;
 class ILedSysInfoDetector;
+class IZk4StorageCallbacker;
 
 namespace lt::shell {
 
@@ -17,5 +18,16 @@ ScreenSetupEntry& ScreenSetupEntryPoint();
 IZk4ScreenSetup* ScreenSetup();
 // Its card-state detector, or null while it has none.
 ILedSysInfoDetector* CardStateDetector();
+
+// The storage recorder's four entries; null until the recorder is linked,
+// and a null entry records nothing.
+struct StorageEntries {
+    using Entry = long (*)(IZk4StorageCallbacker* callback);
+    Entry setLanguagePara = nullptr;
+    Entry doRecordProgram = nullptr;
+    Entry doRecordPicVideo = nullptr;
+    Entry doRecordGvxFile = nullptr;
+};
+StorageEntries& StorageEntryPoints();
 
 }  // namespace lt::shell

@@ -28,6 +28,7 @@
 #include "MainToolBars.h"
 #include "ProjectPanes.h"
 #include "SendingCardWatch.h"
+#include "StorageCallbacker.h"
 #include "SystemInhibit.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"

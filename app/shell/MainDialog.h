@@ -40,6 +40,8 @@ namespace lt::shell {
 class CProjectTree;
 class CPropertiesContainer;
 class CPlaybackControl;
+class CZk4StorageCallbacker;
+class CSerialPortCreator;
 class CMainTimers;
 class CMainTray;
 class CPortDevices;
@@ -127,6 +129,9 @@ public:
     void SetPlaybackHooks(ScreenPlaybackHooks hooks) { m_playback = std::move(hooks); }
     // Playback, show modes and the sending engine (MainDialogPlayback.cpp).
     CPlaybackControl* Playback() const { return m_playbackControl.get(); }
+    // What the storage recorder calls back; the recording commands set its
+    // screen.
+    CZk4StorageCallbacker* StorageCallbacker() const { return m_storage.get(); }
     // The engine's events, the timers and the sending-card watch
     // (MainDialogEvents.cpp).
     CMainTimers* Timers() const { return m_timers; }
@@ -194,6 +199,8 @@ private:
     bool m_screenWndsVisible = true;
     ScreenPlaybackHooks m_playback;
     std::unique_ptr<CPlaybackControl> m_playbackControl;
+    std::unique_ptr<CZk4StorageCallbacker> m_storage;  // destroyed before the playback
+    std::unique_ptr<CSerialPortCreator> m_portCreator;
     void InitPlayback();
     void SetRenderProject();
     void InitEvents();

@@ -5,6 +5,7 @@
 #include "DaemonLink.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "StorageCallbacker.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/ui/Messages.h"
 #include "zk4sender/Zk4Sender.h"
@@ -31,6 +32,11 @@ void CMainDialog::InitPlayback() {
     screens.startPlayback = [this](bool select) { return m_playbackControl->StartPlayback(select); };
     screens.restartSender = [this] { m_playbackControl->RestartSender(); };
     SetPlaybackHooks(std::move(screens));
+    CZk4StorageCallbacker::SHost storage;
+    storage.screenWnd = [this](int32_t i) { return ScreenWnd(i); };
+    storage.project = [this] { return Project(); };
+    m_storage = std::make_unique<CZk4StorageCallbacker>(m_config, *m_playbackControl, std::move(storage));
+    m_portCreator = std::make_unique<CSerialPortCreator>();
     SetRenderProject();
     m_playbackControl->RestartSender();
 }

@@ -29,6 +29,11 @@ ScreenSetupEntry& ScreenSetupEntryPoint() {
     return entry;
 }
 
+StorageEntries& StorageEntryPoints() {
+    static StorageEntries entries;
+    return entries;
+}
+
 IZk4ScreenSetup* ScreenSetup() {
     IZk4ScreenSetup* setup = nullptr;
     const ScreenSetupEntry entry = ScreenSetupEntryPoint();

@@ -1,22 +1,27 @@
 // Playback into a screen window on an X server of its own, with the sending
 // engine on a veth pair and a fake receiving card behind it: every picture
 // goes out with its parameter and brightness frames and the window's pixels,
-// at the frame rate, and nothing once playback stops.
+// at the frame rate, and nothing once playback stops; the storage recorder's
+// callback over the same playback.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "MainDialogPlayback.h"
+#include "StorageCallbacker.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltplatform/clock/Clock.h"
+#include "ltplatform/serial/SerialPort.h"
 #include "ltplatform/xwin/XWin.h"
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/NetnsVeth.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
 
@@ -229,3 +234,148 @@ TEST_F(Playback, ATestPatternShowBorrowsTheScreenAndGivesItBack) {
 }
 
 }  // namespace
+
+// The storage recorder's callback over the same playback, with a second
+// screen and its window.
+class StorageRecording : public Playback {
+protected:
+    void SetUp() override {
+        Playback::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ComPtr<IProgram> program;
+        Prj_CreateProgram(program.Put());
+        program->SetName("LED2");
+        program->SetWidth(kW);
+        program->SetHeight(kH);
+        m_project->AddProgram(program.Get());
+        m_second = std::make_unique<CScreenWnd>(m_project.Get(), 1);
+        ASSERT_EQ(m_second->Create(QRect(kW, 0, kW, kH), true, false), S_OK);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_second.get()));
+        ASSERT_EQ(m_playback->SetProject(m_project.Get(), {m_window.get(), m_second.get()}), S_OK);
+        ASSERT_EQ(m_playback->RestartSender(), S_OK);
+        CZk4StorageCallbacker::SHost host;
+        host.screenWnd = [this](int32_t i) -> CScreenWnd* {
+            return i == 0 ? m_window.get() : i == 1 ? m_second.get() : nullptr;
+        };
+        host.project = [this] { return m_project.Get(); };
+        m_storage = std::make_unique<CZk4StorageCallbacker>(m_config, *m_playback, std::move(host));
+    }
+    void TearDown() override {
+        m_storage.reset();
+        if (m_playback) m_playback->StopPlayback();
+        m_second.reset();
+        Playback::TearDown();
+    }
+    uint32_t Refs(IProgram* p) {
+        p->AddRef();
+        return p->Release();
+    }
+
+    std::unique_ptr<CScreenWnd> m_second;
+    std::unique_ptr<CZk4StorageCallbacker> m_storage;
+};
+
+TEST_F(StorageRecording, RecordModeIsEnteredOnceAndLeftOnlyWhenRecording) {
+    ASSERT_EQ(m_playback->PlayNode(m_project.Get()), S_OK);
+    EXPECT_EQ(m_storage->LeaveRecordMode(), 1);
+    EXPECT_EQ(m_playback->ShowMode(), lt::output::kShowPlayback);
+    EXPECT_NE(m_playback->RenderManager().Engine(), nullptr);
+
+    EXPECT_EQ(m_storage->EnterRecordMode(), 0);
+    EXPECT_EQ(m_playback->ShowMode(), lt::output::kShowStorage);
+    EXPECT_EQ(m_playback->RenderManager().Engine(), nullptr);
+    EXPECT_EQ(m_storage->EnterRecordMode(), 1);
+
+    EXPECT_EQ(m_storage->LeaveRecordMode(), 0);
+    EXPECT_EQ(m_playback->ShowMode(), lt::output::kShowPlayback);
+    EXPECT_NE(m_playback->RenderManager().Engine(), nullptr);
+}
+
+TEST_F(StorageRecording, ScreenWindowProgramAndRecord) {
+    QWindow* window = m_window.get();
+    CScrnInfo screen;
+    screen.SetIndex(5);
+    m_storage->SetScreenInfo(screen);
+    EXPECT_EQ(m_storage->GetScreenWnd(&window), S_OK);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(m_storage->GetScreenWnd(nullptr), lt::E_PARAM);
+    EXPECT_EQ(m_storage->GetProgram(nullptr), lt::E_PARAM);
+    EXPECT_EQ(m_storage->GetScreenInfo(nullptr), lt::E_PARAM);
+
+    ComPtr<IProgram> second;
+    ASSERT_EQ(m_project->GetProgram(second.Put(), 1), S_OK);
+    const uint32_t before = Refs(second.Get());
+    screen.SetIndex(1);
+    screen.AddRcvCardInfo(new CRcvCardInfo);
+    m_storage->SetScreenInfo(screen);
+    EXPECT_EQ(Refs(second.Get()), before + 1);
+    ComPtr<IProgram> got;
+    EXPECT_EQ(m_storage->GetProgram(got.Put()), S_OK);
+    EXPECT_EQ(got.Get(), second.Get());
+    got.Reset();
+    EXPECT_EQ(m_storage->GetScreenWnd(&window), S_OK);
+    EXPECT_EQ(window, m_second.get());
+    CScrnInfo* info = nullptr;
+    EXPECT_EQ(m_storage->GetScreenInfo(&info), S_OK);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetIndex(), 1);
+    EXPECT_EQ(m_storage->HasRcvCards(), 1);
+
+    // The next screen's record lets the program go; one without a program
+    // holds none.
+    screen.SetIndex(0);
+    screen.ClearAllCardInfo();
+    m_storage->SetScreenInfo(screen);
+    EXPECT_EQ(Refs(second.Get()), before);
+    EXPECT_EQ(m_storage->HasRcvCards(), 0);
+    screen.SetIndex(7);
+    m_storage->SetScreenInfo(screen);
+    EXPECT_EQ(m_storage->GetProgram(got.Put()), S_OK);
+    EXPECT_EQ(got.Get(), nullptr);
+
+    EXPECT_EQ(m_storage->GetRecordFlag(), 255);
+    EXPECT_EQ(m_storage->GetConfig(), &m_config);
+    PlaybackValues().framePeriodMs = 25.f;
+    EXPECT_EQ(m_storage->GetFrameInterval(), 25.f);
+    PlaybackValues().framePeriodMs = 40.f;
+
+    // The port creator hands out the program's one COM port.
+    CSerialPortCreator creator;
+    ISerialPort* port = nullptr;
+    EXPECT_EQ(creator.CreateSerialPort(nullptr), lt::E_PARAM);
+    ASSERT_EQ(creator.CreateSerialPort(&port), S_OK);
+    EXPECT_EQ(port, lt::serial::GetNormalSerialPort());
+    EXPECT_EQ(port->IsComPort(), 1);
+}
+
+TEST_F(StorageRecording, AFrameOfAnotherScreenReachesTheCardsAndItsWindow) {
+    CScrnInfo screen;
+    screen.SetIndex(0);
+    m_storage->SetScreenInfo(screen);
+    ASSERT_EQ(m_storage->EnterRecordMode(), 0);
+    QTest::qWait(300);
+    std::vector<uint32_t> picture(size_t(kW * kH), 0x00336699);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(picture.data());
+    const int32_t size = int32_t(picture.size() * 4);
+    const std::vector<uint8_t> firstBefore = m_window->CopyBackBuffer(nullptr, nullptr);
+
+    m_card.ClearFrames();
+    EXPECT_EQ(m_storage->ShowScreenFrame(1, bytes, size, 0, 40), S_OK);
+    ASSERT_TRUE(m_card.WaitForHostFrames(kH, 3000)) << m_card.HostFrames().size();
+    std::vector<uint32_t> shown;
+    std::string why;
+    ASSERT_TRUE(m_card.AssemblePicture(kRowFrame, 4096, kW, kH, shown, why)) << why;
+    EXPECT_EQ(shown, picture);
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> second = m_second->CopyBackBuffer(&w, &h);
+    ASSERT_EQ(second.size(), size_t(size));
+    EXPECT_EQ(std::memcmp(second.data(), bytes, second.size()), 0);
+    // The recorded screen's own window is the recorder's to draw.
+    EXPECT_EQ(m_window->CopyBackBuffer(nullptr, nullptr), firstBefore);
+
+    // A frame of a screen the sender has not, or with a negative size,
+    // draws nothing.
+    EXPECT_EQ(m_storage->ShowScreenFrame(4, bytes, size, 0, 40), S_FALSE);
+    EXPECT_EQ(m_storage->ShowScreenFrame(1, bytes, -4, 0, 40), lt::E_PARAM);
+    EXPECT_EQ(m_storage->LeaveRecordMode(), 0);
+}
