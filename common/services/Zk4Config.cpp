@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "Zk4ConfigSystem.h"
 #include "ltplatform/profile/profile.h"
@@ -23,6 +24,7 @@ enum class Kind {
     Unsigned,       // "%u"
     Time,           // SYSTEMTIME member
     WrittenAsZero,  // kept in the file for other readers; never read
+    CodeHash,       // an access code's Argon2id string; anything else is refused
 };
 
 template <class Owner>
@@ -91,6 +93,18 @@ void ReadFields(CXMLHelper& xml, XmlNode node, Owner& owner, const std::vector<F
                     *static_cast<SYSTEMTIME*>(p) = FromFileTime(ft);
                 break;
             }
+            case Kind::CodeHash: {
+                QString text;
+                if (xml.GetChildValue(node, f.element, &text) != S_OK) break;
+                // A code in the clear (or a damaged string) is never compared:
+                // the default stands.
+                if (CZk4Config::IsAccessCodeHash(text))
+                    *static_cast<QString*>(p) = text;
+                else
+                    std::fprintf(stderr, "settings: \"%s\" is no Argon2id string; its default is used\n",
+                                 f.element);
+                break;
+            }
         }
     }
 }
@@ -112,6 +126,7 @@ HRESULT WriteFields(CXMLHelper& xml, XmlNode node, Owner& owner, const std::vect
                 hr = xml.InsertChildNode(node, f.element, nullptr, int32_t(*static_cast<uint16_t*>(p)));
                 break;
             case Kind::Text:
+            case Kind::CodeHash:
                 hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<QString*>(p));
                 break;
             case Kind::Password: {
@@ -145,6 +160,17 @@ HRESULT WriteSection(CXMLHelper& xml, XmlNode parent, const char* name, Fill fil
     hr = fill(section);
     if (LT_FAILED(hr)) return hr;
     return xml.EndAddChild(section);
+}
+
+constexpr const char* kAccessCodeKeys[] = {"HiddenWord", "ServiceCode", "MaintenanceCode",
+                                           "HardwarePassword"};
+static_assert(std::size(kAccessCodeKeys) == size_t(CZk4Config::AccessCode::kCount));
+
+QString DefaultAccessCode(size_t index) {
+    const QString text =
+        lt::profile::GetString(QStringLiteral("AccessCodes"), QString::fromLatin1(kAccessCodeKeys[index]),
+                               QString(), 260, FindShippedFile(QStringLiteral("data/defaults.ini")));
+    return CZk4Config::IsAccessCodeHash(text) ? text : QString();
 }
 
 QString DefaultCredential() {
@@ -292,6 +318,18 @@ struct Zk4ConfigFile {
         return f;
     }
 
+    // The element names are those of data/defaults.ini's "AccessCodes".
+    static const std::vector<Field<Owner>>& Codes() {
+        static const std::vector<Field<Owner>> f = {
+            LT_FIELD("HiddenWord", CodeHash, m_accessCodes[0]),
+            LT_FIELD("ServiceCode", CodeHash, m_accessCodes[1]),
+            LT_FIELD("MaintenanceCode", CodeHash, m_accessCodes[2]),
+            LT_FIELD("HardwarePassword", CodeHash, m_accessCodes[3]),
+            LT_FIELD("G_KEY", Int, m_keySwitchRecord),
+        };
+        return f;
+    }
+
     static const std::vector<Field<Owner>>& Rename() {
         static const std::vector<Field<Owner>> f = {
             LT_FIELD("delayTime", Int, m_delayTime),
@@ -393,6 +431,7 @@ CZk4Config::CZk4Config() {
     const QString credential = DefaultCredential();
     m_remoteName = credential;
     m_remotePsw = credential;
+    for (size_t i = 0; i < m_accessCodes.size(); ++i) m_accessCodes[i] = DefaultAccessCode(i);
 }
 
 CZk4Config::~CZk4Config() {
@@ -498,6 +537,8 @@ HRESULT CZk4Config::Load() {
     if (xml.GetChildNode(root, "ledParamRange", &section) == S_OK) LoadLedParamRange(xml, section);
     if (xml.GetChildNode(root, "emailParam", &section) == S_OK) LoadEmailParam(xml, section);
     if (xml.GetChildNode(root, "ShowRcvItem", &section) == S_OK) LoadShowRcvItem(xml, section);
+    if (xml.GetChildNode(root, "Config", &section) == S_OK)
+        ReadFields(xml, section, *this, Zk4ConfigFile::Codes());
     return S_OK;
 }
 
@@ -539,9 +580,38 @@ HRESULT CZk4Config::Save() {
         hr = WriteSection(xml, root, section.first, [&](XmlNode s) { return (this->*writer)(xml, s); });
         if (LT_FAILED(hr)) return hr;
     }
+    hr = WriteSection(xml, root, "Config",
+                      [&](XmlNode s) { return WriteFields(xml, s, *this, Zk4ConfigFile::Codes()); });
+    if (LT_FAILED(hr)) return hr;
     hr = xml.EndAddChild(root);
     if (LT_FAILED(hr)) return hr;
     return xml.Save(m_path);
+}
+
+// ---- access codes -------------------------------------------------------------------
+
+bool CZk4Config::IsAccessCodeHash(const QString& text) {
+    // crypto_pwhash_str's form: "$argon2id$v=19$m=...,t=...,p=...$salt$hash",
+    // under crypto_pwhash_STRBYTES (128) with its terminating zero.
+    if (!text.startsWith(QLatin1String("$argon2id$v=19$m=")) || text.size() >= 128) return false;
+    return text.count(QLatin1Char('$')) == 5;
+}
+
+QString CZk4Config::GetAccessCodeHash(AccessCode code) const {
+    const size_t i = size_t(code);
+    return i < m_accessCodes.size() ? m_accessCodes[i] : QString();
+}
+
+HRESULT CZk4Config::SetAccessCodeHash(AccessCode code, const QString& hash) {
+    const size_t i = size_t(code);
+    if (i >= m_accessCodes.size() || !IsAccessCodeHash(hash)) return E_INVALIDARG;
+    m_accessCodes[i] = hash;
+    return Save();
+}
+
+void CZk4Config::SetKeySwitchRecord(int32_t v) {
+    m_keySwitchRecord = v;
+    Save();
 }
 
 // ---- sections -------------------------------------------------------------------------

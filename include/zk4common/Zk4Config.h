@@ -308,6 +308,20 @@ public:
     BOOL IsShowHead() const { return m_isShowHead; }
     void SetShowHead(BOOL v);
 
+    // Access codes ("Config"): each kept as a crypto_pwhash_str string, never
+    // the code itself. A stored field that is no such string is refused when
+    // the file is read (a line on standard error) and the default stays: the
+    // string of "AccessCodes" in data/defaults.ini.
+    enum class AccessCode : int32_t { HiddenWord, ServiceCode, MaintenanceCode, HardwarePassword, kCount };
+    QString GetAccessCodeHash(AccessCode code) const;
+    // Stores and saves; E_INVALIDARG, nothing stored, for a text that is no
+    // Argon2id hash string.
+    HRESULT SetAccessCodeHash(AccessCode code, const QString& hash);
+    static bool IsAccessCodeHash(const QString& text);
+    // "G_KEY": the access prompt's key switch as last recorded; saves.
+    int32_t GetKeySwitchRecord() const { return m_keySwitchRecord; }
+    void SetKeySwitchRecord(int32_t v);
+
     // Camera calibration ("HueTuneWareParam"); forwards, every setter saves -------
     int32_t GetCaptureGridWidth() const { return m_hueTune ? m_hueTune->GetCaptureGridWidth() : 0; }
     void SetCaptureGridWidth(int32_t v);
@@ -622,6 +636,8 @@ private:
     int32_t m_updateParamTime = 1;
     int32_t m_turnPageTime = 5;
     BOOL m_isShowHead = 1;
+    std::array<QString, size_t(AccessCode::kCount)> m_accessCodes;
+    int32_t m_keySwitchRecord = 1;
     BOOL m_isUseColorTempture = 0;
     uint16_t m_colorTempture = 6000;
     int32_t m_showRefreshStyle = 0;
