@@ -85,7 +85,9 @@ extern SSCDetectBack CurrentSendingCard;
 extern int32_t CurrentSendingCardPort;
 // One detection answer per sending card of the chain, ascending by byte 1.
 extern std::vector<std::unique_ptr<SSCDetectBack>> SendingCardList;
-// Ascending by port code, then card index; one record per (port code, card).
+// One record per (port code, card). AddMonitorRecord keeps them ascending
+// by port code, then card index; the card-state detector's polling inserts
+// by card index first (port by port, card by card).
 extern std::vector<std::unique_ptr<ScreenRCVStateInfo>> RcvStateList;
 extern RangeTableType RangeTable;
 extern MonitorItemSwitches ShowFlags;

@@ -36,6 +36,19 @@ void Store(const ScreenRCVStateInfo& work) {
 
 }  // namespace
 
+float DecodeRcvVoltage(const uint8_t* answer) {
+    return VoltageAt(answer, 87);
+}
+float DecodeFirstExtVoltage(const uint8_t* answer) {
+    return VoltageAt(answer, 89);
+}
+float DecodeSecondExtVoltage(const uint8_t* answer) {
+    return VoltageAt(answer, 91);
+}
+float DecodeBatteryVoltage(const uint8_t* answer) {
+    return VoltageAt(answer, 96);
+}
+
 float AnswerTemperature(const uint8_t* answer) {
     const int whole = int8_t(answer[4]);
     if (whole < 0) return float(whole) - float((16 - (answer[5] >> 4)) & 15) * 0.0625f;
@@ -53,17 +66,17 @@ float MonitorReading(const uint8_t* a, int channel) {
         case kChRunTime:
             return kOpenEnd;  // not judged: every list of the channel holds it
         case kChRcvVoltage:
-            return VoltageAt(a, 87);
+            return DecodeRcvVoltage(a);
         case kChFirstExtVoltage:
-            return VoltageAt(a, 89);
+            return DecodeFirstExtVoltage(a);
         case kChSecondExtVoltage:
-            return VoltageAt(a, 91);
+            return DecodeSecondExtVoltage(a);
         case kChSmoke:
             return a[93];
         case kChRelayState:
             return a[94];
         case kChBatteryVoltage:
-            return VoltageAt(a, 96);
+            return DecodeBatteryVoltage(a);
         case kChErrorInfo:
             return a[111];
         default:

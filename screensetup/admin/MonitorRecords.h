@@ -15,6 +15,13 @@ namespace lt::screensetup {
 // The temperature of an answer in °C from bytes 4 and 5 (sixteenths; below
 // zero the fraction counts down).
 float AnswerTemperature(const uint8_t* answer);
+// The supply voltages in volts from their raw 16-bit values (high byte
+// first): the card's own (bytes 87-88), the first and second external ones
+// (89-90, 91-92) and the battery's (96-97).
+float DecodeRcvVoltage(const uint8_t* answer);
+float DecodeFirstExtVoltage(const uint8_t* answer);
+float DecodeSecondExtVoltage(const uint8_t* answer);
+float DecodeBatteryVoltage(const uint8_t* answer);
 // A channel's reading of a 114-byte answer, as it is judged.
 float MonitorReading(const uint8_t* answer, int channel);
 
