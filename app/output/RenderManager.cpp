@@ -1,6 +1,15 @@
 #include "ltapp/output/RenderManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
 #include <algorithm>
+#include <memory>
+#include <thread>
 
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/ScreenWnd.h"
@@ -126,6 +135,78 @@ HRESULT CRenderManager::Stop() {
     if (auto previews = m_engine.As<IPreviewWnd>()) previews->RemoveAllPreviewWnds();
     m_engine = nullptr;  // the engine stops with its last reference
     return S_OK;
+}
+
+QStringList CRenderManager::MediaPaths() const {
+    QStringList paths;
+    if (!m_project) return paths;
+    const QString base = m_workPath.empty() ? QDir::currentPath() : QString::fromStdU16String(m_workPath);
+    QSet<QString> seen;
+    auto add = [&](IFileSource* source) {
+        if (!source) return;
+        const QString path = source->GetFullPath(base);
+        if (!path.isEmpty() && !seen.contains(path)) {
+            seen.insert(path);
+            paths << path;
+        }
+    };
+    for (int32_t p = 0; p < m_project->GetProgramCount(); ++p) {
+        lt::ComPtr<IProgram> program;
+        if (LT_FAILED(m_project->GetProgram(program.Put(), p)) || !program) continue;
+        for (int32_t g = 0; g < program->GetPageCount(); ++g) {
+            lt::ComPtr<IPage> page;
+            if (LT_FAILED(program->GetPage(page.Put(), g)) || !page) continue;
+            lt::ComPtr<IFileSource> background, audioFile;
+            if (LT_SUCCEEDED(page->GetBgFile(background.Put()))) add(background.Get());
+            lt::ComPtr<IAudio> audio;
+            if (LT_SUCCEEDED(page->GetBgAudio(audio.Put())) && audio &&
+                LT_SUCCEEDED(audio->GetFileSource(audioFile.Put())))
+                add(audioFile.Get());
+            for (int32_t r = 0; r < page->GetRegionCount(); ++r) {
+                lt::ComPtr<IRegion> region;
+                if (LT_FAILED(page->GetRegion(region.Put(), r)) || !region) continue;
+                for (int32_t i = 0; i < region->GetItemCount(); ++i) {
+                    lt::ComPtr<IItem> item;
+                    lt::ComPtr<IFileItem> file;
+                    lt::ComPtr<IFileSource> source;
+                    if (LT_SUCCEEDED(region->GetItem(item.Put(), i)) && item &&
+                        LT_SUCCEEDED(item->QueryInterface(IID_IFileItem, file.PutVoid())) && file &&
+                        LT_SUCCEEDED(file->GetFileSource(source.Put())))
+                        add(source.Get());
+                }
+            }
+        }
+    }
+    return paths;
+}
+
+void CRenderManager::OpenMediaThen(QObject* context, std::function<void()> then) const {
+    // The worker may outlive context: it posts only while context is there.
+    struct SWait {
+        std::mutex lock;
+        QObject* target = nullptr;
+    };
+    auto wait = std::make_shared<SWait>();
+    wait->target = context;
+    QObject::connect(context, &QObject::destroyed, [wait] {
+        std::lock_guard g(wait->lock);
+        wait->target = nullptr;
+    });
+    // Detached: an open that never returns must not hold the program's end.
+    std::thread([wait, paths = MediaPaths(), then = std::move(then)]() mutable {
+        for (const QString& path : paths) {
+            // Non-blocking, so a pipe's open returns; only a regular file is read.
+            const int fd =
+                ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0) continue;
+            struct stat st {};
+            char block[4096];
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)!::read(fd, block, sizeof block);
+            ::close(fd);
+        }
+        std::lock_guard g(wait->lock);
+        if (wait->target) QMetaObject::invokeMethod(wait->target, std::move(then), Qt::QueuedConnection);
+    }).detach();
 }
 
 CRenderManager::SRecord* CRenderManager::RecordOfProgram(IPrjNode* node) {

@@ -219,10 +219,18 @@ void CMainDialog::OnInitDialog() {
             m_endsAtOnce = true;
         } else {
             // Until the window's messages arrive, the file plays as message
-            // 1271 would play it: loaded, handed to the render manager, played,
-            // once the window shows, so building the project never holds it back.
+            // 1271 would play it: loaded, handed to the render manager, played
+            // once a worker has opened its media, so a file that is slow to
+            // open never holds the window back.
             if (OpenProject(m_options.file, m_options.noMessageBoxes))
-                QTimer::singleShot(0, this, [this] { m_playbackControl->PlayProject(); });
+                m_playbackControl->RenderManager().OpenMediaThen(this, [this] {
+                    m_playbackControl->PlayProject();
+                    int32_t state = -1;
+                    if (IRenderEngine* engine = m_playbackControl->RenderManager().Engine())
+                        engine->GetState(&state);
+                    qCInfo(lcShellWindow).noquote()
+                        << QStringLiteral("window playing=%1").arg(state == kEnginePlaying);
+                });
         }
     } else {
         const QFileInfo recovery(RecoveryFile());

@@ -3,8 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdint>
 #include <thread>
 
 #include <QApplication>
@@ -17,34 +15,28 @@ namespace {
 
 int g_stopPipe[2] = {-1, -1};
 int g_watchPipe[2] = {-1, -1};
-std::atomic<uint32_t> g_stopsSent{0}, g_stopsTaken{0};
-constexpr int kStopAnswerMs = 4500;
+constexpr int kStopEndsWithinMs = 4500;
 
 void OnStopSignal(int) {
     const char byte = 1;
-    g_stopsSent.fetch_add(1);
     (void)!::write(g_stopPipe[1], &byte, 1);
     (void)!::write(g_watchPipe[1], &byte, 1);
 }
 
-// A window thread blocked in a call that never returns never sees the stop:
-// a signal it has not taken within kStopAnswerMs ends the process here.
+// A stop signal ends the program in every state: the window thread closes it
+// in order, but a close that asks (serving, playing) or a window thread
+// blocked in a call that never returns would keep it. Whatever still runs
+// kStopEndsWithinMs after the first stop ends here.
 void WatchStops() {
     for (;;) {
         pollfd p{g_watchPipe[0], POLLIN, 0};
-        if (::poll(&p, 1, -1) <= 0) continue;
-        char bytes[64];
-        while (::read(g_watchPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        const uint32_t sent = g_stopsSent.load();
-        for (int waited = 0; waited < kStopAnswerMs && g_stopsTaken.load() < sent; waited += 50)
-            ::usleep(50000);
-        if (g_stopsTaken.load() < sent) {
-            static const char said[] = "Lumentide: the window does not answer the stop signal; ending\n";
-            (void)!::write(2, said, sizeof said - 1);
-            ::_exit(128 + SIGTERM);
-        }
+        if (::poll(&p, 1, -1) > 0) break;
     }
+    ::usleep(kStopEndsWithinMs * 1000);
+    static const char said[] =
+        "Lumentide: the program did not close within 4.5 s of the stop signal; ending\n";
+    (void)!::write(2, said, sizeof said - 1);
+    ::_exit(128 + SIGTERM);
 }
 
 }  // namespace
@@ -53,9 +45,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // SIGTERM and SIGINT close the program as its close box does: the
+    // SIGTERM and SIGINT close the program as its close box does (the
     // window that runs modally is asked to close, the main window through
-    // its normal closing.
+    // its normal closing), and end it outright if that has not done so.
     if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) == 0 &&
         ::pipe2(g_watchPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         std::thread(WatchStops).detach();
@@ -71,7 +63,6 @@ int main(int argc, char** argv) {
         char byte;
         while (::read(g_stopPipe[0], &byte, 1) > 0) {
         }
-        g_stopsTaken.store(g_stopsSent.load());
         if (QWidget* modal = QApplication::activeModalWidget()) {
             modal->close();
             return;

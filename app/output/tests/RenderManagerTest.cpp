@@ -2,11 +2,15 @@
 // puts into the records, the flags it gives the engine, and where the frames go.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <memory>
 #include <vector>
 
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/RenderManager.h"
+#include "ltsupport/StalledFile.h"
+#include "ltsupport/WaitFor.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/Zk4Config.h"
@@ -346,6 +350,48 @@ TEST_F(RenderManagerTest, FailuresAndWhatIsLeftAlone) {
     ASSERT_EQ(Prepare(m_project.As<IPrjNode>().Get()), S_OK);
     EXPECT_EQ(m_engine->receiver, nullptr);
     EXPECT_EQ(m_engine->enabled, -1);
+}
+
+// The project's media, opened by a worker: a page's relative background joins
+// the work folder, a file two items name is opened once, and the call back
+// waits for a stalled open without holding this thread; a context that went
+// meanwhile is not called.
+TEST_F(RenderManagerTest, MediaOpenOnAWorkerBeforeTheCallBack) {
+    static int argc = 0;
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, nullptr);
+    lt::testsupport::StalledFile stalled(m_dir.filePath("slow.bmp"), "BM");
+    auto page = At<IPage>(m_project.Get(), 0, 0);
+    ComPtr<IFileSource> background;
+    ASSERT_EQ(page->GetBgFile(background.Put()), S_OK);
+    background->SetRelativePath(QStringLiteral(".\\back.bmp"));
+    for (int item : {0, 1}) {
+        ComPtr<IItem> picture;
+        ASSERT_EQ(Prj_CreateItem(picture.Put(), ITEM_PICTURE), S_OK);
+        ComPtr<IFileSource> source;
+        picture.As<IFileItem>()->GetFileSource(source.Put());
+        source->SetFilePath(stalled.Path());
+        At<IRegion>(m_project.Get(), 1, 1, item)->AddItem(picture.Get());
+    }
+    m_manager.SetWorkPath(m_dir.path());
+    EXPECT_EQ(m_manager.MediaPaths(), (QStringList{m_dir.filePath("back.bmp"), stalled.Path()}));
+    if (!stalled.Stalls()) GTEST_SKIP() << "needs CAP_SYS_ADMIN for a fanotify permission mark";
+
+    QObject context;
+    auto gone = std::make_unique<QObject>();
+    int called = 0, calledGone = 0;
+    m_manager.OpenMediaThen(&context, [&] { ++called; });
+    m_manager.OpenMediaThen(gone.get(), [&] { ++calledGone; });
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        &context, [&] { turned = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(lt::test::WaitFor([&] { return turned; }, 2000)) << "this thread serves its events";
+    lt::test::Pump(300);
+    EXPECT_EQ(called, 0) << "no call back while an open waits";
+    gone.reset();
+    stalled.Release();
+    EXPECT_TRUE(lt::test::WaitFor([&] { return called == 1; }, 5000));
+    lt::test::Pump(200);
+    EXPECT_EQ(calledGone, 0);
 }
 
 TEST(RenderRecorder, RecordsNothing) {

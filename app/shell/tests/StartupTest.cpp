@@ -36,6 +36,7 @@
 #include "ltplatform/copydata/copydata.h"
 #include "ltsupport/LoopbackPort.h"
 #include "ltsupport/NonRegularFiles.h"
+#include "ltsupport/StalledFile.h"
 #include "zk4common/Zk4Config.h"
 
 namespace {
@@ -371,33 +372,65 @@ TEST_F(StartupTest, ALockOfAnotherUserIsSaidAndOutsidersCannotOpenTheLocks) {
 }
 
 // The sample with its picture item, and a video item in a second region, both
-// naming a pipe, a device, a folder or a dangling link: the window shows (the
-// renderers refuse the path instead of blocking in its open) and SIGTERM ends
-// the program.
-TEST_F(StartupTest, MediaThatNamesNoRegularFileNeitherHoldsTheWindowNorTheEnd) {
-    Home home;
+// naming path.
+QString SampleWithMediaAt(const QString& path) {
     QFile sample(kSample);
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    if (!sample.open(QIODevice::ReadOnly)) return {};
     const QString xml = QString::fromUtf8(sample.readAll());
     const qsizetype from = xml.indexOf(u"<Region>"), to = xml.indexOf(u"</Region>") + 9;
-    ASSERT_GT(from, 0);
+    if (from <= 0) return {};
     QString video =
         xml.mid(from, to - from).replace(QStringLiteral("<Type>2</Type>"), QStringLiteral("<Type>3</Type>"));
     video.replace(QRegularExpression(QStringLiteral("<Id>([0-9A-F-]+)[0-9A-F]</Id>")),
                   QStringLiteral("<Id>\\1F</Id>"));
-    const QString twoRegions = xml.left(to) + video + xml.mid(to);
+    QString project = xml.left(to) + video + xml.mid(to);
+    project.replace(QStringLiteral("<IsRelative>1</IsRelative>"),
+                    QStringLiteral("<IsRelative>0</IsRelative>"));
+    project.replace(QStringLiteral(".\\sample.files\\back.bmp"), path.toHtmlEscaped());
+    return project.count(path.toHtmlEscaped()) == 2 ? project : QString();
+}
+
+// Media naming a pipe, a device, a folder or a dangling link: the window shows
+// (the renderers refuse the path instead of blocking in its open) and SIGTERM
+// ends the program.
+TEST_F(StartupTest, MediaThatNamesNoRegularFileNeitherHoldsTheWindowNorTheEnd) {
+    Home home;
     for (const auto& [what, path] : lt::testsupport::NonRegularFiles(home.Path())) {
         SCOPED_TRACE(what);
-        QString project = twoRegions;
-        project.replace(QStringLiteral("<IsRelative>1</IsRelative>"),
-                        QStringLiteral("<IsRelative>0</IsRelative>"));
-        project.replace(QStringLiteral(".\\sample.files\\back.bmp"), path.toHtmlEscaped());
-        ASSERT_EQ(project.count(path.toHtmlEscaped()), 2);
+        const QString project = SampleWithMediaAt(path);
+        ASSERT_FALSE(project.isEmpty());
         home.Write(QStringLiteral("special.tdn"), project.toUtf8());
         ProgramRun run(home, Locks(), {home.Path(QStringLiteral("special.tdn"))});
         ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
         run.Signal(SIGTERM);
         EXPECT_TRUE(run.Ended(10000)) << run.Log().toStdString();
+    }
+}
+
+// A regular picture on a mount that stalls: the command-line project's media
+// open off the window thread, so the window shows and answers while the open
+// waits, and the project plays once the file comes through.
+TEST_F(StartupTest, AStalledMediaFileHoldsNeitherTheWindowNorTheEnd) {
+    Home home;
+    QFile back(QFileInfo(kSample).absolutePath() + QStringLiteral("/sample.files/back.bmp"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QByteArray picture = back.readAll();
+    for (const bool release : {true, false}) {
+        SCOPED_TRACE(release ? "released" : "stopped while stalled");
+        lt::testsupport::StalledFile stalled(home.Path(QStringLiteral("slow.bmp")), picture);
+        if (!stalled.Stalls()) GTEST_SKIP() << "needs CAP_SYS_ADMIN for a fanotify permission mark";
+        home.Write(QStringLiteral("slow.tdn"), SampleWithMediaAt(stalled.Path()).toUtf8());
+        ProgramRun run(home, Locks(), {home.Path(QStringLiteral("slow.tdn"))});
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"), 10000)) << run.Log().toStdString();
+        if (release) {
+            stalled.Release();
+            EXPECT_TRUE(run.WaitFor(QStringLiteral("window playing=1"), 10000)) << run.Log().toStdString();
+        }
+        QElapsedTimer t;
+        t.start();
+        run.Signal(SIGTERM);
+        EXPECT_TRUE(run.Ended(10000)) << run.Log().toStdString();
+        EXPECT_LT(t.elapsed(), 5000);
     }
 }
 
@@ -436,6 +469,12 @@ qint64 MainProgramOf(const QString& runtime) {
     return 0;
 }
 
+// The daemon under the test's runtime folder; 0 when none is there.
+qint64 DaemonPid() {
+    lt::copydata::SPeer peer;
+    return lt::copydata::IsLive(lt::copydata::kDaemonEndpoint, &peer) ? qint64(peer.pid) : 0;
+}
+
 // The main program and its daemon as the run command starts them, with the
 // protocol server on: the program starts its daemon and registers once the
 // daemon's endpoint is there, so the port opens at every start; a frozen
@@ -455,10 +494,7 @@ TEST_F(StartupTest, TheDaemonServesAndWatchesWhicheverStartsFirst) {
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const QStringList env{QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()};
-    auto daemonPid = [] {
-        lt::copydata::SPeer peer;
-        return lt::copydata::IsLive(lt::copydata::kDaemonEndpoint, &peer) ? qint64(peer.pid) : 0;
-    };
+    auto daemonPid = DaemonPid;
     auto endDaemon = [&] {
         if (const qint64 pid = daemonPid()) ::kill(pid_t(pid), SIGKILL);
         return Until([&] { return daemonPid() == 0 && !Listening(port); }, 10000);
@@ -516,6 +552,40 @@ TEST_F(StartupTest, TheDaemonServesAndWatchesWhicheverStartsFirst) {
     for (QProcess* daemon : {&first, &byHand}) {
         daemon->kill();
         daemon->waitForFinished(5000);
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// While serving, the close box refuses or asks; a stop signal still closes
+// in that order first (its message shows) and ends the program within 5 s.
+TEST_F(StartupTest, AStopSignalEndsTheProgramWithinFiveSecondsWhileServing) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QStringList env{QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()};
+    const uint16_t port = ltsupport::FreeLoopbackPort();
+    for (const auto& [allowQuit, message] :
+         {std::pair{0, "LumentideCloseInfo_QuitSerive"}, std::pair{1, "LumentideCloseInfo_WarnConnection"}}) {
+        SCOPED_TRACE(message);
+        Home home;
+        home.Settings([&, allow = allowQuit](CZk4Config& c) {
+            c.SetEnableLive(1);
+            c.SetLivePort(port);
+            c.SetIsMonitorStart(0);
+            c.SetAllowQuitService(allow);
+        });
+        ProgramRun run(home, Locks(), {}, {}, env);
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
+        QElapsedTimer t;
+        t.start();
+        run.Signal(SIGTERM);
+        EXPECT_TRUE(run.WaitFor(QStringLiteral("message ") + QLatin1String(message), 4000))
+            << run.Log().toStdString();
+        EXPECT_TRUE(run.Ended(10000));
+        EXPECT_LT(t.elapsed(), 5000);
+        if (const qint64 daemon = DaemonPid()) ::kill(pid_t(daemon), SIGKILL);
+        EXPECT_TRUE(Until([] { return DaemonPid() == 0; }, 10000));
     }
     qunsetenv("XDG_RUNTIME_DIR");
 }

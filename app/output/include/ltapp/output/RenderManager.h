@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -63,6 +64,14 @@ public:
     HRESULT PrepareNode(IPrjNode* node, IScrnBufReciever* receiver);
     HRESULT Start();
     HRESULT Stop();
+    // The regular files the set project's pages and items name, as full
+    // paths, each once.
+    QStringList MediaPaths() const;
+    // Opens those files on a worker, then runs then on context's thread (not
+    // at all once context is gone). A file on a mount that stalls holds the
+    // worker instead of the window, and the build that follows finds the file
+    // answering.
+    void OpenMediaThen(QObject* context, std::function<void()> then) const;
     HRESULT SetFlags(uint32_t set, uint32_t clear);
     void ClearPrograms();
 
