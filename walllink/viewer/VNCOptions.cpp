@@ -1,5 +1,7 @@
 #include "VNCOptions.h"
 
+#include <QMetaObject>
+#include <QThread>
 #include <numeric>
 
 #include "ViewerApp.h"
@@ -34,6 +36,16 @@ void AllEncodingsButThree(std::array<bool, VNCOptions::kEncodings>& use) {
 
 VNCOptions::VNCOptions() {
     AllEncodingsButThree(useEncoding);
+}
+
+VNCOptions::~VNCOptions() {
+    QObject* dialog = optionsDialog.data();
+    if (!dialog) return;
+    // Its pages must not write into the set after it; a set going on another
+    // thread waits until the dialog has ended.
+    QMetaObject::invokeMethod(
+        dialog, "reject",
+        dialog->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
 }
 
 VNCOptions::VNCOptions(const VNCOptions& other) {
@@ -83,6 +95,7 @@ void VNCOptions::CopyFrom(const VNCOptions& o) {
     logToFile = o.logToFile;
     logFileName = o.logFileName;
     defaultPassword = o.defaultPassword;
+    sessionWindow = o.sessionWindow;
     skipFullScreenPrompt = skip;
     historyLimit = limit;
     sessionRunning = running;

@@ -3,6 +3,8 @@
 // each session copies it when it starts.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
 
@@ -13,7 +15,9 @@ public:
     static constexpr int kEncodings = 9;  // encoding numbers 0 to 8; 3 names none
 
     VNCOptions();
-    virtual ~VNCOptions() = default;
+    // Ends the set's open options dialog, whose pages edit the set.
+    virtual ~VNCOptions();
+    // Copies all but optionsDialog.
     VNCOptions(const VNCOptions& other);
     // Copies all but skipFullScreenPrompt, historyLimit, optionsDialog and
     // sessionRunning.
@@ -63,6 +67,10 @@ public:
     int logLevel = 0;
     bool logToFile = false;
     QString logFileName = QStringLiteral("vncviewer.log");
+    // The options dialog open on this set, and the frame window of the
+    // session that owns this copy (set by the session); neither is saved.
+    QPointer<QObject> optionsDialog;
+    QPointer<QObject> sessionWindow;
     bool sessionRunning = false;
     // The password a session offers first; a setting kept sealed, never saved
     // with the rest.

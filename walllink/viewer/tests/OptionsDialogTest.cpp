@@ -7,11 +7,16 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWhatsThis>
+#include <memory>
 
 #include "OptionsDialog.h"
 #include "OptionsPages.h"
@@ -186,6 +191,75 @@ TEST_F(Dialog, CancelAppliesNothing) {
     });
     EXPECT_EQ(ShowOptionsDialog(session, false), 1);
     EXPECT_TRUE(session.viewOnly);
+}
+
+// Every control of both pages has its help; labels give their control's, and
+// a help request over a control pops the text up.
+TEST_F(Dialog, ContextHelpOfEachControl) {
+    VNCOptions session;
+    OptionsDialog d(session, false);
+    for (const auto& [label, control] : {std::pair{1106, 1050}, std::pair{1108, 1057}, std::pair{1109, 1132},
+                                         std::pair{1078, 1035}, std::pair{1079, 1034}}) {
+        EXPECT_FALSE(Control<QWidget>(&d, control)->whatsThis().isEmpty()) << control;
+        EXPECT_EQ(Control<QLabel>(&d, label)->whatsThis(), Control<QWidget>(&d, control)->whatsThis())
+            << label;
+    }
+    for (int id : {1065, 32777, 32785, 1002, 1029, 1013, 1059, 1005, 1028, 1027, 32778, 32779, 1069,
+                   1036, 1037,  1033,  1070, 1121, 1071, 1072, 1048, 1049, 1051, 1052,  1053,  1139})
+        EXPECT_FALSE(Control<QWidget>(&d, id)->whatsThis().isEmpty()) << id;
+    EXPECT_EQ(ControlHelp(1102), ControlHelp(1065));
+    EXPECT_EQ(ControlHelp(1103), ControlHelp(1069));
+    EXPECT_TRUE(ControlHelp(1010).isEmpty());
+
+    d.show();
+    auto* box = Control<QWidget>(&d, 1052);
+    QHelpEvent request(QEvent::WhatsThis, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(box, &request);
+    auto popups = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->isVisible() && QLatin1String(w->metaObject()->className()) == "QWhatsThat";
+        return n;
+    };
+    EXPECT_EQ(popups(), 1);
+    QWhatsThis::hideText();
+}
+
+// Destroying a set ends the dialog open on it, which then applies nothing.
+TEST_F(Dialog, DestroyingTheSetEndsItsDialog) {
+    auto session = std::make_unique<VNCOptions>();
+    {
+        OptionsDialog d(*session, false);
+        EXPECT_EQ(session->optionsDialog.data(), &d);
+        const VNCOptions copy = *session;
+        EXPECT_EQ(copy.optionsDialog.data(), nullptr) << "a copy has no dialog";
+    }
+    EXPECT_EQ(session->optionsDialog.data(), nullptr);
+
+    bool outlived = false;
+    QTimer::singleShot(0, [&] { session.reset(); });
+    QTimer::singleShot(3000, [&] {
+        if (auto* d = QApplication::activeModalWidget()) outlived = true, d->close();
+    });
+    VNCOptions& set = *session;
+    EXPECT_EQ(ShowOptionsDialog(set, false), 0);
+    EXPECT_FALSE(outlived);
+}
+
+// OK sets the chosen local cursor on the session window of the set.
+TEST_F(Dialog, TheLocalCursorReachesTheSessionWindow) {
+    QWidget window;
+    VNCOptions session;
+    session.sessionWindow = &window;
+    for (const auto& [id, shape] : {std::pair{1071, Qt::BlankCursor}, std::pair{1072, Qt::ArrowCursor},
+                                    std::pair{1070, Qt::BitmapCursor}, std::pair{1121, Qt::BitmapCursor}}) {
+        OptionsDialog d(session, true);
+        Control<QRadioButton>(&d, id)->setChecked(true);
+        d.accept();
+        EXPECT_EQ(window.cursor().shape(), shape) << id;
+    }
+    EXPECT_NE(LocalCursorShape(1).pixmap().toImage(), LocalCursorShape(3).pixmap().toImage())
+        << "dot and small dot differ";
 }
 
 }  // namespace
