@@ -111,19 +111,26 @@ void Throughput(benchmark::State& state) {
     App();
     const size_t size = size_t(state.range(0));
     const int count = size <= 64 ? 2000000 : 20000;
-    // Rounds alternate between the two; the medians stand.
-    std::vector<double> framed, raw;
+    // Rounds take turns, each starting with the other side than the one
+    // before; the median of the rounds' ratios stands.
+    std::vector<double> framed, raw, ratio;
     for (auto _ : state) {
-        framed.push_back(Framed(size, count));
-        raw.push_back(Raw(size, count));
+        if (framed.size() % 2 == 0) {
+            framed.push_back(Framed(size, count));
+            raw.push_back(Raw(size, count));
+        } else {
+            raw.push_back(Raw(size, count));
+            framed.push_back(Framed(size, count));
+        }
+        ratio.push_back(framed.back() / raw.back());
     }
     const double f = Median(framed), r = Median(raw);
     state.counters["payloads_per_s"] = f;
     state.counters["MB_per_s"] = f * double(size) / 1e6;
     state.counters["raw_payloads_per_s"] = r;
-    state.counters["vs_raw"] = f / r;
+    state.counters["vs_raw"] = Median(ratio);
 }
-BENCHMARK(Throughput)->Arg(64)->Arg(64 * 1024)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Throughput)->Arg(64)->Arg(64 * 1024)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BacklogSend(benchmark::State& state) {
     App();

@@ -63,9 +63,11 @@ public:
     virtual HRESULT SendTyped(uint16_t type, const void* body, int32_t length);
     virtual HRESULT SendFrame(const void* payload, int32_t length);
     // A typed frame whose body is prefix (16 bytes at most) and then body,
-    // sent as one frame without the caller joining them first.
-    HRESULT SendTypedParts(uint16_t type, const void* prefix, int32_t prefixLength, const void* body,
-                           int32_t length);
+    // where body lies in a buffer keep holds: the frame is held and sent
+    // from there, never copied, and keep is let go once it is sent (or the
+    // socket closes). The caller must not change those bytes meanwhile.
+    HRESULT SendTypedParts(uint16_t type, const void* prefix, int32_t prefixLength,
+                           std::shared_ptr<const uint8_t[]> keep, const uint8_t* body, int32_t length);
 
     int64_t UnsentCount() const { return m_unsent; }
 
@@ -96,6 +98,9 @@ private:
     bool Hold(const uint8_t* head, size_t headLength, const void* data, int32_t length);
     bool Append(const uint8_t* head, size_t headLength, const void* data, size_t length);
     void ClearPending();
+    // After a frame was queued: sent when the batch is full, else on the
+    // event loop's next turn.
+    HRESULT Batch();
     // Open, and the network took all it was given: a send may go out now.
     bool CanSendNow() const { return m_mode == Mode::Open && !m_waitingToSend; }
     void WaitToSend(bool wait);
@@ -122,11 +127,19 @@ private:
     QSocketNotifier* m_writeNotifier = nullptr;
 
     // Queued bytes in blocks, oldest first: small frames share a block, a
-    // large one has its own; blocks go back to m_spare once sent.
+    // large one has its own; blocks go back to m_spare once sent. A frame
+    // whose body a caller shares has a block of its own: its head in head,
+    // its body left where it is.
     struct Block {
         std::unique_ptr<uint8_t[]> data;
         size_t size = 0;
         size_t capacity = 0;
+        std::shared_ptr<const uint8_t[]> keep;
+        const uint8_t* body = nullptr;
+        size_t bodySize = 0;
+        uint8_t head[24];
+        const uint8_t* Bytes() const { return keep ? head : data.get(); }
+        size_t Total() const { return size + bodySize; }
     };
     std::deque<Block> m_pending;
     Block* m_back = nullptr;  // the newest block, where small frames go

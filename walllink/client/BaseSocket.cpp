@@ -249,6 +249,19 @@ void CBaseSocket::StampFrame() {
 
 bool CBaseSocket::Consume(const uint8_t* data, size_t n) {
     while (n > 0) {
+        // A frame that arrived whole is delivered from where it lies.
+        if (!m_inPayload && m_headerBytes == 0 && n >= sizeof m_header) {
+            const int32_t length = int32_t(lt::ReadLE32(data));
+            if (length >= 0 && length <= m_frameLimit && size_t(length) <= n - sizeof m_header) {
+                ++m_frames;
+                const uint64_t serial = m_closeSerial;
+                OnMessage(data + sizeof m_header, length);
+                if (serial != m_closeSerial || m_fd < 0) return false;
+                data += sizeof m_header + size_t(length);
+                n -= sizeof m_header + size_t(length);
+                continue;
+            }
+        }
         if (!m_inPayload) {
             if (m_headerBytes == 0) ++m_frames;
             const size_t take = std::min(n, sizeof m_header - m_headerBytes);
@@ -318,18 +331,32 @@ HRESULT CBaseSocket::SendTyped(uint16_t type, const void* body, int32_t length) 
     return Queue(head, sizeof head, body, length);
 }
 
-HRESULT CBaseSocket::SendTypedParts(uint16_t type, const void* prefix, int32_t prefixLength, const void* body,
+HRESULT CBaseSocket::SendTypedParts(uint16_t type, const void* prefix, int32_t prefixLength,
+                                    std::shared_ptr<const uint8_t[]> keep, const uint8_t* body,
                                     int32_t length) {
-    uint8_t head[6 + 16];
     if (prefixLength < 0 || prefixLength > 16 || (prefixLength > 0 && !prefix) || length < 0 ||
-        int64_t(length) + prefixLength > kMaxFrameLength - 2)
+        (length > 0 && (!body || !keep)) || int64_t(length) + prefixLength > kMaxFrameLength - 2)
         return E_FAIL;
-    lt::WriteLE32(head, uint32_t(length + prefixLength + 2));
-    lt::WriteLE16(head + 4, type);
-    if (prefixLength) std::memcpy(head + 6, prefix, size_t(prefixLength));
-    const size_t headLength = 6 + size_t(prefixLength);
-    if (Hold(head, headLength, body, length)) return S_OK;
-    return Queue(head, headLength, body, length);
+    if (m_fd < 0) return E_FAIL;
+    Block b;
+    lt::WriteLE32(b.head, uint32_t(length + prefixLength + 2));
+    lt::WriteLE16(b.head + 4, type);
+    if (prefixLength) std::memcpy(b.head + 6, prefix, size_t(prefixLength));
+    b.size = 6 + size_t(prefixLength);
+    b.keep = length > 0 ? std::move(keep) : nullptr;
+    if (!b.keep) {
+        // Nothing to share: the head alone joins the small frames.
+        if (Hold(b.head, b.size, nullptr, 0)) return S_OK;
+        return Queue(b.head, b.size, nullptr, 0);
+    }
+    b.body = body;
+    b.bodySize = size_t(length);
+    m_unsent += int64_t(b.Total());
+    m_pending.push_back(std::move(b));
+    // Frames after it start a block of their own.
+    m_back = nullptr;
+    ++m_heldFrames;
+    return Batch();
 }
 
 void CBaseSocket::WaitToSend(bool wait) {
@@ -409,6 +436,10 @@ HRESULT CBaseSocket::Queue(const uint8_t* head, size_t headLength, const void* d
     }
     if (!Append(head, headLength, data, size_t(length))) return E_OUTOFMEMORY;
     ++m_heldFrames;
+    return Batch();
+}
+
+HRESULT CBaseSocket::Batch() {
     // While the network is full the send-ready notification takes it from here.
     if (!CanSendNow()) return S_OK;
     if (m_heldFrames >= kBatchFrames || m_unsent >= int64_t(kBatchBytes)) return Flush() ? S_OK : E_FAIL;
@@ -426,14 +457,15 @@ void CBaseSocket::Taken(size_t taken) {
     m_unsent -= int64_t(taken);
     while (taken > 0) {
         Block& front = m_pending.front();
-        const size_t left = front.size - m_pendingOffset;
+        const size_t left = front.Total() - m_pendingOffset;
         if (taken < left) {
             m_pendingOffset += taken;
             return;
         }
         taken -= left;
         if (&front == m_back) m_back = nullptr;
-        if (front.capacity == kBlockBytes && m_spare.size() < kMaxSpare) m_spare.push_back(std::move(front));
+        if (!front.keep && front.capacity == kBlockBytes && m_spare.size() < kMaxSpare)
+            m_spare.push_back(std::move(front));
         m_pending.pop_front();
         m_pendingOffset = 0;
     }
@@ -444,10 +476,13 @@ int CBaseSocket::SendPending() {
     while (!m_pending.empty()) {
         iovec iov[kMaxIov];
         int count = 0;
-        for (auto it = m_pending.begin(); it != m_pending.end() && count < kMaxIov; ++it, ++count) {
-            const size_t skip = count == 0 ? m_pendingOffset : 0;
-            iov[count].iov_base = it->data.get() + skip;
-            iov[count].iov_len = it->size - skip;
+        for (auto it = m_pending.begin(); it != m_pending.end() && count + 2 <= kMaxIov; ++it) {
+            const size_t skip = it == m_pending.begin() ? m_pendingOffset : 0;
+            if (skip < it->size) iov[count++] = {const_cast<uint8_t*>(it->Bytes()) + skip, it->size - skip};
+            if (it->bodySize) {
+                const size_t into = skip > it->size ? skip - it->size : 0;
+                iov[count++] = {const_cast<uint8_t*>(it->body) + into, it->bodySize - into};
+            }
         }
         msghdr msg{};
         msg.msg_iov = iov;

@@ -207,9 +207,20 @@ private:
     int64_t m_total = 0;
     int64_t m_done = 0;
     int m_current = -1;
+    // A block no unsent frame holds, kept for reuse: the blocks stay mapped and
+    // their pages warm, at most as many as the unsent limit holds.
+    std::shared_ptr<uint8_t[]> FreeBlock() {
+        m_block.reset();
+        for (const auto& b : m_blocks)
+            if (b.use_count() == 1) return b;
+        m_blocks.push_back(std::shared_ptr<uint8_t[]>(new uint8_t[size_t(kReadBlock)]));
+        return m_blocks.back();
+    }
+
     std::unique_ptr<QFile> m_file;
-    std::vector<char> m_block;  // the block of the file being sent
-    int64_t m_blockStart = 0;   // its offset in the file
+    std::vector<std::shared_ptr<uint8_t[]>> m_blocks;
+    std::shared_ptr<uint8_t[]> m_block;  // the block of the file being sent
+    int64_t m_blockStart = 0;            // its offset in the file
     qint64 m_blockLength = 0, m_blockSent = 0;
 };
 
@@ -230,9 +241,9 @@ void CThrdTask::Step(int step, uint64_t serial) {
             // Produce only while the network keeps up, so the backlog stays bounded.
             if (m_socket->UnsentCount() > kMaxUnsent) return PostStep(kFileData, 1);
             if (m_blockSent >= m_blockLength) {
-                m_block.resize(size_t(kReadBlock));
+                m_block = FreeBlock();
                 m_blockStart = m_file->pos();
-                m_blockLength = m_file->read(m_block.data(), kReadBlock);
+                m_blockLength = m_file->read(reinterpret_cast<char*>(m_block.get()), kReadBlock);
                 m_blockSent = 0;
                 if (m_blockLength <= 0) {
                     m_blockLength = 0;
@@ -240,12 +251,12 @@ void CThrdTask::Step(int step, uint64_t serial) {
                 }
             }
             // The block's frames go out from the block itself, each behind its
-            // offset and length.
+            // offset and length; the socket holds the block until they are sent.
             while (m_blockSent < m_blockLength && m_socket->IsOpen()) {
                 const int32_t n = int32_t(std::min<qint64>(kFileDataChunk, m_blockLength - m_blockSent));
                 const auto head = WriteFileDataHead(m_blockStart + m_blockSent, uint32_t(n));
-                m_socket->SendTypedParts(kFileData, head.data(), int32_t(head.size()),
-                                         m_block.data() + m_blockSent, n);
+                m_socket->SendTypedParts(kFileData, head.data(), int32_t(head.size()), m_block,
+                                         m_block.get() + m_blockSent, n);
                 m_blockSent += n;
             }
             return PostStep(kFileData);
@@ -254,6 +265,9 @@ void CThrdTask::Step(int step, uint64_t serial) {
             if (!open) return;
             m_socket->SendTyped(kFileEnd, nullptr, 0);
             m_file.reset();
+            // Blocks still unsent go with their frames.
+            m_block.reset();
+            m_blocks.clear();
             return;
         case kFileDone:
             if (open) m_socket->SendTyped(kFileDone, nullptr, 0);

@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {Join(Join(Length(2), Bytes("ab")), Join(Length(3), Bytes("cde")))},
                     {Bytes("ab"), Bytes("cde")},
                     false},
+        ReceiveCase{"WholeFrameThenPartOfTheNext",
+                    {Join(Join(Length(2), Bytes("ab")), Join(Length(3), Bytes("c"))), Bytes("de"),
+                     Join(Length(1), Bytes("f"))},
+                    {Bytes("ab"), Bytes("cde"), Bytes("f")},
+                    false},
         ReceiveCase{"NegativeLengthCloses", {Length(-1), Bytes("xyz")}, {}, true},
         ReceiveCase{"MaximumPlusOneCloses", {Length(CBaseSocket::kMaxFrameLength + 1)}, {}, true},
         ReceiveCase{"MaximumIsAccepted", {Join(Length(CBaseSocket::kMaxFrameLength), kMax)}, {kMax}, false}),
@@ -165,6 +170,52 @@ TEST(FramingSend, HeldAndDirectFramesKeepTheirOrder) {
             EXPECT_TRUE(PumpUntil([&] { return c.socket.UnsentCount() == 0; })) << k.name;
         reader.join();
         EXPECT_EQ(got, sent) << k.name;
+    }
+}
+
+// Frames whose bodies lie in a shared block, between small frames and
+// behind a reader that comes late: whole and in order, and the block is let
+// go once its frames are sent, or when the socket closes with them unsent.
+TEST(FramingSend, SharedBodiesKeepTheirOrderAndAreLetGo) {
+    const int small = 4096;
+    std::vector<uint8_t> bytes(256 * 1024);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + i / 509);
+    for (bool closeUnsent : {false, true}) {
+        Connected c;
+        setsockopt(c.socket.Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        std::shared_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
+        std::memcpy(block.get(), bytes.data(), bytes.size());
+        std::vector<std::vector<uint8_t>> sent;
+        const uint8_t prefix[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        for (size_t at = 0, k = 0; at < bytes.size(); at += 8192, ++k) {
+            ASSERT_EQ(c.socket.SendTypedParts(3, prefix, sizeof prefix, block, block.get() + at, 8192), S_OK);
+            std::vector<uint8_t> p{3, 0};
+            p.insert(p.end(), prefix, prefix + sizeof prefix);
+            p.insert(p.end(), bytes.begin() + long(at), bytes.begin() + long(at) + 8192);
+            sent.push_back(std::move(p));
+            if (k % 5 == 0) {
+                const std::vector<uint8_t> tiny = Bytes("k" + std::to_string(k));
+                ASSERT_EQ(c.socket.SendTyped(1005, tiny.data(), int32_t(tiny.size())), S_OK);
+                sent.push_back(Join({0xED, 0x03}, tiny));
+            }
+        }
+        Pump(20);
+        EXPECT_GT(c.socket.UnsentCount(), 0);
+        EXPECT_GT(block.use_count(), 1);
+        if (closeUnsent) {
+            c.socket.Close();
+            EXPECT_EQ(block.use_count(), 1);
+            continue;
+        }
+        std::vector<std::vector<uint8_t>> got;
+        std::thread reader([&] {
+            std::vector<uint8_t> p;
+            while (got.size() < sent.size() && ReadFrame(c.peer, p, 5000)) got.push_back(p);
+        });
+        EXPECT_TRUE(PumpUntil([&] { return c.socket.UnsentCount() == 0; }, 30000));
+        reader.join();
+        EXPECT_EQ(got, sent);
+        EXPECT_EQ(block.use_count(), 1);
     }
 }
 
