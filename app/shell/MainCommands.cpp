@@ -28,7 +28,7 @@ constexpr int32_t kNotBuilt[] = {
     32917, 32918, 32919, 32916, 32914, 32915, 33286, 32894, 32897, 32955, 32898, 33001, 33393, 32896, 33275,
     33277, 33086, 33088, 33160,
     // The screen windows' and the tray's
-    33306, 33357, 33359, 51101, 51102, 51103, 51108,
+    33306, 33357, 33359, 51102, 51103, 51108,
     // The second tool bar: the editor's node commands
     34001, 34002, 34003, 34004, 34005, 34006, 34007, 34008, 34009};
 
@@ -59,6 +59,9 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     auto toScreen = [&w](int32_t id) { w.CommandToActiveScreenWnd(id); };
     auto twoPages = [&w] { return w.FirstProgramPageCount() >= 2; };
     t.AddRange(kFirstPage, kLastPage, toScreen);
+    t.Add(51101, [&w] {
+        for (int32_t i = 0; i < w.ScreenWndCount(); ++i) w.ScreenWnd(i)->setPosition(0, 0);
+    });
     t.Add(50050, toScreen, twoPages);
     t.Add(50051, toScreen, twoPages);
 

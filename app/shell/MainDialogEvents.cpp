@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "DaemonLink.h"
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
@@ -58,6 +59,12 @@ void CMainDialog::InitEvents() {
         if (m_clients) m_clients->ReconnectIdleClients();
     };
     timers.showRunTime = [this](const QString& text) { m_panes[3]->setText(text); };
+    // The daemon watches these too, beside the registration's own heartbeat.
+    timers.daemonHeartbeat = [this] {
+        if (!m_daemon) return;
+        for (int kind : {kDaemonTextHandle, kDaemonTextAddress, kDaemonTextProcessId, kDaemonTextIsAlive})
+            SendDaemonText(FormatDaemonText(kind, m_daemon->MainWindow()), m_daemon->MainWindow());
+    };
     m_timers = new CMainTimers(m_config, this, std::move(timers));
     m_tray = new CMainTray(this, [this](int id) { m_tables.commands.Dispatch(id); });
 }

@@ -84,6 +84,7 @@ void CMainTimers::OnTimer(int id) {
             run(m_hooks.reconnectClients);
             break;
         case kTimerRunTime:
+            run(m_hooks.daemonHeartbeat);
             RunTime();
             break;
         default:

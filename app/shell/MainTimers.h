@@ -21,7 +21,7 @@ constexpr int kTimerCards = 1000;      // 200 ms: card monitoring, sending-card 
 constexpr int kTimerBackup = 1001;     // 60 s: automatic backup
 constexpr int kTimerTimedCmds = 1002;  // 3 s: timed commands
 constexpr int kTimerClients = 1003;    // 8 s: clients-centre reconnection
-constexpr int kTimerRunTime = 1005;    // 400 ms: run-time marquee
+constexpr int kTimerRunTime = 1005;    // 400 ms: daemon heartbeat and run-time marquee
 
 // Idle time after which the pointer is hidden.
 constexpr uint32_t kCursorIdleMs = 30000;
@@ -38,6 +38,7 @@ public:
         std::function<void()> timedCommands;
         std::function<void()> reconnectClients;
         std::function<void()> restartSoftware;  // without asking
+        std::function<void()> daemonHeartbeat;  // the four registration texts
         std::function<void(const QString&)> showRunTime;
     };
 

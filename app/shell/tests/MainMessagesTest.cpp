@@ -4,6 +4,7 @@
 // reaching the window from another thread.
 #include <unistd.h>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "SocatPtyPair.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltplatform/copydata/copydata.h"
 #include "ltsupport/WaitFor.h"
 #include "render/IRenderEngine.h"
 #include "showmodel/ShowModel.h"
@@ -272,6 +274,48 @@ TEST_F(MainMessages, ScreenOutputOnThroughTheSendingCardFound) {
     Zk4SenderStop();
     output::SendingCardState().port = 0;
     qunsetenv("LUMENTIDE_COM_DEVICE");
+}
+
+// A daemon endpoint of its own runtime folder that takes the registration
+// and keeps every text in order of arrival.
+TEST_F(MainMessages, TheFourDaemonTextsGoOutOnEveryRunTimeTick) {
+    m_main.reset();
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QStringList texts;
+    lt::copydata::CEndpoint daemon;
+    ASSERT_EQ(daemon.Open(lt::copydata::kDaemonEndpoint,
+                          [&](const lt::copydata::SIncoming& in) -> int64_t {
+                              if (in.kind == 1) texts << lt::copydata::TextFromBlock(in.data, in.size);
+                              return 1;
+                          }),
+              S_OK);
+    m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+    // Past the registration: what follows are the ticks' alone.
+    ASSERT_TRUE(lt::test::WaitFor([&] { return texts.contains(QStringLiteral("is_alive=TRUE")); }));
+    lt::test::Pump(500);
+    texts.clear();
+    lt::test::Pump(2000);
+    m_main.reset();
+    daemon.Close();
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+
+    // Whole quadruples, in order, about one per 400 ms.
+    int beats = 0;
+    qsizetype i = 0;
+    while (i < texts.size() && !texts[i].startsWith(u"handle=")) ++i;
+    for (; i + 3 < texts.size() && texts[i].startsWith(u"handle="); i += 4, ++beats) {
+        EXPECT_TRUE(texts[i].startsWith(u"handle=0x")) << texts[i].toStdString();
+        EXPECT_TRUE(texts[i + 1].startsWith(u"address=/")) << texts[i + 1].toStdString();
+        EXPECT_EQ(texts[i + 2], QStringLiteral("processid=%1").arg(::getpid()));
+        EXPECT_EQ(texts[i + 3], QStringLiteral("is_alive=TRUE"));
+        // The registration's own 3 s heartbeat may fall between two.
+        if (i + 4 < texts.size() && texts[i + 4] == u"is_alive=TRUE") ++i;
+    }
+    EXPECT_GE(beats, 3) << texts.join(u'|').toStdString();
+    EXPECT_LE(beats, 7);
 }
 
 TEST(DaemonRequest, BrightnessOnlyInRange) {

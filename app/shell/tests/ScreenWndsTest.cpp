@@ -113,6 +113,18 @@ TEST_F(ScreenWnds, OneFramelessWindowPerScreenAndNewScreensStartStaggered) {
     EXPECT_EQ(m_config.GetScreenCount(), 1);
 }
 
+TEST_F(ScreenWnds, TheScreenWindowsCommandToTheTopLeftMovesEveryOne) {
+    Screens({QRect(40, 30, 64, 32), QRect(200, 100, 48, 24)});
+    Open();
+    ASSERT_EQ(m_main->ScreenWndCount(), 2);
+    lt::MessageBus::Send(m_main.get(), output::kMsgCommand, 51101, 0);
+    for (int i = 0; i < 2; ++i) {
+        output::CScreenWnd* wnd = m_main->ScreenWnd(i);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wnd->position() == QPoint(0, 0); })) << i;
+        EXPECT_EQ(wnd->size(), i == 0 ? QSize(64, 32) : QSize(48, 24));
+    }
+}
+
 TEST_F(ScreenWnds, AWindowThatCannotBeMadeStopsTheFollowingOnes) {
     Screens({QRect(0, 0, 64, 32), QRect(100, 0, 0, 32), QRect(200, 0, 64, 32)});
     Open();
