@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,6 +190,9 @@ void CMainDialog::OnInitDialog() {
     resize(900, 600);
     if (m_config.IsStartMinimize()) {
         QTimer::singleShot(0, this, [this] { showMinimized(); });
+        // The pointer out of the way, near the screen's bottom-right corner.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            QCursor::setPos(screen->geometry().width() - 20, screen->geometry().height() - 20);
     } else {
         const POINT pos = m_config.GetPosLeftTop();
         const QRect desktop = QGuiApplication::primaryScreen()

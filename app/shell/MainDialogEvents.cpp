@@ -66,7 +66,9 @@ void CMainDialog::InitEvents() {
             SendDaemonText(FormatDaemonText(kind, m_daemon->MainWindow()), m_daemon->MainWindow());
     };
     m_timers = new CMainTimers(m_config, this, std::move(timers));
-    m_tray = new CMainTray(this, [this](int id) { m_tables.commands.Dispatch(id); });
+    m_tray = new CMainTray(
+        this, [this](int id) { m_tables.commands.Dispatch(id); },
+        [this](int mouse) { m_tables.messages.Dispatch(kMsgTrayIcon, 1, mouse); });
 }
 
 void CMainDialog::changeEvent(QEvent* event) {

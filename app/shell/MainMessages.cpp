@@ -1,10 +1,12 @@
 #include "MainMessages.h"
 
+#include <QCursor>
 #include <cstring>
 
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "MainTray.h"
 #include "ProjectPanes.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/FrameReceiver.h"
@@ -143,6 +145,14 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
     t.Add(kMsgFunCardAnswer, [](uintptr_t, intptr_t) {
         SetAnswerSeen();
         return intptr_t(0);
+    });
+    t.Add(kMsgTrayIcon, [&w](uintptr_t icon, intptr_t mouse) -> intptr_t {
+        if (icon != 1) return 0;
+        if (mouse == kWmContextMenu || mouse == kWmRButtonDown)
+            w.m_tray->PopupMenu(QCursor::pos());
+        else if (mouse == kWmLButtonDown)
+            w.m_tables.commands.Dispatch(kCmdTrayShow);
+        return 1;
     });
     t.Add(kMsgSendBacklog, [&w](uintptr_t drop, intptr_t) {
         lt::ComPtr<IRenderEngine> engine;

@@ -11,7 +11,7 @@
 
 namespace lt::shell {
 
-CMainTray::CMainTray(QWidget* window, std::function<void(int)> run)
+CMainTray::CMainTray(QWidget* window, std::function<void(int)> run, std::function<void(int)> notify)
     : QObject(window), m_window(window), m_menu(std::make_unique<QMenu>()) {
     for (auto [id, key] :
          {std::pair{kCmdTrayShow, "IDS_TRAY_SHOWNORMALWINDOW"}, {kCmdTrayExit, "IDS_TRAY_EXIT"}}) {
@@ -26,8 +26,9 @@ CMainTray::CMainTray(QWidget* window, std::function<void(int)> run)
     m_icon = std::make_unique<QSystemTrayIcon>(icon);
     m_icon->setContextMenu(m_menu.get());
     m_icon->setToolTip(window->windowTitle());
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [run](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Trigger) run(kCmdTrayShow);
+    // As the left button's message; the context menu is the icon's own.
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [notify](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger && notify) notify(kWmLButtonDown);
     });
 }
 
@@ -38,6 +39,11 @@ bool CMainTray::ToTray() {
     m_window->hide();
     m_icon->show();
     return true;
+}
+
+void CMainTray::PopupMenu(const QPoint& at) {
+    // Its bottom at the point.
+    m_menu->popup(at - QPoint(0, m_menu->sizeHint().height()));
 }
 
 void CMainTray::Restore() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <functional>
 #include <memory>
 
@@ -15,11 +16,15 @@ namespace lt::shell {
 
 constexpr int kCmdTrayShow = 33074;
 constexpr int kCmdTrayExit = 33073;
+// The icon's mouse messages, wParam 1 and the mouse message.
+constexpr uint32_t kMsgTrayIcon = 1225;
+constexpr int kWmContextMenu = 123, kWmLButtonDown = 513, kWmRButtonDown = 516;
 
 class CMainTray : public QObject {
 public:
-    // run: how the window runs a command id of the menu.
-    CMainTray(QWidget* window, std::function<void(int)> run);
+    // run: how the window runs a command id of the menu; notify: how the
+    // icon's clicks reach the window (message 1225).
+    CMainTray(QWidget* window, std::function<void(int)> run, std::function<void(int mouseMessage)> notify);
     ~CMainTray() override;
 
     // The window was minimised: to the tray when there is one (true), else
@@ -27,6 +32,9 @@ public:
     bool ToTray();
     // Command 33074.
     void Restore();
+    // The icon's menu at a point of the screen.
+    void PopupMenu(const QPoint& at);
+    QMenu* Menu() const { return m_menu.get(); }
     QSystemTrayIcon* Icon() const { return m_icon.get(); }
 
 private:

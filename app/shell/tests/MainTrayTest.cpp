@@ -2,8 +2,11 @@
 // system tray (Debian's trayer): to the tray and back through the icon's
 // menu, or a notice that there is no tray.
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -13,6 +16,7 @@
 #include "MainTray.h"
 #include "ShellTestEnv.h"
 #include "ltsupport/WaitFor.h"
+#include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
 
 namespace lt::shell::test {
@@ -91,6 +95,39 @@ TEST_F(MainTray, ToTheTrayAndBack) {
     EXPECT_FALSE(m_main->Tray()->Icon()->isVisible());
     menu->actions()[1]->trigger();
     EXPECT_TRUE(lt::test::WaitFor([&] { return !m_main->isVisible(); }));
+}
+
+TEST_F(MainTray, AMinimisedStartParksThePointerNearTheCorner) {
+    QCursor::setPos(10, 10);
+    m_config.SetIsStartMinimize(1);
+    m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(QCursor::pos(), QPoint(screen.width() - 20, screen.height() - 20));
+    m_config.SetIsStartMinimize(0);
+}
+
+// The icon's mouse messages: the right button opens its menu at the pointer,
+// the left one restores the window; any other icon's or message changes nothing.
+TEST_F(MainTray, IconMessages) {
+    Open(false);
+    auto send = [&](uintptr_t icon, intptr_t mouse) {
+        return MessageBus::Send(m_main.get(), kMsgTrayIcon, icon, mouse);
+    };
+    QMenu* menu = m_main->Tray()->Menu();
+    EXPECT_EQ(send(2, kWmRButtonDown), 0);
+    EXPECT_EQ(send(1, 512), 1);
+    lt::test::Pump(100);
+    EXPECT_FALSE(menu->isVisible());
+    for (intptr_t mouse : {kWmRButtonDown, kWmContextMenu}) {
+        QCursor::setPos(300, 400);
+        EXPECT_EQ(send(1, mouse), 1);
+        ASSERT_TRUE(lt::test::WaitFor([&] { return menu->isVisible(); })) << mouse;
+        EXPECT_EQ(menu->geometry().bottomLeft() + QPoint(0, 1), QPoint(300, 400));
+        menu->hide();
+    }
+    m_main->hide();
+    EXPECT_EQ(send(1, kWmLButtonDown), 1);
+    EXPECT_TRUE(lt::test::WaitFor([&] { return m_main->isVisible() && !m_main->isMinimized(); }));
 }
 
 }  // namespace
