@@ -57,6 +57,13 @@ QString RecoveryFile() {
     return GetModuleFolder() + QStringLiteral("bwv_files/backup.tdn");
 }
 
+// The status bar's text of a play mode.
+QString PlayModeKey(int32_t mode) {
+    return mode == 2   ? QStringLiteral("IDS_CURR_MODE0")
+           : mode == 3 ? QStringLiteral("VezodedOr4_MainDlg_CaptureAndPlay")
+                       : QStringLiteral("IDS_CURR_MODE1");
+}
+
 }  // namespace
 
 MainDialogOptions ParseCommandLine(const QStringList& arguments) {
@@ -172,11 +179,9 @@ void CMainDialog::OnInitDialog() {
         m_status->addWidget(m_panes[i], i == 3 ? 1 : 0);
     }
     m_panes[0]->setText(LoadLangString(QStringLiteral("IDS_LED_PLACE")));
-    const int playMode = m_config.GetPlayMode(m_options.direct3dUsable);
-    QString modeKey = playMode == 2   ? QStringLiteral("IDS_CURR_MODE0")
-                      : playMode == 3 ? QStringLiteral("VezodedOr4_MainDlg_CaptureAndPlay")
-                                      : QStringLiteral("IDS_CURR_MODE1");
-    if (!m_options.direct3dUsable) modeKey = QStringLiteral("IDS_HWACCELORATOR_CLOSE");
+    const QString modeKey = m_options.direct3dUsable
+                                ? PlayModeKey(m_config.GetPlayMode(m_options.direct3dUsable))
+                                : QStringLiteral("IDS_HWACCELORATOR_CLOSE");
     m_panes[2]->setText(LoadLangString(modeKey));
     outer->addWidget(m_status);
     // 16, 18. The screen windows, over a project of one program per screen.
@@ -277,8 +282,8 @@ void CMainDialog::RegisterWithDaemon() {
     m_daemon = std::make_unique<CDaemonLink>();
     CDaemonLink::SCallbacks callbacks;
     callbacks.quit = [this] { close(); };
-    callbacks.request = [](uint32_t kind, uint32_t, const QByteArray& request) {
-        OnDaemonRequest(kind, request);
+    callbacks.request = [this](uint32_t kind, uint32_t, const QByteArray& request) {
+        OnDaemonRequest(this, kind, request);
     };
     if (LT_FAILED(m_daemon->Open(std::move(callbacks)))) {
         m_daemon.reset();
@@ -331,6 +336,33 @@ void CMainDialog::ShowCurrentUser() {
     m_properties->setEnabled(edit);
     m_tree->setContextMenuPolicy(edit ? Qt::DefaultContextMenu : Qt::NoContextMenu);
     if (m_toolBar1) m_tables.commands.UpdateStates(m_toolBar1->actions(), lt::ui::Surface::ToolBar);
+}
+
+void CMainDialog::SetPlayModeByRequest(int32_t mode) {
+    if (m_tables.messages.Dispatch(kMsgPlayModeCheck, uintptr_t(mode), 1) < 0) return;
+    m_config.SetPlayMode(mode);
+    m_tables.messages.Dispatch(kMsgPlayModeChanged, 0, 0);
+}
+
+void CMainDialog::ApplyPlayMode() {
+    const int32_t mode = PlayMode();
+    // The compact layout goes with the desktop copy.
+    if (BarState().compact != (mode == 2)) m_tables.commands.Dispatch(32776);
+    m_panes[2]->setText(LoadLangString(PlayModeKey(mode)));
+    if (m_toolBar1) m_tables.commands.UpdateStates(m_toolBar1->actions(), lt::ui::Surface::ToolBar);
+    if (!m_playbackControl) return;
+    m_playbackControl->StopPlayback();
+    if (mode == 2 && m_modified) {
+        // The desktop copy plays one empty program per screen.
+        m_project->Clear();
+        FillProgramsForScreens();
+        m_modified = false;
+        m_projectPath.clear();
+        SetRenderProject();
+        m_tree->RebuildTree(m_project.Get());
+    } else {
+        m_playbackControl->StartPlayback(false);
+    }
 }
 
 ToolBarState CMainDialog::BarState() const {

@@ -138,6 +138,11 @@ public:
     CSendingCardWatch* SendingCardWatch() const { return m_watch.get(); }
     IClientsCenter* ClientsCenter() const { return m_clients; }
     CMainTray* Tray() const { return m_tray; }
+    // A play mode asked for from outside: 1265 may refuse it, else it is
+    // stored and applied (1264).
+    void SetPlayModeByRequest(int32_t mode);
+    // After a change of play mode: layout, status, tool bar and playback.
+    void ApplyPlayMode();
     void ShowAlarmIcon(int icon);
     void ShowMonitoringButton(bool show);
     // The card-state detector off while the sending card is detected, then

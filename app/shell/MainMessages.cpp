@@ -1,7 +1,9 @@
 #include "MainMessages.h"
 
 #include <QCursor>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "LibraryEntries.h"
 #include "MainDialog.h"
@@ -14,6 +16,7 @@
 #include "ltapp/ui/CommandTable.h"
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
+#include "ltplatform/copydata/copydata.h"
 #include "render/IRenderEngine.h"
 #include "screensetup/ILedSysInfoDetector.h"
 #include "screensetup/IZk4ScreenSetup.h"
@@ -21,6 +24,7 @@
 #include "zk4common/DaemonBlocks.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
+#include "zk4sender/Zk4Sender.h"
 #include "zk4sender/Zk4SendingCard.h"
 
 namespace lt::shell {
@@ -104,14 +108,81 @@ void SwitchScreenOutput(bool on) {
     PlaybackValues().screenOff = !on;
 }
 
-void OnDaemonRequest(uint32_t kind, const QByteArray& request) {
-    if (kind != lt::daemon::kBrightness || request.size() < 4) return;
-    const uint32_t bits = lt::ReadLE32(reinterpret_cast<const uint8_t*>(request.constData()));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    if (!(value >= 0.f && value <= 1.f)) return;
-    PlaybackValues().brightness = value;
-    SendBrightness();
+namespace {
+// The requesting window of a card request (bytes 0-3) and the card (4-5).
+uint32_t RequestWindow(const QByteArray& r) {
+    return lt::ReadLE32(reinterpret_cast<const uint8_t*>(r.constData()));
+}
+int RequestCard(const QByteArray& r) {
+    return lt::ReadLE16(reinterpret_cast<const uint8_t*>(r.constData()) + 4);
+}
+
+QByteArray CardAnswer(int32_t status, const uint8_t* bytes, uint32_t length) {
+    QByteArray answer(8, 0);
+    lt::WriteLE32(reinterpret_cast<uint8_t*>(answer.data()), uint32_t(status));
+    lt::WriteLE32(reinterpret_cast<uint8_t*>(answer.data()) + 4, length);
+    answer.append(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    return answer;
+}
+
+void AnswerRequest(const QByteArray& request, uint32_t kind, const QByteArray& answer) {
+    const std::string requester = lt::copydata::WindowEndpointName(RequestWindow(request));
+    if (!lt::copydata::IsLive(requester)) return;
+    lt::copydata::Send(requester, 0, kind, answer.constData(), uint32_t(answer.size()), true);
+}
+}  // namespace
+
+QByteArray ReadCardParamsForRequest(const QByteArray& request) {
+    if (request.size() < 8) return {};
+    constexpr int kImageBytes = 32768;
+    std::vector<uint8_t> image(kImageBytes, 0);
+    int length = kImageBytes;
+    const int32_t status = Zk4ReadHWParamToBuffer(RequestCard(request), 0, image.data(), &length);
+    // Never past the buffer, whatever length the read reports.
+    const uint32_t n = uint32_t(std::clamp(length, 0, kImageBytes));
+    const QByteArray answer = CardAnswer(status, image.data(), n);
+    AnswerRequest(request, lt::daemon::kCardParamsAnswer, answer);
+    return answer;
+}
+
+QByteArray DetectCardForRequest(const QByteArray& request) {
+    if (request.size() < 8) return {};
+    constexpr uint32_t kAnswerBytes = 2048;
+    std::vector<uint8_t> record(kAnswerBytes, 0);
+    const int32_t status = Zk4Ctrl_DetectRcvCardEx2(RequestCard(request), record.data(), 255);
+    const QByteArray answer = CardAnswer(status, record.data(), kAnswerBytes);
+    AnswerRequest(request, lt::daemon::kDetectCardAnswer, answer);
+    return answer;
+}
+
+void OnDaemonRequest(CMainDialog* window, uint32_t kind, const QByteArray& request) {
+    if (request.size() < int(lt::daemon::RequestBytes(kind))) return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(request.constData());
+    switch (kind) {
+        case lt::daemon::kBrightness: {
+            const uint32_t bits = lt::ReadLE32(bytes);
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            if (!(value >= 0.f && value <= 1.f)) return;
+            PlaybackValues().brightness = value;
+            SendBrightness();
+            return;
+        }
+        case lt::daemon::kScreenOutput:
+            SwitchScreenOutput(lt::ReadLE32(bytes) != 0);
+            return;
+        case lt::daemon::kPlayMode:
+            if (window) window->SetPlayModeByRequest(int32_t(lt::ReadLE32(bytes)));
+            return;
+        case lt::daemon::kReadCardParams:
+            ReadCardParamsForRequest(request);
+            return;
+        case lt::daemon::kDetectCard:
+            DetectCardForRequest(request);
+            return;
+        default:
+            return;
+    }
 }
 
 void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
@@ -172,8 +243,7 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
                                       QMessageBox::Ok, QString(), Qt::PlainText});
         return intptr_t(0);
     });
-    // Before a change of play mode (wParam the mode, lParam 1 to tell why not).
-    t.Add(1265, [&w](uintptr_t mode, intptr_t tell) -> intptr_t {
+    t.Add(kMsgPlayModeCheck, [&w](uintptr_t mode, intptr_t tell) -> intptr_t {
         // Until saving can be asked, a modified project keeps play mode 2
         // from emptying it.
         if (mode == 2) return w.m_modified ? -1 : 0;
@@ -187,6 +257,15 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
             return 0;
         if (tell) lt::ui::MessageByKey(QStringLiteral("VezodedOr4_MainDlg_ScrnSizeErro"));
         return -1;
+    });
+    t.Add(kMsgPlayModeChanged, [&w](uintptr_t, intptr_t) {
+        w.ApplyPlayMode();
+        return intptr_t(0);
+    });
+    // A property page changed the project.
+    t.Add(1266, [&w](uintptr_t, intptr_t) {
+        w.m_modified = true;
+        return intptr_t(0);
     });
     t.Add(1267, [&w](uintptr_t program, intptr_t page) {
         return PlayPage(w, ProgramOf(w, program).Get(), int32_t(page));

@@ -13,6 +13,11 @@ namespace lt::shell {
 
 class CMainDialog;
 
+// Before a change of play mode (wParam the mode, lParam 1 to tell why not):
+// negative refuses it; after one, applied.
+constexpr uint32_t kMsgPlayModeCheck = 1265;
+constexpr uint32_t kMsgPlayModeChanged = 1264;
+
 void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& window);
 
 // The LED output on or off through the sending card's show command, when a
@@ -20,7 +25,15 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& window);
 void SwitchScreenOutput(bool on);
 
 // A request of kinds 17 to 22 from another program, of the bytes its kind
-// needs. Brightness outside 0 to 1 (or not a number) changes nothing.
-void OnDaemonRequest(uint32_t kind, const QByteArray& request);
+// needs. Brightness outside 0 to 1 (or not a number) changes nothing; the
+// play mode goes through window, and nowhere without one.
+void OnDaemonRequest(CMainDialog* window, uint32_t kind, const QByteArray& request);
+
+// Kinds 20 and 22: a receiving card's parameter image (kind 21: status,
+// length, at most 32768 bytes) or its detection answer (kind 23: status,
+// 2048, 2048 bytes), sent to the requesting window when it still exists.
+// The answer built.
+QByteArray ReadCardParamsForRequest(const QByteArray& request);
+QByteArray DetectCardForRequest(const QByteArray& request);
 
 }  // namespace lt::shell

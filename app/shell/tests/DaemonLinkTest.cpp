@@ -74,7 +74,15 @@ TEST(DaemonBlock, SizedFromItsOwnFields) {
         {9, 600, -1, 0, 520, kMsgDaemonPlayPath},
         {16, 18, -1, 0, 18, kMsgDaemonControllerGone},
         {16, 17, -1, 0, -1, 0},
-        {3, 38, -1, 0, -1, 0},  // a kind the daemon never sends here
+        // Kinds the daemon never sends here, whatever they hold.
+        {3, 38, -1, 0, -1, 0},
+        {4, 64, -1, 0, -1, 0},
+        {6, 22, -1, 0, -1, 0},
+        {8, 90, -1, 0, -1, 0},
+        {11, 22, -1, 0, -1, 0},
+        {13, 64, -1, 0, -1, 0},
+        {14, 64, 38, 4, -1, 0},
+        {15, 26, -1, 0, -1, 0},
     };
     for (const auto& c : cases) {
         QByteArray b(c.bytes, 'x');

@@ -3,7 +3,9 @@
 // answers, outside texts, the monitoring button; and the engine's events
 // reaching the window from another thread.
 #include <unistd.h>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <cstring>
 #include <limits>
@@ -21,6 +23,7 @@
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
 #include "SocatPtyPair.h"
+#include "lt/endian.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltplatform/copydata/copydata.h"
@@ -318,6 +321,104 @@ TEST_F(MainMessages, TheFourDaemonTextsGoOutOnEveryRunTimeTick) {
     EXPECT_LE(beats, 7);
 }
 
+TEST_F(MainMessages, APlayModeChangeRebuildsAModifiedProjectForTheDesktopCopy) {
+    m_config.SetPlayMode(1);
+    EXPECT_EQ(Send(1266, 0, 0), 0);
+    EXPECT_TRUE(m_main->IsModified());
+    ComPtr<IProgram> first;
+    ASSERT_EQ(m_main->Project()->GetProgram(first.Put(), 0), S_OK);
+    ComPtr<IPage> page;
+    ASSERT_EQ(Prj_CreatePage(page.Put()), S_OK);
+    first->AddPage(page.Get());
+    const int32_t pages = first->GetPageCount();
+
+    // Asked for from outside: a modified project keeps the desktop copy out.
+    QByteArray mode(4, 0);
+    mode[0] = 2;
+    OnDaemonRequest(m_main.get(), 19, mode);
+    EXPECT_EQ(m_config.GetPlayMode(true), 1);
+    EXPECT_EQ(first->GetPageCount(), pages);
+
+    // Stored by hand, then applied: one empty program per screen.
+    m_config.SetPlayMode(2);
+    EXPECT_EQ(Send(1264, 0, 0), 0);
+    EXPECT_FALSE(m_main->IsModified());
+    EXPECT_EQ(m_main->Project()->GetProgramCount(), m_config.GetScreenCount());
+    ComPtr<IProgram> rebuilt;
+    ASSERT_EQ(m_main->Project()->GetProgram(rebuilt.Put(), 0), S_OK);
+    EXPECT_NE(rebuilt.Get(), first.Get());
+    QStringList panes;
+    for (QLabel* l : m_main->findChildren<QStatusBar*>()[0]->findChildren<QLabel*>()) panes << l->text();
+    EXPECT_TRUE(panes.contains(LoadLangString(QStringLiteral("IDS_CURR_MODE0"))));
+
+    // Unmodified, the request goes through.
+    mode[0] = 1;
+    OnDaemonRequest(m_main.get(), 19, mode);
+    EXPECT_EQ(m_config.GetPlayMode(true), 1);
+    mode[0] = 2;
+    OnDaemonRequest(m_main.get(), 19, mode.left(3));
+    EXPECT_EQ(m_config.GetPlayMode(true), 1);
+}
+
+// The requester is a window endpoint of a runtime folder of the test's own.
+TEST_F(MainMessages, CardRequestsAnswerTheRequesterWhileItExists) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    std::vector<std::pair<uint32_t, QByteArray>> got;
+    lt::copydata::CEndpoint requester;
+    uint32_t handle = 0;
+    ASSERT_EQ(requester.OpenWindow(&handle,
+                                   [&](const lt::copydata::SIncoming& in) -> int64_t {
+                                       got.emplace_back(
+                                           in.kind,
+                                           QByteArray(reinterpret_cast<const char*>(in.data), int(in.size)));
+                                       return 0;
+                                   }),
+              S_OK);
+    auto request = [](uint32_t window, uint16_t card) {
+        QByteArray r(8, 0);
+        lt::WriteLE32(reinterpret_cast<uint8_t*>(r.data()), window);
+        r[4] = char(card & 0xFF), r[5] = char(card >> 8);
+        return r;
+    };
+    // No sending engine runs: both fail, and say so.
+    Zk4SenderStop();
+    OnDaemonRequest(m_main.get(), 20, request(handle, 3));
+    OnDaemonRequest(m_main.get(), 22, request(handle, 3));
+    ASSERT_EQ(got.size(), 2u);
+    const auto* params = reinterpret_cast<const uint8_t*>(got[0].second.constData());
+    EXPECT_EQ(got[0].first, 21u);
+    ASSERT_GE(got[0].second.size(), 8);
+    EXPECT_LT(int32_t(lt::ReadLE32(params)), 0);
+    EXPECT_LE(lt::ReadLE32(params + 4), 32768u);
+    EXPECT_EQ(uint32_t(got[0].second.size()), 8 + lt::ReadLE32(params + 4));
+    const auto* detect = reinterpret_cast<const uint8_t*>(got[1].second.constData());
+    EXPECT_EQ(got[1].first, 23u);
+    ASSERT_EQ(got[1].second.size(), 8 + 2048);
+    EXPECT_LT(int32_t(lt::ReadLE32(detect)), 0);
+    EXPECT_EQ(lt::ReadLE32(detect + 4), 2048u);
+
+    // A requester that has gone gets nothing.
+    requester.Close();
+    EXPECT_EQ(DetectCardForRequest(request(handle, 3)).size(), 8 + 2048);
+    EXPECT_EQ(got.size(), 2u);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+TEST(DaemonRequest, ScreenOutputFollowsTheValue) {
+    QByteArray value(4, 0);
+    output::PlaybackValues().screenOff = false;
+    OnDaemonRequest(nullptr, 18, value);
+    EXPECT_TRUE(output::PlaybackValues().screenOff.load());
+    value[1] = 1;
+    OnDaemonRequest(nullptr, 18, value.left(3));
+    EXPECT_TRUE(output::PlaybackValues().screenOff.load());
+    OnDaemonRequest(nullptr, 18, value);
+    EXPECT_FALSE(output::PlaybackValues().screenOff.load());
+}
+
 TEST(DaemonRequest, BrightnessOnlyInRange) {
     auto request = [](float v, int bytes) {
         QByteArray r(4, 0);
@@ -325,12 +426,12 @@ TEST(DaemonRequest, BrightnessOnlyInRange) {
         return r.left(bytes);
     };
     output::PlaybackValues().brightness = 0.25f;
-    OnDaemonRequest(17, request(0.5f, 4));
+    OnDaemonRequest(nullptr, 17, request(0.5f, 4));
     EXPECT_EQ(output::PlaybackValues().brightness.load(), 0.5f);
     for (auto [v, bytes] : std::vector<std::pair<float, int>>{
              {std::numeric_limits<float>::quiet_NaN(), 4}, {3.f, 4}, {-0.1f, 4}, {0.75f, 3}})
-        OnDaemonRequest(17, request(v, bytes));
-    OnDaemonRequest(18, request(0.75f, 4));
+        OnDaemonRequest(nullptr, 17, request(v, bytes));
+    OnDaemonRequest(nullptr, 18, request(0.75f, 4));
     EXPECT_EQ(output::PlaybackValues().brightness.load(), 0.5f);
 }
 
