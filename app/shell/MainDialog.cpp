@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QCursor>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -27,6 +26,7 @@
 #include "MainMessages.h"
 #include "MainTimers.h"
 #include "MainToolBars.h"
+#include "PageSearch.h"
 #include "ProjectPanes.h"
 #include "SendingCardWatch.h"
 #include "StorageCallbacker.h"
@@ -111,7 +111,6 @@ void CMainDialog::OnInitDialog() {
     // 1. Page search with its completion.
     m_pageSearch = new QLineEdit(this);
     SetControlId(m_pageSearch, 2153);
-    m_pageSearch->setCompleter(new QCompleter(QStringList(), m_pageSearch));
 
     // 4, 5: keep the wall lit; register with the daemon.
     m_inhibit = std::make_unique<SystemInhibit>();
@@ -157,6 +156,10 @@ void CMainDialog::OnInitDialog() {
     SetControlId(m_tree, 1001);
     left->addWidget(m_tree, 1);
     body->addLayout(left, 1);
+    m_pageSearchList = new CPageSearch(m_pageSearch, m_tree, [this](uint64_t value) {
+        m_tables.messages.Dispatch(kMsgPageSearchChosen, uintptr_t(value / 1000000000u),
+                                   intptr_t(value % 1000000000u));
+    });
     // 11. The property pane over frame 1653.
     m_properties = new CPropertiesContainer(this);
     SetControlId(m_properties, 1653);

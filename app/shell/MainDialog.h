@@ -42,6 +42,7 @@ class CPropertiesContainer;
 class CPlaybackControl;
 class CZk4StorageCallbacker;
 class CSerialPortCreator;
+class CPageSearch;
 class CMainTimers;
 class CMainTray;
 class CPortDevices;
@@ -90,6 +91,7 @@ public:
     CTrueColorToolBar* FirstToolBar() const { return m_toolBar1; }
     CTrueColorToolBar* SecondToolBar() const { return m_toolBar2; }
     CProjectTree* ProjectTree() const { return m_tree; }
+    CPageSearch* PageSearch() const { return m_pageSearchList; }
     QWidget* PropertyPane() const;
     IProject* Project() const { return m_project.Get(); }
     bool IsModified() const { return m_modified; }
@@ -187,6 +189,7 @@ private:
     CProjectTree* m_tree = nullptr;
     CPropertiesContainer* m_properties = nullptr;
     QLineEdit* m_pageSearch = nullptr;
+    CPageSearch* m_pageSearchList = nullptr;  // a child of the edit
     CButtonST* m_realDec = nullptr;
     QStatusBar* m_status = nullptr;
     QLabel* m_panes[4] = {};

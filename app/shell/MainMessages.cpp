@@ -9,6 +9,7 @@
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
 #include "MainTray.h"
+#include "PageSearch.h"
 #include "ProjectPanes.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/FrameReceiver.h"
@@ -298,6 +299,11 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
             PlaybackValues().screenOff = true;
             SwitchScreenOutput(PlaybackValues().screenOff);
         }
+        return intptr_t(0);
+    });
+    // The value names an entry of the page search, never an item by address.
+    t.Add(kMsgPageSearchChosen, [&w](uintptr_t high, intptr_t low) {
+        w.m_pageSearchList->Select(uint64_t(high) * 1000000000u + uint32_t(low));
         return intptr_t(0);
     });
     t.Add(1831, [&w](uintptr_t show, intptr_t) {

@@ -3,10 +3,15 @@
 // answers, outside texts, the monitoring button; and the engine's events
 // reaching the window from another thread.
 #include <unistd.h>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -18,7 +23,9 @@
 #include "MainDialogPlayback.h"
 #include "MainMessages.h"
 #include "MainTimers.h"
+#include "PageSearch.h"
 #include "PortDevices.h"
+#include "ProjectPanes.h"
 #include "SendingCardSimulator.h"
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
@@ -186,6 +193,40 @@ TEST_F(MainMessages, PagesByNumberNextAndPrevious) {
     ASSERT_EQ(first->GetPage(page0.Put(), 0), S_OK);
     EXPECT_EQ(playback->NodeToPlay(), page0->GetId());
     EXPECT_EQ(Send(1269, 0, 0), 1);  // nothing before the first
+}
+
+TEST_F(MainMessages, ThePageSearchSelectsTheChosenEntrysItem) {
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* e : m_main->findChildren<QLineEdit*>())
+        if (ControlId(e) == 2153) edit = e;
+    ASSERT_NE(edit, nullptr);
+    CProjectTree* tree = m_main->ProjectTree();
+    QFocusEvent focus(QEvent::FocusIn);
+    QCoreApplication::sendEvent(edit, &focus);
+    const QStringList entries = m_main->PageSearch()->Entries();
+    ASSERT_GE(entries.size(), 2);
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    ASSERT_GT(top->childCount(), 0);
+    EXPECT_EQ(entries[0], top->text(0));
+    EXPECT_EQ(entries[1], top->text(0) + u'\\' + top->child(0)->text(0));
+
+    EXPECT_EQ(Send(2225, 0, 1), 0);
+    EXPECT_EQ(tree->currentItem(), top->child(0));
+    EXPECT_EQ(Send(2225, 0, 0), 0);
+    EXPECT_EQ(tree->currentItem(), top);
+    // A value that is no entry, however it would read as an address, selects nothing.
+    for (auto [high, low] :
+         std::vector<std::pair<uintptr_t, intptr_t>>{{0, entries.size()}, {7, 0}, {uintptr_t(-1), -1}}) {
+        EXPECT_EQ(Send(2225, high, low), 0);
+        EXPECT_EQ(tree->currentItem(), top);
+    }
+    // Taken from the completions.
+    edit->completer()->activated(entries[1]);
+    EXPECT_EQ(tree->currentItem(), top->child(0));
+    // A tree rebuilt since the list: the old entry's place holds nothing.
+    tree->clear();
+    EXPECT_FALSE(m_main->PageSearch()->Select(1));
 }
 
 TEST_F(MainMessages, PlayModeCheck) {
