@@ -30,4 +30,14 @@ struct StorageEntries {
 };
 StorageEntries& StorageEntryPoints();
 
+// One entry of the preview table: the window's place, its source screen
+// (0-based) and its rotation 0..3.
+struct SPreviewInfo {
+    int32_t x = 0, y = 0, width = 0, height = 0, source = 0, rotation = 0;
+};
+// Entry index of the process-wide preview table, false outside it; set by
+// the preview windows' module. Null: no previews.
+using PreviewInfoEntry = bool (*)(int32_t index, SPreviewInfo* out);
+PreviewInfoEntry& PreviewInfoEntryPoint();
+
 }  // namespace lt::shell

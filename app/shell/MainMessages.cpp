@@ -1,6 +1,7 @@
 #include "MainMessages.h"
 
 #include <QCursor>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -39,6 +40,11 @@ ScreenSetupEntry& ScreenSetupEntryPoint() {
 StorageEntries& StorageEntryPoints() {
     static StorageEntries entries;
     return entries;
+}
+
+PreviewInfoEntry& PreviewInfoEntryPoint() {
+    static PreviewInfoEntry entry = nullptr;
+    return entry;
 }
 
 IZk4ScreenSetup* ScreenSetup() {
@@ -89,6 +95,31 @@ intptr_t PlayPage(CMainDialog& w, IProgram* program, int32_t index) {
     w.Playback()->SetNodeToPlay(page->GetId());
     w.Playback()->StopPlayback();
     w.Playback()->StartPlayback(true);
+    return 0;
+}
+
+bool PreviewInfo(int32_t index, SPreviewInfo* out) {
+    const PreviewInfoEntry entry = PreviewInfoEntryPoint();
+    return entry && entry(index, out);
+}
+
+// Every preview window to the engine, added (or updated) with its entry's
+// source and rotation; E_FAIL without an engine.
+intptr_t AttachPreviews(CMainDialog& w, bool update) {
+    lt::ComPtr<IRenderEngine> engine;
+    lt::ComPtr<IPreviewWnd> previews;
+    if (!w.Playback() || LT_FAILED(w.Playback()->GetRenderEngine(engine.Put())) || !engine ||
+        LT_FAILED(engine->QueryInterface(IID_IPreviewWnd, previews.PutVoid())) || !previews)
+        return E_FAIL;
+    for (size_t i = 0; i < w.PreviewWnds().size(); ++i) {
+        SPreviewInfo info;
+        if (!PreviewInfo(int32_t(i), &info)) continue;
+        QWindow* window = w.PreviewWnds()[i].get();
+        if (update)
+            previews->UpdatePreviewWnd(info.source, window, info.rotation);
+        else
+            previews->AddPreviewWnd(info.source, window, info.rotation);
+    }
     return 0;
 }
 
@@ -306,6 +337,23 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
         w.m_pageSearchList->Select(uint64_t(high) * 1000000000u + uint32_t(low));
         return intptr_t(0);
     });
+    // The preview windows and the preview table.
+    t.Add(1549, [&w](uintptr_t, intptr_t) { return AttachPreviews(w, false); });
+    t.Add(1550, [&w](uintptr_t, intptr_t) {
+        QList<QRect> layout;
+        SPreviewInfo info;
+        for (int32_t i = 0; PreviewInfo(i, &info); ++i)
+            layout << QRect(info.x, info.y, info.width, info.height);
+        w.SyncPreviewWnds(layout);
+        return w.m_tables.messages.Dispatch(1549, 0, 0);
+    });
+    t.Add(1551, [&w](uintptr_t index, intptr_t) -> intptr_t {
+        SPreviewInfo info;
+        if (index >= w.PreviewWnds().size() || !PreviewInfo(int32_t(index), &info)) return -1;
+        w.PreviewWnds()[index]->setGeometry(info.x, info.y, info.width, info.height);
+        return 0;
+    });
+    t.Add(1552, [&w](uintptr_t, intptr_t) { return AttachPreviews(w, true); });
     t.Add(1831, [&w](uintptr_t show, intptr_t) {
         w.ShowMonitoringButton(show != 0);
         if (ILedSysInfoDetector* detector = CardStateDetector()) detector->Enable(show != 0);

@@ -6,9 +6,12 @@
 #include <QTest>
 #include <QWindow>
 
+#include "LibraryEntries.h"
 #include "MainDialog.h"
+#include "MainDialogPlayback.h"
 #include "ShellTestEnv.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "render/IRenderEngine.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
@@ -220,6 +223,44 @@ TEST_F(ScreenWnds, HidingTheWindowsIsRememberedAndPreviewsFollowTheLayout) {
     m_main->SyncPreviewWnds({QRect(288, 32, 256, 256)});
     ASSERT_EQ(m_main->PreviewWnds().size(), 1u);
     EXPECT_EQ(m_main->PreviewWnds()[0].get(), kept) << "the surplus goes from the end";
+}
+
+std::vector<SPreviewInfo> g_previews;
+bool FakePreviewInfo(int32_t i, SPreviewInfo* out) {
+    if (i < 0 || size_t(i) >= g_previews.size()) return false;
+    *out = g_previews[size_t(i)];
+    return true;
+}
+
+// The preview windows from a stand-in preview table, and the playing engine
+// drawing into them once attached.
+TEST_F(ScreenWnds, PreviewWindowsFollowThePreviewTableAndTheEngineDrawsIntoThem) {
+    Screens({QRect(0, 0, 64, 32)});
+    Open();
+    g_previews = {{288, 32, 128, 64, 0, 0}, {320, 200, 64, 32, 0, 1}};
+    PreviewInfoEntryPoint() = &FakePreviewInfo;
+    auto send = [&](uint32_t m, uintptr_t w) { return lt::MessageBus::Send(m_main.get(), m, w, 0); };
+    EXPECT_EQ(send(1550, 0), E_FAIL);  // the windows made; nothing plays to attach them to
+    ASSERT_EQ(m_main->PreviewWnds().size(), 2u);
+    EXPECT_EQ(m_main->PreviewWnds()[1]->geometry(), QRect(320, 200, 64, 32));
+    g_previews[1] = {400, 300, 80, 40, 0, 1};
+    EXPECT_EQ(send(1551, 1), 0);
+    EXPECT_EQ(m_main->PreviewWnds()[1]->geometry(), QRect(400, 300, 80, 40));
+    EXPECT_EQ(send(1551, 2), -1);
+    EXPECT_EQ(send(1552, 0), E_FAIL);
+
+    int drawn = 0;
+    lt::MessageBus::Listen(m_main->PreviewWnds()[0].get(), [&](uint32_t m, uintptr_t, intptr_t) {
+        if (m == kMsgPreviewUpdated) ++drawn;
+        return intptr_t(0);
+    });
+    ASSERT_EQ(m_main->Playback()->PlayNode(m_main->Project()), S_OK);
+    EXPECT_EQ(send(1549, 0), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn >= 3; }, 5000));
+    EXPECT_EQ(send(1552, 0), 0);
+    m_main->Playback()->StopPlayback();
+    lt::MessageBus::Forget(m_main->PreviewWnds()[0].get());
+    PreviewInfoEntryPoint() = nullptr;
 }
 
 }  // namespace
