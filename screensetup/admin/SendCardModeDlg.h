@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "RcvCardText.h"
 #include "zk4common/HWParamSendingCard.h"
 
 class QLineEdit;
@@ -38,9 +39,6 @@ struct SSimplePageFactory {
 };
 SSimplePageFactory& SimplePageFactory();
 
-// The error rate of a receiving card's link in faulty packets per million:
-// packets counts units of 256, so the product needs 64 bits.
-double NetLineErrorRate(uint32_t packets, uint32_t faulty);
 // The status text of a detected sending card ("USB:  Xr5 2.05").
 QString SendingCardText(int32_t port, const SSCDetectBack& record);
 

@@ -30,6 +30,7 @@
 #include "RcvSettingTab1.h"
 #include "ReceiverTexts.h"
 #include "ScanMethodSel.h"
+#include "ScreenSetupDlg.h"
 #include "SenderFlashArea.h"
 #include "SubDialogs.h"
 #include "screensetup/IScreenSetupCallback.h"
@@ -584,6 +585,19 @@ namespace {
 // The entry's row: set when the library's objects load, so every program and
 // test that carries this dialog has it, and those without it open nothing.
 [[maybe_unused]] const bool g_registered = (Openers().rcvSetting = &OpenRcvSetting, true);
+
+// The screen manager's: one screen's settings in full.
+void RunForScreen(QWidget* parent, int screen, uint8_t model, int width, int height) {
+    if (!SharedRcvParam()) return;
+    CRcvSettingDlg dialog(CRcvSettingDlg::kFull);
+    if (parent) dialog.setParent(parent, dialog.windowFlags() | Qt::Dialog);
+    dialog.SetPortCapability(model);
+    dialog.SetScreenIndex(screen);
+    dialog.Initialise();
+    dialog.SetScreenSize(width, height);
+    dialog.exec();
+}
+[[maybe_unused]] const bool g_screenRegistered = (ScreenRcvSetting().run = &RunForScreen, true);
 
 }  // namespace
 

@@ -149,7 +149,10 @@ public:
                            int32_t* index) override {
         Record("FindNetAdapter", {names, descriptions});
         if (names.isEmpty() || names.size() != descriptions.size()) return HRESULT(0x80004005);
-        if (index) *index = int32_t(AnswerValue("FindNetAdapter"));
+        // A negative answer: no adapter reached a card.
+        const int64_t found = AnswerValue("FindNetAdapter");
+        if (found < 0) return HRESULT(0x80004005);
+        if (index) *index = int32_t(found);
         return S_OK;
     }
     HRESULT SetFpsSel(int32_t choice) override { return Answer("SetFpsSel", {choice}); }
