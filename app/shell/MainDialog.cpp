@@ -173,6 +173,7 @@ void CMainDialog::OnInitDialog() {
     m_realDec->SetTooltipText(LoadLangString(QStringLiteral("IDS_RealDec")));
     m_realDec->setProperty("state", 2);
     m_realDec->hide();
+    connect(m_realDec, &QAbstractButton::clicked, this, [this] { ShowMonitoringFromMain(); });
 
     // 15. Status bar: position, user, play mode, run time.
     m_status = new QStatusBar(this);

@@ -29,6 +29,7 @@ class CDaemonRegistration;
 class CRcvCardsInfo;
 class QWindow;
 class IClientsCenter;
+class IScreenSetupCallback;
 
 namespace lt::output {
 class CScreenWnd;
@@ -147,6 +148,16 @@ public:
     void ApplyPlayMode();
     void ShowAlarmIcon(int icon);
     void ShowMonitoringButton(bool show);
+    // The administration callback the library is initialised with, and how
+    // it is told to hand out its own copy of the parameter set; set by the
+    // callback's module (none until then: the library's dialogs do not open).
+    void SetAdminCallback(IScreenSetupCallback* callback, std::function<void(bool)> editOwnCopy);
+    // The library's receiving-card settings over the callback's own copy of
+    // the parameter set; an LED test show ends first.
+    void ShowRcvSettingFromMain();
+    // The library's monitoring dialog (the monitoring button): its status,
+    // or the library's failure.
+    HRESULT ShowMonitoringFromMain();
     // The card-state detector off while the sending card is detected, then
     // back as it was.
     void PauseCardDetector();
@@ -220,6 +231,8 @@ private:
     CPortDevices* m_portDevices = nullptr;  // a child of the window
     std::unique_ptr<lt::output::CRcvCardRecorder> m_rcvRecorder;
     int32_t m_detectorWasEnabled = -1;  // -1: not paused
+    IScreenSetupCallback* m_adminCallback = nullptr;
+    std::function<void(bool)> m_editOwnCopy;
 };
 
 }  // namespace lt::shell

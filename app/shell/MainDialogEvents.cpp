@@ -2,6 +2,7 @@
 // sending-card watch.
 #include <QEvent>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
 
 #include "DaemonLink.h"
@@ -18,7 +19,9 @@
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "screensetup/ILedSysInfoDetector.h"
+#include "screensetup/IZk4ScreenSetup.h"
 #include "walllink/ClientsCenter.h"
+#include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4sender/Zk4Sender.h"
 
@@ -81,6 +84,37 @@ void CMainDialog::changeEvent(QEvent* event) {
         if (!m_options.noMessageBoxes)
             lt::ui::MessageByKey(QStringLiteral("IDS_LUCENTADLG_UASETTRAYICON"), QMessageBox::Information);
     });
+}
+
+void CMainDialog::SetAdminCallback(IScreenSetupCallback* callback, std::function<void(bool)> editOwnCopy) {
+    m_adminCallback = callback;
+    m_editOwnCopy = std::move(editOwnCopy);
+}
+
+void CMainDialog::ShowRcvSettingFromMain() {
+    IZk4ScreenSetup* setup = ScreenSetup();
+    if (!setup) return;
+    if (m_editOwnCopy) m_editOwnCopy(true);
+    if (LT_FAILED(setup->Init(m_adminCallback))) return;
+    if (m_playbackControl && m_playbackControl->ShowMode() == kShowLedTest) {
+        PlaybackValues().showMode = kShowPlayback;
+        m_playbackControl->StartPlayback(false);
+    }
+    setup->ShowRcvSetting();
+    setup->Release();
+    // The library's dialogs may have taken the role.
+    lt::MessageBus::SetMainWindow(this);
+}
+
+HRESULT CMainDialog::ShowMonitoringFromMain() {
+    IZk4ScreenSetup* setup = nullptr;
+    const ScreenSetupEntry entry = ScreenSetupEntryPoint();
+    const HRESULT got = entry ? entry(&setup) : E_FAIL;
+    if (LT_FAILED(got) || !setup) return LT_FAILED(got) ? got : E_FAIL;
+    // A serial link lets the card finish what it was sent first.
+    if (Zk4IsSenderRunning(ZK4_LINK_SERIAL) == S_OK) QThread::msleep(1000);
+    setup->Init(m_adminCallback);
+    return setup->ShowMonitoring();
 }
 
 void CMainDialog::EndEvents() {

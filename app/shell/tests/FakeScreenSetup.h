@@ -1,6 +1,7 @@
 // A stand-in for the administration library in the main window's tests.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "screensetup/ILedSysInfoDetector.h"
@@ -44,8 +45,16 @@ public:
     uint32_t maxLevel = 2;
     bool hasDetector = false;
     CFakeDetector detector;
+    // What the dialogs' openers asked, in order.
+    std::vector<std::string> calls;
+    IScreenSetupCallback* initWith = nullptr;
+    HRESULT initAnswer = E_NOTIMPL;
 
-    HRESULT Init(IScreenSetupCallback*) override { return E_NOTIMPL; }
+    HRESULT Init(IScreenSetupCallback* callback) override {
+        calls.push_back("Init");
+        initWith = callback;
+        return initAnswer;
+    }
     HRESULT ShowScreenManager() override { return E_NOTIMPL; }
     HRESULT GetShowSource(IShowSource**) override { return E_NOTIMPL; }
     HRESULT GetSysInfoDetector(ILedSysInfoDetector** out) override {
@@ -53,11 +62,20 @@ public:
         *out = hasDetector ? &detector : nullptr;
         return hasDetector ? S_OK : 0xE0830004;
     }
-    HRESULT ShowRcvSetting() override { return E_NOTIMPL; }
+    HRESULT ShowRcvSetting() override {
+        calls.push_back("ShowRcvSetting");
+        return S_OK;
+    }
     HRESULT ShowRcvProgramSwitch() override { return E_NOTIMPL; }
     HRESULT ShowIntelliModule(int32_t) override { return E_NOTIMPL; }
-    HRESULT Release() override { return S_OK; }
-    HRESULT ShowMonitoring() override { return E_NOTIMPL; }
+    HRESULT Release() override {
+        calls.push_back("Release");
+        return S_OK;
+    }
+    HRESULT ShowMonitoring() override {
+        calls.push_back("ShowMonitoring");
+        return 7;
+    }
     HRESULT GetMaxAlarmLevel(uint32_t* level) override {
         if (!level) return 0xE0830002;
         *level = maxLevel;

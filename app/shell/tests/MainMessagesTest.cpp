@@ -153,6 +153,36 @@ TEST_F(MainMessages, MonitoringButtonAndDetectorFollow1831) {
     EXPECT_EQ(m_setup.detector.enabled, 1);
 }
 
+TEST_F(MainMessages, TheLibrarysDialogsFromTheMainWindow) {
+    using Calls = std::vector<std::string>;
+    // The library refuses its callback: no dialog.
+    std::vector<bool> ownCopy;
+    // Only handed on to the library: its address tells it apart.
+    auto* callback = reinterpret_cast<IScreenSetupCallback*>(&ownCopy);
+    m_main->SetAdminCallback(callback, [&](bool own) { ownCopy.push_back(own); });
+    m_main->ShowRcvSettingFromMain();
+    EXPECT_EQ(m_setup.calls, Calls{"Init"});
+    EXPECT_EQ(m_setup.initWith, callback);
+    EXPECT_EQ(ownCopy, std::vector<bool>{true});
+
+    m_setup.calls.clear();
+    m_setup.initAnswer = S_OK;
+    lt::MessageBus::SetMainWindow(nullptr);
+    m_main->ShowRcvSettingFromMain();
+    EXPECT_EQ(m_setup.calls, (Calls{"Init", "ShowRcvSetting", "Release"}));
+    EXPECT_EQ(lt::MessageBus::MainWindow(), m_main.get());
+
+    // The monitoring button: the dialog's status, or the library's failure.
+    m_setup.calls.clear();
+    QWidget* button = MonitoringButton();
+    ASSERT_NE(button, nullptr);
+    static_cast<QPushButton*>(button)->click();
+    EXPECT_EQ(m_setup.calls, (Calls{"Init", "ShowMonitoring"}));
+    EXPECT_EQ(m_main->ShowMonitoringFromMain(), 7);
+    g_setup = nullptr;
+    EXPECT_EQ(m_main->ShowMonitoringFromMain(), E_FAIL);
+}
+
 TEST_F(MainMessages, TimerTicksReachTheDetector) {
     m_setup.hasDetector = true;
     ASSERT_NE(m_main->Timers(), nullptr);
