@@ -96,6 +96,7 @@ void VNCOptions::CopyFrom(const VNCOptions& o) {
     logFileName = o.logFileName;
     defaultPassword = o.defaultPassword;
     sessionWindow = o.sessionWindow;
+    handshakeTimeout = o.handshakeTimeout;
     skipFullScreenPrompt = skip;
     historyLimit = limit;
     sessionRunning = running;

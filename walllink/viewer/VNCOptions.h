@@ -75,6 +75,8 @@ public:
     // The password a session offers first; a setting kept sealed, never saved
     // with the rest.
     QString defaultPassword = QString::fromLatin1(kDefaultPassword);
+    // How long a session's handshake may wait for the server, in ms.
+    int handshakeTimeout = 15000;
 
     static constexpr char kDefaultPassword[] = "804279";
 

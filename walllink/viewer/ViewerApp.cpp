@@ -11,7 +11,11 @@ namespace walllink {
 namespace {
 std::mutex g_lock;  // the application pointer and the session maker
 std::shared_ptr<VNCviewerApp32> g_app;
-SessionMaker g_maker;
+// Filled while statics are made: kept where it exists before its first use.
+SessionMaker& Maker() {
+    static SessionMaker maker;
+    return maker;
+}
 }  // namespace
 
 CViewerSession::CViewerSession(std::shared_ptr<VNCviewerApp> app) : m_app(std::move(app)) {
@@ -70,7 +74,7 @@ HRESULT VNCviewerApp32::OpenSession(const GUID& player) {
     SessionMaker make;
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        make = g_maker;
+        make = Maker();
     }
     if (!make) return lt::E_NOIMPLEMENT;
     std::unique_ptr<CViewerSession> session = make(shared_from_this());
@@ -88,7 +92,7 @@ HRESULT VNCviewerApp32::OpenSession(const GUID& player) {
 
 void SetSessionMaker(SessionMaker make) {
     std::lock_guard<std::mutex> hold(g_lock);
-    g_maker = std::move(make);
+    Maker() = std::move(make);
 }
 
 std::shared_ptr<VNCviewerApp32> ViewerApp() {
