@@ -652,7 +652,8 @@ void ClientConnection::UpdateLoop() {
         VncLog().Print(9, "Update-processing thread started\n");
         RequestFullUpdate();
         m_running = true;
-        PostUpdateDone();
+        QMetaObject::invokeMethod(
+            m_frame.data(), [this] { m_frame->Repaint(TakeDirty()); }, Qt::QueuedConnection);
         while (!m_closing) {
             uint8_t type = 0;
             {
