@@ -614,6 +614,7 @@ void ClientConnection::EnsureInflateBuffer(uint64_t n) {
 
 void ClientConnection::CreateWindows() {
     m_frame = new SessionFrame(this);
+    options.sessionWindow = m_frame.data();
 }
 
 void ClientConnection::PaintCopy(QPainter& p, const QRect& area) {
