@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 
@@ -577,7 +578,8 @@ void ClientConnection::WriteFully(uint64_t n, const void* bytes) {
                            ? net->Write(&player, static_cast<const uint8_t*>(bytes), int32_t(n))
                            : E_FAIL;
     if (hr < 0) {
-        VncLog().Print(0, "Socket error %d: %s\n", int(hr), "write failed");
+        const int error = errno;
+        VncLog().Print(0, "Socket error %d: %s\n", error, std::strerror(error));
         m_running = false;
         throw WarningException(LanguageText("WallLink_Socket_error_while_reading"));
     }
@@ -709,7 +711,7 @@ void ClientConnection::UpdateLoop() {
     } catch (const Exception& e) {
         m_running = false;
         // Shown without waiting: the window thread may be joining this one.
-        if (!m_closing)
+        if (!m_closing && !m_failureShown.exchange(true))
             if (auto show = ShowLater(e))
                 QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
         PostClose();
@@ -776,7 +778,7 @@ void ClientConnection::PostUpdateDone() {
                 RequestNextUpdate();
             } catch (const Exception& e) {
                 // An input path's failure: the session ends once, from here.
-                if (!m_closing) e.Show();
+                if (!m_closing && !m_failureShown.exchange(true)) e.Show();
                 if (m_frame) m_frame->close();
             }
         },

@@ -186,6 +186,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_handshakeExpired{false};
+    // A lost connection is told once, by whichever thread meets it first.
+    std::atomic<bool> m_failureShown{false};
     bool m_dormant = false;
     bool m_pendingFormatChange = false;
     bool m_fileTransfers = false;

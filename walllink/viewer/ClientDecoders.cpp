@@ -142,47 +142,24 @@ void ClientConnection::ReadFramebufferUpdate() {
                 ++m_updatesDone;
                 PostUpdateDone();
                 return;
-            case 0:
-            case 1:
-            case 2:
-            case 4:
-            case 5:
-            case 6:
-            case 7:
-            case 8:
-                break;
             default:
-                VncLog().Print(0, "Unknown encoding %d - not supported!\n", encoding);
-                continue;
+                break;
+        }
+        // Decoders by encoding number; 3 has none.
+        using Decoder = void (ClientConnection::*)(int, int, int, int);
+        static constexpr Decoder kDecoders[] = {
+            &ClientConnection::DecodeRaw,    &ClientConnection::DecodeCopyRect,
+            &ClientConnection::DecodeRRE,    nullptr,
+            &ClientConnection::DecodeCoRRE,  &ClientConnection::DecodeHextile,
+            &ClientConnection::DecodeZlib,   &ClientConnection::DecodeTight,
+            &ClientConnection::DecodeZlibHex};
+        if (encoding < 0 || encoding >= int(std::size(kDecoders)) || !kDecoders[encoding]) {
+            VncLog().Print(0, "Unknown encoding %d - not supported!\n", encoding);
+            continue;
         }
         const QRect r(x, y, w, h);
         CursorHideForRect(r);
-        switch (encoding) {
-            case 0:
-                DecodeRaw(x, y, w, h);
-                break;
-            case 1:
-                DecodeCopyRect(x, y, w, h);
-                break;
-            case 2:
-                DecodeRRE(x, y, w, h);
-                break;
-            case 4:
-                DecodeCoRRE(x, y, w, h);
-                break;
-            case 5:
-                DecodeHextile(x, y, w, h);
-                break;
-            case 6:
-                DecodeZlib(x, y, w, h);
-                break;
-            case 7:
-                DecodeTight(x, y, w, h);
-                break;
-            case 8:
-                DecodeZlibHex(x, y, w, h);
-                break;
-        }
+        (this->*kDecoders[encoding])(x, y, w, h);
         InvalidateFramebufferRect(r);
         CursorShowAfterRect();
         ++m_rects[size_t(encoding)];

@@ -139,6 +139,7 @@ TEST_F(Decoders, TightThresholdsPalettesAndGradient) {
             for (uint32_t c : colours) Rgb(u, c);
             Bytes idx;
             for (int i = 0; i < w; ++i) idx.push_back(uint8_t(i % 3));
+            if (w == 11) idx[10] = 200;  // past the palette: its first colour
             if (w == 11) {
                 u.insert(u.end(), idx.begin(), idx.end());
             } else {
@@ -190,7 +191,7 @@ TEST_F(Decoders, TightThresholdsPalettesAndGradient) {
     });
     ASSERT_NE(s, nullptr);
     const QImage img = s->Snapshot();
-    for (int x = 0; x < 11; ++x) EXPECT_EQ(At(img, x, 0), colours[x % 3]) << x;
+    for (int x = 0; x < 11; ++x) EXPECT_EQ(At(img, x, 0), colours[x == 10 ? 0 : x % 3]) << x;
     for (int x = 0; x < 12; ++x) EXPECT_EQ(At(img, x, 1), colours[x % 3]) << x;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x)
