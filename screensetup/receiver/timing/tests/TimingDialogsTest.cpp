@@ -10,11 +10,13 @@
 #include <thread>
 
 #include "DutyRatioSetting.h"
+#include "GamaModify.h"
 #include "GckSetting.h"
 #include "GrayCompensionSet.h"
 #include "SubDialogs.h"
 #include "advanced/RcvSettingHigh.h"
 #include "advanced/tests/Fixture.h"
+#include "ltplatform/controlkit/GridCtrl.h"
 
 namespace lt::screensetup::test {
 namespace {
@@ -163,6 +165,9 @@ TEST_F(TimingDialogs, TheShippedEnglishTexts) {
     CDutyRatioSetting duty(&G());
     EXPECT_EQ(duty.windowTitle(), "Duty Ratio");
     EXPECT_EQ(FindControl<QPushButton>(&duty, 2)->text(), "Cancel");
+    CGamaModify gamma(&G());
+    EXPECT_EQ(gamma.windowTitle(), "Gamma Correction");
+    EXPECT_EQ(FindControl<CGridCtrl>(&gamma, 8203)->GetItemText(0, 3), "Blue");
 }
 
 }  // namespace
