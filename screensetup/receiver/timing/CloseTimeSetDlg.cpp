@@ -99,9 +99,16 @@ CCloseTimeSetDlg::CCloseTimeSetDlg(CHWParamRcvGeneral* general, QWidget* parent)
     m_wave = new CCloseTimeWaveDlg(general, this);
     m_wave->setGeometry(frame->geometry());
     m_wave->show();
+    // A changed polarity marks the set, so closing the settings dialog still
+    // offers to save it.
     connect(m_activeHigh, &QCheckBox::clicked, this, [this](bool on) {
-        CZk4LockGuard hold(m_general);
-        m_general->SetIs4051LowValid(on ? 0 : 1);
+        const BOOL low = on ? 0 : 1;
+        if (m_general->Is4051LowValid() == low) return;
+        {
+            CZk4LockGuard hold(m_general);
+            m_general->SetIs4051LowValid(low);
+        }
+        m_general->SetModified(1);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Controls.h"
+#include "GamaCurveEdit.h"
 #include "ReceiverTexts.h"
 #include "SubDialogs.h"
 #include "ltplatform/atomicfile/atomicfile.h"
@@ -70,10 +71,9 @@ CGamaModify::CGamaModify(CHWParamRcvGeneral* general, QWidget* parent) : QDialog
     m_stepEdit->setGeometry(450, y, 100, 22);
     connect(m_stepEdit, &QLineEdit::editingFinished, this, &CGamaModify::OnStepEdited);
     y += 30;
-    // The curve designer is not part of this build: its button stays off.
     auto* curve = MakeControl<QPushButton>(this, 8026, QStringLiteral("GAMA曲线编辑"));
     curve->setGeometry(400, y, 150, 24);
-    curve->setEnabled(false);
+    connect(curve, &QPushButton::clicked, this, &CGamaModify::OnCurve);
     resize(560, 440);
     LocalizeDialog(this, 8059);
 
@@ -279,6 +279,12 @@ void CGamaModify::OnLoad() {
     const QByteArray bytes = file.read(kGammaFileBytes + 1);
     if (bytes.size() != kGammaFileBytes) return;
     StoreMarked(ReadGammaTable(reinterpret_cast<const uint8_t*>(bytes.constData())));
+}
+
+void CGamaModify::OnCurve() {
+    CGamaCurveEdit designer(m_general, m_curve, &m_curveCount, this);
+    designer.exec();
+    RefreshGrids();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include "GammaCurve.h"
 #include "GammaTable.h"
 #include "zk4common/HWParamRcvGeneral.h"
 
@@ -40,6 +41,7 @@ private:
     void OnSave();
     void OnLoad();
     void OnStepEdited();
+    void OnCurve();
 
     CGridCtrl* m_single;
     CGridCtrl* m_four;
@@ -49,6 +51,9 @@ private:
     QCheckBox* m_separate;
     QLineEdit* m_stepEdit;
     float m_step = 0.5f;
+    // The designer's curve, kept from one opening to the next.
+    CurvePoints m_curve{};
+    int m_curveCount = 0;
 };
 
 }  // namespace lt::screensetup

@@ -125,7 +125,8 @@ TEST_F(BlankingDialog, DrawingStoresUnmarkedAndTheOperatorMarks) {
     EXPECT_FALSE(high->isChecked());
     high->click();
     EXPECT_EQ(G().Is4051LowValid(), 0);
-    EXPECT_EQ(Modified(), 0);
+    EXPECT_EQ(Modified(), 1) << "a changed polarity marks the set";
+    m_host.RcvParam().SetModified(0);
 
     QTest::keyClick(dlg.Wave(), Qt::Key_A);
     EXPECT_EQ(Modified(), 1) << "any key";
