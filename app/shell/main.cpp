@@ -33,9 +33,11 @@ void WatchStops() {
         if (::poll(&p, 1, -1) > 0) break;
     }
     ::usleep(kStopEndsWithinMs * 1000);
+    // Said only when stderr has room: a full pipe must not hold the end.
     static const char said[] =
         "Lumentide: the program did not close within 4.5 s of the stop signal; ending\n";
-    (void)!::write(2, said, sizeof said - 1);
+    pollfd err{2, POLLOUT, 0};
+    if (::poll(&err, 1, 0) == 1 && (err.revents & POLLOUT)) (void)!::write(2, said, sizeof said - 1);
     ::_exit(128 + SIGTERM);
 }
 

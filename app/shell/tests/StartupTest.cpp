@@ -163,6 +163,24 @@ public:
         return done;
     }
     void Signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    // True once the process has ended (a zombie or reaped), looked up in
+    // /proc so that no pipe a child of it still holds delays the answer; its
+    // output is read meanwhile.
+    bool GoneWithin(int ms) {
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(m_process.processId());
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            m_log += QString::fromUtf8(m_process.readAllStandardError());
+            QFile f(stat);
+            if (!f.open(QIODevice::ReadOnly)) return true;
+            const QByteArray line = f.readAll();
+            const qsizetype state = line.lastIndexOf(')') + 2;
+            if (state >= 2 && state < line.size() && line[state] == 'Z') return true;
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(10);
+        }
+    }
     qint64 Pid() const { return m_process.processId(); }
     int ExitCode() const {
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
@@ -426,11 +444,9 @@ TEST_F(StartupTest, AStalledMediaFileHoldsNeitherTheWindowNorTheEnd) {
             stalled.Release();
             EXPECT_TRUE(run.WaitFor(QStringLiteral("window playing=1"), 10000)) << run.Log().toStdString();
         }
-        QElapsedTimer t;
-        t.start();
         run.Signal(SIGTERM);
-        EXPECT_TRUE(run.Ended(10000)) << run.Log().toStdString();
-        EXPECT_LT(t.elapsed(), 5000);
+        EXPECT_TRUE(run.GoneWithin(5000)) << run.Log().toStdString();
+        EXPECT_TRUE(run.Ended(10000));
     }
 }
 
@@ -577,13 +593,11 @@ TEST_F(StartupTest, AStopSignalEndsTheProgramWithinFiveSecondsWhileServing) {
         });
         ProgramRun run(home, Locks(), {}, {}, env);
         ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
-        QElapsedTimer t;
-        t.start();
         run.Signal(SIGTERM);
-        EXPECT_TRUE(run.WaitFor(QStringLiteral("message ") + QLatin1String(message), 4000))
-            << run.Log().toStdString();
+        EXPECT_TRUE(run.GoneWithin(5000)) << run.Log().toStdString();
         EXPECT_TRUE(run.Ended(10000));
-        EXPECT_LT(t.elapsed(), 5000);
+        EXPECT_TRUE(run.Log().contains(QStringLiteral("message ") + QLatin1String(message)))
+            << "the orderly close came first: " << run.Log().toStdString();
         if (const qint64 daemon = DaemonPid()) ::kill(pid_t(daemon), SIGKILL);
         EXPECT_TRUE(Until([] { return DaemonPid() == 0; }, 10000));
     }

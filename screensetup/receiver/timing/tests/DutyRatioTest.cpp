@@ -41,8 +41,11 @@ TEST(DutyEdgesRules, EachSliderKeepsTheEdgesInOrder) {
     EXPECT_EQ(DutyPercent(200, 0.25f, 0.75f), 50);
 }
 
-// The clock at its levels with its edges, over the background.
-TEST(DutyWave, ClockEdgesAndLevelsWhereComputed) {
+// The clock at its levels with its edges, over the background; the label
+// needs an application's fonts.
+using DutyWave = DialogTest;
+
+TEST_F(DutyWave, ClockEdgesAndLevelsWhereComputed) {
     const QImage wave = DrawDutyWave(QSize(200, 90), 0.25f, 0.75f);
     ASSERT_FALSE(wave.isNull());
     const QRgb black = 0xFF000000, back = 0xFFECE9D8;
