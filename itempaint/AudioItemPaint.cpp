@@ -7,17 +7,16 @@
 
 #include "DrawLock.h"
 #include "IRBase.h"
+#include "Modules.h"
 #include "itempaint/AudioPlayer.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/PrjNode.h"
 
 using lt::ComPtr;
 
-CAudioPlayer* MakeMediaAudioPlayer();
-
 namespace {
 
-std::atomic<AudioPlayerFactory> g_playerFactory{MakeMediaAudioPlayer};
+std::atomic<AudioPlayerFactory> g_playerFactory{MakeModuleAudioPlayer};
 
 class CAudioItemPaint final : public lt::CUnknownImpl<CAudioItemPaint, IAudioItemPaint, IInstantNotify> {
 public:
@@ -118,7 +117,8 @@ HRESULT CreateAudioItemPaint(IAudioItemPaint** out, IAudio* audio, float frameIn
     try {
         const AudioPlayerFactory factory = g_playerFactory.load();
         CAudioPlayer* player = factory ? factory() : nullptr;
-        if (!player) return lt::E_NOIMPLEMENT;
+        // Without the media module the audio fails to open as its file would.
+        if (!player) return factory == MakeModuleAudioPlayer ? lt::E_OPENFILE : lt::E_NOIMPLEMENT;
         auto paint = ComPtr<CAudioItemPaint>::Adopt(new CAudioItemPaint);
         const HRESULT hr = paint->Init(audio, frameInterval, basePath, player);
         if (LT_FAILED(hr)) return hr;

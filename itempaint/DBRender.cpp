@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules.h"
 #include "TableCell.h"
 #include "itempaint/GdiText.h"
 #include "itempaint/ItemPaint.h"
@@ -418,3 +419,14 @@ int32_t CDBRender::RefreshTimeLeft() const {
 int32_t CDBRender::RefreshCount() const {
     return m_refresh ? m_refresh->Refreshes() : 0;
 }
+
+namespace {
+
+constexpr SItemPaintModuleMaker kMakers[] = {
+    {ITEM_DATABASE, [] { return static_cast<CIRBase*>(new CDBRender); }},
+};
+
+const SItemPaintModule kDatabase = ItemPaintModuleRow(EItemPaintModule::Database, kMakers);
+[[maybe_unused]] const bool kRegistered = RegisterItemPaintModule(kDatabase);
+
+}  // namespace

@@ -10,9 +10,10 @@
 #include <QtGui/QImage>
 
 #include "IRBase.h"
+#include "itempaint_export.h"
 #include "lt/compat.h"
 
-class CDIBRender : public CIRBase {
+class ITEMPAINT_EXPORT CDIBRender : public CIRBase {
 public:
     HRESULT Create(IItem* item, ID3D* d3d, IRenderRecorder* recorder, const QRect& rect, float frameInterval,
                    int32_t startFrame, int32_t reserved1, const QString& basePath,

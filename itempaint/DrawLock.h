@@ -3,10 +3,12 @@
 
 #include <mutex>
 
+#include "itempaint_export.h"
+
 // Every plain draw of an item renderer fills the device's one shared vertex
 // buffer under this lock.
-std::mutex& ItemPaintDrawLock();
+ITEMPAINT_EXPORT std::mutex& ItemPaintDrawLock();
 
 // Marks the media players ready for use; 1 when already marked, else 0.
-int EnableMediaPlayers();
-bool MediaPlayersEnabled();
+ITEMPAINT_EXPORT int EnableMediaPlayers();
+ITEMPAINT_EXPORT bool MediaPlayersEnabled();

@@ -1,5 +1,6 @@
 // The renderer factories: one table keyed by item kind. Each renderer class
-// adds its row; a kind without a row has no renderer.
+// adds its row; the kinds of ItemPaint's modules come from the module when
+// no row is set; a kind without either has no renderer.
 #include <array>
 #include <atomic>
 #include <exception>
@@ -7,15 +8,13 @@
 #include <mutex>
 
 #include "BufItemPaint.h"
-#include "CaptureRender.h"
-#include "DBRender.h"
 #include "DesktopAreaRender.h"
 #include "DrawLock.h"
 #include "ExeItemPaint.h"
-#include "FlashRender.h"
 #include "GifRender.h"
 #include "IRBase.h"
 #include "MLTScrollRender.h"
+#include "Modules.h"
 #include "MultiPicGen.h"
 #include "NoiseRender.h"
 #include "SLTScrollRender.h"
@@ -23,7 +22,6 @@
 #include "SensorRender.h"
 #include "WallTimeRender.h"
 #include "WeatherRender.h"
-#include "WebpageRender.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
@@ -33,8 +31,6 @@ using lt::ComPtr;
 
 CIRBase* MakePictureRender();
 CIRBase* MakeOneOfMultiPicRender();
-CIRBase* MakeVideoRender();
-CIRBase* MakeTVRender();
 
 namespace {
 
@@ -46,10 +42,7 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_BUFFER] = [] { return static_cast<CIRBase*>(new CBufItemPaint); };
         table[ITEM_PICTURE] = MakePictureRender;
         table[ITEM_ONEOFMULTIPIC] = MakeOneOfMultiPicRender;
-        table[ITEM_VIDEO] = MakeVideoRender;
-        table[ITEM_TV] = MakeTVRender;
         table[ITEM_SINGLELINETEXT] = [] { return static_cast<CIRBase*>(new CSLTScrollRender); };
-        table[ITEM_CAPTURECARD] = [] { return static_cast<CIRBase*>(new C10MoonsVCSeriesRender); };
         table[ITEM_MULTILINETEXT] = [] { return static_cast<CIRBase*>(new CMLTScrollRender); };
         table[ITEM_GIF] = [] { return static_cast<CIRBase*>(new CGifRender); };
         table[ITEM_CLOCK] = [] { return static_cast<CIRBase*>(new CClockRender); };
@@ -62,9 +55,6 @@ std::array<std::atomic<ItemPaintMaker>, kKindCount>& MakerTable() {
         table[ITEM_SMOKE] = [] { return static_cast<CIRBase*>(new CSmokeRender); };
         table[ITEM_NOISE] = [] { return static_cast<CIRBase*>(new CNoiseRender); };
         table[ITEM_SCORE] = [] { return static_cast<CIRBase*>(new CScoreRender); };
-        table[ITEM_DATABASE] = [] { return static_cast<CIRBase*>(new CDBRender); };
-        table[ITEM_WEBPAGE] = [] { return static_cast<CIRBase*>(new CWebpageRender); };
-        table[ITEM_FLASH] = [] { return static_cast<CIRBase*>(new CFlashRender); };
         table[ITEM_WEATHER] = [] { return static_cast<CIRBase*>(new CWeatherRender); };
         return true;
     }();
@@ -123,7 +113,13 @@ HRESULT CreateItemPaint(IItemPaint** out, IItem* item, ID3D* d3d, IRenderRecorde
                         const QString& basePath, int32_t reserved2, IRenderCallBacker* callback) {
     if (!out || !item) return lt::E_PARAM;
     try {
-        const ItemPaintMaker maker = MakerOf(item->GetKind());
+        ItemPaintMaker maker = MakerOf(item->GetKind());
+        if (!maker) {
+            // A set row stands before the module's, so tests can replace it.
+            bool missing = false;
+            maker = ItemPaintModuleMaker(item->GetKind(), &missing);
+            if (missing) return lt::E_OPENFILE;
+        }
         if (!maker || !Scrolls(item)) return lt::E_NOIMPLEMENT;
         CIRBase* made = maker();
         if (!made) return lt::E_NOIMPLEMENT;

@@ -7,16 +7,18 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <mutex>
 
 #include "itempaint/ItemPaint.h"
+#include "itempaint/OfficePages.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltplatform/clock/SettableClock.h"
-#include "ltplatform/media/MediaProbe.h"
 #include "ltplatform/profile/profile.h"
 #include "zk4common/HostPrompter.h"
 #include "zk4common/LanguageFile.h"
@@ -124,27 +126,6 @@ HRESULT GetGifSize(int32_t* width, int32_t* height, const QString& file) {
     return S_OK;
 }
 
-HRESULT IsSystemSupportVMR9() {
-    return lt::media::CanDecodeVideo() ? S_OK : E_FAIL;
-}
-
-HRESULT IRGetVAInfo(SVAInfo* info, const QString& file) {
-    if (!info) return lt::E_PARAM;
-    *info = SVAInfo{};
-    try {
-        lt::media::MediaInfo mi;
-        const HRESULT hr = lt::media::ProbeMedia(file, &mi);
-        if (LT_FAILED(hr)) return hr;
-        info->duration = int32_t(std::min<int64_t>(mi.durationMs, INT32_MAX));
-        info->hasVideo = mi.hasVideo ? 1 : 0;
-        info->width = mi.width;
-        info->height = mi.height;
-        return S_OK;
-    } catch (const std::exception&) {
-        return E_FAIL;
-    }
-}
-
 // The renderers take their texts from the process's one language file.
 void SetItemPaintLanguagePath(const QString& path) {
     SetLanguageFilePath(path);
@@ -243,4 +224,23 @@ void SetItemPaintHostPrompter(IHostPrompter* prompter) {
 
 IHostPrompter* GetItemPaintHostPrompter() {
     return GetHostPrompter();
+}
+
+QRect WordPageFrame(const SWordPage& page, int32_t width, int32_t height, bool fit, bool keepMargins,
+                    bool keepAspect, double scale) {
+    const auto round = [](double v) { return int32_t(std::lround(v)); };  // half away from zero
+    const double l = page.marginsPx.left(), t = page.marginsPx.top();
+    const double r = page.marginsPx.right(), b = page.marginsPx.bottom();
+    const double contentW = std::max(0.0, page.sizePx.width() - l - r);
+    const double contentH = std::max(0.0, page.sizePx.height() - t - b);
+    const double left = keepMargins ? l : 0, top = keepMargins ? t : 0;
+    if (!fit)
+        return QRect(round(left * scale), round(top * scale), round(contentW * scale),
+                     round(contentH * scale));
+    const double srcW = keepMargins ? page.sizePx.width() : contentW;
+    const double srcH = keepMargins ? page.sizePx.height() : contentH;
+    double sx = srcW <= 0.0001 ? 1 : width / srcW;
+    double sy = srcH <= 0.0001 ? 1 : height / srcH;
+    if (keepAspect) sx = sy = std::min(sx, sy);
+    return QRect(round(left * sx), round(top * sy), round(contentW * sx), round(contentH * sy));
 }

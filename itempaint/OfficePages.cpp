@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ExcelOperation.h"
+#include "Modules.h"
 #include "MultiPicGen.h"
 #include "itempaint/ItemPaint.h"
 #include "itempaint/OfficePages.h"
@@ -87,28 +88,6 @@ QString PdfIn(const Session& office, const char* name) {
 
 }  // namespace
 
-void SetOfficeProgram(const QString& program) {
-    lt::office::SetOfficeProgram(program);
-}
-
-QRect WordPageFrame(const SWordPage& page, int32_t width, int32_t height, bool fit, bool keepMargins,
-                    bool keepAspect, double scale) {
-    const double l = page.marginsPx.left(), t = page.marginsPx.top();
-    const double r = page.marginsPx.right(), b = page.marginsPx.bottom();
-    const double contentW = std::max(0.0, page.sizePx.width() - l - r);
-    const double contentH = std::max(0.0, page.sizePx.height() - t - b);
-    const double left = keepMargins ? l : 0, top = keepMargins ? t : 0;
-    if (!fit)
-        return QRect(Round(left * scale), Round(top * scale), Round(contentW * scale),
-                     Round(contentH * scale));
-    const double srcW = keepMargins ? page.sizePx.width() : contentW;
-    const double srcH = keepMargins ? page.sizePx.height() : contentH;
-    double sx = srcW <= 0.0001 ? 1 : width / srcW;
-    double sy = srcH <= 0.0001 ? 1 : height / srcH;
-    if (keepAspect) sx = sy = std::min(sx, sy);
-    return QRect(Round(left * sx), Round(top * sy), Round(contentW * sx), Round(contentH * sy));
-}
-
 namespace {
 
 // The page's content (the page less its margins) drawn into the frame over
@@ -138,10 +117,10 @@ QImage DrawWordPage(const PdfPages& pdf, int index, const SWordPage& page, int32
 
 }  // namespace
 
-HRESULT Word2Bmp(IProgressWatcher* watcher, int32_t width, int32_t height, int32_t invert,
-                 const QString& document, const QString& fingerprint, const QString& pageFile,
-                 int32_t* pageCount, uint32_t backColor, int32_t fit, int32_t keepMargins, int32_t keepAspect,
-                 int32_t way) {
+HRESULT OfficeWord2Bmp(IProgressWatcher* watcher, int32_t width, int32_t height, int32_t invert,
+                       const QString& document, const QString& fingerprint, const QString& pageFile,
+                       int32_t* pageCount, uint32_t backColor, int32_t fit, int32_t keepMargins,
+                       int32_t keepAspect, int32_t way) {
     if (width < 1 || height < 1 || width > CMultiPicture::kMaxSide || height > CMultiPicture::kMaxSide)
         return lt::E_PARAM;
     Session office;
@@ -178,8 +157,8 @@ HRESULT Word2Bmp(IProgressWatcher* watcher, int32_t width, int32_t height, int32
     return LT_FAILED(hr) ? hr : S_FALSE;
 }
 
-HRESULT PPT2Bmp(IProgressWatcher* watcher, int32_t width, int32_t height, const QString& presentation,
-                const QString& fingerprint, const QString& pageFile, int32_t* pageCount) {
+HRESULT OfficePPT2Bmp(IProgressWatcher* watcher, int32_t width, int32_t height, const QString& presentation,
+                      const QString& fingerprint, const QString& pageFile, int32_t* pageCount) {
     if (width < 1 || height < 1 || width > CMultiPicture::kMaxSide || height > CMultiPicture::kMaxSide)
         return lt::E_PARAM;
     Session office;
@@ -232,9 +211,10 @@ HRESULT OpenWorkbook(CExcelOperation& excel, const QString& path) {
 
 }  // namespace
 
-HRESULT Excel2Bmp(IProgressWatcher* watcher, int32_t rowsPerPage, int32_t* columnCount, int32_t* rowCount,
-                  int32_t width, int32_t height, uint32_t backColor, int32_t invert, const QString& workbook,
-                  const QString& fingerprint, const QString& pageFile, int32_t* pageCount) {
+HRESULT OfficeExcel2Bmp(IProgressWatcher* watcher, int32_t rowsPerPage, int32_t* columnCount,
+                        int32_t* rowCount, int32_t width, int32_t height, uint32_t backColor, int32_t invert,
+                        const QString& workbook, const QString& fingerprint, const QString& pageFile,
+                        int32_t* pageCount) {
     if (width < 1 || height < 1 || width > CMultiPicture::kMaxSide || height > CMultiPicture::kMaxSide)
         return lt::E_PARAM;
     CExcelOperation excel;
@@ -267,7 +247,7 @@ HRESULT Excel2Bmp(IProgressWatcher* watcher, int32_t rowsPerPage, int32_t* colum
     return file.Finish(pageCount);
 }
 
-HRESULT GetExcelSize(int32_t* rowCount, int32_t* columnCount, const QString& workbook) {
+HRESULT OfficeGetExcelSize(int32_t* rowCount, int32_t* columnCount, const QString& workbook) {
     CExcelOperation excel;
     const HRESULT hr = OpenWorkbook(excel, workbook);
     if (LT_FAILED(hr)) return hr;
@@ -277,3 +257,19 @@ HRESULT GetExcelSize(int32_t* rowCount, int32_t* columnCount, const QString& wor
     if (columnCount) *columnCount = columns;
     return S_OK;
 }
+
+namespace {
+
+const SItemPaintModule kOffice = [] {
+    SItemPaintModule m;
+    m.family = EItemPaintModule::Office;
+    m.word2Bmp = OfficeWord2Bmp;
+    m.excel2Bmp = OfficeExcel2Bmp;
+    m.ppt2Bmp = OfficePPT2Bmp;
+    m.excelSize = OfficeGetExcelSize;
+    m.setOfficeProgram = [](const QString& program) { lt::office::SetOfficeProgram(program); };
+    return m;
+}();
+[[maybe_unused]] const bool kRegistered = RegisterItemPaintModule(kOffice);
+
+}  // namespace

@@ -27,7 +27,7 @@ struct SSwfHeader {
 // inflated or states a length outside [8, the bound]; E_FAIL: the frame
 // rectangle or a tag runs past the data, or no background tag (rate and
 // count are filled then). E_FAIL before the first renderer was created.
-HRESULT ReadSwfHeader(const QString& path, SSwfHeader* header);
+ITEMPAINT_EXPORT HRESULT ReadSwfHeader(const QString& path, SSwfHeader* header);
 // The same over bytes in memory, without the media-player mark.
 HRESULT ParseSwfHeader(const uint8_t* data, size_t size, SSwfHeader* header);
 // Largest file, and largest stated length of a compressed one, that is read

@@ -483,7 +483,7 @@ ICaptureSystem& TVCaptureSystem() {
     return s ? *s : V4l2CaptureSystem();
 }
 
-ICaptureSystem* SetTVCaptureSystem(ICaptureSystem* system) {
+ICaptureSystem* ExchangeTVCaptureSystem(ICaptureSystem* system) {
     return g_system.exchange(system);
 }
 

@@ -164,3 +164,5 @@ IVACapture* FindTVCapture(int32_t audioIndex, int32_t videoIndex);
 void CloseAllTVCaptures();
 // The devices the captures open (the V4L2 nodes unless replaced).
 lt::media::ICaptureSystem& TVCaptureSystem();
+// The capture system TV items open (null: V4L2); the previous one.
+lt::media::ICaptureSystem* ExchangeTVCaptureSystem(lt::media::ICaptureSystem* system);

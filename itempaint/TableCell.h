@@ -4,11 +4,13 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
+#include "itempaint_export.h"
 #include "zk4common/TableFile.h"
 
 class QPainter;
 
 // Background, grid lines along the top and left edges (and the bottom or right
 // one when asked), then text with word breaks, centred vertically.
-void DrawTableCell(QPainter& p, int32_t lineWidth, COLORREF lineColour, const _Table_Cell& cell,
-                   const QString& text, const QRect& r, bool bottom, bool right);
+ITEMPAINT_EXPORT void DrawTableCell(QPainter& p, int32_t lineWidth, COLORREF lineColour,
+                                    const _Table_Cell& cell, const QString& text, const QRect& r, bool bottom,
+                                    bool right);

@@ -23,13 +23,15 @@ class IHostPrompter;
 
 // The renderer of an item. startFrame: frames of the item already elapsed;
 // the two integers are kept by the renderer and read by none. 0xE0830004 for
-// a kind without a renderer or a text item that does not scroll; when the
-// renderer's Create fails it is closed and released and its status returned.
+// a kind without a renderer or a text item that does not scroll; 0xE0830008
+// when the module of the kind's family cannot be loaded; when the renderer's
+// Create fails it is closed and released and its status returned.
 ITEMPAINT_EXPORT HRESULT CreateItemPaint(IItemPaint** out, IItem* item, ID3D* d3d, IRenderRecorder* recorder,
                                          const QRect& rect, float frameInterval, int32_t startFrame,
                                          int32_t reserved1, const QString& basePath, int32_t reserved2,
                                          IRenderCallBacker* callback);
-// A program's background audio. 0xE0830004 until its renderer is built in.
+// A program's background audio. 0xE0830004 until its renderer is built in;
+// 0xE0830008 when the media module cannot be loaded.
 ITEMPAINT_EXPORT HRESULT CreateAudioItemPaint(IAudioItemPaint** out, IAudio* audio, float frameInterval,
                                               int32_t reserved1, int32_t reserved2, const QString& basePath,
                                               int32_t reserved3, IRenderCallBacker* callback);

@@ -95,7 +95,10 @@ class RowSet;
 }  // namespace lt::odbc
 struct DBCurTableRows;
 
-class ZK4COMMON_EXPORT CDatabaseExtend : public IDBQuery {
+// The connection is not part of Zk4Common (it would bring unixODBC into
+// every program): DBConnection.cpp is compiled into the programs and the
+// module that query (zk4_dbconnection_obj).
+class CDatabaseExtend : public IDBQuery {
 public:
     CDatabaseExtend();
     virtual ~CDatabaseExtend();
