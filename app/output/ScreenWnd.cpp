@@ -31,7 +31,7 @@ CScreenWnd::~CScreenWnd() {
     if (m_gl) m_gl->doneCurrent();
 }
 
-HRESULT CScreenWnd::Create(const QRect& rect, bool visible, bool topMost) {
+HRESULT CScreenWnd::Create(const QRect& rect, bool visible, bool topMost, bool open) {
     if (rect.width() <= 0 || rect.height() <= 0) return kCreateFailed;
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
     if (topMost) flags |= Qt::WindowStaysOnTopHint;
@@ -40,10 +40,15 @@ HRESULT CScreenWnd::Create(const QRect& rect, bool visible, bool topMost) {
     ComPtr<IProgram> program;
     if (m_project && LT_SUCCEEDED(m_project->GetProgram(program.Put(), m_screenIndex)) && program)
         setTitle(program->GetName());
-    create();
-    if (!handle()) return kCreateFailed;
-    if (visible) show();
-    return S_OK;
+    if (!open) return S_OK;
+    const HRESULT hr = Open();
+    if (LT_SUCCEEDED(hr) && visible) show();
+    return hr;
+}
+
+HRESULT CScreenWnd::Open() {
+    if (!handle()) create();
+    return handle() ? S_OK : kCreateFailed;
 }
 
 void CScreenWnd::SetOwnPicture(bool own) {

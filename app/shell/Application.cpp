@@ -22,7 +22,6 @@
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "ltapp/ui/ShellPrompter.h"
-#include "render/ID3D.h"
 #include "zk4common/HWParamRcvGeneral.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/HostPrompter.h"
@@ -138,14 +137,9 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     // 17. The start delay shortly after boot.
     if (config->IsWait30s() && UptimeMs() < 120000) RunStartDelay();
 
-    // 19. The graphics probe.
-    SIZE maxTexture{};
-    options.direct3dUsable = LT_SUCCEEDED(GetMaxTextureSize(&maxTexture));
-    if (options.direct3dUsable) options.maxTexture = QSize(maxTexture.cx, maxTexture.cy);
-    if (!options.direct3dUsable && config->GetPlayMode(0) != 2) {
-        MessageByKey(QStringLiteral("IDS_VezodedOr4_CLucenta_CreateD3DFailed"));
-        config->SetPlayMode(2);
-    }
+    // 19. The graphics probe: the main window runs it as its screen windows
+    // open, once it is on screen.
+    options.probeGraphics = true;
 
     // 20. The login gate.
     if (!CheckLoginAtStartup()) return;

@@ -39,6 +39,7 @@
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "ltplatform/controlkit/ToolBar.h"
+#include "render/ID3D.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
 #include "walllink/Viewer.h"
@@ -183,10 +184,7 @@ void CMainDialog::OnInitDialog() {
         m_status->addWidget(m_panes[i], i == 3 ? 1 : 0);
     }
     m_panes[0]->setText(LoadLangString(QStringLiteral("IDS_LED_PLACE")));
-    const QString modeKey = m_options.direct3dUsable
-                                ? PlayModeKey(m_config.GetPlayMode(m_options.direct3dUsable))
-                                : QStringLiteral("IDS_HWACCELORATOR_CLOSE");
-    m_panes[2]->setText(LoadLangString(modeKey));
+    ShowPlayModePane();
     outer->addWidget(m_status);
     // 16, 18. The screen windows, over a project of one program per screen.
     m_screenWndsVisible = !m_config.IsStartHideScrnWnd();
@@ -194,6 +192,10 @@ void CMainDialog::OnInitDialog() {
     CreateScreenWnds();
     InitPlayback();
     InitEvents();
+    // A main window that is never shown opens the screen windows at once.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) OpenScreenWnds();
+    });
 
     // 18. A new project; 19. the window's place.
     resize(900, 600);
@@ -233,16 +235,15 @@ void CMainDialog::OnInitDialog() {
         } else {
             // Until the window's messages arrive, the file plays as message
             // 1271 would play it: loaded, handed to the render manager, played
-            // once a worker has opened its media, so a file that is slow to
-            // open never holds the window back.
+            // once a worker has opened its media and the screen windows are
+            // made, so neither a file that is slow to open nor the GL driver
+            // holds the window back.
             if (OpenProject(m_options.file, m_options.noMessageBoxes))
                 m_playbackControl->RenderManager().OpenMediaThen(this, [this] {
-                    m_playbackControl->PlayProject();
-                    int32_t state = -1;
-                    if (IRenderEngine* engine = m_playbackControl->RenderManager().Engine())
-                        engine->GetState(&state);
-                    qCInfo(lcShellWindow).noquote()
-                        << QStringLiteral("window playing=%1").arg(state == kEnginePlaying);
+                    if (m_screensOpen)
+                        PlayOpenedProject();
+                    else
+                        m_playWhenOpen = true;
                 });
         }
     } else {
@@ -451,6 +452,49 @@ void CMainDialog::showEvent(QShowEvent* event) {
     if (!m_reported) {
         m_reported = true;
         QTimer::singleShot(0, this, &CMainDialog::ReportWindow);
+    }
+}
+
+void CMainDialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (!m_screensOpen) QTimer::singleShot(0, this, &CMainDialog::OpenScreenWnds);
+}
+
+void CMainDialog::ShowPlayModePane() {
+    const QString modeKey = m_options.direct3dUsable
+                                ? PlayModeKey(m_config.GetPlayMode(m_options.direct3dUsable))
+                                : QStringLiteral("IDS_HWACCELORATOR_CLOSE");
+    m_panes[2]->setText(LoadLangString(modeKey));
+}
+
+void CMainDialog::PlayOpenedProject() {
+    m_playbackControl->PlayProject();
+    int32_t state = -1;
+    if (IRenderEngine* engine = m_playbackControl->RenderManager().Engine()) engine->GetState(&state);
+    qCInfo(lcShellWindow).noquote() << QStringLiteral("window playing=%1").arg(state == kEnginePlaying);
+}
+
+void CMainDialog::ProbeGraphics() {
+    SIZE maxTexture{};
+    m_options.direct3dUsable = LT_SUCCEEDED(GetMaxTextureSize(&maxTexture));
+    if (m_options.direct3dUsable) m_options.maxTexture = QSize(maxTexture.cx, maxTexture.cy);
+    if (!m_options.direct3dUsable && m_config.GetPlayMode(0) != 2) {
+        MessageByKey(QStringLiteral("IDS_VezodedOr4_CLucenta_CreateD3DFailed"));
+        m_config.SetPlayMode(2);
+    }
+    m_playbackControl->SetDirect3dUsable(m_options.direct3dUsable);
+    ShowPlayModePane();
+}
+
+void CMainDialog::OpenScreenWnds() {
+    if (m_screensOpen || m_destroyed) return;
+    m_screensOpen = true;
+    if (m_options.probeGraphics) ProbeGraphics();
+    for (auto& wnd : m_screenWnds)
+        if (LT_SUCCEEDED(wnd->Open())) wnd->setVisible(m_screenWndsVisible);
+    if (m_playWhenOpen) {
+        m_playWhenOpen = false;
+        PlayOpenedProject();
     }
 }
 

@@ -58,6 +58,9 @@ struct MainDialogOptions {
     bool noRecover = false;  // "norecover" in the command line
     bool direct3dUsable = true;
     QSize maxTexture{16384, 16384};  // no screen may be larger in play modes 1 and 3
+    // The two above come from the graphics probe, run as the screen windows
+    // open: it loads the GL driver, which the main window does not wait for.
+    bool probeGraphics = false;
 };
 
 // The process-wide list of the screen windows' screens (index, left, top,
@@ -165,6 +168,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Minimised: to the tray where there is one.
@@ -178,6 +182,12 @@ private:
     void OnCommand(int command);
     void OnDestroy();
     void ReportWindow();
+    // Makes the screen windows, once, and plays what waits for them.
+    void OpenScreenWnds();
+    void ProbeGraphics();
+    // Plays the command-line project and says whether it plays.
+    void PlayOpenedProject();
+    void ShowPlayModePane();
     void SwitchUser();
     void ManageUsers();
     void RegisterWithDaemon();
@@ -216,6 +226,11 @@ private:
     std::vector<std::unique_ptr<lt::output::CScreenWnd>> m_screenWnds;
     std::vector<std::unique_ptr<QWindow>> m_previewWnds;
     bool m_screenWndsVisible = true;
+    // The screen windows are made once the main window is on screen (or
+    // minimised, or never shown): they load the GL driver. The command-line
+    // project, its media opened before, waits for them.
+    bool m_screensOpen = false;
+    bool m_playWhenOpen = false;
     ScreenPlaybackHooks m_playback;
     std::unique_ptr<CPlaybackControl> m_playbackControl;
     std::unique_ptr<CZk4StorageCallbacker> m_storage;  // destroyed before the playback

@@ -76,8 +76,10 @@ void CMainDialog::InitEvents() {
 
 void CMainDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized) || !m_tray)
-        return;
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    // A minimised main window is never painted: the screen windows open now.
+    if (!m_screensOpen) QTimer::singleShot(0, this, &CMainDialog::OpenScreenWnds);
+    if (!m_tray) return;
     // Hidden once the state change is through: a hide within it is undone.
     QTimer::singleShot(0, this, [this] {
         if (!(windowState() & Qt::WindowMinimized) || m_tray->ToTray()) return;

@@ -58,6 +58,8 @@ public:
     void PublishSettings();
 
     int32_t PlayMode() const;
+    // The graphics probe's answer, once it has run.
+    void SetDirect3dUsable(bool usable) { m_direct3dUsable = usable; }
     int32_t ShowMode() const { return output::PlaybackValues().showMode; }
     void SetNodeToPlay(const GUID& id) { m_nodeToPlay = id; }
     const GUID& NodeToPlay() const { return m_nodeToPlay; }

@@ -76,7 +76,7 @@ HRESULT CMainDialog::CreateScreenWnd(int32_t index) {
     host.text = [](const QString& key) { return LoadLangString(key); };
     wnd->SetHost(std::move(host));
     const HRESULT hr = wnd->Create(lt::output::FromRECT(m_config.GetScreenRect(index)), m_screenWndsVisible,
-                                   m_config.IsScrnWndTopMost());
+                                   m_config.IsScrnWndTopMost(), m_screensOpen);
     if (LT_FAILED(hr)) return kScreenWndCreateFailed;  // the half-made window goes with wnd
     m_screenWnds.push_back(std::move(wnd));
     return S_OK;

@@ -71,8 +71,13 @@ public:
     lt::ui::WindowTables& Tables() { return m_tables; }
 
     // Frameless, exactly over rect, titled after its program, on top when
-    // asked; shown when visible. 0 on success, 0xE0830400 otherwise.
-    HRESULT Create(const QRect& rect, bool visible, bool topMost);
+    // asked; shown when visible. 0 on success, 0xE0830400 otherwise. Unless
+    // open, only the window's place is set and Open() makes it later: making
+    // an OpenGL window loads the GL driver.
+    HRESULT Create(const QRect& rect, bool visible, bool topMost, bool open = true);
+    // Makes the window Create left unmade (nothing when made), hidden.
+    // 0 or 0xE0830400.
+    HRESULT Open();
 
     int32_t GetScreenIndex() const { return m_screenIndex; }
     IPrjNode* GetShowNode() const { return m_showNode; }
