@@ -511,9 +511,15 @@ TEST_F(StartupTest, TheDaemonServesAndWatchesWhicheverStartsFirst) {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const QStringList env{QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()};
     auto daemonPid = DaemonPid;
+    // Each daemon that serves is ended: a program started anew starts one of
+    // its own, which takes over when the one before goes.
     auto endDaemon = [&] {
-        if (const qint64 pid = daemonPid()) ::kill(pid_t(pid), SIGKILL);
-        return Until([&] { return daemonPid() == 0 && !Listening(port); }, 10000);
+        return Until(
+            [&] {
+                if (const qint64 pid = daemonPid()) ::kill(pid_t(pid), SIGKILL);
+                return daemonPid() == 0 && !Listening(port);
+            },
+            10000);
     };
 
     for (int start = 0; start < 5; ++start) {
