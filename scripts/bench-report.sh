@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release preset, runs every benchmark of bench/ from it and writes
+# Builds the benches of the release preset (the target benches: each bench
+# and what it runs, no tests), runs every benchmark of bench/ and writes
 # bench/RESULTS.md: the commit, the date, the load average, and for each bench
 # its ratio to the peer measured in the same run beside the goal, then every
 # counter, each as min - median - max over the runs.
@@ -27,7 +28,7 @@ done
 export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER:-ccache}
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
 cmake --preset release >/dev/null
-cmake --build --preset release -j "${LT_BENCH_JOBS:-6}"
+cmake --build --preset release -j "${LT_BENCH_JOBS:-6}" --target benches
 bin=build/release/bin
 
 xvfb_pid=""
