@@ -8,7 +8,7 @@
 # usage: scripts/bench-report.sh [--quick] [--runs N]
 #   --quick   one run of each bench (min = median = max)
 #   --runs N  runs of each bench (default 3)
-# Benches that need an X server get one of their own when DISPLAY is unset;
+# Benches that need an X server get one of their own (3840 x 1080) when DISPLAY is unset;
 # those that need root for a veth pair report their skip without it.
 # LT_BENCHES="bench_a bench_b" narrows a run to those benches (a report of
 # part of bench/, for trying one out).
@@ -41,7 +41,8 @@ trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     for n in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+        # Wide enough for two 1920 x 1080 screen windows side by side (bench_playback).
+        Xvfb ":$n" -screen 0 3840x1080x24 -nolisten tcp >/dev/null 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
         export DISPLAY=":$n"
@@ -96,7 +97,9 @@ def spread(values):
     return fmt(mid) if runs == 1 else f"{fmt(lo)} - {fmt(mid)} - {fmt(hi)}"
 
 commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True, text=True).stdout.strip()
-dirty = subprocess.run(["git", "status", "--porcelain", "--untracked-files=no"], capture_output=True, text=True).stdout.strip()
+# The report being written is no change to the tree it measures.
+dirty = subprocess.run(["git", "status", "--porcelain", "--untracked-files=no", "--", ".", ":!bench/RESULTS.md"],
+                       capture_output=True, text=True).stdout.strip()
 date = subprocess.run(["date", "-u", "+%Y-%m-%d %H:%M UTC"], capture_output=True, text=True).stdout.strip()
 print("# Benchmark results\n")
 print("Written by `scripts/bench-report.sh`" + (" --quick" if runs == 1 else "") + "; do not edit by hand.\n")
