@@ -1,15 +1,19 @@
 // The gamma curve: its fit, its points' moves, its table, and the designer
 // dragging points with the pointer on the test host's parameter set.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <cstring>
 
 #include "GamaCurveEdit.h"
+#include "GamaModify.h"
 #include "GammaCurve.h"
 #include "GammaTable.h"
 #include "advanced/tests/Fixture.h"
+#include "ltplatform/controlkit/GridCtrl.h"
 
 namespace lt::screensetup::test {
 namespace {
@@ -142,6 +146,38 @@ TEST_F(CurveDesigner, DragsMovePointsOnlyPastTheThresholdAndApplyMarksAChange) {
     m_host.RcvParam().SetModified(0);
     FindControl<QPushButton>(&dlg, 8033)->click();
     EXPECT_EQ(Modified(), 0) << "the same table again";
+}
+
+// The editor keeps the designer's curve from one opening to the next: a
+// straight line fitted in the first one is what the second one applies.
+TEST_F(CurveDesigner, TheEditorKeepsTheCurveBetweenOpenings) {
+    G().SetGamma(2.2f);
+    CGamaModify editor(&G());
+    auto inDesigner = [](const std::function<void(CGamaCurveEdit*)>& act) {
+        QTimer::singleShot(0, [act] {
+            auto* d = qobject_cast<CGamaCurveEdit*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            act(d);
+            d->close();
+        });
+    };
+    inDesigner([](CGamaCurveEdit* d) {
+        Type(d, 8149, "1");
+        FindControl<QPushButton>(d, 8025)->click();
+    });
+    FindControl<QPushButton>(&editor, 8026)->click();
+    inDesigner([](CGamaCurveEdit* d) {
+        EXPECT_EQ(FindControl<QLineEdit>(d, 8149)->text(), "2.2") << "the exponent is the set's again";
+        FindControl<QPushButton>(d, 8033)->click();
+    });
+    FindControl<QPushButton>(&editor, 8026)->click();
+    const GammaEntries e = ReadGammaTable(G().GetGamaTableModified());
+    const double top = double((1u << G().GetGrayLevel()) - 1);
+    EXPECT_NEAR(e[128], top * 128 / 255.0, top / 255.0 + 1) << "the straight line, not the fit at 2.2";
+    EXPECT_EQ(FindControl<CGridCtrl>(&editor, G().IsUseSeparateGamma() ? 8203 : 8200)
+                  ->GetItemText(G().IsUseSeparateGamma() ? 129 : 128, 1),
+              QString::number(e[128]))
+        << "the editor shows what Apply wrote";
 }
 
 }  // namespace
