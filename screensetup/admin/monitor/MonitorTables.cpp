@@ -23,6 +23,12 @@ int CErrorTipTable::Count() const {
     return int(m_slots.size());
 }
 
+void CErrorTipTable::ClearText(int slot, int64_t time) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (slot < 0 || slot >= int(m_slots.size())) return;
+    if (m_slots[size_t(slot)].time == time) m_slots[size_t(slot)].text.clear();
+}
+
 void CErrorTipTable::Clear() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_slots.clear();

@@ -68,6 +68,8 @@ public:
     // 0 until the first write, then kSlots.
     int Count() const;
     void Clear();
+    // Clears the slot's text unless it was written again since it held time.
+    void ClearText(int slot, int64_t time);
 
 private:
     mutable std::mutex m_lock;

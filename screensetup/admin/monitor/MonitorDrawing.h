@@ -1,0 +1,30 @@
+// Drawing and time helpers of the administration windows: the rounded
+// window shape, the rounded-rectangle path of the knobs and buttons, our own
+// PNG pictures drawn at an opacity, and the alarm mail's local time.
+#pragma once
+
+#include <QPainterPath>
+#include <QString>
+#include <cstdint>
+
+class QPainter;
+class QWidget;
+
+namespace lt::screensetup {
+
+// The widget's shape becomes its rectangle with 20 x 20 corner ellipses.
+void SetRoundWindowRegion(QWidget* w);
+// Resets path to a rounded rectangle whose corner arcs are p percent of the
+// width and height.
+void AddRoundRectPath(QPainterPath& path, float x, float y, float width, float height, float p);
+// Draws the picture ":/screensetup/<id>.png" at its own size centred in the
+// rectangle, its alpha times opacity (clamped to 0..1); nothing when the
+// picture is missing or w is hidden.
+void DrawPngResource(const QWidget* w, QPainter& painter, int id, float opacity, float x, float y,
+                     float width, float height);
+// The picture of that id; a null image when there is none.
+QImage PngResource(int id);
+// Seconds since 1970 as local "yyyy-MM-dd HH:mm:ss"; empty before 1970.
+QString FormatTime64(int64_t time);
+
+}  // namespace lt::screensetup
