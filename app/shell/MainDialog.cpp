@@ -58,6 +58,10 @@ QString RecoveryFile() {
     return GetModuleFolder() + QStringLiteral("bwv_files/backup.tdn");
 }
 
+// After the main window shows, its screen windows open at its first paint,
+// or after this at the latest.
+constexpr int kScreensLatestMs = 1000;
+
 // The status bar's text of a play mode.
 QString PlayModeKey(int32_t mode) {
     return mode == 2   ? QStringLiteral("IDS_CURR_MODE0")
@@ -452,6 +456,9 @@ void CMainDialog::showEvent(QShowEvent* event) {
     if (!m_reported) {
         m_reported = true;
         QTimer::singleShot(0, this, &CMainDialog::ReportWindow);
+        // A main window that X never exposes (covered from the start by
+        // another one) is never painted: the screen windows do not wait for it.
+        QTimer::singleShot(kScreensLatestMs, this, &CMainDialog::OpenScreenWnds);
     }
 }
 
