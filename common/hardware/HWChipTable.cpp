@@ -87,6 +87,16 @@ void CHWParamRcvGeneral::InitChipName(int row, const QString& name) {
     FillName(Table()[row], reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size()));
 }
 
+QString CHWParamRcvGeneral::GetRecordChipNames(const uint8_t* chipBytes) {
+    if (std::all_of(chipBytes, chipBytes + 8, [](uint8_t b) { return b == 0; })) {
+        const uint8_t zero = 0;
+        return GetSupportChipNames(&zero, 1);
+    }
+    int count = 0;
+    while (count < 8 && chipBytes[count] != 0xFF) ++count;
+    return GetSupportChipNames(chipBytes, count);
+}
+
 QString CHWParamRcvGeneral::GetSupportChipNames(const uint8_t* codes, int count) {
     QString out;
     if (!codes || count <= 0) return out;

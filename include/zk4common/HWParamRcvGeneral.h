@@ -295,6 +295,9 @@ public:
     static int FindChipName(const QString& name);
     static void InitChipName(int row, const QString& name);
     static QString GetSupportChipNames(const uint8_t* codes, int count);
+    // The chips of a detection answer's eight chip bytes (30..37): the codes
+    // end at the first 0xFF, and eight zeros stand for the one chip 0.
+    static QString GetRecordChipNames(const uint8_t* chipBytes);
 
     bool IsNormalChipInclueSerail() const;
     bool IsChipHasOE() const { return IsNormalChipInclueSerail(); }

@@ -35,13 +35,7 @@ QString CardDetails(const uint8_t* a) {
     text += QStringLiteral(" ") +
             Format("IDS_VezodedOr4_HWSet_PackTime_Info2",
                    {int(ms / 3600000u), int((ms / 60000u) % 60u), int((ms / 1000u) % 60u), cable});
-    // The chip codes end at the first 0xFF; eight zeros stand for one chip 0.
-    int count = 0;
-    while (count < 8 && a[30 + count] != 0xFF) ++count;
-    const uint8_t zero = 0;
-    const bool allZero = std::all_of(a + 30, a + 38, [](uint8_t b) { return b == 0; });
-    const QString chips = allZero ? CHWParamRcvGeneral::GetSupportChipNames(&zero, 1)
-                                  : CHWParamRcvGeneral::GetSupportChipNames(a + 30, count);
+    const QString chips = CHWParamRcvGeneral::GetRecordChipNames(a + 30);
     if (!chips.isEmpty()) text += QStringLiteral(" (") + chips + QStringLiteral(")");
     return text;
 }

@@ -22,6 +22,47 @@ CFakeCardFlash::CFakeCardFlash(CFakeReceivingCard& card) {
         0x0E, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnModuleFlash(c, f); });
     card.SetHandler(
         0x13, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnModuleState(c, f); });
+    card.SetHandler(0x09,
+                    [this](CFakeReceivingCard&, const CFakeReceivingCard::SFrame& f) { OnClearCounters(f); });
+}
+
+void CFakeCardFlash::SetRecordBytes(int card, size_t offset, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (card < 0 || size_t(card) >= m_cards.size()) return;
+    for (size_t k = 0; k < bytes.size() && offset + k < CFakeReceivingCard::kDetectRecordBytes; ++k)
+        m_cards[size_t(card)].record[offset + k] = bytes[k];
+}
+
+void CFakeCardFlash::WriteFlash(int card, uint32_t address, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (card < 0 || size_t(card) >= m_cards.size()) return;
+    SCard& c = m_cards[size_t(card)];
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        const uint32_t at = address + uint32_t(k);
+        PageOf(c, uint16_t(at >> 8))[at & 0xFF] = bytes[k];
+    }
+}
+
+void CFakeCardFlash::SetReadSilent(int card, bool silent) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (card >= 0 && size_t(card) < m_cards.size()) m_cards[size_t(card)].readSilent = silent;
+}
+
+int CFakeCardFlash::CounterClears() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_counterClears;
+}
+
+void CFakeCardFlash::OnClearCounters(const CFakeReceivingCard::SFrame& f) {
+    // 0x09 also carries the 128-byte parameter request: only the long form clears.
+    if (f.bytes.size() < kCommand + 272) return;
+    const int addressed = Be16(f.bytes, kCommand + 3);
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_counterClears;
+    for (size_t i = 0; i < m_cards.size(); ++i) {
+        if (addressed != 0xFFFF && size_t(addressed) != i) continue;
+        for (size_t b = 38; b < 50; ++b) m_cards[i].record[b] = 0;
+    }
 }
 
 void CFakeCardFlash::Apply(SCard& c, uint8_t sub, uint16_t page, const uint8_t* data, size_t n) {
@@ -204,6 +245,7 @@ void CFakeCardFlash::OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard
         for (const SCard& c : m_cards) {
             cards.emplace_back();
             std::copy(c.area, c.area + 4, cards.back().area);
+            cards.back().record = c.record;
         }
     }
     for (size_t i = 0; i < kinds.size(); ++i) {
@@ -216,6 +258,7 @@ void CFakeCardFlash::OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard
             record[size_t(17 + 2 * k)] = uint8_t(cards[i].area[k] >> 8);
             record[size_t(18 + 2 * k)] = uint8_t(cards[i].area[k]);
         }
+        for (const auto& [at, value] : cards[i].record) record[at] = value;
         card.SendAnswer(int(i), CFakeReceivingCard::kDetectAnswer, record);
     }
 }
@@ -234,7 +277,7 @@ void CFakeCardFlash::OnFlash(CFakeReceivingCard& card, const CFakeReceivingCard:
             if (addressed != 0xFFFF && size_t(addressed) != i) continue;
             SCard& c = m_cards[i];
             if (sub == 0x44) {
-                if (answering >= 0) continue;
+                if (answering >= 0 || c.readSilent) continue;
                 answering = int(i);
                 answer = {uint8_t(page >> 8), uint8_t(page)};
                 const std::vector<uint8_t> data = FourPages(c, page);

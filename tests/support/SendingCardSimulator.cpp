@@ -368,6 +368,7 @@ void CSendingCardSimulator::HandleFlash(const SimFrame& frame, SimFault* fault) 
         }
     }
     if (fault && *fault == SimFault::kCorruptAck) ack[1] = 0x04;
+    if (fault && *fault == SimFault::kFlipReadByte && ack.size() > 2 + 17) ack[2 + 17] ^= 0xFF;
     Send(ack);
 }
 

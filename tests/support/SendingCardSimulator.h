@@ -32,9 +32,10 @@ struct SimFrame {
 };
 
 enum class SimFault {
-    kWithhold,     // no acknowledgement and no answer
-    kCorruptAck,   // an acknowledgement that does not acknowledge
-    kCorruptReply  // a reply frame whose length field is off by one
+    kWithhold,      // no acknowledgement and no answer
+    kCorruptAck,    // an acknowledgement that does not acknowledge
+    kCorruptReply,  // a reply frame whose length field is off by one
+    kFlipReadByte   // a flash read answered with one of its data bytes flipped
 };
 
 class CSendingCardSimulator {

@@ -38,6 +38,17 @@ public:
     // Puts a parameter image where the card keeps it (page 0x0780 on: its
     // length in four little-endian bytes, then the image), as a write leaves it.
     void StoreImage(int card, const std::vector<uint8_t>& image);
+    // Bytes of the card's detection record from offset on, over what the
+    // fake fills itself (kind, area). Bytes 38-49 (the packet, error and time
+    // counters) go back to 0 when a clear-counter packet (0x09, 272 bytes)
+    // names the card or all cards.
+    void SetRecordBytes(int card, size_t offset, const std::vector<uint8_t>& bytes);
+    // Flash bytes of the card from a byte address on, as written there.
+    void WriteFlash(int card, uint32_t address, const std::vector<uint8_t>& bytes);
+    // The card takes flash read requests without answering them.
+    void SetReadSilent(int card, bool silent);
+    // Clear-counter packets seen.
+    int CounterClears();
     // Card indexes that detection packets asked for, in order.
     std::vector<int> DetectRequests();
     // n bytes of card's flash from the page on (0xFF where never written).
@@ -62,11 +73,14 @@ private:
         int erases = 0;
         uint16_t area[4] = {};
         bool empty = false;
+        bool readSilent = false;
+        std::map<size_t, uint8_t> record;  // detection record bytes set by the test
     };
     void OnDetect(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
     void OnFlash(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
     void OnModuleFlash(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
     void OnModuleState(CFakeReceivingCard& card, const CFakeReceivingCard::SFrame& frame);
+    void OnClearCounters(const CFakeReceivingCard::SFrame& frame);
     Page& PageOf(SCard& card, uint16_t page);
     // Erase (0x23 the 64 KB block, 0xED the 4 KB block), write or nothing.
     void Apply(SCard& card, uint8_t sub, uint16_t page, const uint8_t* data, size_t n);
@@ -76,6 +90,7 @@ private:
     std::vector<uint8_t> m_kinds{4};
     std::vector<SCard> m_cards{1};
     std::vector<int> m_detectRequests;
+    int m_counterClears = 0;
     std::map<std::tuple<int, uint8_t, uint8_t>, SCard> m_modules;
     std::vector<uint8_t> m_moduleState;
     std::map<int, std::vector<uint8_t>> m_cardModuleState;
