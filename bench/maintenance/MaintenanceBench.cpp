@@ -1,0 +1,185 @@
+// The maintenance dialog's costs against what bounds them from below: a
+// three-card program upgrade with its verification against the sum of the
+// pauses the card protocol fixes, and one access-code check against 250 ms
+// beside a bare crypto_pwhash_str_verify of the same hash, in turns.
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ltapp/maintenance/AccessCodes.h"
+#include "ltapp/maintenance/HWSet.h"
+#include "ltapp/output/SenderEvents.h"
+#include "ltapp/ui/LangText.h"
+#include "ltapp/ui/Messages.h"
+#include "ltsupport/FakeCardFlash.h"
+#include "ltsupport/FakeReceivingCard.h"
+#include "ltsupport/NetnsVeth.h"
+#include "ltsupport/ScriptedPrompter.h"
+#include "ltsupport/WaitFor.h"
+#include "zk4common/Zk4Config.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace {
+
+using lt::maintenance::AccessCodes;
+using Code = CZk4Config::AccessCode;
+
+constexpr int kImage = 0x30000;
+constexpr int kCards = 3;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The pauses of one upgrade of every card and its verification, in ms: the
+// engine's erase ticks (3 sectors x 16 x 500 ms) and page pauses (768 x 20),
+// the write-back's spacing (15 a record, 100 before the end), and per card
+// read back 192 requests of 20 ms before and 10 ms after each.
+double FixedPausesMs() {
+    return 3 * 16 * 500.0 + 768 * 20.0 + kCards * 15.0 + 100.0 + kCards * 192 * 30.0;
+}
+
+void BM_ThreeCardUpgrade(benchmark::State& st) {
+    if (geteuid() != 0) {
+        st.SkipWithError("needs root for the veth pair");
+        return;
+    }
+    std::string failure;
+    auto ns = lt::test::CNetnsVeth::Create(failure);
+    if (!ns || !ns->Enter()) {
+        st.SkipWithError(failure.empty() ? "cannot enter the namespace" : failure.c_str());
+        return;
+    }
+    QTemporaryDir home;
+    qputenv("LUMENTIDE_HOME", QFile::encodeName(home.path()));
+    // The summary line the run is judged by.
+    QDir(home.path()).mkpath(QStringLiteral("Language"));
+    {
+        QFile lang(home.filePath(QStringLiteral("Language/Multi_eng.ini")));
+        lang.open(QIODevice::WriteOnly);
+        lang.write("[String]\nIDS_VezodedOr4_HWSet_VerifyTotal=VerifyTotal %d\n");
+    }
+    lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+    CZk4Config config;
+    config.Init(home.filePath(QStringLiteral("LUMENTIDE.cfg")));
+    config.SetIsUseSendCard(0);
+    const QString code = QStringLiteral("bench code");
+    AccessCodes::Set(config, Code::ServiceCode, QString(code));
+    std::vector<uint8_t> image(kImage);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 13 + (i >> 11));
+    image[0] = 0xFF;
+    const QString path = home.filePath(QStringLiteral("new.hex"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(reinterpret_cast<const char*>(image.data()), kImage);
+    }
+    lt::ui::SetMessageSink([](const lt::ui::ShellMessage&) { return QMessageBox::Yes; });
+
+    lt::test::CFakeReceivingCard card;
+    if (!card.Open(ns->CardEnd(), failure)) {
+        st.SkipWithError(failure.c_str());
+        return;
+    }
+    lt::test::CFakeCardFlash flash(card);
+    flash.SetKinds(std::vector<uint8_t>(kCards, 4));
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    Zk4CreateScreen(1, 16, 1, 0, 0, 0);
+    std::string device = ns->EngineEnd();
+    if (Zk4SenderStart(ZK4_LINK_ETHERNET, device.data()) != 0) {
+        st.SkipWithError("cannot start the engine on lteng0");
+        return;
+    }
+    Zk4SetCallBackFun(&lt::output::OnSenderEvent);
+
+    double ms = 0;
+    bool verified = false;
+    for (auto _ : st) {
+        lt::test::CScriptedPrompter prompter;
+        prompter.ScriptFiles({path});
+        lt::maintenance::CHWSet dialog(config, nullptr);
+        lt::maintenance::CHWSet::SHooks hooks;
+        hooks.askCode = [&](QString& entered) {
+            entered = code;
+            return true;
+        };
+        dialog.SetHooks(hooks);
+        QElapsedTimer t;
+        t.start();
+        dialog.Button(lt::maintenance::kUpgradeAll)->click();
+        lt::test::WaitFor([&] { return dialog.IsIdle(); }, 600000);
+        ms = double(t.elapsed());
+        verified = dialog.Lines().contains(QStringLiteral("VerifyTotal %1").arg(kCards));
+    }
+    Zk4SetCallBackFun(nullptr);
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    card.Close();
+    lt::ui::SetMessageSink({});
+    ns->Leave();
+    if (!verified) st.SkipWithError("the upgrade ended without its summary");
+    st.counters["upgrade_ms"] = ms;
+    st.counters["pauses_ms"] = FixedPausesMs();
+    st.counters["of_fixed_pauses"] = ms / FixedPausesMs();
+}
+BENCHMARK(BM_ThreeCardUpgrade)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AccessCodeCheck(benchmark::State& st) {
+    QTemporaryDir home;
+    qputenv("LUMENTIDE_HOME", QFile::encodeName(home.path()));
+    CZk4Config config;
+    config.Init(home.filePath(QStringLiteral("LUMENTIDE.cfg")));
+    const QString code = QStringLiteral("bench code");
+    AccessCodes::Set(config, Code::ServiceCode, QString(code));
+    const QByteArray hash = config.GetAccessCodeHash(Code::ServiceCode).toLatin1();
+    const QByteArray bytes = code.toUtf8();
+    std::vector<double> ours, bare, ratios;
+    bool ok = true;
+    for (auto _ : st) {
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            ok = AccessCodes::Verify(config, Code::ServiceCode, QString(code)) && ok;
+            const double a = double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            ok = crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
+                                          static_cast<unsigned long long>(bytes.size())) == 0 &&
+                 ok;
+            const double b = double(t.nsecsElapsed()) / 1e6;
+            ours.push_back(a);
+            bare.push_back(b);
+            ratios.push_back(a / b);
+        }
+    }
+    if (!ok) st.SkipWithError("a check failed");
+    st.counters["check_ms"] = Median(ours);
+    st.counters["bare_ms"] = Median(bare);
+    st.counters["vs_bare"] = Median(ratios);
+    st.counters["of_250ms"] = Median(ours) / 250.0;
+}
+BENCHMARK(BM_AccessCodeCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (sodium_init() < 0) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
