@@ -27,6 +27,8 @@
 namespace lt::maintenance::test {
 
 inline void App() {
+    // The suites of other tiers than gui get no platform from the test runner.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 0;
     if (!QApplication::instance()) new QApplication(argc, nullptr);
 }
