@@ -31,7 +31,8 @@ HRESULT WritePageSet(const QString& path, SMultiPicHeader header, CPageCanvas& c
         draw(i);
         canvas.ApplyAlpha();
         hr = file.WritePage(canvas.Bits());
-        if (watcher) watcher->Progress(float(i + 1) / float(header.count), 0);
+        // Page i of n reports i x 10 / n, the scale of the Office conversions.
+        if (watcher) watcher->Progress(float(i + 1) * 10.f / float(header.count), 0);
     }
     if (LT_FAILED(hr)) return hr;
     return file.Commit();

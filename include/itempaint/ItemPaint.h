@@ -50,7 +50,8 @@ ITEMPAINT_EXPORT void SetExeItemOutputWindow(uintptr_t nativeWindow);
 
 // Page pictures of a text or document item, written into its page-set
 // cache. 0xE0830002 for a null item or one without generated pages,
-// 0xE0830005 when no generator exists for its kind.
+// 0xE0830005 when no generator exists for its kind. The watcher's Progress
+// runs from 0 to 10 (page i of n reports i x 10 / n).
 ITEMPAINT_EXPORT HRESULT DoMultiPicGen(IItem* item, int32_t width, int32_t height, const QString& basePath,
                                        IProgressWatcher* watcher);
 

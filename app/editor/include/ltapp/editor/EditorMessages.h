@@ -1,0 +1,37 @@
+// The window messages between the project editor and the main window. They
+// keep their numbers on the message bus; a node travels as its IPrjNode
+// pointer (borrowed: the project keeps it alive), a property name as a
+// null-terminated UTF-16 string or 0.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace lt::editor {
+
+constexpr uint32_t kMsgSelectNode = 1254;      // node, 0: show the node's page
+constexpr uint32_t kMsgNodeChanged = 1255;     // node, property name or 0
+constexpr uint32_t kMsgRegionResized = 1257;   // 0, 0
+constexpr uint32_t kMsgRegionDragEnd = 1258;   // 0, 0
+constexpr uint32_t kMsgNodeRenamed = 1262;     // node, 1
+constexpr uint32_t kMsgAfterSelect = 1263;     // node, 0
+constexpr uint32_t kMsgProjectChanged = 1266;  // 0, 0
+constexpr uint32_t kMsgPlayPage = 1267;        // program index, page index
+constexpr uint32_t kMsgOpenSource = 1287;      // node, 0
+constexpr uint32_t kMsgStartRename = 1325;     // 0, 0
+
+// No page exists for the node.
+constexpr int32_t kNoPage = int32_t(0xE0830012);
+
+// The main window's answer; 0 without a main window.
+intptr_t SendToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);
+// A property name as lParam (the text must outlive the send).
+inline intptr_t NameParam(const QString& name) {
+    return name.isNull() ? 0 : reinterpret_cast<intptr_t>(name.utf16());
+}
+// Back from lParam.
+inline QString NameOfParam(intptr_t lParam) {
+    return lParam ? QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam)) : QString();
+}
+
+}  // namespace lt::editor

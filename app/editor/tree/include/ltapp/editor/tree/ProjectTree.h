@@ -1,0 +1,101 @@
+// The tree of the open project on the left of the main window: programs at
+// the root, then pages, regions and items. Each tree item holds its node by a
+// counted reference, so an item never points at a freed node. Selecting a
+// node sends 1254 to the main window; renaming is label editing; the context
+// menus offer the node's commands, which go to the main window and from
+// there back to the tree. Interface thread only.
+#pragma once
+
+#include <QTreeWidget>
+#include <QUrl>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+#include "lt/guid.h"
+#include "lt/unknown.h"
+#include "showmodel/PrjNode.h"
+
+class CTrueColorToolBar;
+class QMenu;
+
+namespace lt::editor {
+
+class CProjectTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    // What the tree asks of the main window; empty functions answer as
+    // noted.
+    struct SHost {
+        std::function<bool()> mayEdit;             // the context menu is offered (empty: yes)
+        std::function<QString()> projectFolder;    // base of relative paths, with "/" (empty: none)
+        std::function<bool(const QUrl&)> openUrl;  // the desktop's open verb (empty: QDesktopServices)
+    };
+
+    explicit CProjectTree(QWidget* parent = nullptr);
+    ~CProjectTree() override;
+
+    void SetHost(SHost host) { m_host = std::move(host); }
+    // The project shown; not owned beyond the tree's items' references.
+    void SetProject(IProject* project) { m_project = lt::ComPtr<IProject>(project); }
+    IProject* Project() const { return m_project.Get(); }
+
+    // All items anew from the project, the first program selected (which
+    // sends its 1254); the copied item is cleared.
+    void RebuildTree();
+    // Enables the tree's tool-bar buttons by the selection: delete, copy,
+    // up, down, paste and expand.
+    void UpdateToolBar(CTrueColorToolBar* bar) const;
+    // Selects the first program with that id without telling the main
+    // window; 1 when found, else 0.
+    int32_t SelectProgramById(const GUID& id);
+    // Selects the first page with that id (the main window is told).
+    void SelectPageById(const GUID& id);
+
+    // Runs the tree's row of a command; false when the id is not the tree's.
+    bool OnCommand(int32_t id);
+    // Adds or replaces the tree's row of a command id.
+    void AddCommand(int32_t id, std::function<void()> run);
+
+    // 1287: opens the item's source; 0 after opening, else -1.
+    intptr_t OpenItemSource(IPrjNode* node);
+    // Starts label editing of the selected item (1325 from the main window).
+    void EditSelectedLabel();
+    // The region's name, with " (n)" for more than four items.
+    static QString GetRegionLabel(IRegion* region);
+
+    IPrjNode* SelectedNode() const;
+    IPrjNode* NodeOf(QTreeWidgetItem* item) const;
+    QTreeWidgetItem* CopiedItem() const { return m_copiedItem; }
+    void SetCopiedItem(QTreeWidgetItem* item) { m_copiedItem = item; }
+    int NodeCount() const;
+
+    // The node's context menu, with its entries' texts and states; null
+    // when the node opens none. The caller owns it.
+    QMenu* BuildContextMenu(IPrjNode* node, QWidget* parent);
+    // The menu of the item under the last right click (else the selection)
+    // at the cursor; its choice goes to the main window as a command.
+    void ShowContextMenu();
+    // The menu last shown, while it is open.
+    QMenu* OpenMenu() const { return m_menu; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    class CLabelDelegate;
+    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, IPrjNode* node, const QString& label);
+    void OnSelChanged();
+    void OnLabelEdited(QTreeWidgetItem* item, const QString& text);
+
+    SHost m_host;
+    lt::ComPtr<IProject> m_project;
+    QTreeWidgetItem* m_copiedItem = nullptr;
+    QTreeWidgetItem* m_currentItem = nullptr;
+    bool m_notifyEnabled = true;
+    std::unordered_map<int32_t, std::function<void()>> m_commands;
+    QMenu* m_menu = nullptr;
+};
+
+}  // namespace lt::editor
