@@ -245,7 +245,12 @@ int64_t CMainFrame::HandleTextCommand(const QString& text, uint32_t window, cons
         }
         record->missedBeats = 0;
     } else if (text.startsWith(QLatin1String("reboot="))) {
-        record->restartAllowed = value == QLatin1String("TRUE") ? 1 : 0;
+        // Only a registered program's: a record made for it would hold no
+        // window and take the first place before the program registers.
+        if (created)
+            taken = false;
+        else
+            record->restartAllowed = value == QLatin1String("TRUE") ? 1 : 0;
     } else if (text.startsWith(QLatin1String("handle="))) {
         bool ok = false;
         const uint32_t handle =

@@ -22,6 +22,7 @@
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "ltapp/ui/ShellPrompter.h"
+#include "showmodel/PrjNode.h"
 #include "zk4common/HWParamRcvGeneral.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/HostPrompter.h"
@@ -34,6 +35,21 @@ namespace lt::shell {
 CProductNameManager& ProductNames() {
     static CProductNameManager names;
     return names;
+}
+
+CHWParamReceiver& ReceiverParams() {
+    static CHWParamReceiver params;
+    return params;
+}
+
+lt::ComPtr<INotifyData>& CurrentNotice() {
+    static lt::ComPtr<INotifyData> notice;
+    return notice;
+}
+
+lt::ComPtr<IScoreData>& CurrentScore() {
+    static lt::ComPtr<IScoreData> score;
+    return score;
 }
 using namespace lt::ui;
 
@@ -148,10 +164,9 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     CleanTempFolder(m_folder);
 
     // 22. The receiving-card parameters of screen 0.
-    CHWParamReceiver receiver;
     if (config->GetScreenCount() > 0) {
         const QString file = config->GetScreenConfigFile(0);
-        if (!file.isEmpty() && QFileInfo(file).isFile()) receiver.LoadFromFile(file, 255);
+        if (!file.isEmpty() && QFileInfo(file).isFile()) ReceiverParams().LoadFromFile(file, 255);
     }
 
     // 26. The daemon, from beside the program only; no shell.
@@ -181,6 +196,8 @@ void CLUMENTIDEApp::ExitInstance() {
             stop(m_crashContext);
     }
     DropCurrentUser();
+    CurrentNotice() = nullptr;
+    CurrentScore() = nullptr;
     SetItemPaintHostPrompter(nullptr);
     SetHostPrompter(nullptr);
 }

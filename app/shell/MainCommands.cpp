@@ -29,8 +29,8 @@ constexpr int32_t kNotBuilt[] = {
     33277, 33086, 33088, 33160,
     // The screen windows' and the tray's
     33306, 33357, 33359, 51102, 51103, 51108,
-    // The second tool bar: the editor's node commands
-    34001, 34002, 34003, 34004, 34005, 34006, 34007, 34008, 34009};
+    // The second tool bar: the tree acts on those it has rows for
+    32872, 32925, 32864, 32865, 32863, 33213, 33214, 33217, 33326};
 
 constexpr int32_t kLanguageItems[] = {33067, 33066, 33076, 33078, 33145, 33146,
                                       33147, 33148, 33149, 33150, 33151, 33307};

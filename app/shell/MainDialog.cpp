@@ -22,17 +22,19 @@
 #include "LoginDialogs.h"
 #include "MainCommands.h"
 #include "MainDialogPlayback.h"
+#include "MainEditorMessages.h"
 #include "MainMenu.h"
 #include "MainMessages.h"
 #include "MainTimers.h"
 #include "MainToolBars.h"
 #include "PageSearch.h"
-#include "ProjectPanes.h"
 #include "SendingCardWatch.h"
 #include "StorageCallbacker.h"
 #include "SystemInhibit.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/editor/pages/PropertiesContainer.h"
+#include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/LangText.h"
@@ -133,6 +135,7 @@ void CMainDialog::OnInitDialog() {
     }
     RegisterShellCommands(m_tables, *this);
     RegisterMainMessages(m_tables, *this);
+    RegisterEditorMessages(m_tables, *this);
     m_tables.messages.Listen(this);
     m_menu = new QMenuBar(this);
     BuildMainMenu(m_menu);
@@ -142,6 +145,7 @@ void CMainDialog::OnInitDialog() {
         m_toolBar2 = CreateSecondToolBar(this);
         outer->addWidget(m_toolBar1);
         connect(m_toolBar1, &CTrueColorToolBar::Command, this, &CMainDialog::OnCommand);
+        if (m_toolBar2) connect(m_toolBar2, &CTrueColorToolBar::Command, this, &CMainDialog::OnCommand);
     }
     TranslateMainMenu(m_menu, m_config.GetLanguage() == u"Auto", LanguageIndex());
     for (int i = 0; i < m_menu->actions().size(); ++i)
@@ -157,8 +161,14 @@ void CMainDialog::OnInitDialog() {
     auto* left = new QVBoxLayout;
     left->addWidget(m_pageSearch);
     if (m_toolBar2) left->addWidget(m_toolBar2);
-    m_tree = new CProjectTree(this);
+    m_tree = new lt::editor::CProjectTree(this);
     SetControlId(m_tree, 1001);
+    // The tree stays usable without the editing right (selection and
+    // preview); only its context menu asks for the right.
+    m_tree->SetHost({[] { return HasRight(kRightEdit); }, [this] { return ProjectFolder(); }, {}});
+    // Qt has no idle time: the tree's buttons follow each selection and
+    // each command.
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { m_tree->UpdateToolBar(m_toolBar2); });
     left->addWidget(m_tree, 1);
     body->addLayout(left, 1);
     m_pageSearchList = new CPageSearch(m_pageSearch, m_tree, [this](uint64_t value) {
@@ -166,11 +176,11 @@ void CMainDialog::OnInitDialog() {
                                    intptr_t(value % 1000000000u));
     });
     // 11. The property pane over frame 1653.
-    m_properties = new CPropertiesContainer(this);
+    m_properties = new lt::editor::CPropertiesContainer(this);
     SetControlId(m_properties, 1653);
+    m_properties->SetProjectFolderSource([this] { return ProjectFolder(); });
     body->addWidget(m_properties, 1);
     outer->addLayout(body, 1);
-    connect(m_tree, &CProjectTree::NodeSelected, m_properties, &CPropertiesContainer::ShowNode);
 
     // 36. The hidden real-time decode button.
     m_realDec = new CButtonST(this);
@@ -313,7 +323,8 @@ void CMainDialog::NewProject() {
     FillProgramsForScreens();
     m_projectPath.clear();
     m_modified = false;
-    m_tree->RebuildTree(m_project.Get());
+    m_tree->SetProject(m_project.Get());
+    m_tree->RebuildTree();
 }
 
 bool CMainDialog::OpenProject(const QString& path, bool quiet) {
@@ -331,7 +342,8 @@ bool CMainDialog::OpenProject(const QString& path, bool quiet) {
     DestroyScreenWnds();
     CreateScreenWnds();
     SetRenderProject();
-    m_tree->RebuildTree(m_project.Get());
+    m_tree->SetProject(m_project.Get());
+    m_tree->RebuildTree();
     return true;
 }
 
@@ -341,9 +353,7 @@ void CMainDialog::ShowCurrentUser() {
     m_panes[1]->setText(text);
     const bool edit = HasRight(kRightEdit);
     if (m_toolBar2) m_toolBar2->setEnabled(edit);
-    m_tree->setEnabled(edit);
     m_properties->setEnabled(edit);
-    m_tree->setContextMenuPolicy(edit ? Qt::DefaultContextMenu : Qt::NoContextMenu);
     if (m_toolBar1) m_tables.commands.UpdateStates(m_toolBar1->actions(), lt::ui::Surface::ToolBar);
 }
 
@@ -416,7 +426,32 @@ void CMainDialog::UpdateMenu(int position) {
 }
 
 void CMainDialog::OnCommand(int command) {
-    m_tables.commands.Dispatch(command);
+    // The tree first (its commands work from the menus, both bars and its own
+    // pop-ups), then the active screen window, then the window's table.
+    if (!m_tree->OnCommand(command)) {
+        bool done = false;
+        for (auto& wnd : m_screenWnds)
+            if (wnd->isActive() && wnd->OnCommand(command)) {
+                done = true;
+                break;
+            }
+        if (!done) m_tables.commands.Dispatch(command);
+    }
+    m_tree->UpdateToolBar(m_toolBar2);
+}
+
+QString CMainDialog::ProjectFolder() const {
+    return m_projectPath.isEmpty() ? QString() : QFileInfo(m_projectPath).absolutePath() + u'/';
+}
+
+bool CMainDialog::AskSaveIfModified() {
+    if (!m_modified) return true;
+    const auto answer = MessageByKey(QStringLiteral("IDS_NEEDSAVE"), QMessageBox::Question,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Yes && !m_projectPath.isEmpty())
+        SaveProject(m_project.Get(), m_projectPath, 0);
+    return true;
 }
 
 void CMainDialog::CommandToActiveScreenWnd(int32_t id) {
@@ -560,15 +595,9 @@ void CMainDialog::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    if (m_modified) {
-        const auto answer = MessageByKey(QStringLiteral("IDS_NEEDSAVE"), QMessageBox::Question,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel) {
-            event->ignore();
-            return;
-        }
-        if (answer == QMessageBox::Yes && !m_projectPath.isEmpty())
-            SaveProject(m_project.Get(), m_projectPath, 0);
+    if (!AskSaveIfModified()) {
+        event->ignore();
+        return;
     }
     event->accept();
     reject();

@@ -1,6 +1,7 @@
 // CMainDialog: the one main window. A thin owner: the project, the panes,
 // menus, tool bars and status bar; each concern lives in its own file
-// (MainMenu, MainToolBars, ProjectPanes). Run modally by the application.
+// (MainMenu, MainToolBars, MainMessages); the project tree and the property
+// pane are the editor's. Run modally by the application.
 #pragma once
 
 #include <QDialog>
@@ -36,10 +37,13 @@ class CScreenWnd;
 class CRcvCardRecorder;
 }  // namespace lt::output
 
-namespace lt::shell {
-
+namespace lt::editor {
 class CProjectTree;
 class CPropertiesContainer;
+}  // namespace lt::editor
+
+namespace lt::shell {
+
 class CPlaybackControl;
 class CZk4StorageCallbacker;
 class CSerialPortCreator;
@@ -94,7 +98,7 @@ public:
     QMenuBar* MenuBar() const { return m_menu; }
     CTrueColorToolBar* FirstToolBar() const { return m_toolBar1; }
     CTrueColorToolBar* SecondToolBar() const { return m_toolBar2; }
-    CProjectTree* ProjectTree() const { return m_tree; }
+    lt::editor::CProjectTree* ProjectTree() const { return m_tree; }
     CPageSearch* PageSearch() const { return m_pageSearchList; }
     QWidget* PropertyPane() const;
     IProject* Project() const { return m_project.Get(); }
@@ -177,9 +181,15 @@ protected:
 private:
     friend void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& window);
     friend void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& window);
+    friend void RegisterEditorMessages(lt::ui::WindowTables& tables, CMainDialog& window);
 
     void OnInitDialog();
     void OnCommand(int command);
+    // Asks to save a modified project (yes saves it): false when the user
+    // cancels.
+    bool AskSaveIfModified();
+    // The project's folder with its "/", or empty for an unsaved project.
+    QString ProjectFolder() const;
     void OnDestroy();
     void ReportWindow();
     // Makes the screen windows, once, and plays what waits for them.
@@ -207,8 +217,8 @@ private:
     QMenuBar* m_menu = nullptr;
     CTrueColorToolBar* m_toolBar1 = nullptr;
     CTrueColorToolBar* m_toolBar2 = nullptr;
-    CProjectTree* m_tree = nullptr;
-    CPropertiesContainer* m_properties = nullptr;
+    lt::editor::CProjectTree* m_tree = nullptr;
+    lt::editor::CPropertiesContainer* m_properties = nullptr;
     QLineEdit* m_pageSearch = nullptr;
     CPageSearch* m_pageSearchList = nullptr;  // a child of the edit
     CButtonST* m_realDec = nullptr;

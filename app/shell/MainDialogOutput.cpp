@@ -6,8 +6,13 @@
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
 #include "StorageCallbacker.h"
+#include "ProgramObjects.h"
+#include "ltapp/editor/EditorMessages.h"
+#include "ltapp/editor/pages/PropertiesContainer.h"
+#include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/ui/Messages.h"
+#include "zk4common/MessageBus.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace lt::shell {
@@ -20,6 +25,18 @@ void CMainDialog::InitPlayback() {
     hooks.showPlaying = [] { MessageByKey(QStringLiteral("IDS_PLAYING"), QMessageBox::Information); };
     hooks.markModified = [this] { m_modified = true; };
     hooks.arrangeOnMonitors = [this] { ArrangeScreenWndsOnMonitors(); };
+    hooks.selectInTree = [this](IPrjNode* node) { m_tree->SelectPageById(node->GetId()); };
+    // The played project's first program is selected quietly and its page
+    // shown, so the pane matches what plays.
+    hooks.showProjectsFirstProgram = [this](IProject* project) {
+        lt::ComPtr<IProgram> first;
+        if (!project || project->GetProgramCount() <= 0 || LT_FAILED(project->GetProgram(first.Put(), 0)) ||
+            !first)
+            return;
+        if (m_tree->SelectProgramById(first->GetId()))
+            lt::MessageBus::Send(m_properties, lt::editor::kMsgSelectNode,
+                                 reinterpret_cast<uintptr_t>(first.Get()), 0);
+    };
     m_playbackControl->SetHooks(std::move(hooks));
     ScreenPlaybackHooks screens;
     screens.stopPlayback = [this] { m_playbackControl->StopPlayback(); };
@@ -37,6 +54,8 @@ void CMainDialog::InitPlayback() {
     storage.project = [this] { return Project(); };
     m_storage = std::make_unique<CZk4StorageCallbacker>(m_config, *m_playbackControl, std::move(storage));
     m_portCreator = std::make_unique<CSerialPortCreator>();
+    // The pointer changes hands under the receiver's lock.
+    m_playbackControl->Receiver().SetReceiverParams(&ReceiverParams());
     SetRenderProject();
     m_playbackControl->RestartSender();
 }

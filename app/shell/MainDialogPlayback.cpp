@@ -92,6 +92,7 @@ IPrjNode* CPlaybackControl::FindNodeToPlay() {
 }
 
 HRESULT CPlaybackControl::StartPlayback(bool selectInTree) {
+    m_lastStartFlag = selectInTree;
     PlaybackValues().showMode = output::kShowPlayback;
     PublishSettings();
     PublishWindowOrigins();
@@ -107,9 +108,14 @@ HRESULT CPlaybackControl::StartPlayback(bool selectInTree) {
     } else {
         IPrjNode* node = FindNodeToPlay();
         if (!node) return E_NULLPOINT;
+        // The render manager's records name these windows: none may be gone
+        // (they are being made anew and not handed over yet).
+        for (const auto& w : m_windows)
+            if (!w) return E_FAIL;
         lt::ComPtr<IPrjNode> keep(node);
         if (selectInTree && m_hooks.selectInTree) m_hooks.selectInTree(node);
         const bool isProject = node->GetType() == PRJ_NODE_PROJECT;
+        if (isProject && m_hooks.showProjectsFirstProgram) m_hooks.showProjectsFirstProgram(m_project.Get());
         if (m_hooks.tellDaemonReboot) m_hooks.tellDaemonReboot(m_config.IsRebootOnException() && isProject);
         m_manager.SetPagePlay(selectInTree);
         const HRESULT hr = m_manager.PrepareNode(node, &m_receiver);

@@ -35,11 +35,12 @@ class CPlaybackControl final : public QObject, public IRenderCallBacker {
 public:
     // What playback asks of the rest of the main window; empty ones do nothing.
     struct SHooks {
-        std::function<void(bool)> tellDaemonReboot;  // "reboot=" with TRUE or FALSE
-        std::function<void(IPrjNode*)> selectInTree;
-        std::function<void()> showPlaying;        // "IDS_PLAYING"
-        std::function<void()> markModified;       // the project changed
-        std::function<void()> arrangeOnMonitors;  // the screen windows on the monitors
+        std::function<void(bool)> tellDaemonReboot;               // "reboot=" with TRUE or FALSE
+        std::function<void(IPrjNode*)> selectInTree;              // with the start flag
+        std::function<void(IProject*)> showProjectsFirstProgram;  // whenever the project plays
+        std::function<void()> showPlaying;                        // "IDS_PLAYING"
+        std::function<void()> markModified;                       // the project changed
+        std::function<void()> arrangeOnMonitors;                  // the screen windows on the monitors
     };
 
     CPlaybackControl(CZk4Config& config, QObject* mainWindow, bool direct3dUsable);
@@ -65,6 +66,8 @@ public:
     const GUID& NodeToPlay() const { return m_nodeToPlay; }
 
     HRESULT StartPlayback(bool selectInTree);
+    // The start flag of the last StartPlayback.
+    bool LastStartFlag() const { return m_lastStartFlag; }
     HRESULT StopPlayback();
     HRESULT PlayNode(IPrjNode* node);
     void PlayProject();
@@ -119,6 +122,7 @@ private:
     std::vector<QPointer<output::CScreenWnd>> m_windows;
     std::vector<output::CScreenWnd*> Windows() const;
     GUID m_nodeToPlay{};
+    bool m_lastStartFlag = false;
     output::CFrameReceiver m_receiver;
     output::CRenderManager m_manager;
     std::unique_ptr<output::CThrdCopyScrn> m_copy;

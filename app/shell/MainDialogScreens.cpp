@@ -6,8 +6,9 @@
 #include <QWindow>
 
 #include "MainDialog.h"
-#include "ProjectPanes.h"
+#include "MainDialogPlayback.h"
 #include "UserFile.h"
+#include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenGeometry.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/ui/LangText.h"
@@ -103,6 +104,8 @@ HRESULT CMainDialog::CreateScreenWnds() {
 }
 
 void CMainDialog::DestroyScreenWnds() {
+    // A preview the tree's selection started must not draw into them.
+    if (m_playbackControl) m_playbackControl->StopPlayback();
     m_screenWnds.clear();
     ScreenInfoList().Clear();
 }
@@ -245,8 +248,8 @@ HRESULT CMainDialog::SetScreenCount(int32_t count) {
 
     FillProgramsForScreens();
     CreateScreenWnds();
-    m_properties->ShowNode(m_project.Get());
-    m_tree->RebuildTree(m_project.Get());
+    m_tree->SetProject(m_project.Get());
+    m_tree->RebuildTree();
     RestartOutput();
     return S_OK;
 }

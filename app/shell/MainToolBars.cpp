@@ -42,17 +42,18 @@ const Button kFirst[] = {
     {0, {}},
     {32884, QStyle::SP_MessageBoxInformation},
 };
-// The editor's node commands: program, page, region, items.
+// The tree's commands: add page, add region, up, down, delete, copy, paste,
+// expand or collapse, and rename (kept hidden).
 const Button kSecond[] = {
-    {34001, QStyle::SP_FileDialogNewFolder},
-    {34002, QStyle::SP_FileIcon},
-    {34003, QStyle::SP_DirIcon},
-    {34004, QStyle::SP_ArrowUp},
-    {34005, QStyle::SP_ArrowDown},
-    {34006, QStyle::SP_TrashIcon},
-    {34007, QStyle::SP_BrowserReload},
-    {34008, QStyle::SP_FileDialogContentsView},
-    {34009, QStyle::SP_FileLinkIcon},
+    {32872, QStyle::SP_FileIcon},
+    {32925, QStyle::SP_FileDialogNewFolder},
+    {32864, QStyle::SP_ArrowUp},
+    {32865, QStyle::SP_ArrowDown},
+    {32863, QStyle::SP_TrashIcon},
+    {33213, QStyle::SP_FileDialogDetailedView},
+    {33214, QStyle::SP_DialogApplyButton},
+    {33217, QStyle::SP_FileDialogListView},
+    {33326, QStyle::SP_FileDialogInfoView},
 };
 
 template <size_t N>

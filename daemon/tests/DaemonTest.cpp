@@ -502,6 +502,22 @@ TEST_F(DaemonTest, ServicesFollowTheSettingsOfTheRegisteredProgram) {
     EXPECT_EQ(m_services.calls, QStringList{"start-live 6300 " + other + "/PrgData/"});
 }
 
+// A program that tells a new daemon its reboot state before registering (it
+// still took itself for registered with the one that went) gets its services
+// and its reboot state once it registers.
+TEST_F(DaemonTest, ARebootTextBeforeTheRegistrationKeepsNoRecord) {
+    const QString home = m_root.filePath("main");
+    WriteSettings(home, {.enLive = true, .livePort = 6400});
+    const qint64 pid = StartFakeMain(home, {"LT_FAKE_MAIN_REBOOT_FIRST=FALSE", "LT_FAKE_MAIN_REBOOT=FALSE"});
+    _tagAppMonitored* record = WaitRegistered(pid);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->timerId, CMainFrame::kFirstRecordTimer);
+    ASSERT_TRUE(Until([&] { return !m_services.calls.isEmpty(); }));
+    EXPECT_EQ(m_services.calls, QStringList{"start-live 6400 " + home + "/PrgData/"});
+    ASSERT_TRUE(Until([&] { return record->restartAllowed == 0; }));
+    EXPECT_EQ(m_frame->Records().size(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // The daemon program
 

@@ -10,6 +10,8 @@
 //                         zero), "answer <kind> <bytes> <offset of n or -1>"
 //                         (a zero block, n = 5), "exit"
 //   LT_FAKE_MAIN_REBOOT   the value of one "reboot=" sent after registering
+//   LT_FAKE_MAIN_REBOOT_FIRST  the value of one "reboot=" sent before it (as
+//                         a program still registered with a daemon that went)
 //   LT_FAKE_MAIN_KEEP_ON_QUIT  "1": a quit request is logged, not obeyed
 //   LT_FAKE_MAIN_SINGLE   "1": a second instance is refused (logs "refused")
 //   LT_FAKE_MAIN_USERS    "name:password,...", the users allowed to control
@@ -158,6 +160,8 @@ int main(int argc, char** argv) {
         for (int kind : {kDaemonTextHandle, kDaemonTextAddress, kDaemonTextProcessId, kDaemonTextIsAlive})
             SendDaemonText(FormatDaemonText(kind, window), window);
     };
+    const QByteArray early = qgetenv("LT_FAKE_MAIN_REBOOT_FIRST");
+    if (!early.isEmpty()) SendDaemonText("reboot=" + QString::fromUtf8(early), window);
     beat();
     const QByteArray reboot = qgetenv("LT_FAKE_MAIN_REBOOT");
     if (!reboot.isEmpty()) SendDaemonText("reboot=" + QString::fromUtf8(reboot), window);

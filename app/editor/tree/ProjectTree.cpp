@@ -92,6 +92,8 @@ CProjectTree::CProjectTree(QWidget* parent) : QTreeWidget(parent) {
 CProjectTree::~CProjectTree() {
     // The items go with the view after this body: their handles first.
     lt::MessageBus::Forget(this);
+    // The owner may be half destroyed already: no selection signals now.
+    blockSignals(true);
     m_notifyEnabled = false;
     clear();
 }

@@ -237,7 +237,7 @@ TEST_F(StartupTest, SampleReachesTheMainWindowAndANormalCloseCleansUp) {
               u"&File|&Control|&Tools|&Language|&Settings|&Debug|&Help");
     EXPECT_EQ(run.Report(QStringLiteral("toolbars")), u"1,1");
     EXPECT_EQ(run.Report(QStringLiteral("notfound")), u"0");
-    EXPECT_TRUE(run.Log().contains(u"window panes tree=1 treeEnabled=1 nodes=5 property=1"))
+    EXPECT_TRUE(run.Log().contains(u"window panes tree=1 treeEnabled=1 nodes=4 property=1"))
         << run.Log().toStdString();
     EXPECT_EQ(home.Setting("IsExitOnException"), 1) << "on while the program runs";
 
@@ -728,7 +728,8 @@ TEST_F(StartupTest, PlainRecordLogsInIsStoredHashedAndALimitedUserGetsGreyedComm
          {"32934", "33282", "33247", "33248", "33246", "33252", "33271", "33128", "33100", "33106", "33108"})
         EXPECT_TRUE(greyed.contains(QLatin1String(c))) << c;
     EXPECT_EQ(run.ReportLine(QStringLiteral("toolbars")), u"1,1 enabled2=0");
-    EXPECT_TRUE(run.Log().contains(u"treeEnabled=0")) << run.Log().toStdString();
+    // The tree stays usable (selection, preview); only its menu is refused.
+    EXPECT_TRUE(run.Log().contains(u"treeEnabled=1")) << run.Log().toStdString();
 
     QFile f(home.Path(QStringLiteral("data/lang.dat")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

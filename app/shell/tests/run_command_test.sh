@@ -69,7 +69,7 @@ run_once() {  # <clone> <log> [user]
     else
         (cd "$dir" && env -u DISPLAY "${env[@]}" bash -c "$command") >"$log" 2>&1 9>&- || true
     fi
-    grep -q 'window panes tree=1 treeEnabled=1 nodes=5' "$log" || { echo "no main window with the sample:"; tail -40 "$log"; exit 1; }
+    grep -q 'window panes tree=1 treeEnabled=1 nodes=4' "$log" || { echo "no main window with the sample:"; tail -40 "$log"; exit 1; }
 }
 
 # The sample plays into its screen window: a run on an X server of the test's

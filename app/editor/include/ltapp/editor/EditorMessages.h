@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "lt/hresult.h"
+
 namespace lt::editor {
 
 constexpr uint32_t kMsgSelectNode = 1254;      // node, 0: show the node's page
@@ -21,7 +23,7 @@ constexpr uint32_t kMsgOpenSource = 1287;      // node, 0
 constexpr uint32_t kMsgStartRename = 1325;     // 0, 0
 
 // No page exists for the node.
-constexpr int32_t kNoPage = int32_t(0xE0830012);
+constexpr HRESULT kNoPage = lt::E_NOPAGE;
 
 // The main window's answer; 0 without a main window.
 intptr_t SendToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);

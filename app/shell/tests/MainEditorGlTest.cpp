@@ -1,0 +1,103 @@
+// The editor in the real main window on an X server of its own, with the
+// sample project and a real render engine: what the tree and the pane show,
+// the played project's selection, a tree command from the second bar, and
+// seeking the running engine.
+#include <QAction>
+#include <QTest>
+
+#include "MainDialog.h"
+#include "MainDialogPlayback.h"
+#include "ShellTestEnv.h"
+#include "itempaint/IItemPaint.h"
+#include "ltapp/editor/pages/PropertiesBase.h"
+#include "ltapp/editor/pages/PropertiesContainer.h"
+#include "ltapp/editor/tree/ProjectTree.h"
+#include "ltplatform/controlkit/ToolBar.h"
+#include "render/IRenderEngine.h"
+#include "zk4common/MessageBus.h"
+#include "zk4common/Zk4Config.h"
+
+namespace lt::shell::test {
+namespace {
+
+using namespace lt::editor;
+
+class MainEditorGl : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
+        m_config.Init(Home(QStringLiteral("LUMENTIDE.cfg")));
+        m_config.SetIsUseSendCard(0);
+        m_config.SetPlayMode(1);
+        MainDialogOptions options;
+        options.maxTexture = QSize(4096, 4096);
+        m_main = std::make_unique<CMainDialog>(m_config, options);
+        m_main->show();
+    }
+    void TearDown() override {
+        m_main.reset();
+        ShellTest::TearDown();
+    }
+    intptr_t Send(uint32_t message, uintptr_t w, intptr_t l) {
+        return lt::MessageBus::Send(m_main.get(), message, w, l);
+    }
+    CPropertiesContainer* Pane() { return static_cast<CPropertiesContainer*>(m_main->PropertyPane()); }
+
+    CZk4Config m_config;
+    std::unique_ptr<CMainDialog> m_main;
+};
+
+TEST_F(MainEditorGl, TheSampleInTheTreeAndPaneAndPlayed) {
+    ASSERT_TRUE(m_main->OpenProject(QStringLiteral(LT_SAMPLE_PROJECT), true));
+    CProjectTree* tree = m_main->ProjectTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* program = tree->topLevelItem(0);
+    ASSERT_EQ(program->childCount(), 1);
+    QTreeWidgetItem* page = program->child(0);
+    ASSERT_EQ(page->childCount(), 1);
+    QTreeWidgetItem* region = page->child(0);
+    ASSERT_EQ(region->childCount(), 1);
+    EXPECT_EQ(tree->NodeOf(region->child(0))->GetType(), PRJ_NODE_ITEM);
+    EXPECT_EQ(tree->NodeCount(), 4);
+    EXPECT_EQ(tree->SelectedNode(), tree->NodeOf(program));
+    ASSERT_NE(Pane()->CurrentPage(), nullptr);
+    EXPECT_EQ(Pane()->CurrentPage()->PageNumber(), 1);
+    EXPECT_TRUE(Pane()->CurrentPage()->isVisible());
+
+    // Select the item, then play the project: the program is selected
+    // again and its page shown.
+    tree->setCurrentItem(region->child(0));
+    EXPECT_NE(Pane()->CurrentPage() ? Pane()->CurrentPage()->PageNumber() : 0, 1);
+    m_main->Playback()->PlayProject();
+    EXPECT_EQ(tree->SelectedNode(), tree->NodeOf(program));
+    ASSERT_NE(Pane()->CurrentPage(), nullptr);
+    EXPECT_EQ(Pane()->CurrentPage()->PageNumber(), 1);
+    EXPECT_EQ(m_main->Playback()->NodeToPlay(), m_main->Project()->GetId());
+
+    // The running engine is asked: its own answer comes back (the sample's
+    // picture cannot seek), and it tells its position.
+    IRenderEngine* engine = nullptr;
+    ASSERT_EQ(Send(1543, reinterpret_cast<uintptr_t>(&engine), 0), S_OK);
+    lt::ComPtr<IRenderEngine> hold = lt::ComPtr<IRenderEngine>::Adopt(engine);
+    lt::ComPtr<ISeeking> seeking = hold.As<ISeeking>();
+    ASSERT_TRUE(seeking);
+    EXPECT_EQ(Send(1273, 400, 0), seeking->SetPosition(10));
+    int32_t position = -1;
+    EXPECT_GE(Send(1274, reinterpret_cast<uintptr_t>(&position), 0), 0);
+    EXPECT_GE(position, 0);
+}
+
+TEST_F(MainEditorGl, ASecondBarCommandReachesTheTree) {
+    int pages = 0;
+    m_main->ProjectTree()->AddCommand(32872, [&pages] { ++pages; });
+    CTrueColorToolBar* bar = m_main->SecondToolBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget* button = bar->widgetForAction(bar->ButtonOfCommand(32872));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(pages, 1);
+}
+
+}  // namespace
+}  // namespace lt::shell::test
