@@ -378,7 +378,8 @@ void CMainDialog::ApplyPlayMode() {
         m_modified = false;
         m_projectPath.clear();
         SetRenderProject();
-        m_tree->RebuildTree(m_project.Get());
+        m_tree->SetProject(m_project.Get());
+        m_tree->RebuildTree();
     } else {
         m_playbackControl->StartPlayback(false);
     }

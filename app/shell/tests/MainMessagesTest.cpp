@@ -25,12 +25,12 @@
 #include "MainTimers.h"
 #include "PageSearch.h"
 #include "PortDevices.h"
-#include "ProjectPanes.h"
 #include "SendingCardSimulator.h"
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
 #include "SocatPtyPair.h"
 #include "lt/endian.h"
+#include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltplatform/copydata/copydata.h"
@@ -230,7 +230,14 @@ TEST_F(MainMessages, ThePageSearchSelectsTheChosenEntrysItem) {
     for (QLineEdit* e : m_main->findChildren<QLineEdit*>())
         if (ControlId(e) == 2153) edit = e;
     ASSERT_NE(edit, nullptr);
-    CProjectTree* tree = m_main->ProjectTree();
+    // Programs at the root, with a page below the first.
+    ComPtr<IProgram> first;
+    ASSERT_EQ(m_main->Project()->GetProgram(first.Put(), 0), S_OK);
+    ComPtr<IPage> page;
+    ASSERT_EQ(Prj_CreatePage(page.Put()), S_OK);
+    first->AddPage(page.Get());
+    lt::editor::CProjectTree* tree = m_main->ProjectTree();
+    tree->RebuildTree();
     QFocusEvent focus(QEvent::FocusIn);
     QCoreApplication::sendEvent(edit, &focus);
     const QStringList entries = m_main->PageSearch()->Entries();

@@ -237,6 +237,8 @@ bool FakePreviewInfo(int32_t i, SPreviewInfo* out) {
 TEST_F(ScreenWnds, PreviewWindowsFollowThePreviewTableAndTheEngineDrawsIntoThem) {
     Screens({QRect(0, 0, 64, 32)});
     Open();
+    // The tree's selection of the first program previews it: stopped here.
+    m_main->Playback()->StopPlayback();
     g_previews = {{288, 32, 128, 64, 0, 0}, {320, 200, 64, 32, 0, 1}};
     PreviewInfoEntryPoint() = &FakePreviewInfo;
     auto send = [&](uint32_t m, uintptr_t w) { return lt::MessageBus::Send(m_main.get(), m, w, 0); };
