@@ -252,13 +252,7 @@ void CMainDialog::OnInitDialog() {
             // once a worker has opened its media and the screen windows are
             // made, so neither a file that is slow to open nor the GL driver
             // holds the window back.
-            if (OpenProject(m_options.file, m_options.noMessageBoxes))
-                m_playbackControl->RenderManager().OpenMediaThen(this, [this] {
-                    if (m_screensOpen)
-                        PlayOpenedProject();
-                    else
-                        m_playWhenOpen = true;
-                });
+            if (OpenProject(m_options.file, m_options.noMessageBoxes)) PlayWhenReady();
         }
     } else {
         const QFileInfo recovery(RecoveryFile());
@@ -508,6 +502,15 @@ void CMainDialog::ShowPlayModePane() {
                                 ? PlayModeKey(m_config.GetPlayMode(m_options.direct3dUsable))
                                 : QStringLiteral("IDS_HWACCELORATOR_CLOSE");
     m_panes[2]->setText(LoadLangString(modeKey));
+}
+
+void CMainDialog::PlayWhenReady() {
+    m_playbackControl->RenderManager().OpenMediaThen(this, [this] {
+        if (m_screensOpen)
+            PlayOpenedProject();
+        else
+            m_playWhenOpen = true;
+    });
 }
 
 void CMainDialog::PlayOpenedProject() {

@@ -182,6 +182,7 @@ private:
     friend void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& window);
     friend void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& window);
     friend void RegisterEditorMessages(lt::ui::WindowTables& tables, CMainDialog& window);
+    friend intptr_t PlayPreview(CMainDialog& window, IPrjNode* node);
 
     void OnInitDialog();
     void OnCommand(int command);
@@ -197,6 +198,9 @@ private:
     void ProbeGraphics();
     // Plays the command-line project and says whether it plays.
     void PlayOpenedProject();
+    // Plays the project just opened once its media are open and the screen
+    // windows made.
+    void PlayWhenReady();
     void ShowPlayModePane();
     void SwitchUser();
     void ManageUsers();

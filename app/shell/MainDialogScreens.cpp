@@ -104,8 +104,10 @@ HRESULT CMainDialog::CreateScreenWnds() {
 }
 
 void CMainDialog::DestroyScreenWnds() {
-    // A preview the tree's selection started must not draw into them.
-    if (m_playbackControl) m_playbackControl->StopPlayback();
+    // A preview the tree's selection started must not draw into them (and
+    // with nothing playing the daemon is told nothing).
+    if (m_playbackControl && (m_playbackControl->RenderManager().Engine() || m_playbackControl->CopyThread()))
+        m_playbackControl->StopPlayback();
     m_screenWnds.clear();
     ScreenInfoList().Clear();
 }

@@ -52,11 +52,20 @@ lt::ComPtr<IRenderEngine> Engine(CMainDialog& w) {
     return engine;
 }
 
+}  // namespace
+
+// Until the screen windows are open nothing plays: the node is only noted.
 intptr_t PlayPreview(CMainDialog& w, IPrjNode* node) {
     if (!w.Playback()) return E_FAIL;
+    if (!w.m_screensOpen) {
+        w.Playback()->SetNodeToPlay(node ? node->GetId() : GUID{});
+        return S_FALSE;
+    }
     w.Playback()->StopPlayback();
     return w.Playback()->PlayNode(node);
 }
+
+namespace {
 
 // The document's region and the program it belongs over (-1: every program).
 struct SOverlay {
@@ -199,7 +208,7 @@ void RegisterEditorMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
             lt::MessageBus::Send(&w, kMsgPlayModeChanged, 0, 0);
         }
         if (!w.OpenProject(QString::fromUtf16(reinterpret_cast<const char16_t*>(path)), true)) return E_FAIL;
-        w.Playback()->PlayProject();
+        w.PlayWhenReady();
         return 0;
     });
     t.Add(1272, [&w](uintptr_t, intptr_t) -> intptr_t {

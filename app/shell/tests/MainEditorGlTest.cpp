@@ -12,6 +12,7 @@
 #include "ltapp/editor/pages/PropertiesBase.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
 #include "ltapp/editor/tree/ProjectTree.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltplatform/controlkit/ToolBar.h"
 #include "render/IRenderEngine.h"
 #include "zk4common/MessageBus.h"
@@ -34,6 +35,10 @@ protected:
         options.maxTexture = QSize(4096, 4096);
         m_main = std::make_unique<CMainDialog>(m_config, options);
         m_main->show();
+        // The screen windows open once the window is on screen.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return m_main->ScreenWndCount() > 0 && m_main->ScreenWnd(0)->isVisible(); }, 5000));
     }
     void TearDown() override {
         m_main.reset();

@@ -17,6 +17,7 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltplatform/controlkit/ToolBar.h"
+#include "ltsupport/WaitFor.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"
@@ -134,8 +135,7 @@ TEST_F(MainEditorMessages, ChangesMarkTheProjectAndPlayTheNodeAnew) {
     if (LT_FAILED(m_main->Playback()->GetRenderEngine(engine.Put()))) {
         EXPECT_EQ(Send(1255, reinterpret_cast<uintptr_t>(page.Get()), NameParam(name)), E_FAIL);
     }
-    EXPECT_EQ(Send(1256, reinterpret_cast<uintptr_t>(FirstProgram().Get()), 0),
-              m_main->Playback()->PlayNode(FirstProgram().Get()));
+    Send(1256, reinterpret_cast<uintptr_t>(FirstProgram().Get()), 0);
     EXPECT_EQ(m_main->Playback()->NodeToPlay(), FirstProgram()->GetId());
 }
 
@@ -160,7 +160,9 @@ TEST_F(MainEditorMessages, OpeningAProjectByMessage) {
     ASSERT_EQ(m_main->Project()->GetProgramCount(), 2);
     EXPECT_FALSE(m_main->IsModified());
     EXPECT_EQ(m_main->ProjectTree()->topLevelItem(1)->text(0), u"Right");
-    EXPECT_EQ(m_main->Playback()->NodeToPlay(), m_main->Project()->GetId());
+    // Played once its media are open and the screen windows made.
+    ASSERT_TRUE(
+        lt::test::WaitFor([&] { return m_main->Playback()->NodeToPlay() == m_main->Project()->GetId(); }));
     // Playing the project shows its first program's page, selected quietly.
     ComPtr<IProgram> left = FirstProgram();
     EXPECT_EQ(m_main->ProjectTree()->SelectedNode(), left.Get());
