@@ -19,8 +19,8 @@ IZk4ScreenSetup* ScreenSetup();
 // Its card-state detector, or null while it has none.
 ILedSysInfoDetector* CardStateDetector();
 
-// The storage recorder's four entries; null until the recorder is linked,
-// and a null entry records nothing.
+// The storage recorder's four entries (a test may set others); a null
+// entry records nothing.
 struct StorageEntries {
     using Entry = long (*)(IZk4StorageCallbacker* callback);
     Entry setLanguagePara = nullptr;

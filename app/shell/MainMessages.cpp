@@ -29,6 +29,7 @@
 #include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
 #include "zk4sender/Zk4SendingCard.h"
+#include "zk4storage/Zk4Storage.h"
 
 namespace lt::shell {
 using namespace lt::output;
@@ -39,7 +40,7 @@ ScreenSetupEntry& ScreenSetupEntryPoint() {
 }
 
 StorageEntries& StorageEntryPoints() {
-    static StorageEntries entries;
+    static StorageEntries entries{&SetLanguagePara, &DoRecordProgram, &DoRecordPicVideo, &DoRecordGvxFile};
     return entries;
 }
 

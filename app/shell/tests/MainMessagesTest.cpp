@@ -29,6 +29,7 @@
 #include "SendingCardWatch.h"
 #include "ShellTestEnv.h"
 #include "SocatPtyPair.h"
+#include "StorageCallbacker.h"
 #include "lt/endian.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/FrameReceiver.h"
@@ -181,6 +182,19 @@ TEST_F(MainMessages, TheLibrarysDialogsFromTheMainWindow) {
     EXPECT_EQ(m_main->ShowMonitoringFromMain(), 7);
     g_setup = nullptr;
     EXPECT_EQ(m_main->ShowMonitoringFromMain(), E_FAIL);
+}
+
+TEST_F(MainMessages, TheStorageRecorderTakesTheMainWindowsCallback) {
+    const StorageEntries& entries = StorageEntryPoints();
+    IZk4StorageCallbacker* callback = m_main->StorageCallbacker();
+    ASSERT_NE(callback, nullptr);
+    // With no recording dialog in the library yet each entry answers at once.
+    for (StorageEntries::Entry entry : {entries.setLanguagePara, entries.doRecordProgram,
+                                        entries.doRecordPicVideo, entries.doRecordGvxFile}) {
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry(callback), 0);
+        EXPECT_EQ(entry(nullptr), E_POINTER);
+    }
 }
 
 TEST_F(MainMessages, TimerTicksReachTheDetector) {
