@@ -1,60 +1,405 @@
 #include "CenterFtpSites.h"
 
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+#include "P2PClient.h"
+#include "lt/quuid.h"
+#include "walllink/WallLinkText.h"
+#include "zk4common/HostPrompter.h"
+#include "zk4common/ModuleFolder.h"
+#include "zk4common/UploadTask.h"
+
 namespace walllink {
 
-HRESULT CCenterFtpSites::AddFtpSite(const SFTPClient*) {
-    return lt::E_NOIMPLEMENT;
+namespace {
+
+constexpr int32_t kFtpClosed = 4;
+// Every table upload goes under this one task GUID; its text names the id file.
+constexpr GUID kTableTask{0xB11D5444, 0xECAA, 0x43B3, {0x89, 0xB4, 0x11, 0xAA, 0xE3, 0x59, 0x09, 0xD1}};
+
+int64_t FileSize(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.size() : 0;
 }
-HRESULT CCenterFtpSites::UpdateFtpSite(const SFTPClient*) {
-    return lt::E_NOIMPLEMENT;
+
+bool Valid(const SFTPClient* s) {
+    return s && !s->guid.IsNull() && !s->host.isEmpty() && s->port != 0 && !s->user.isEmpty();
 }
-HRESULT CCenterFtpSites::RemoveFtpSite(const GUID*) {
-    return lt::E_NOIMPLEMENT;
+
+void TakeFields(CFtpSite& to, const SFTPClient& from) {
+    to.guid = from.guid;
+    to.host = from.host;
+    to.port = from.port;
+    to.user = from.user;
+    to.password = from.password;
+    to.playerFolder = from.playerFolder;
 }
-HRESULT CCenterFtpSites::ConnectFtpSite(const GUID*) {
-    return lt::E_NOIMPLEMENT;
+
+}  // namespace
+
+CCenterFtpSites::~CCenterFtpSites() {
+    Shutdown();
 }
+
+void CCenterFtpSites::Shutdown() {
+    std::vector<IFTPClient*> release;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+        for (auto& s : m_sites) s->dialled = s->connected = s->loggedOn = 0, s->handle = 0;
+        if (m_client) {
+            m_client->Advise(nullptr);
+            release.push_back(std::exchange(m_client, nullptr));
+        }
+        release.insert(release.end(), m_deferred.begin(), m_deferred.end());
+        m_deferred.clear();
+    }
+    for (IFTPClient* c : release) c->Release();
+}
+
+CFtpSite* CCenterFtpSites::Find(const GUID* g) {
+    if (!g) return nullptr;
+    for (auto& s : m_sites)
+        if (s->guid == *g) return s.get();
+    return nullptr;
+}
+
+void CCenterFtpSites::ReleaseClient(IFTPClient* release) {
+    std::vector<IFTPClient*> now;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+        if (CCenterPlayers::SNotifyDepth::t_depth > 0) {
+            if (release) m_deferred.push_back(release);
+            return;
+        }
+        now.swap(m_deferred);
+    }
+    if (release) now.push_back(release);
+    for (IFTPClient* c : now) c->Release();
+}
+
+HRESULT CCenterFtpSites::ConnectStep(CFtpSite& s) {
+    if (s.connected) return S_FALSE;
+    if (s.dialled && s.handle && m_client) {
+        m_client->Reconnect(s.handle);
+        return S_FALSE;
+    }
+    if (!m_client) {
+        IFTPClient* c = nullptr;
+        if (HRESULT hr = CreateFTPClient(&c); LT_FAILED(hr)) return hr;
+        const SFTPClientInit init{1, 0};
+        if (HRESULT hr = c->Init(&init); LT_FAILED(hr)) {
+            c->Release();
+            return hr;
+        }
+        c->Advise(this);
+        m_client = c;
+    }
+    uint32_t handle = 0;
+    const HRESULT hr = m_client->Connect(s.host, s.port, s.user, s.password, &handle);
+    s.handle = handle;
+    if (LT_SUCCEEDED(hr)) s.dialled = 1;
+    return hr;
+}
+
+HRESULT CCenterFtpSites::Disconnect(CFtpSite& s, IFTPClient*& release) {
+    if (!m_client || !s.handle) return S_FALSE;
+    s.loggedOn = s.connected = s.dialled = 0;
+    m_client->Close(s.handle);
+    s.handle = 0;
+    if (std::none_of(m_sites.begin(), m_sites.end(), [](const auto& o) { return o->dialled != 0; })) {
+        m_client->Advise(nullptr);
+        release = std::exchange(m_client, nullptr);
+    }
+    return S_OK;
+}
+
+HRESULT CCenterFtpSites::AddFtpSite(const SFTPClient* site) {
+    if (!Valid(site)) return lt::E_PARAM;
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    if (Find(&site->guid)) return S_FALSE;
+    auto s = std::make_unique<CFtpSite>();
+    TakeFields(*s, *site);
+    m_sites.push_back(std::move(s));
+    return S_OK;
+}
+
+HRESULT CCenterFtpSites::UpdateFtpSite(const SFTPClient* site) {
+    if (!site) return lt::E_PARAM;
+    IFTPClient* release = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+        CFtpSite* s = Find(&site->guid);
+        if (!s) return lt::E_PARAM;
+        const bool changed = s->host.compare(site->host, Qt::CaseInsensitive) != 0 || s->port != site->port ||
+                             s->user.compare(site->user, Qt::CaseInsensitive) != 0 ||
+                             s->password != site->password;
+        TakeFields(*s, *site);
+        if (changed && s->dialled) {
+            Disconnect(*s, release);
+            ConnectStep(*s);
+        }
+    }
+    ReleaseClient(release);
+    return S_OK;
+}
+
+HRESULT CCenterFtpSites::RemoveFtpSite(const GUID* site) {
+    IFTPClient* release = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+        auto it = std::find_if(m_sites.begin(), m_sites.end(),
+                               [&](const auto& s) { return site && s->guid == *site; });
+        if (it == m_sites.end()) return S_FALSE;
+        if ((*it)->dialled) Disconnect(**it, release);
+        m_sites.erase(it);
+    }
+    ReleaseClient(release);
+    return S_OK;
+}
+
+HRESULT CCenterFtpSites::ConnectFtpSite(const GUID* site) {
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    CFtpSite* s = Find(site);
+    return s ? ConnectStep(*s) : E_FAIL;
+}
+
 HRESULT CCenterFtpSites::ResetAllFtpSites() {
-    return lt::E_NOIMPLEMENT;
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    if (!m_client) return S_FALSE;
+    for (auto& s : m_sites)
+        if (s->handle) m_client->Reconnect(s->handle);
+    return S_OK;
 }
-HRESULT CCenterFtpSites::DisconnectFtpSite(const GUID*) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::DisconnectFtpSite(const GUID* site) {
+    IFTPClient* release = nullptr;
+    HRESULT hr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+        CFtpSite* s = Find(site);
+        if (!s) return E_FAIL;
+        hr = Disconnect(*s, release);
+    }
+    ReleaseClient(release);
+    return hr;
 }
+
 HRESULT CCenterFtpSites::ReconnectIdleFtpSites() {
-    return lt::E_NOIMPLEMENT;
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    if (!m_client) return S_FALSE;
+    for (auto& s : m_sites)
+        if (s->handle && !s->connected) m_client->Reconnect(s->handle);
+    return S_OK;
 }
+
 HRESULT CCenterFtpSites::DisconnectAllFtpSites() {
-    return lt::E_NOIMPLEMENT;
+    IFTPClient* release = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+        if (!m_client) return S_FALSE;
+        for (auto& s : m_sites) Disconnect(*s, release);
+    }
+    ReleaseClient(release);
+    return S_OK;
 }
-HRESULT CCenterFtpSites::GetFtpSiteState(const GUID*, int32_t*) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::GetFtpSiteState(const GUID* site, int32_t* state) {
+    if (!state) return lt::E_PARAM;
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    CFtpSite* s = Find(site);
+    if (!s) return E_FAIL;
+    *state = s->connected ? 2 : s->dialled ? 1 : 0;
+    return S_OK;
 }
-HRESULT CCenterFtpSites::GetFtpSiteValue(const GUID*, int32_t*) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::GetFtpSiteValue(const GUID* site, int32_t* value) {
+    if (!value) return lt::E_PARAM;
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    CFtpSite* s = Find(site);
+    if (!m_client || !s) return E_FAIL;
+    *value = s->value;
+    return S_OK;
 }
-HRESULT CCenterFtpSites::SendCommandsByFtp(const GUID*, const GUID*, const QString&) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::SendCommandsByFtp(const GUID* site, const GUID*, const QString& file) {
+    HRESULT hr;
+    {
+        // The upload is synchronous; the box below waits for the user, so it
+        // shows only once the lock is given up, or every notification stalls.
+        std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+        CFtpSite* s = Find(site);
+        if (!s) return S_FALSE;
+        if (!m_client || !s->loggedOn) return E_FAIL;
+        hr = m_client->PutNumberedCommand(s->handle, file, s->playerFolder + QStringLiteral("\\Command"));
+    }
+    if (IHostPrompter* host = GetHostPrompter())
+        host->ShowMessage(LanguageText(LT_SUCCEEDED(hr)
+                                           ? QStringLiteral("IDS_Send_Immediate_Orders_Success")
+                                           : QStringLiteral("IDS_Send_Immediate_Orders_Failed")));
+    return hr;
 }
-HRESULT CCenterFtpSites::SendTimingTableByFtp(const GUID*, const QString&) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::SendTimingTableByFtp(const GUID* site, const QString& file) {
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    CFtpSite* s = Find(site);
+    if (!s) return S_FALSE;
+    if (!m_client || !s->loggedOn) return E_FAIL;
+    m_client->CancelTask(kTableTask);
+    s->tails.erase(std::remove_if(s->tails.begin(), s->tails.end(),
+                                  [](const SFtpTail& t) { return t.task == kTableTask; }),
+                   s->tails.end());
+    CTimingCmdTableId id;
+    if (HRESULT hr = id.CreateNew(); LT_FAILED(hr)) return hr;
+    const QString folder = GetModuleFolder() + QStringLiteral("Temp/");
+    if (!QDir().mkpath(folder)) return lt::E_CREATEFILE;
+    const QString idFile =
+        folder + QString::fromStdString(lt::GuidToString(kTableTask)) + QStringLiteral(".id");
+    if (HRESULT hr = id.Save(idFile); LT_FAILED(hr)) return hr;
+
+    STranFileInfo table;
+    table.localPath = file;
+    table.targetPath = QStringLiteral("\\TimingCmdTalbe\\action_remote.dat");
+    table.size = FileSize(file);
+    SFtpTail tail;
+    tail.task = kTableTask;
+    tail.file.localPath = idFile;
+    tail.file.targetPath = QStringLiteral("\\TimingCmdTalbe.id");
+    tail.file.size = FileSize(idFile);
+    tail.base = s->playerFolder;
+    tail.head = table.size;
+
+    STranTask t;
+    t.task = kTableTask;
+    t.kind = 3;
+    t.text = QStringLiteral("发送定时指令表");
+    t.owner = s->guid;
+    t.source = file;
+    t.target = s->playerFolder;
+    t.totalSize = table.size + tail.file.size;
+    const HRESULT hr = m_client->UploadFiles(s->handle, kTableTask, {table}, s->playerFolder);
+    if (LT_FAILED(hr)) return hr;
+    s->tasks.push_back(std::move(t));
+    s->tails.push_back(std::move(tail));
+    return hr;
 }
+
 HRESULT CCenterFtpSites::SendProgramByFtp(const GUID*, const GUID*, const QString&, const QString&, int32_t) {
     return lt::E_NOIMPLEMENT;
 }
-HRESULT CCenterFtpSites::GetFtpTasks(const GUID*, std::vector<STranTask*>&) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::GetFtpTasks(const GUID* site, std::vector<STranTask*>& list) {
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    CFtpSite* s = Find(site);
+    if (!s) return S_FALSE;
+    for (STranTask* t : list) delete t;
+    list.clear();
+    for (const STranTask& t : s->tasks) list.push_back(new STranTask(t));
+    return S_OK;
 }
-HRESULT CCenterFtpSites::PauseFtpTask(const GUID*, const GUID*) {
-    return lt::E_NOIMPLEMENT;
+
+template <class Step>
+HRESULT CCenterFtpSites::TaskStep(const GUID* site, const GUID* task, Step step, int newState) {
+    if (!task) return lt::E_PARAM;
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    CFtpSite* s = Find(site);
+    if (!s) return S_FALSE;
+    if (!m_client || !s->connected) return E_FAIL;
+    auto it =
+        std::find_if(s->tasks.begin(), s->tasks.end(), [&](const STranTask& t) { return t.task == *task; });
+    if (it == s->tasks.end()) return E_FAIL;
+    const HRESULT hr = step(*m_client, *task);
+    if (LT_FAILED(hr)) return hr;
+    if (newState < 0)
+        s->tasks.erase(it);
+    else
+        it->state = static_cast<uint32_t>(newState);
+    return hr;
 }
-HRESULT CCenterFtpSites::ResumeFtpTask(const GUID*, const GUID*) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::PauseFtpTask(const GUID* site, const GUID* task) {
+    return TaskStep(
+        site, task, [](IFTPClient& c, const GUID& g) { return c.PauseTask(g); }, 1);
 }
-HRESULT CCenterFtpSites::CancelFtpTask(const GUID*, const GUID*) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::ResumeFtpTask(const GUID* site, const GUID* task) {
+    return TaskStep(
+        site, task, [](IFTPClient& c, const GUID& g) { return c.ResumeTask(g); }, 0);
 }
-HRESULT CCenterFtpSites::GetFtpTask(const GUID*, const GUID*, STranTask*) {
-    return lt::E_NOIMPLEMENT;
+
+HRESULT CCenterFtpSites::CancelFtpTask(const GUID* site, const GUID* task) {
+    return TaskStep(
+        site, task, [](IFTPClient& c, const GUID& g) { return c.CancelTask(g); }, -1);
+}
+
+HRESULT CCenterFtpSites::GetFtpTask(const GUID* site, const GUID* task, STranTask* out) {
+    if (!out || !task) return lt::E_PARAM;
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    CFtpSite* s = Find(site);
+    if (!s) return S_FALSE;
+    for (const STranTask& t : s->tasks)
+        if (t.task == *task) {
+            *out = t;
+            return S_OK;
+        }
+    return E_FAIL;
+}
+
+HRESULT CCenterFtpSites::OnNotify(uint32_t handle, int32_t code, int32_t length, const void* data) {
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    const CCenterPlayers::SNotifyDepth depth;
+    CFtpSite* s = nullptr;
+    for (auto& o : m_sites)
+        if (handle && o->handle == handle) s = o.get();
+    if (!m_client || !s) return E_FAIL;
+    const GUID site = s->guid;
+    switch (code) {
+        case kFtpConnected:
+            s->connected = s->loggedOn = 1;
+            m_players.Tell([&](IClientsCenterWatcher* w) { w->OnFtpConnectionChanged(&site); });
+            return S_OK;
+        case kFtpClosed:
+            s->connected = s->loggedOn = 0;
+            m_players.Tell([&](IClientsCenterWatcher* w) { w->OnFtpConnectionChanged(&site); });
+            return S_OK;
+        case kFtpProgress:
+            if (length < kProgressRecordBytes || !data) return E_FAIL;
+            OnProgress(*s, static_cast<const uint8_t*>(data));
+            return S_OK;
+        default:
+            return S_OK;
+    }
+}
+
+void CCenterFtpSites::OnProgress(CFtpSite& s, const uint8_t* record) {
+    SP2PProgress p = ReadProgressRecord(record);
+    // The newest record of a GUID is the live one: a table upload keeps its
+    // cancelled forerunners under the same GUID.
+    auto rec =
+        std::find_if(s.tasks.rbegin(), s.tasks.rend(), [&](const STranTask& t) { return t.task == p.task; });
+    if (rec == s.tasks.rend()) return;
+    auto tail =
+        std::find_if(s.tails.begin(), s.tails.end(), [&](const SFtpTail& t) { return t.task == p.task; });
+    if (tail != s.tails.end()) {
+        const double total = double(std::max<int64_t>(rec->totalSize, 1));
+        if (!tail->started) {
+            // Only a head whose every file arrived lets the tail go.
+            p.fraction = float(p.fraction * double(tail->head) / total);
+            if (p.finished) {
+                tail->started = true;
+                p.finished = 0;
+                if (LT_FAILED(m_client->UploadFiles(s.handle, tail->task, {tail->file}, tail->base)))
+                    s.tails.erase(tail);
+            }
+        } else {
+            p.fraction = float((double(tail->head) + p.fraction * double(tail->file.size)) / total);
+            if (p.finished) s.tails.erase(tail);
+        }
+    }
+    rec->finished = p.finished;
+    rec->fraction = p.fraction;
+    if (p.finished) rec->state = 3;
 }
 
 }  // namespace walllink

@@ -23,10 +23,14 @@ public:
           m_players(this, {[this] { m_desktop.PlayerDialled(); }, [this] { m_desktop.NoneDialled(); },
                            [this](CPlayer& p) { m_desktop.SessionClosed(p); },
                            [this](CPlayer& p) { m_desktop.Disconnected(p); }}),
-          m_tasks(m_players) {}
+          m_tasks(m_players),
+          m_ftp(m_players) {}
     ~CClientsCenter() = default;
 
-    void Shutdown() { m_players.Shutdown(); }
+    void Shutdown() {
+        m_ftp.Shutdown();
+        m_players.Shutdown();
+    }
 
     HRESULT AddClient(const SLiveClient* c) override { return m_players.AddClient(c); }
     HRESULT UpdateClient(const SLiveClient* c) override { return m_players.UpdateClient(c); }

@@ -251,7 +251,9 @@ HRESULT CThrdTransfer::Upload(STransTask& job, ftplib& ftp) {
         ftp.Mkdir(lt::ftp::ToServer(prefix, m_encoding).c_str());
         last = prefix;
     }
-    if (!last.isEmpty()) ftp.Chdir(lt::ftp::ToServer(last, m_encoding).c_str());
+    // Stored from any other folder, the file would land in the wrong place
+    // and still count as sent; the attempt fails like a refused STOR.
+    if (!last.isEmpty() && !ftp.Chdir(lt::ftp::ToServer(last, m_encoding).c_str())) return S_OK;
     const std::string name = lt::ftp::ToServer(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), m_encoding);
     if (job.done != 0) {
         int64_t remote = 0;

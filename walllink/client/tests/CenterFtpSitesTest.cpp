@@ -1,0 +1,278 @@
+// The centre's FTP sites against a real pyftpdlib server on loopback.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <mutex>
+#include <vector>
+
+#include "lt/quuid.h"
+#include "ltsupport/FtpServer.h"
+#include "ltsupport/WaitFor.h"
+#include "walllink/ClientsCenter.h"
+#include "walllink/Viewer.h"
+#include "zk4common/HostPrompter.h"
+
+using lt::testing::FtpServer;
+
+namespace {
+
+struct FtpWatcher : IClientsCenterWatcher {
+    IClientsCenter* centre = nullptr;
+    std::mutex lock;
+    std::vector<int32_t> states;  // the site's state as each change is heard
+    HRESULT OnConnectionChanged(const GUID*) override { return S_OK; }
+    HRESULT OnLoggedOn(const GUID*, int32_t, const int32_t*) override { return S_OK; }
+    HRESULT OnStatusRecord(const GUID*, const GUID*, uint32_t) override { return S_OK; }
+    HRESULT OnDataBlock(const GUID*, const uint8_t*) override { return S_OK; }
+    HRESULT OnBlockResult(const GUID*, int32_t) override { return S_OK; }
+    HRESULT OnFileResult(const GUID*, int32_t) override { return S_OK; }
+    HRESULT OnPlayerValues(const GUID*, uint32_t, uint32_t) override { return S_OK; }
+    HRESULT OnFtpConnectionChanged(const GUID* site) override {
+        int32_t s = -1;
+        centre->GetFtpSiteState(site, &s);
+        std::lock_guard<std::mutex> l(lock);
+        states.push_back(s);
+        return S_OK;
+    }
+    HRESULT OnFtpEvent(const GUID*) override { return S_OK; }
+    std::vector<int32_t> Heard() {
+        std::lock_guard<std::mutex> l(lock);
+        return states;
+    }
+};
+
+struct Prompter : IHostPrompter {
+    std::vector<QString> shown;
+    void ShowMessage(const QString& text) override { shown.push_back(text); }
+    bool ChooseOne(const QString&, const QStringList&, QString&) override { return false; }
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class CentreFtpSites : public testing::Test {
+protected:
+    void SetUp() override {
+        SetWallLinkLanPath(QStringLiteral(LT_SHIP_DIR "/Language/Multi_eng.ini"));
+        SetHostPrompter(&prompter);
+        centre = CreateClientsCenter();
+        ASSERT_NE(centre, nullptr);
+        watcher.centre = centre;
+        centre->AddWatcher(&watcher);
+        ASSERT_TRUE(server.Start());
+        site.guid = lt::NewRandomGuid();
+        site.host = QStringLiteral("127.0.0.1");
+        site.port = static_cast<uint32_t>(server.Port());
+        site.user = server.User();
+        site.password = server.Password();
+        site.playerFolder = QStringLiteral("LED1");
+        command = tmp.filePath(QStringLiteral("c.xml"));
+        QFile f(command);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<TdnCommand><Cmd>7</Cmd></TdnCommand>");
+    }
+    void TearDown() override {
+        centre->RemoveWatcher(&watcher);
+        DestoryClientsCenter();
+        SetHostPrompter(nullptr);
+        SetWallLinkLanPath({});
+    }
+    int32_t State() {
+        int32_t s = -1;
+        centre->GetFtpSiteState(&site.guid, &s);
+        return s;
+    }
+    bool LoggedOn() {
+        return lt::test::WaitFor([&] { return State() == 2; });
+    }
+
+    FtpServer server{FtpServer::PyFtpd};
+    QTemporaryDir tmp;
+    Prompter prompter;
+    FtpWatcher watcher;
+    IClientsCenter* centre = nullptr;
+    SFTPClient site;
+    QString command;
+};
+
+TEST_F(CentreFtpSites, RecordsAndArgumentsAreChecked) {
+    struct Case {
+        const char* what;
+        void (*spoil)(SFTPClient&);
+    };
+    const Case cases[] = {
+        {"zero GUID", [](SFTPClient& s) { s.guid = GUID{}; }},
+        {"empty host", [](SFTPClient& s) { s.host.clear(); }},
+        {"port 0", [](SFTPClient& s) { s.port = 0; }},
+        {"empty user", [](SFTPClient& s) { s.user.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SFTPClient bad = site;
+        c.spoil(bad);
+        EXPECT_EQ(centre->AddFtpSite(&bad), lt::E_PARAM) << c.what;
+    }
+    EXPECT_EQ(centre->AddFtpSite(nullptr), lt::E_PARAM);
+    EXPECT_EQ(centre->UpdateFtpSite(&site), lt::E_PARAM);
+    ASSERT_EQ(centre->AddFtpSite(&site), S_OK);
+    EXPECT_EQ(centre->AddFtpSite(&site), S_FALSE);
+
+    const GUID unknown = lt::NewRandomGuid();
+    int32_t out = 0;
+    EXPECT_EQ(centre->ConnectFtpSite(&unknown), E_FAIL);
+    EXPECT_EQ(centre->DisconnectFtpSite(&unknown), E_FAIL);
+    EXPECT_EQ(centre->GetFtpSiteState(&unknown, &out), E_FAIL);
+    EXPECT_EQ(centre->GetFtpSiteState(&site.guid, nullptr), lt::E_PARAM);
+    EXPECT_EQ(centre->GetFtpSiteValue(&site.guid, nullptr), lt::E_PARAM);
+    EXPECT_EQ(centre->RemoveFtpSite(&unknown), S_FALSE);
+    EXPECT_EQ(centre->GetFtpSiteState(&site.guid, &out), S_OK);
+    EXPECT_EQ(out, 0);
+    // Nothing dialled yet: no FTP client.
+    EXPECT_EQ(centre->GetFtpSiteValue(&site.guid, &out), E_FAIL);
+    EXPECT_EQ(centre->ResetAllFtpSites(), S_FALSE);
+    EXPECT_EQ(centre->DisconnectFtpSite(&site.guid), S_FALSE);
+
+    // Not logged on: refused, and no box.
+    EXPECT_EQ(centre->SendCommandsByFtp(&site.guid, &unknown, command), E_FAIL);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(centre->RemoveFtpSite(&site.guid), S_OK);
+}
+
+TEST_F(CentreFtpSites, SessionRunsThroughItsStatesAndTheClientGoesWithTheLastSite) {
+    ASSERT_EQ(centre->AddFtpSite(&site), S_OK);
+    ASSERT_EQ(centre->ConnectFtpSite(&site.guid), S_OK);
+    EXPECT_GE(State(), 1);
+    ASSERT_TRUE(LoggedOn());
+    EXPECT_EQ(watcher.Heard(), std::vector<int32_t>{2});
+    EXPECT_EQ(centre->ConnectFtpSite(&site.guid), S_FALSE);
+    int32_t value = -1;
+    EXPECT_EQ(centre->GetFtpSiteValue(&site.guid, &value), S_OK);
+
+    EXPECT_EQ(centre->DisconnectFtpSite(&site.guid), S_OK);
+    EXPECT_EQ(State(), 0);
+    // Released with the last site: the calls that need a client say so.
+    EXPECT_EQ(centre->GetFtpSiteValue(&site.guid, &value), E_FAIL);
+    EXPECT_EQ(centre->ReconnectIdleFtpSites(), S_FALSE);
+    EXPECT_EQ(centre->DisconnectAllFtpSites(), S_FALSE);
+
+    // The next connect makes a client again.
+    ASSERT_EQ(centre->ConnectFtpSite(&site.guid), S_OK);
+    ASSERT_TRUE(LoggedOn());
+    EXPECT_EQ(centre->SendCommandsByFtp(&site.guid, &site.guid, command), S_OK);
+    EXPECT_EQ(ReadAll(server.Disk(QStringLiteral("LED1/Command/1.cmd"))), ReadAll(command));
+    EXPECT_EQ(centre->DisconnectAllFtpSites(), S_OK);
+    EXPECT_EQ(State(), 0);
+}
+
+TEST_F(CentreFtpSites, CommandsAreNumberedInThePlayerFolderAndTheBoxTellsTheOutcome) {
+    ASSERT_EQ(centre->AddFtpSite(&site), S_OK);
+    ASSERT_EQ(centre->ConnectFtpSite(&site.guid), S_OK);
+    ASSERT_TRUE(LoggedOn());
+    EXPECT_EQ(centre->SendCommandsByFtp(&site.guid, &site.guid, command), S_OK);
+    EXPECT_EQ(centre->SendCommandsByFtp(&site.guid, &site.guid, command), S_OK);
+    EXPECT_EQ(ReadAll(server.Disk(QStringLiteral("LED1/Command/2.cmd"))), ReadAll(command));
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[0], QStringLiteral("The command was sent to the player."));
+
+    // A new folder alone keeps the session; later uploads go there.
+    site.playerFolder.clear();
+    ASSERT_EQ(centre->UpdateFtpSite(&site), S_OK);
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(centre->SendCommandsByFtp(&site.guid, &site.guid, command), S_OK);
+    EXPECT_EQ(ReadAll(server.Disk(QStringLiteral("Command/1.cmd"))), ReadAll(command));
+
+    // A folder the server cannot make: the upload is refused.
+    QFile blocker(server.Disk(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    site.playerFolder = QStringLiteral("blocked");
+    ASSERT_EQ(centre->UpdateFtpSite(&site), S_OK);
+    EXPECT_LT(centre->SendCommandsByFtp(&site.guid, &site.guid, command), 0);
+    EXPECT_EQ(prompter.shown.back(), QStringLiteral("The command could not be sent to the player."));
+}
+
+TEST_F(CentreFtpSites, ANewPasswordDialsAgain) {
+    ASSERT_EQ(centre->AddFtpSite(&site), S_OK);
+    ASSERT_EQ(centre->ConnectFtpSite(&site.guid), S_OK);
+    ASSERT_TRUE(LoggedOn());
+    const QString right = site.password;
+    site.password = right + QStringLiteral("x");
+    ASSERT_EQ(centre->UpdateFtpSite(&site), S_OK);
+    // Dropped and dialled again with a password the server refuses.
+    EXPECT_EQ(State(), 1);
+    lt::test::Pump(300);
+    EXPECT_EQ(State(), 1);
+    site.password = right;
+    ASSERT_EQ(centre->UpdateFtpSite(&site), S_OK);
+    EXPECT_TRUE(LoggedOn());
+}
+
+}  // namespace
+
+namespace {
+
+const GUID kTable = [] {
+    GUID g;
+    lt::GuidFromString("B11D5444-ECAA-43B3-89B4-11AAE35909D1", g);
+    return g;
+}();
+
+TEST_F(CentreFtpSites, ATableGoesBeforeItsIdAndAResendReplacesTheFirst) {
+    ASSERT_EQ(centre->AddFtpSite(&site), S_OK);
+    ASSERT_EQ(centre->ConnectFtpSite(&site.guid), S_OK);
+    ASSERT_TRUE(LoggedOn());
+    const QString table = tmp.filePath(QStringLiteral("t.dat"));
+    QFile f(table);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(200000, 'T'));
+    f.close();
+
+    ASSERT_EQ(centre->SendTimingTableByFtp(&site.guid, table), S_OK);
+    ASSERT_EQ(centre->SendTimingTableByFtp(&site.guid, table), S_OK);
+    std::vector<STranTask*> tasks;
+    const auto newestFinished = [&] {
+        centre->GetFtpTasks(&site.guid, tasks);
+        return tasks.size() == 2 && tasks.back()->state == 3;
+    };
+    ASSERT_TRUE(lt::test::WaitFor(newestFinished, 20000));
+    for (const STranTask* t : tasks) EXPECT_EQ(t->task, kTable);
+    EXPECT_FLOAT_EQ(tasks.back()->fraction, 1.0f);
+    for (STranTask* t : tasks) delete t;
+
+    EXPECT_EQ(ReadAll(server.Disk(QStringLiteral("LED1/TimingCmdTalbe/action_remote.dat"))), ReadAll(table));
+    EXPECT_TRUE(ReadAll(server.Disk(QStringLiteral("LED1/TimingCmdTalbe.id"))).contains("<ID>"));
+    // The id is stored only after the table it names.
+    const QByteArray log = server.Log();
+    const qsizetype tableAt = log.lastIndexOf("action_remote.dat");
+    const qsizetype idAt = log.lastIndexOf("TimingCmdTalbe.id");
+    ASSERT_GE(tableAt, 0);
+    EXPECT_GT(idAt, tableAt);
+}
+
+TEST_F(CentreFtpSites, ATableThatFailsLeavesNoIdFile) {
+    ASSERT_EQ(centre->AddFtpSite(&site), S_OK);
+    ASSERT_EQ(centre->ConnectFtpSite(&site.guid), S_OK);
+    ASSERT_TRUE(LoggedOn());
+    // A table folder the server cannot make: a file lies where it should be.
+    ASSERT_TRUE(QDir().mkpath(server.Disk(QStringLiteral("LED1"))));
+    QFile blocker(server.Disk(QStringLiteral("LED1/TimingCmdTalbe")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString table = tmp.filePath(QStringLiteral("t.dat"));
+    QFile f(table);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("table");
+    f.close();
+    ASSERT_EQ(centre->SendTimingTableByFtp(&site.guid, table), S_OK);
+    STranTask t;
+    lt::test::Pump(4000);
+    ASSERT_EQ(centre->GetFtpTask(&site.guid, &kTable, &t), S_OK);
+    EXPECT_NE(t.state, 3u);
+    EXPECT_FALSE(QFile::exists(server.Disk(QStringLiteral("LED1/TimingCmdTalbe.id"))));
+    EXPECT_FALSE(QFile::exists(server.Disk(QStringLiteral("action_remote.dat"))));
+}
+
+}  // namespace
