@@ -38,6 +38,8 @@ public:
     virtual ~IRelayPage() = default;
     virtual QWidget* Widget() = 0;
     virtual void RefreshButtons() = 0;
+    // A send or read of the cards runs: the window waits for it to close.
+    virtual bool Busy() const { return false; }
 };
 
 // The tip line under the pages.

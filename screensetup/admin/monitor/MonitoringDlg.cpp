@@ -465,7 +465,20 @@ void CMonitoringDlg::FadeTick() {
     }
 }
 
+void CMonitoringDlg::reject() {
+    if (m_relay && m_relay->Busy()) {
+        m_closePending = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 void CMonitoringDlg::Refresh() {
+    if (m_closePending && !m_relay->Busy()) {
+        m_closePending = false;
+        QDialog::reject();
+        return;
+    }
     if (m_alpha[0] > 128) {
         if (m_info->ListChosen())
             m_info->ListView()->Refresh();

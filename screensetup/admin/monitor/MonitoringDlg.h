@@ -123,6 +123,8 @@ public:
     void ShowList();
     void ShowPanel();
     void ToggleOptions();
+    // Closing waits for a running send or read of the relay page.
+    void reject() override;
 
     CMonitoringTabDlg* Tabs() const { return m_tabs; }
     CMonitoringRcvInfoDlg* InfoPage() const { return m_info; }
@@ -167,6 +169,7 @@ private:
     bool m_initialised = false;
     int m_nextTip = 0;
     QString m_lastBody;
+    bool m_closePending = false;
 };
 
 // Starts a move of the widget's top window (a window manager is needed).
