@@ -9,6 +9,7 @@
 
 #include "Backdrop.h"
 #include "SmallControls.h"
+#include "ltsupport/TestFonts.h"
 
 using namespace lt::screensetup;
 
@@ -19,6 +20,7 @@ void MakeApplication() {
     static char name[] = "screensetup_controls_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    lt::test::UseTestFonts();
     if (!QApplication::instance()) new QApplication(argc, argv);
 }
 

@@ -18,6 +18,7 @@
 #include "ltplatform/clock/SettableClock.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "ltsupport/ScreenSetupHost.h"
+#include "ltsupport/TestFonts.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4common/MessageBus.h"
 
@@ -33,6 +34,7 @@ void MakeApplication() {
     static char name[] = "screensetup_monitor_window_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    lt::test::UseTestFonts();
     if (!QApplication::instance()) new QApplication(argc, argv);
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QPainter>
 #include <QTest>
 #include <vector>
 
 #include "ParamRangeWnd.h"
 #include "controls/Backdrop.h"
+#include "ltsupport/TestFonts.h"
 #include "zk4common/MessageBus.h"
 
 using namespace lt::screensetup;
@@ -21,6 +23,7 @@ void MakeApplication() {
     static char name[] = "screensetup_range_bar_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    lt::test::UseTestFonts();
     if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
@@ -249,6 +252,17 @@ TEST_F(ParamRangeWndTest, PaintsZonesOverTheBackdrop) {
     EXPECT_EQ(shot.pixelColor(s + 120, 30), QColor(255, 0, 0));
     // Beside the scale the backdrop shows.
     EXPECT_EQ(shot.pixelColor(5, 30), QColor(10, 20, 200));
+    // The bounds are written above their handles in the suites' font.
+    for (const char16_t* family : {u"system", u"宋体", u"微软雅黑"})
+        EXPECT_EQ(QFontInfo(QFont(QString::fromUtf16(family))).family(),
+                  QStringLiteral("WenQuanYi Micro Hei"));
+    for (const QRect& box : m_bar->LabelBoxes()) {
+        int dark = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = std::max(0, box.left()); x <= box.right(); ++x)
+                if (QColor(shot.pixel(x, y)).lightness() < 40) ++dark;
+        EXPECT_GT(dark, 5) << box.left();
+    }
     // Without a backdrop nothing is drawn.
     QWidget bare;
     CParamRangeWnd alone(&bare, QRect(0, 0, 206, 40));

@@ -22,6 +22,7 @@
 #include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
 #include "ltsupport/ScreenSetupHost.h"
+#include "ltsupport/TestFonts.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4controls/Localize.h"
 #include "zk4sender/Zk4Sender.h"
@@ -44,6 +45,7 @@ void MakeApplication() {
     static char name[] = "screensetup_relay_card_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    lt::test::UseTestFonts();
     if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
