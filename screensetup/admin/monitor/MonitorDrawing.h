@@ -5,6 +5,7 @@
 
 #include <QPainterPath>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 
 class QPainter;
@@ -24,6 +25,10 @@ void DrawPngResource(const QWidget* w, QPainter& painter, int id, float opacity,
                      float width, float height);
 // The picture of that id; a null image when there is none.
 QImage PngResource(int id);
+// Rounds half away from zero, as the cards' and the bars' values are.
+inline int RoundHalfAway(double v) {
+    return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+}
 // Seconds since 1970 as local "yyyy-MM-dd HH:mm:ss"; empty before 1970.
 QString FormatTime64(int64_t time);
 

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "CardWork.h"
 #include "MonitorDrawing.h"
 #include "Openers.h"
 #include "Zk4ScreenSetup.h"
@@ -39,14 +40,8 @@ QRect Dlu(int x, int y, int w, int h) {
     return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
 }
 
-template <class W>
-W* Numbered(W* w, int id) {
-    w->setProperty(kControlIdProperty, id);
-    return w;
-}
-
 CButtonST* CheckButton(QWidget* parent, int id, const QString& text) {
-    auto* b = Numbered(new CButtonST(parent), id);
+    auto* b = WithId(new CButtonST(parent), id);
     b->setText(text);
     b->setCheckable(true);
     b->setFlat(true);
@@ -236,12 +231,12 @@ void CMonitoringTabDlg::keyPressEvent(QKeyEvent* event) {
 // --- information page ------------------------------------------------------
 
 CMonitoringRcvInfoDlg::CMonitoringRcvInfoDlg(QWidget* parent) : QWidget(parent) {
-    Numbered(this, kMonitoringInfoId);
+    WithId(this, kMonitoringInfoId);
     const SMonitorParts& parts = MonitorParts();
     m_list = Make<IMonitoringView, CEmptyView>(parts.listView, this);
     m_panel = Make<IMonitoringView, CEmptyView>(parts.panelView, this);
-    m_listButton = Numbered(new QPushButton(this), kList);
-    m_panelButton = Numbered(new QPushButton(this), kPanel);
+    m_listButton = WithId(new QPushButton(this), kList);
+    m_panelButton = WithId(new QPushButton(this), kPanel);
     for (QPushButton* b : {m_listButton, m_panelButton}) {
         b->setCheckable(true);
         b->setFlat(true);
@@ -311,11 +306,11 @@ QRect CMonitoringDlg::PlaceRect(int id) {
 
 CMonitoringDlg::CMonitoringDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("Monitoring"));
-    Numbered(this, kMonitoringDialogId);
+    WithId(this, kMonitoringDialogId);
     resize(Dlu(0, 0, 590, 364).size());
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_close = Numbered(new CButtonST(this), kClose);
+    m_close = WithId(new CButtonST(this), kClose);
     m_close->setGeometry(QRect(Dlu(566, 4, 0, 0).topLeft(), QSize(20, 20)));
     m_close->setFlat(true);
     const QImage closeIcon = PngResource(kCloseIcon);
@@ -337,7 +332,7 @@ CMonitoringDlg::CMonitoringDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
 
     const SMonitorParts& parts = MonitorParts();
     m_tip = Make<ITipLine, CTipLabel>(parts.tipLine, this);
-    Numbered(m_tip->Widget(), kTipLine)->setGeometry(PlaceRect(kTipLine));
+    WithId(m_tip->Widget(), kTipLine)->setGeometry(PlaceRect(kTipLine));
 
     LocalizeDialog(this, kMonitoringDialogId);
     SetRoundWindowRegion(this);
@@ -346,7 +341,7 @@ CMonitoringDlg::CMonitoringDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
     m_tabs->show();
     m_header = parts.headerStrip ? parts.headerStrip(this) : nullptr;
     if (!m_header) m_header = new QWidget(this);
-    Numbered(m_header, kHeaderStrip)->setGeometry(PlaceRect(kHeaderPlace));
+    WithId(m_header, kHeaderStrip)->setGeometry(PlaceRect(kHeaderPlace));
     m_header->show();
 
     m_info = new CMonitoringRcvInfoDlg(this);

@@ -21,10 +21,6 @@ constexpr int kLabelGap = 30;
 constexpr int kBarTop = 20;
 constexpr int kGrab = 6;  // the cursor changes strictly closer than this
 
-int RoundAway(double v) {
-    return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
-
 }  // namespace
 
 CParamRangeWnd::CParamRangeWnd(QWidget* parent, const QRect& rect) : QWidget(parent) {
@@ -44,8 +40,8 @@ bool CParamRangeWnd::ScaleUsable() const {
 int CParamRangeWnd::PixelOf(float value) const {
     // A scale of no width or no values puts everything at its start.
     if (!ScaleUsable()) return m_scaleStart;
-    return m_scaleStart + RoundAway((double(value) - startValue) * (m_scaleEnd - m_scaleStart) /
-                                    (double(endValue) - startValue));
+    return m_scaleStart + RoundHalfAway((double(value) - startValue) * (m_scaleEnd - m_scaleStart) /
+                                        (double(endValue) - startValue));
 }
 
 float CParamRangeWnd::ValueAt(int pixel) const {
@@ -56,7 +52,7 @@ float CParamRangeWnd::ValueAt(int pixel) const {
 
 int CParamRangeWnd::Percent(int pixel) const {
     if (!ScaleUsable()) return 0;
-    return RoundAway((ValueAt(pixel) - double(startValue)) / (double(endValue) - startValue) * 100.0);
+    return RoundHalfAway((ValueAt(pixel) - double(startValue)) / (double(endValue) - startValue) * 100.0);
 }
 
 int CParamRangeWnd::GetLowPercent() const {
@@ -105,7 +101,7 @@ void CParamRangeWnd::SetHighPercent(float p) {
 QString CParamRangeWnd::Label(int pixel) const {
     if (mode == kOneDecimal) return QString::asprintf("%.1f", double(ValueAt(pixel)));
     if (mode == kPercent) return QString::asprintf("%d%%", Percent(pixel));
-    return QString::asprintf("%d", RoundAway(ValueAt(pixel)));
+    return QString::asprintf("%d", RoundHalfAway(ValueAt(pixel)));
 }
 
 std::array<QRect, 2> CParamRangeWnd::LabelBoxes() const {
@@ -243,7 +239,7 @@ bool CParamRangeWnd::StepKey(int key) {
     float v = m_lowSelected ? GetLow() : GetHigh();
     float step = 1;
     if (mode == kWhole) {
-        v = startValue + float(RoundAway(double(v) - startValue));
+        v = startValue + float(RoundHalfAway(double(v) - startValue));
     } else if (mode == kOneDecimal) {
         step = 0.1f;
     } else if (mode == kPercent) {

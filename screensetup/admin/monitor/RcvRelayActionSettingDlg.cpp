@@ -83,16 +83,6 @@ HRESULT ReadRelayImage(std::array<uint8_t, kReadBuffer>& buffer, int& got) {
     return hr;
 }
 
-int RoundAway(double v) {
-    return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
-
-template <class W>
-W* Numbered(W* w, int id) {
-    w->setProperty(kControlIdProperty, id);
-    return w;
-}
-
 // The monitoring window's relay page.
 [[maybe_unused]] const bool g_registered = (
     MonitorParts().relayPage = [](QWidget* parent) -> IRelayPage* {
@@ -111,7 +101,7 @@ int32_t EncodeRelayThreshold(int condition, const QString& typed, float value, i
         }
         case kRelayFirstVoltage:
         case kRelaySecondVoltage:
-            return RoundAway(double(value) * 1000 * 0.5 * 4096 / 3300);
+            return RoundHalfAway(double(value) * 1000 * 0.5 * 4096 / 3300);
         case kRelaySmoke:
             return action;
         default:
@@ -133,35 +123,35 @@ float RelayVoltage(const uint8_t* record) {
     const uint32_t raw =
         uint32_t(record[2]) << 24 | uint32_t(record[3]) << 16 | uint32_t(record[4]) << 8 | record[5];
     const uint64_t millivolts = uint64_t(raw) * 3300 / 4096 * 2 + 5;
-    return float(RoundAway(double(millivolts) / 100) / 10.0);
+    return float(RoundHalfAway(double(millivolts) / 100) / 10.0);
 }
 
 CRcvRelayActionSettingDlg::CRcvRelayActionSettingDlg(QWidget* parent) : QWidget(parent) {
-    Numbered(this, kRelayPageId);
+    WithId(this, kRelayPageId);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     const int top = 40, rowHeight = 44;
     for (size_t r = 0; r < 4; ++r) {
         const int y = top + rowHeight * int(r);
-        m_enable[r] = Numbered(new CCheckBoxEx(QString::fromUtf16(u"启用"), this), kEnableIds[r]);
+        m_enable[r] = WithId(new CCheckBoxEx(QString::fromUtf16(u"启用"), this), kEnableIds[r]);
         m_enable[r]->setGeometry(30, y, 70, 24);
-        m_condition[r] = Numbered(new QComboBox(this), kConditionIds[r]);
+        m_condition[r] = WithId(new QComboBox(this), kConditionIds[r]);
         m_condition[r]->setGeometry(110, y, 150, 24);
-        m_compare[r] = Numbered(new QLabel(this), kLabelIds[r]);
+        m_compare[r] = WithId(new QLabel(this), kLabelIds[r]);
         m_compare[r]->setGeometry(270, y, 80, 24);
-        m_threshold[r] = Numbered(new COwnerEdit(this), kThresholdIds[r]);
+        m_threshold[r] = WithId(new COwnerEdit(this), kThresholdIds[r]);
         m_threshold[r]->setGeometry(360, y, 80, 24);
         m_threshold[r]->SignedRealMode = true;
         m_threshold[r]->DecimalPlaces = 1;
         m_threshold[r]->TextColour = Qt::black;
-        m_action[r] = Numbered(new QComboBox(this), kActionIds[r]);
+        m_action[r] = WithId(new QComboBox(this), kActionIds[r]);
         m_action[r]->setGeometry(450, y, 100, 24);
-        m_name[r] = Numbered(new CQQEdit(this), kNameIds[r]);
+        m_name[r] = WithId(new CQQEdit(this), kNameIds[r]);
         m_name[r]->setGeometry(570, y, 160, 24);
         m_name[r]->installEventFilter(this);
     }
     const auto button = [this](int id, const QString& text, int icon, int x) {
-        auto* b = Numbered(new CButtonST(this), id);
+        auto* b = WithId(new CButtonST(this), id);
         b->setText(text);
         b->setFlat(true);
         b->setGeometry(x, top + rowHeight * 4 + 20, 110, 30);
