@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QPainter>
 #include <QTest>
 #include <cstdlib>
@@ -225,6 +226,42 @@ TEST_F(SmallControlsTest, CheckBoxShowsTheParentAroundItsBox) {
     plain.show();
     bare->grab();
     EXPECT_TRUE(bare->Snapshot().isNull());
+}
+
+TEST_F(SmallControlsTest, EditsPaintTheirBackgrounds) {
+    GradientWindow window;
+    auto* see = new COwnerEdit(&window);
+    see->TransparentBack = true;
+    see->setGeometry(20, 10, 60, 24);
+    auto* filled = new COwnerEdit(&window);
+    filled->BackColour = QColor(0, 200, 0);
+    filled->setGeometry(20, 40, 60, 24);
+    auto* flat = new CQQEdit(&window);
+    flat->setGeometry(100, 10, 80, 24);
+    flat->setText(QStringLiteral("Pump"));
+    window.show();
+    const auto gradientAt = [](QPoint p) { return qRgb(p.x(), 255 - p.x(), (p.x() + p.y()) % 256); };
+    // Inside the frame, right of any text.
+    const QPoint inside(50, 12);
+    EXPECT_EQ(see->grab().toImage().pixel(inside), gradientAt(see->mapTo(&window, inside)));
+    EXPECT_EQ(QColor(filled->grab().toImage().pixel(inside)), QColor(0, 200, 0));
+    const QImage shot = flat->grab().toImage();
+    EXPECT_EQ(shot.pixel(75, 3), gradientAt(flat->mapTo(&window, QPoint(75, 3))));
+    // The text is drawn over the snapshot.
+    int changed = 0;
+    for (int x = 0; x < 40; ++x)
+        if (shot.pixel(x, 12) != gradientAt(flat->mapTo(&window, QPoint(x, 12)))) ++changed;
+    EXPECT_GT(changed, 3);
+
+    // The hover frame.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(filled, &enter);
+    EXPECT_TRUE(filled->Hovered());
+    EXPECT_EQ(QColor(filled->grab().toImage().pixel(1, 10)), QColor(187, 200, 143));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(filled, &leave);
+    EXPECT_FALSE(filled->Hovered());
+    EXPECT_NE(QColor(filled->grab().toImage().pixel(1, 10)), QColor(187, 200, 143));
 }
 
 }  // namespace
