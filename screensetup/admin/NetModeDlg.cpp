@@ -26,9 +26,6 @@ namespace lt::screensetup {
 
 namespace {
 
-constexpr uintptr_t kCardCountBase = 0x10000;
-constexpr uintptr_t kDetectFailed = 0x20000;
-constexpr int kAnswerBytes = 114;
 // The capture library's device names; the engine strips it again.
 constexpr char kDevicePrefix[] = "\\Device\\NPF_";
 // The frame rates of choices 1 to 9 (choice 0 is the default, 25).
@@ -252,7 +249,7 @@ void CNetModeDlg::OnDetectResult(uintptr_t value, const uint8_t* data) {
         InsertLine(Format("IDS_VezodedOr4_HWSet_DetecteNum", {int(value & 0xFFFF)}));
         return;
     }
-    uint8_t a[kAnswerBytes] = {};
+    uint8_t a[CRcvCardInfo::kAnswerBytes] = {};
     if (data) std::memcpy(a, data, sizeof a);
     IScreenSetupCallback* host = Entry().Callback();
     const CProductNameManager* names = host ? host->GetProductNameManager() : nullptr;

@@ -10,6 +10,11 @@ class CProductNameManager;
 
 namespace lt::screensetup {
 
+// The value of a detection answer to the pages: a card's index below
+// kCardCountBase, the count found at or above it, a failure from kDetectFailed.
+constexpr uintptr_t kCardCountBase = 0x10000;
+constexpr uintptr_t kDetectFailed = 0x20000;
+
 // The error rate of a receiving card's link in faulty packets per million:
 // packets counts units of 256, so the product needs 64 bits.
 double NetLineErrorRate(uint32_t packets, uint32_t faulty);

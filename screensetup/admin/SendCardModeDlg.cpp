@@ -26,8 +26,6 @@ namespace lt::screensetup {
 namespace {
 
 constexpr int32_t kUsbPort = 1025;
-constexpr uintptr_t kCardCountBase = 0x10000;
-constexpr uintptr_t kDetectFailed = 0x20000;
 
 QString Text(const char* key) {
     return GetLangString(QString::fromLatin1(key));
