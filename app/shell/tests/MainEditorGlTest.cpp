@@ -7,6 +7,7 @@
 
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "ProgramObjects.h"
 #include "ShellTestEnv.h"
 #include "itempaint/IItemPaint.h"
 #include "ltapp/editor/pages/PropertiesBase.h"
@@ -15,6 +16,7 @@
 #include "ltapp/output/ScreenWnd.h"
 #include "ltplatform/controlkit/ToolBar.h"
 #include "render/IRenderEngine.h"
+#include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
 
@@ -91,6 +93,28 @@ TEST_F(MainEditorGl, TheSampleInTheTreeAndPaneAndPlayed) {
     int32_t position = -1;
     EXPECT_GE(Send(1274, reinterpret_cast<uintptr_t>(&position), 0), 0);
     EXPECT_GE(position, 0);
+
+    // The notice over every program while the engine plays; no notice
+    // changes nothing, another kind is refused.
+    EXPECT_EQ(Send(1284, 100, 0), 0);
+    lt::ComPtr<INotifyData> notice;
+    ASSERT_EQ(Prj_CreateNotifyData(notice.Put()), S_OK);
+    CurrentNotice() = notice;
+    EXPECT_EQ(Send(1284, 100, 0), 0);
+    const QString text = QStringLiteral("Text");
+    EXPECT_EQ(Send(1286, 100, reinterpret_cast<intptr_t>(text.utf16())), 0);
+    EXPECT_EQ(Send(1286, 100, 0), 0);
+    EXPECT_EQ(Send(1285, 100, 0), 0);
+    EXPECT_EQ(Send(1284, 7, 0), -1);
+    CurrentNotice() = nullptr;
+
+    // A lost device restarts playback as it was started.
+    hold.Reset();
+    EXPECT_EQ(Send(1277, 0, 0), 0);
+    EXPECT_EQ(m_main->Playback()->NodeToPlay(), m_main->Project()->GetId());
+    ASSERT_EQ(Send(1543, reinterpret_cast<uintptr_t>(&engine), 0), S_OK);
+    lt::ComPtr<IRenderEngine>::Adopt(engine);
+    EXPECT_EQ(Send(1276, 0, 0), 0);
 }
 
 TEST_F(MainEditorGl, ASecondBarCommandReachesTheTree) {
