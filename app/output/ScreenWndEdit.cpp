@@ -257,12 +257,9 @@ void CScreenWnd::moveEvent(QMoveEvent* e) {
 void CScreenWnd::StartWindowDrag(QPointF global) {
     if (!Setting(&CZk4Config::IsPermitMoveScrnWnd)) return;
     m_drag = Drag::Window;
-    m_dragFrom = global;
-    m_dragWndFrom = position();
     m_overlayPointer = (global - QPointF(position())).toPoint();
     if (PlayMode() == 2) SetDragOverlay(true);
-    setMouseGrabEnabled(true);
-    setKeyboardGrabEnabled(true);
+    m_windowDrag.Start(*this, global);
 }
 
 void CScreenWnd::StartRegionDrag(IRegion* region, int32_t grip, QPointF global) {
@@ -293,8 +290,7 @@ void CScreenWnd::DragTo(QPointF global) {
     const bool permitOut = Setting(&CZk4Config::IsPermitMoveOutScrn);
     switch (m_drag) {
         case Drag::Window:
-            m_overlayPointer = (global - QPointF(m_dragWndFrom + d)).toPoint();
-            setPosition(m_dragWndFrom + d);
+            m_overlayPointer = (global - QPointF(m_windowDrag.MoveTo(global))).toPoint();
             if (m_overlay) UpdateOverlayMask();
             break;
         case Drag::Region:
@@ -313,6 +309,7 @@ void CScreenWnd::DragTo(QPointF global) {
 void CScreenWnd::EndDrag(bool cancel) {
     const Drag drag = m_drag;
     m_drag = Drag::None;
+    m_windowDrag.End();
     setMouseGrabEnabled(false);
     setKeyboardGrabEnabled(false);
     if (drag == Drag::Window) {

@@ -14,6 +14,7 @@
 
 #include "lt/unknown.h"
 #include "ltapp/output/ScreenGeometry.h"
+#include "ltapp/output/WindowDrag.h"
 #include "ltapp/ui/CommandTable.h"
 #include "showmodel/PrjNode.h"
 
@@ -155,11 +156,11 @@ private:
     IPrjNode* m_showNode = nullptr;
     ComPtr<IRegion> m_menuRegion;
 
-    // The drag in progress: pointer and window at its start, the region
+    // The drag in progress: the pointer at its start, the window's drag, the region
     // and its rectangle, the grip of a resize and its program's size.
     Drag m_drag = Drag::None;
     QPointF m_dragFrom;
-    QPoint m_dragWndFrom;
+    CWindowDrag m_windowDrag;
     ComPtr<IRegion> m_dragRegion;
     SRegionRect m_dragRectFrom;
     int32_t m_dragGrip = -1;
