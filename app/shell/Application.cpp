@@ -19,6 +19,7 @@
 #include "StartupChecks.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/screentools/PreviewConfig.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "ltapp/ui/ShellPrompter.h"
@@ -106,6 +107,8 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     static ShellPrompter prompter;
     SetHostPrompter(&prompter);
     SetItemPaintHostPrompter(&prompter);
+    // 4. The preview layout; without the file there are no previews.
+    lt::screentools::LoadPreviewConfig();
     // 5. The log folder.
     if (!m_folder.isEmpty()) QDir().mkpath(m_folder + QStringLiteral("log"));
 

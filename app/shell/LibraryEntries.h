@@ -35,8 +35,8 @@ StorageEntries& StorageEntryPoints();
 struct SPreviewInfo {
     int32_t x = 0, y = 0, width = 0, height = 0, source = 0, rotation = 0;
 };
-// Entry index of the process-wide preview table, false outside it; set by
-// the preview windows' module. Null: no previews.
+// Entry index of the process-wide preview table, false outside it. Null: no
+// previews.
 using PreviewInfoEntry = bool (*)(int32_t index, SPreviewInfo* out);
 PreviewInfoEntry& PreviewInfoEntryPoint();
 

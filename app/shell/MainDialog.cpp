@@ -137,6 +137,8 @@ void CMainDialog::OnInitDialog() {
     RegisterMainMessages(m_tables, *this);
     RegisterEditorMessages(m_tables, *this);
     m_tables.messages.Listen(this);
+    // The preview windows, one per entry of the preview table.
+    m_tables.messages.Dispatch(1550, 0, 0);
     m_menu = new QMenuBar(this);
     BuildMainMenu(m_menu);
     outer->setMenuBar(m_menu);

@@ -34,6 +34,7 @@ class IScreenSetupCallback;
 
 namespace lt::output {
 class CScreenWnd;
+struct ScreenWndHost;
 class CRcvCardRecorder;
 }  // namespace lt::output
 
@@ -185,6 +186,8 @@ private:
     friend intptr_t PlayPreview(CMainDialog& window, IPrjNode* node);
 
     void OnInitDialog();
+    // What the screen and preview windows ask of the main window.
+    lt::output::ScreenWndHost OutputWndHost();
     void OnCommand(int command);
     // Asks to save a modified project (yes saves it): false when the user
     // cancels.

@@ -11,6 +11,7 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenGeometry.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/screentools/PreviewWnd.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "showmodel/PrjExports.h"
@@ -66,8 +67,7 @@ void CMainDialog::FillProgramsForScreens() {
     }
 }
 
-HRESULT CMainDialog::CreateScreenWnd(int32_t index) {
-    auto wnd = std::make_unique<lt::output::CScreenWnd>(m_project.Get(), index);
+lt::output::ScreenWndHost CMainDialog::OutputWndHost() {
     lt::output::ScreenWndHost host;
     host.config = &m_config;
     host.owner = this;
@@ -75,7 +75,12 @@ HRESULT CMainDialog::CreateScreenWnd(int32_t index) {
     host.playMode = [this] { return PlayMode(); };
     host.tableClothPicture = FindShippedFile(QStringLiteral("Language/back.bmp"));
     host.text = [](const QString& key) { return LoadLangString(key); };
-    wnd->SetHost(std::move(host));
+    return host;
+}
+
+HRESULT CMainDialog::CreateScreenWnd(int32_t index) {
+    auto wnd = std::make_unique<lt::output::CScreenWnd>(m_project.Get(), index);
+    wnd->SetHost(OutputWndHost());
     const HRESULT hr = wnd->Create(lt::output::FromRECT(m_config.GetScreenRect(index)), m_screenWndsVisible,
                                    m_config.IsScrnWndTopMost(), m_screensOpen);
     if (LT_FAILED(hr)) return kScreenWndCreateFailed;  // the half-made window goes with wnd
@@ -115,16 +120,8 @@ void CMainDialog::DestroyScreenWnds() {
 void CMainDialog::SyncPreviewWnds(const QList<QRect>& layout) {
     const size_t want = size_t(layout.size());
     while (m_previewWnds.size() < want) {
-        const QRect r = layout[qsizetype(m_previewWnds.size())];
-        auto wnd = std::make_unique<QWindow>();
-        Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-        if (m_config.IsScrnWndTopMost()) flags |= Qt::WindowStaysOnTopHint;
-        wnd->setFlags(flags);
-        wnd->setSurfaceType(QSurface::OpenGLSurface);
-        wnd->setGeometry(r);
-        wnd->create();
-        if (r.isEmpty() || !wnd->handle()) break;
-        wnd->show();
+        auto wnd = std::make_unique<lt::screentools::CPreviewWnd>(OutputWndHost());
+        if (!wnd->Create(layout[qsizetype(m_previewWnds.size())])) break;
         m_previewWnds.push_back(std::move(wnd));
     }
     while (m_previewWnds.size() > want) m_previewWnds.pop_back();

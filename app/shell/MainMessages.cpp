@@ -16,6 +16,7 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/screentools/PreviewConfig.h"
 #include "ltapp/ui/CommandTable.h"
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
@@ -44,8 +45,17 @@ StorageEntries& StorageEntryPoints() {
     return entries;
 }
 
+namespace {
+bool TablePreviewInfo(int32_t index, SPreviewInfo* out) {
+    lt::screentools::SPreviewWnd e;
+    if (!out || !lt::screentools::GetPreviewWndInfo(index, &e)) return false;
+    *out = SPreviewInfo{e.x, e.y, e.width, e.height, e.srcIndex, e.rotate};
+    return true;
+}
+}  // namespace
+
 PreviewInfoEntry& PreviewInfoEntryPoint() {
-    static PreviewInfoEntry entry = nullptr;
+    static PreviewInfoEntry entry = &TablePreviewInfo;
     return entry;
 }
 

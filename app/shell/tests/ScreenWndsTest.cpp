@@ -1,6 +1,7 @@
 // The main window's screen windows on an X server of their own (no window
 // manager): creation from the settings, the screen count, new rectangles and
 // the placement on the monitor.
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -11,6 +12,8 @@
 #include "MainDialogPlayback.h"
 #include "ShellTestEnv.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/screentools/PreviewConfig.h"
+#include "ltapp/screentools/PreviewWnd.h"
 #include "render/IRenderEngine.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
@@ -225,44 +228,44 @@ TEST_F(ScreenWnds, HidingTheWindowsIsRememberedAndPreviewsFollowTheLayout) {
     EXPECT_EQ(m_main->PreviewWnds()[0].get(), kept) << "the surplus goes from the end";
 }
 
-std::vector<SPreviewInfo> g_previews;
-bool FakePreviewInfo(int32_t i, SPreviewInfo* out) {
-    if (i < 0 || size_t(i) >= g_previews.size()) return false;
-    *out = g_previews[size_t(i)];
-    return true;
-}
-
-// The preview windows from a stand-in preview table, and the playing engine
+// The preview windows from the preview file at start, and the playing engine
 // drawing into them once attached.
 TEST_F(ScreenWnds, PreviewWindowsFollowThePreviewTableAndTheEngineDrawsIntoThem) {
     Screens({QRect(0, 0, 64, 32)});
+    QFile file(Home(QStringLiteral("preview.cfg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "count=2\r\nx=288,y=32,width=128,height=64,srcIndex=0,rotate=0\r\n"
+        "x=320,y=200,width=64,height=32,srcIndex=0,rotate=1\r\n");
+    file.close();
+    ASSERT_EQ(lt::screentools::LoadPreviewConfig(), 1);
     Open();
+    ASSERT_EQ(m_main->PreviewWnds().size(), 2u);
+    auto* first = dynamic_cast<lt::screentools::CPreviewWnd*>(m_main->PreviewWnds()[0].get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->geometry(), QRect(288, 32, 128, 64));
+    EXPECT_EQ(m_main->PreviewWnds()[1]->geometry(), QRect(320, 200, 64, 32));
+
     // The tree's selection of the first program previews it: stopped here.
     m_main->Playback()->StopPlayback();
-    g_previews = {{288, 32, 128, 64, 0, 0}, {320, 200, 64, 32, 0, 1}};
-    PreviewInfoEntryPoint() = &FakePreviewInfo;
     auto send = [&](uint32_t m, uintptr_t w) { return lt::MessageBus::Send(m_main.get(), m, w, 0); };
-    EXPECT_EQ(send(1550, 0), E_FAIL);  // the windows made; nothing plays to attach them to
-    ASSERT_EQ(m_main->PreviewWnds().size(), 2u);
-    EXPECT_EQ(m_main->PreviewWnds()[1]->geometry(), QRect(320, 200, 64, 32));
-    g_previews[1] = {400, 300, 80, 40, 0, 1};
+    lt::screentools::SetPreviewWndInfo(1, 400, 300, 80, 40, 0, 1);
     EXPECT_EQ(send(1551, 1), 0);
     EXPECT_EQ(m_main->PreviewWnds()[1]->geometry(), QRect(400, 300, 80, 40));
     EXPECT_EQ(send(1551, 2), -1);
-    EXPECT_EQ(send(1552, 0), E_FAIL);
+    EXPECT_EQ(send(1552, 0), E_FAIL);  // nothing plays to attach them to
 
-    int drawn = 0;
-    lt::MessageBus::Listen(m_main->PreviewWnds()[0].get(), [&](uint32_t m, uintptr_t, intptr_t) {
-        if (m == kMsgPreviewUpdated) ++drawn;
-        return intptr_t(0);
-    });
     ASSERT_EQ(m_main->Playback()->PlayNode(m_main->Project()), S_OK);
     EXPECT_EQ(send(1549, 0), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn >= 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->LastFrameTick() != 0; }, 5000));
     EXPECT_EQ(send(1552, 0), 0);
     m_main->Playback()->StopPlayback();
-    lt::MessageBus::Forget(m_main->PreviewWnds()[0].get());
-    PreviewInfoEntryPoint() = nullptr;
+
+    lt::screentools::SetPreviewCount(1);
+    EXPECT_EQ(send(1550, 0), E_FAIL);  // made again; stopped, nothing to attach to
+    ASSERT_EQ(m_main->PreviewWnds().size(), 1u);
+    EXPECT_EQ(m_main->PreviewWnds()[0].get(), first) << "the surplus goes from the end";
+    lt::screentools::SetPreviewCount(0);
 }
 
 }  // namespace
