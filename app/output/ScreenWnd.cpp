@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "itempaint/ItemPaint.h"
+#include "ltapp/output/WindowGl.h"
 #include "zk4common/Zk4Config.h"
 
 namespace lt::output {
@@ -123,15 +124,7 @@ void CScreenWnd::exposeEvent(QExposeEvent*) {
 void CScreenWnd::Paint() {
     // Without the own-picture flag the render engine owns the surface.
     if ((!m_ownPicture && !m_overlay) || !isExposed()) return;
-    if (!m_gl) {
-        m_gl = std::make_unique<QOpenGLContext>();
-        m_gl->setFormat(requestedFormat());
-        if (!m_gl->create()) {
-            m_gl.reset();
-            return;
-        }
-    }
-    if (!m_gl->makeCurrent(this)) return;
+    if (!MakeWindowGlCurrent(m_gl, *this)) return;
     {
         QOpenGLPaintDevice device(size() * devicePixelRatio());
         QPainter painter(&device);

@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include "ltapp/output/WindowGl.h"
 #include "ltplatform/clock/SettableClock.h"
 #include "render/IRenderEngine.h"
 #include "zk4common/MessageBus.h"
@@ -80,15 +81,7 @@ void CPreviewWnd::exposeEvent(QExposeEvent*) {
 void CPreviewWnd::Paint() {
     // While frames arrive the engine's picture stays untouched.
     if (!isExposed() || lt::Tick() - m_lastFrame <= kStaleMs) return;
-    if (!m_gl) {
-        m_gl = std::make_unique<QOpenGLContext>();
-        m_gl->setFormat(requestedFormat());
-        if (!m_gl->create()) {
-            m_gl.reset();
-            return;
-        }
-    }
-    if (!m_gl->makeCurrent(this)) return;
+    if (!lt::output::MakeWindowGlCurrent(m_gl, *this)) return;
     QOpenGLFunctions* gl = m_gl->functions();
     gl->glClearColor(0.0f, 0.0f, 128.0f / 255.0f, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT);
