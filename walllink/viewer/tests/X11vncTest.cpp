@@ -263,10 +263,11 @@ protected:
             lt::test::WaitFor([&] { return Differing(s->Snapshot(), expected, tolerance) <= allowed; },
                               15000);
             EXPECT_LE(Differing(s->Snapshot(), expected, tolerance), allowed);
-            EXPECT_GT(s->Rectangles(run.encoding), 0u)
-                << s->Rectangles(0) << " " << s->Rectangles(1) << " " << s->Rectangles(2) << " "
-                << s->Rectangles(4) << " " << s->Rectangles(5) << " " << s->Rectangles(6) << " "
-                << s->Rectangles(7);
+            // The server may fall back to another encoding: say which it used.
+            std::string used;
+            for (int e : {0, 1, 2, 4, 5, 6, 7})
+                used += " " + std::to_string(e) + ":" + std::to_string(s->Rectangles(e));
+            EXPECT_GT(s->Rectangles(run.encoding), 0u) << "rectangles by encoding" << used;
             if (run.jpeg) {
                 EXPECT_GT(s->JpegRectangles(), 0u);
             }
