@@ -69,10 +69,12 @@ class HandshakeWatch {
 public:
     HandshakeWatch(int ms, std::function<void()> expire) {
         if (ms <= 0) return;
-        m_thread = std::thread([this, ms, expire = std::move(expire)] {
+        // Until a time of the system clock: its wait is pthread_cond_timedwait,
+        // which ThreadSanitizer follows (the steady clock's wait it does not).
+        const auto until = std::chrono::system_clock::now() + std::chrono::milliseconds(ms);
+        m_thread = std::thread([this, until, expire = std::move(expire)] {
             std::unique_lock<std::mutex> hold(m_lock);
-            if (!m_done.wait_for(hold, std::chrono::milliseconds(ms), [this] { return m_finished; }))
-                expire();
+            if (!m_done.wait_until(hold, until, [this] { return m_finished; })) expire();
         });
     }
     ~HandshakeWatch() {
