@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 
 #include "FileTransferPanel.h"
@@ -69,12 +68,21 @@ class HandshakeWatch {
 public:
     HandshakeWatch(int ms, std::function<void()> expire) {
         if (ms <= 0) return;
-        // Until a time of the system clock: its wait is pthread_cond_timedwait,
-        // which ThreadSanitizer follows (the steady clock's wait it does not).
-        const auto until = std::chrono::system_clock::now() + std::chrono::milliseconds(ms);
+        // Polled: a timed wait on a condition is not followed by
+        // ThreadSanitizer here, and 5 ms more at the end cost nothing.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         m_thread = std::thread([this, until, expire = std::move(expire)] {
-            std::unique_lock<std::mutex> hold(m_lock);
-            if (!m_done.wait_until(hold, until, [this] { return m_finished; })) expire();
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> hold(m_lock);
+                    if (m_finished) return;
+                    if (std::chrono::steady_clock::now() >= until) {
+                        expire();
+                        return;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         });
     }
     ~HandshakeWatch() {
@@ -82,13 +90,11 @@ public:
             std::lock_guard<std::mutex> hold(m_lock);
             m_finished = true;
         }
-        m_done.notify_all();
         if (m_thread.joinable()) m_thread.join();
     }
 
 private:
     std::mutex m_lock;
-    std::condition_variable m_done;
     bool m_finished = false;
     std::thread m_thread;
 };
