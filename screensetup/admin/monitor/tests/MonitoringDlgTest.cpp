@@ -14,6 +14,7 @@
 #include "MonitorTables.h"
 #include "MonitoringDlg.h"
 #include "Openers.h"
+#include "ScrollStatic.h"
 #include "Zk4ScreenSetup.h"
 #include "ltplatform/clock/SettableClock.h"
 #include "ltplatform/controlkit/Buttons.h"
@@ -36,6 +37,12 @@ void MakeApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     lt::test::UseTestFonts();
     if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+// The tip line is the marquee once its code has registered.
+QString TipText(QWidget* line) {
+    auto* marquee = dynamic_cast<CScrollStatic*>(line);
+    return marquee ? marquee->Text() : QStringLiteral("(not the marquee)");
 }
 
 QStringList Sent(const CMonitoringDlg& w) {
@@ -159,7 +166,7 @@ TEST_F(MonitoringDlgTest, TipsRotateAndAgeOut) {
     for (int i = 0; i < 4; ++i) {
         w.RotateTip();
         ASSERT_TRUE(line->isVisible());
-        shown << qobject_cast<QLabel*>(line)->text();
+        shown << TipText(line);
     }
     EXPECT_EQ(shown, (QStringList{"mail", "young", "mail", "young"}));
     EXPECT_TRUE(ErrorTipTable.Read(CErrorTipTable::kUnsupportedSendingCard).text.isEmpty());
@@ -171,7 +178,7 @@ TEST_F(MonitoringDlgTest, TipsRotateAndAgeOut) {
     // The bus message shows a text and hides the line with none.
     lt::MessageBus::Send(&w, kMsgShowTip, 0, reinterpret_cast<intptr_t>(new QString(QStringLiteral("told"))));
     EXPECT_TRUE(line->isVisible());
-    EXPECT_EQ(qobject_cast<QLabel*>(line)->text(), QStringLiteral("told"));
+    EXPECT_EQ(TipText(line), QStringLiteral("told"));
     lt::MessageBus::Send(&w, kMsgShowTip, 0, 0);
     EXPECT_FALSE(line->isVisible());
 }
