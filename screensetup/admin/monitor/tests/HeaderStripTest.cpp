@@ -12,46 +12,19 @@
 #include <QTest>
 
 #include "CardWork.h"
+#include "FlatBackdrop.h"
 #include "LibraryState.h"
 #include "MonitoringDlg.h"
 #include "SCHeaderWnd.h"
-#include "controls/Backdrop.h"
-#include "ltsupport/TestFonts.h"
 
 using namespace lt::screensetup;
 
 namespace {
 
-void MakeApplication() {
-    static int argc = 1;
-    static char name[] = "screensetup_header_strip_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    lt::test::UseTestFonts();
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
 const QColor kUnder(10, 20, 200);
 
-class Backdrop : public QWidget, public IBackdrop {
-public:
-    Backdrop() {
-        resize(800, 60);
-        m_back = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        m_back.fill(kUnder);
-    }
-    const QImage* BackBuffer() const override { return &m_back; }
-    const QWidget* BackdropWidget() const override { return this; }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_back); }
-
-private:
-    QImage m_back;
-};
-
 struct ApplicationFirst {
-    ApplicationFirst() { MakeApplication(); }
+    ApplicationFirst() { lt::screensetup::test::MakeOffscreenApplication("screensetup_header_strip_tests"); }
 };
 
 QFont System(int points) {
@@ -104,7 +77,7 @@ protected:
     }
 
     ApplicationFirst m_application;
-    Backdrop m_window;
+    lt::screensetup::test::FlatBackdrop m_window{QSize(800, 60), kUnder};
     CSCHeaderWnd* m_strip = nullptr;
     SSCDetectBack m_savedCard;
 };

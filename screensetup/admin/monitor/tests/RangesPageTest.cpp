@@ -11,52 +11,24 @@
 #include <QTest>
 #include <cmath>
 
+#include "FlatBackdrop.h"
 #include "LibraryState.h"
 #include "ParamRangeWnd.h"
 #include "RcvValidRangeSettingDlg.h"
 #include "Zk4ScreenSetup.h"
-#include "controls/Backdrop.h"
 #include "controls/SmallControls.h"
 #include "ltsupport/ScreenSetupHost.h"
-#include "ltsupport/TestFonts.h"
 #include "zk4common/Zk4Config.h"
 
 using namespace lt::screensetup;
 
 namespace {
 
-void MakeApplication() {
-    static int argc = 1;
-    static char name[] = "screensetup_ranges_page_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    lt::test::UseTestFonts();
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
 const QColor kUnder(10, 20, 200);
-
-// The monitoring window's part for the page: a flat back buffer.
-class Backdrop : public QWidget, public IBackdrop {
-public:
-    Backdrop() {
-        resize(800, 420);
-        m_back = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        m_back.fill(kUnder);
-    }
-    const QImage* BackBuffer() const override { return &m_back; }
-    const QWidget* BackdropWidget() const override { return this; }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_back); }
-
-private:
-    QImage m_back;
-};
 
 // The application exists before the fixture's widgets.
 struct ApplicationFirst {
-    ApplicationFirst() { MakeApplication(); }
+    ApplicationFirst() { lt::screensetup::test::MakeOffscreenApplication("screensetup_ranges_page_tests"); }
 };
 
 enum Row : size_t { kTemp = 0, kHumidity = 1, kRcvVolts = 2, kBattery = 5 };
@@ -64,7 +36,6 @@ enum Row : size_t { kTemp = 0, kHumidity = 1, kRcvVolts = 2, kBattery = 5 };
 class RangesPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeApplication();
         IZk4ScreenSetup* entry = nullptr;
         ASSERT_EQ(GetZk4ScreenSetup(&entry), S_OK);
         ASSERT_EQ(entry->Init(&m_host), S_OK);
@@ -110,7 +81,7 @@ protected:
 
     ApplicationFirst m_application;
     lt::test::CScreenSetupHost m_host;
-    Backdrop m_window;
+    lt::screensetup::test::FlatBackdrop m_window{QSize(800, 420), kUnder};
     CRcvValidRangeSettingDlg* m_page = nullptr;
 };
 

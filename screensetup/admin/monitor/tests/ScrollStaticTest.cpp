@@ -10,23 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FlatBackdrop.h"
 #include "ScrollStatic.h"
-#include "ltsupport/TestFonts.h"
 
 using namespace lt::screensetup;
 
-namespace {
-
-void MakeApplication() {
-    static int argc = 1;
-    static char name[] = "screensetup_scroll_static_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    lt::test::UseTestFonts();
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Takes the desktop's URLs in place of a browser.
 class UrlCatcher : public QObject {
@@ -45,7 +34,7 @@ const QColor kBack(229, 229, 229);
 class ScrollStaticTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeApplication();
+        lt::screensetup::test::MakeOffscreenApplication("screensetup_scroll_static_tests");
         ASSERT_TRUE(m_home.isValid());
         QDir(m_home.path()).mkpath(QStringLiteral("data"));
         qputenv("LUMENTIDE_HOME", (m_home.path() + QLatin1Char('/')).toUtf8());
