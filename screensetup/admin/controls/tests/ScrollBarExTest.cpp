@@ -3,6 +3,8 @@
 // the real bar has it, and the real bar still takes the clicks.
 #include <gtest/gtest.h>
 
+#include "OffscreenApplication.h"
+
 #include <QApplication>
 #include <QProxyStyle>
 #include <QScrollArea>
@@ -31,13 +33,7 @@ QColor SkinColour(int id, int x = 0, int y = 0) {
 
 class ScrollBarExTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "screensetup_controls_tests";
-        static char* argv[] = {name, nullptr};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { lt::screensetup::test::MakeControlsApplication(); }
     void SetUp() override {
         m_style = std::make_unique<ArrowStyle>();
         m_area.setFrameShape(QFrame::NoFrame);

@@ -9,20 +9,15 @@
 #include <cstdlib>
 
 #include "Backdrop.h"
+#include "OffscreenApplication.h"
 #include "SmallControls.h"
-#include "ltsupport/TestFonts.h"
 
 using namespace lt::screensetup;
 
 namespace {
 
 void MakeApplication() {
-    static int argc = 1;
-    static char name[] = "screensetup_controls_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    lt::test::UseTestFonts();
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    lt::screensetup::test::MakeControlsApplication();
 }
 
 // A top window with a horizontal gradient as its back buffer.

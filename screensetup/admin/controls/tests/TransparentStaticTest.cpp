@@ -3,13 +3,14 @@
 // background is the one it first saw.
 #include <gtest/gtest.h>
 
+#include "OffscreenApplication.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 
 #include "TransparentStatic.h"
-#include "ltsupport/TestFonts.h"
 
 using namespace lt::screensetup;
 
@@ -56,14 +57,7 @@ void ExpectOnlyText(CTransparentStatic* label, GradientParent& parent) {
 
 class TransparentStaticTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "screensetup_controls_tests";
-        static char* argv[] = {name, nullptr};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        lt::test::UseTestFonts();
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { lt::screensetup::test::MakeControlsApplication(); }
 };
 
 TEST_F(TransparentStaticTest, ShowsTheParentUnderItsText) {
