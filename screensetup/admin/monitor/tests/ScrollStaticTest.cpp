@@ -15,8 +15,6 @@
 
 using namespace lt::screensetup;
 
-namespace {}  // namespace
-
 // Takes the desktop's URLs in place of a browser.
 class UrlCatcher : public QObject {
     Q_OBJECT
