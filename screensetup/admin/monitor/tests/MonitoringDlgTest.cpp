@@ -14,6 +14,8 @@
 #include "MonitorTables.h"
 #include "MonitoringDlg.h"
 #include "Openers.h"
+#include "RcvValidRangeSettingDlg.h"
+#include "SCHeaderWnd.h"
 #include "ScrollStatic.h"
 #include "Zk4ScreenSetup.h"
 #include "ltplatform/clock/SettableClock.h"
@@ -277,6 +279,23 @@ TEST_F(MonitoringDlgTest, PagesPaintTheWindowsBackground) {
     // A point inside the empty list view of the information page.
     const QPoint at = w.InfoPage()->geometry().center();
     EXPECT_EQ(QColor(shot.pixel(at)).rgb(), QColor(picture.pixel(at)).rgb());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonitoringDlgTest, RegisteredPartsTakeTheStandInsPlaces) {
+    CMonitoringDlg w;
+    // The parts have no meta-objects of their own: found by their C++ type.
+    int pages = 0, strips = 0;
+    for (QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        pages += dynamic_cast<CRcvValidRangeSettingDlg*>(child) != nullptr;
+        strips += dynamic_cast<CSCHeaderWnd*>(child) != nullptr;
+    }
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(strips, 1);
+    EXPECT_NE(dynamic_cast<CScrollStatic*>(w.TipLine()->Widget()), nullptr);
 }
 
 }  // namespace
