@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
+#include "CenterTasks.h"
 #include "P2PClient.h"
 #include "lt/quuid.h"
 #include "walllink/WallLinkText.h"
@@ -285,8 +287,81 @@ HRESULT CCenterFtpSites::SendTimingTableByFtp(const GUID* site, const QString& f
     return hr;
 }
 
-HRESULT CCenterFtpSites::SendProgramByFtp(const GUID*, const GUID*, const QString&, const QString&, int32_t) {
-    return lt::E_NOIMPLEMENT;
+HRESULT CCenterFtpSites::SendProgramByFtp(const GUID* site, const GUID* task, const QString& project,
+                                          const QString& target, int32_t play) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+        if (!Find(site)) return S_FALSE;
+    }
+    const GUID named = task && !task->IsNull() ? *task : lt::NewRandomGuid();
+    std::vector<SPackFileInfo> pack;
+    if (HRESULT hr = PackProject(project, named, pack); LT_FAILED(hr)) return hr;
+    const QString base =
+        GetModuleFolder() + QStringLiteral("Temp/") + QString::fromStdString(lt::GuidToString(named));
+
+    CUploadProgramTask status;
+    if (HRESULT hr = status.CreateNew(); LT_FAILED(hr)) return hr;
+    status.SetPlayAfterDownload(play ? 1 : 0);
+    if (HRESULT hr = status.Save(base + QStringLiteral(".sts")); LT_FAILED(hr)) return hr;
+
+    // Each media file lies on the server under its fingerprint, in its own
+    // folder; the list tells the player the name to store it under.
+    CUploadFtpProgFileList list;
+    std::vector<STranFileInfo> files;
+    int64_t total = 0;
+    for (const SPackFileInfo& f : pack) {
+        const QString dest = f.DestPath.mid(1);
+        const qsizetype name =
+            std::max(dest.lastIndexOf(QLatin1Char('\\')), dest.lastIndexOf(QLatin1Char('/'))) + 1;
+        const qsizetype dot = dest.lastIndexOf(QLatin1Char('.'));
+        const QString stored = dest.left(name) + f.MD5 + (dot >= name ? dest.mid(dot) : QString());
+        list.Add(new SUploadFtpProgFile{stored, dest, f.FileSize});
+        STranFileInfo info;
+        info.fingerprint = f.MD5;
+        info.localPath = f.SrcPath;
+        info.targetPath = stored;
+        info.size = f.FileSize;
+        info.resume = 1;
+        total += f.FileSize;
+        files.push_back(std::move(info));
+    }
+    if (HRESULT hr = list.Save(base + QStringLiteral(".lst")); LT_FAILED(hr)) return hr;
+    const QString remote = QStringLiteral("\\~") + QFileInfo(project).fileName();
+    STranFileInfo listed;
+    listed.localPath = base + QStringLiteral(".lst");
+    listed.targetPath = remote + QStringLiteral(".lst");
+    listed.size = FileSize(listed.localPath);
+    total += listed.size;
+    files.push_back(std::move(listed));
+    SFtpTail tail;
+    tail.task = named;
+    tail.file.localPath = base + QStringLiteral(".sts");
+    tail.file.targetPath = remote + QStringLiteral(".sts");
+    tail.file.size = FileSize(tail.file.localPath);
+    tail.head = total;
+    total += tail.file.size;
+
+    std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
+    CFtpSite* s = Find(site);
+    if (!s) return S_FALSE;
+    if (!m_client || !s->loggedOn) return E_FAIL;
+    STranTask t;
+    t.task = named;
+    t.kind = 3;
+    t.text = QStringLiteral("发送节目");
+    t.owner = s->guid;
+    t.source = project;
+    t.target = target;
+    t.totalSize = total;
+    t.play = play ? 1 : 0;
+    // The status file is what the player polls for: it goes on its own once
+    // every file before it arrived.
+    tail.base = s->playerFolder + QStringLiteral("\\Program");
+    const HRESULT hr = m_client->UploadFiles(s->handle, named, files, tail.base);
+    if (LT_FAILED(hr)) return hr;
+    s->tasks.push_back(std::move(t));
+    s->tails.push_back(std::move(tail));
+    return hr;
 }
 
 HRESULT CCenterFtpSites::GetFtpTasks(const GUID* site, std::vector<STranTask*>& list) {

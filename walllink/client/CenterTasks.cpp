@@ -43,9 +43,9 @@ STranTask NewTask(const GUID* task, uint32_t kind, const QString& text, const QS
     return t;
 }
 
-// Packs the project into Temp/<task GUID>.tdn of the program folder and
-// lists the files the player needs; before the lock, it may take long.
-HRESULT Pack(const QString& project, const GUID& named, std::vector<STranFileInfo>& files, int64_t& total) {
+}  // namespace
+
+HRESULT PackProject(const QString& project, const GUID& named, std::vector<SPackFileInfo>& pack) {
     lt::ComPtr<IProject> prj;
     if (HRESULT hr = Prj_CreateProject(prj.Put()); LT_FAILED(hr)) return hr;
     if (HRESULT hr = LoadProject(prj.Get(), project); LT_FAILED(hr)) return hr;
@@ -56,25 +56,12 @@ HRESULT Pack(const QString& project, const GUID& named, std::vector<STranFileInf
     // has a display for it on this thread.
     IHostPrompter* host = GetHostPrompter();
     IProgressWatcher* watcher = host ? host->OpenProgress(1) : nullptr;
-    std::vector<SPackFileInfo> pack;
     int32_t cancel = 0;
     const HRESULT hr =
         Prj_DoSimulatePack(prj.Get(), QFileInfo(project).fileName(), pack, packed, watcher, &cancel);
     if (watcher) host->CloseProgress(watcher);
-    if (LT_FAILED(hr)) return hr;
-    total = 0;
-    for (const SPackFileInfo& f : pack) {
-        STranFileInfo info;
-        info.localPath = f.SrcPath;
-        info.targetPath = f.DestPath;
-        info.size = f.FileSize;
-        total += f.FileSize;
-        files.push_back(std::move(info));
-    }
-    return S_OK;
+    return hr;
 }
-
-}  // namespace
 
 HRESULT CCenterTasks::SendCalibrationData(const GUID* player, const GUID* task, const QString& path) {
     if (!QFileInfo(path).isFile()) return lt::E_FILENOTEXIST;
@@ -110,9 +97,19 @@ HRESULT CCenterTasks::SendDirectory(const GUID* player, const GUID* task, const 
 HRESULT CCenterTasks::SendProgram(const GUID* player, const GUID* task, const QString& project,
                                   const QString& target, int32_t play) {
     const GUID named = task ? *task : GUID_NULL;
+    std::vector<SPackFileInfo> pack;
+    if (HRESULT hr = PackProject(project, named, pack); LT_FAILED(hr)) return hr;
+    // The player fingerprints what it receives itself: the list carries none.
     std::vector<STranFileInfo> files;
     int64_t total = 0;
-    if (HRESULT hr = Pack(project, named, files, total); LT_FAILED(hr)) return hr;
+    for (const SPackFileInfo& f : pack) {
+        STranFileInfo info;
+        info.localPath = f.SrcPath;
+        info.targetPath = f.DestPath;
+        info.size = f.FileSize;
+        total += f.FileSize;
+        files.push_back(std::move(info));
+    }
     STranTask t = NewTask(task, 3, QStringLiteral("发送节目"), project, target, total);
     t.play = play ? 1 : 0;
     return StartTask(player, std::move(t), [&](IP2PClient& c, uint32_t h, const GUID& g) {

@@ -9,8 +9,14 @@
 #include <vector>
 
 #include "CenterPlayers.h"
+#include "showmodel/PrjExports.h"
 
 namespace walllink {
+
+// Creates and loads the project and packs it into Temp/<named>.tdn of the
+// program folder, listing the files the player needs; without the lock, as
+// it may take long.
+HRESULT PackProject(const QString& project, const GUID& named, std::vector<SPackFileInfo>& pack);
 
 class CCenterTasks {
 public:

@@ -7,12 +7,14 @@
 #include <mutex>
 #include <vector>
 
+#include "FileHelpers.h"
 #include "lt/quuid.h"
 #include "ltsupport/FtpServer.h"
 #include "ltsupport/WaitFor.h"
 #include "walllink/ClientsCenter.h"
 #include "walllink/Viewer.h"
 #include "zk4common/HostPrompter.h"
+#include "zk4common/UploadTask.h"
 
 using lt::testing::FtpServer;
 
@@ -273,6 +275,61 @@ TEST_F(CentreFtpSites, ATableThatFailsLeavesNoIdFile) {
     EXPECT_NE(t.state, 3u);
     EXPECT_FALSE(QFile::exists(server.Disk(QStringLiteral("LED1/TimingCmdTalbe.id"))));
     EXPECT_FALSE(QFile::exists(server.Disk(QStringLiteral("action_remote.dat"))));
+}
+
+TEST_F(CentreFtpSites, AProgramGoesByFingerprintThenItsListAndItsStatusLast) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("LUMENTIDE_HOME", home.path().toUtf8());
+    const QString picture = tmp.filePath(QStringLiteral("media/a.jpg"));
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("media"))));
+    const QByteArray bytes(300000, 'p');
+    ASSERT_TRUE(smtest::WriteAll(picture, bytes));
+    smtest::Ptr<IItem> item = smtest::MakeItem(ITEM_PICTURE);
+    smtest::SourceOf(item)->SetFilePath(picture);
+    const QString project = tmp.filePath(QStringLiteral("show.tdn"));
+    ASSERT_EQ(SaveProject(smtest::ProjectWith({item}).Get(), project, 0), S_OK);
+
+    ASSERT_EQ(centre->AddFtpSite(&site), S_OK);
+    const GUID g = lt::NewRandomGuid();
+    EXPECT_EQ(centre->SendProgramByFtp(&site.guid, &g, project, QString(), 1), E_FAIL);
+    EXPECT_EQ(
+        centre->SendProgramByFtp(&site.guid, &g, tmp.filePath(QStringLiteral("none.tdn")), QString(), 1),
+        E_POINTER);
+    ASSERT_EQ(centre->ConnectFtpSite(&site.guid), S_OK);
+    ASSERT_TRUE(LoggedOn());
+    ASSERT_EQ(centre->SendProgramByFtp(&site.guid, &g, project, QString(), 1), S_OK);
+    STranTask t;
+    ASSERT_TRUE(lt::test::WaitFor(
+        [&] { return centre->GetFtpTask(&site.guid, &g, &t) == S_OK && t.state == 3; }, 20000));
+    EXPECT_EQ(t.kind, 3u);
+    EXPECT_EQ(t.play, 1u);
+    EXPECT_FLOAT_EQ(t.fraction, 1.0f);
+
+    CUploadFtpProgFileList list;
+    ASSERT_GE(list.Load(server.Disk(QStringLiteral("LED1/Program/~show.tdn.lst"))), 0);
+    ASSERT_EQ(list.GetFileCount(), 2);
+    const SUploadFtpProgFile* media = list.GetFile(0);
+    // The packer gathers media beside the project; the list keeps its names.
+    EXPECT_EQ(media->originName, QStringLiteral("\\show.files\\a.jpg"));
+    EXPECT_TRUE(media->md5Name.startsWith(QStringLiteral("\\show.files\\")) &&
+                media->md5Name.endsWith(".jpg"))
+        << media->md5Name.toStdString();
+    EXPECT_NE(media->md5Name, media->originName);
+    QString stored = media->md5Name.mid(1);
+    stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    EXPECT_EQ(ReadAll(server.Disk(QStringLiteral("LED1/Program/") + stored)), bytes);
+    CUploadProgramTask status;
+    ASSERT_GE(status.Load(server.Disk(QStringLiteral("LED1/Program/~show.tdn.sts"))), 0);
+    EXPECT_EQ(status.IsPlayAfterDownload(), 1);
+
+    // The status is stored last, after the list and every media file.
+    const QByteArray log = server.Log();
+    const qsizetype stsAt = log.lastIndexOf("~show.tdn.sts");
+    EXPECT_GT(stsAt, log.lastIndexOf("~show.tdn.lst"));
+    EXPECT_GT(stsAt, log.lastIndexOf(stored.section(QLatin1Char('/'), -1).toUtf8()));
+    EXPECT_GT(log.lastIndexOf("~show.tdn.lst"), 0);
+    qunsetenv("LUMENTIDE_HOME");
 }
 
 }  // namespace
