@@ -273,18 +273,10 @@ HRESULT CCenterFtpSites::SendTimingTableByFtp(const GUID* site, const QString& f
     tail.head = table.size;
 
     STranTask t;
-    t.task = kTableTask;
-    t.kind = 3;
     t.text = QStringLiteral("发送定时指令表");
-    t.owner = s->guid;
     t.source = file;
     t.target = s->playerFolder;
-    t.totalSize = table.size + tail.file.size;
-    const HRESULT hr = m_client->UploadFiles(s->handle, kTableTask, {table}, s->playerFolder);
-    if (LT_FAILED(hr)) return hr;
-    s->tasks.push_back(std::move(t));
-    s->tails.push_back(std::move(tail));
-    return hr;
+    return StartHeld(*s, std::move(t), {table}, std::move(tail));
 }
 
 HRESULT CCenterFtpSites::SendProgramByFtp(const GUID* site, const GUID* task, const QString& project,
@@ -339,28 +331,30 @@ HRESULT CCenterFtpSites::SendProgramByFtp(const GUID* site, const GUID* task, co
     tail.file.targetPath = remote + QStringLiteral(".sts");
     tail.file.size = FileSize(tail.file.localPath);
     tail.head = total;
-    total += tail.file.size;
 
     std::lock_guard<std::recursive_mutex> hold(m_players.Lock());
     CFtpSite* s = Find(site);
     if (!s) return S_FALSE;
     if (!m_client || !s->loggedOn) return E_FAIL;
     STranTask t;
-    t.task = named;
-    t.kind = 3;
     t.text = QStringLiteral("发送节目");
-    t.owner = s->guid;
     t.source = project;
     t.target = target;
-    t.totalSize = total;
     t.play = play ? 1 : 0;
-    // The status file is what the player polls for: it goes on its own once
-    // every file before it arrived.
     tail.base = s->playerFolder + QStringLiteral("\\Program");
-    const HRESULT hr = m_client->UploadFiles(s->handle, named, files, tail.base);
+    return StartHeld(*s, std::move(t), files, std::move(tail));
+}
+
+HRESULT CCenterFtpSites::StartHeld(CFtpSite& s, STranTask t, const std::vector<STranFileInfo>& head,
+                                   SFtpTail tail) {
+    t.task = tail.task;
+    t.kind = 3;
+    t.owner = s.guid;
+    t.totalSize = tail.head + tail.file.size;
+    const HRESULT hr = m_client->UploadFiles(s.handle, tail.task, head, tail.base);
     if (LT_FAILED(hr)) return hr;
-    s->tasks.push_back(std::move(t));
-    s->tails.push_back(std::move(tail));
+    s.tasks.push_back(std::move(t));
+    s.tails.push_back(std::move(tail));
     return hr;
 }
 

@@ -68,6 +68,9 @@ private:
     // Without the lock; inside a notification the release waits for the next
     // caller, because it joins the very thread that notifies.
     void ReleaseClient(IFTPClient* release);
+    // Uploads the head of a task and keeps its tail (the file the player
+    // polls for) until the head's every file arrived.
+    HRESULT StartHeld(CFtpSite& s, STranTask t, const std::vector<STranFileInfo>& head, SFtpTail tail);
     template <class Step>
     HRESULT TaskStep(const GUID* site, const GUID* task, Step step, int newState);
 
