@@ -2,11 +2,13 @@
 
 #include "MainFrame.h"
 
-void CFrameRelay::Relay(uint32_t message, std::vector<uint8_t> block) {
+void CFrameRelay::Relay(uint32_t message, std::vector<uint8_t> block, bool ftp) {
     CMainFrame* frame = m_frame;
     QMetaObject::invokeMethod(
         frame,
-        [frame, message, block = std::move(block)] { frame->SendFrameMessage(message, block.data(), 0); },
+        [frame, message, ftp, block = std::move(block)] {
+            frame->SendFrameMessage(message, block.data(), ftp ? 1 : 0);
+        },
         Qt::QueuedConnection);
 }
 

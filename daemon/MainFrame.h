@@ -159,7 +159,7 @@ bool DaemonBlockHolds(uint32_t kind, const uint8_t* data, uint32_t bytes);
 class CFrameRelay : public IFrameRelay {
 public:
     explicit CFrameRelay(CMainFrame* frame) : m_frame(frame) {}
-    void Relay(uint32_t message, std::vector<uint8_t> block) override;
+    void Relay(uint32_t message, std::vector<uint8_t> block, bool ftp) override;
     void CollectPlayerNames(std::function<void(const QString&)> done) override;
 
 private:

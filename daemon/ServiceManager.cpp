@@ -279,7 +279,7 @@ void CServiceManager::Forget(uint32_t peer) {
     // The frame message carries the GUID itself.
     std::vector<uint8_t> guid(sizeof(GUID));
     std::memcpy(guid.data(), &c->controller, sizeof(GUID));
-    if (m_relay) m_relay->Relay(kFrameControllerGone, std::move(guid));
+    if (m_relay) m_relay->Relay(kFrameControllerGone, std::move(guid), false);
 }
 
 HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length) {
@@ -355,11 +355,11 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
             SCompressed c;
             if (!ReadCompressed(m.body, m.length, c)) return E_FAIL;
             if (m_relay)
-                m_relay->Relay(
-                    m.type == kMsgFile    ? kFrameRelayCompressedFile
-                    : m.type == kMsgBlock ? kFrameRelayCompressedBlock
-                                          : kFrameRelayThirdBlock,
-                    blocks::WriteCompressed(client.controller, c.compressed, c.original, c.stream));
+                m_relay->Relay(m.type == kMsgFile    ? kFrameRelayCompressedFile
+                               : m.type == kMsgBlock ? kFrameRelayCompressedBlock
+                                                     : kFrameRelayThirdBlock,
+                               blocks::WriteCompressed(client.controller, c.compressed, c.original, c.stream),
+                               false);
             return S_OK;
         }
         case kMsgPlay: {
@@ -368,7 +368,7 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
             path.replace('\\', '/');
             const bool absolute = path.startsWith('/') || (path.size() >= 2 && path[1] == ':');
             const QString full = absolute ? path : QDir::cleanPath(m_receiveFolder + '/' + path);
-            if (m_relay) m_relay->Relay(kFrameRelayPlayPath, blocks::WritePlayPath(full));
+            if (m_relay) m_relay->Relay(kFrameRelayPlayPath, blocks::WritePlayPath(full), false);
             return S_OK;
         }
         default:
@@ -395,7 +395,7 @@ HRESULT CServiceManager::RelayLogon(SP2PLiveClient& client, const SLogon& logon)
     // An older session of this GUID is replaced only once this logon is accepted.
     client.awaitingLogon = true;
     if (m_relay)
-        m_relay->Relay(kFrameRelayLogon, blocks::WriteLogon(logon.entry, logon.user, logon.password));
+        m_relay->Relay(kFrameRelayLogon, blocks::WriteLogon(logon.entry, logon.user, logon.password), false);
     return S_OK;
 }
 

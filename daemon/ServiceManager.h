@@ -94,8 +94,9 @@ private:
 class IFrameRelay {
 public:
     virtual ~IFrameRelay() = default;
-    // A frame message with its block (kinds 5, 7, 9, 10, 12, 16 at the live player).
-    virtual void Relay(uint32_t message, std::vector<uint8_t> block) = 0;
+    // A frame message with its block (kinds 5, 7, 9, 10, 12, 16) for the live
+    // player, or for the FTP player when ftp is set.
+    virtual void Relay(uint32_t message, std::vector<uint8_t> block, bool ftp) = 0;
     // The live players' names, "name|" each, given to done on the frame's thread.
     virtual void CollectPlayerNames(std::function<void(const QString&)> done) = 0;
 };

@@ -109,6 +109,15 @@ TEST_F(DaemonTest, RegistrationAndTheDaemonsBlocksAtTheMainProgram) {
     EXPECT_EQ(result, 1);
     ASSERT_TRUE(Until([&] { return LogOf(pid, "block").size() == 5; }));
     EXPECT_TRUE(LogOf(pid, "block").last().startsWith("block 627 42 "));
+
+    // The relay keeps the two players apart: with no FTP player here, what is
+    // meant for one reaches nobody, while the live player's path still does.
+    CFrameRelay relay(m_frame.get());
+    relay.Relay(kFrameRelayPlayPath, std::vector<uint8_t>(520, 'F'), true);
+    relay.Relay(kFrameRelayPlayPath, std::vector<uint8_t>(520, 'Q'), false);
+    relay.Relay(kFrameRelayLogon, std::vector<uint8_t>(274, 'L'), false);  // comes last: the mark
+    ASSERT_TRUE(Until([&] { return LogOf(pid, "block 629").size() == 2; }));
+    EXPECT_EQ(LogOf(pid, "block 62a").size(), 2);
 }
 
 TEST_F(DaemonTest, TextsThatLeadNowhereLeaveNoRecord) {
