@@ -1,5 +1,10 @@
 #include "CmdTransceiver.h"
 
+#include <string_view>
+
+#include "lt/quuid.h"
+#include "ltapp/remote/TdnCommand.h"
+
 const GUID kFtpSenderId = {0x7C003C9D, 0x6097, 0x4C8B, {0x9C, 0x00, 0xD7, 0xDC, 0xD1, 0x73, 0xDB, 0xA5}};
 
 CCmdTransceiver::~CCmdTransceiver() {
@@ -43,4 +48,18 @@ size_t CCmdTransceiver::Count() const {
 void CCmdTransceiver::SetLimit(size_t limit) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_limit = limit;
+}
+
+HRESULT QueueFtpCommandFile(CCmdTransceiver& queue, const QString& path) {
+    CXMLHelper xml;
+    XmlNode root;
+    // A broken file loads as an empty document (status 1): nothing to queue.
+    if (xml.Load(path, &root) != S_OK || !root || root.name() != std::string_view("TdnCommand"))
+        return E_FAIL;
+    CTdnCommand command;
+    if (HRESULT hr = command.ReadXml(xml, root); LT_FAILED(hr)) return hr;
+    QString text;
+    if (HRESULT hr = command.GetXmlString(&text); LT_FAILED(hr)) return hr;
+    return queue.PushIncoming(kFtpSenderId, lt::NewRandomGuid(), QString(),
+                              reinterpret_cast<const uint8_t*>(text.utf16()), int32_t(2 * (text.size() + 1)));
 }

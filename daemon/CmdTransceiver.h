@@ -47,3 +47,9 @@ private:
 // The FTP sender id {7C003C9D-6097-4C8B-9C00-D7DCD173DBA5}: everything fetched
 // from the FTP server; no reply goes back for it.
 extern const GUID kFtpSenderId;
+
+// A command file fetched from the FTP server, loaded as a command document and
+// queued in its own re-written text (UTF-16 with its terminating zero) under
+// the FTP sender id and a new command GUID, for the first suitable player.
+// A file that does not load queues nothing and answers its status.
+HRESULT QueueFtpCommandFile(CCmdTransceiver& queue, const QString& path);

@@ -1,4 +1,4 @@
-#include "TdnCommand.h"
+#include "ltapp/remote/TdnCommand.h"
 
 #include <array>
 

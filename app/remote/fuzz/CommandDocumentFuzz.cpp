@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TdnCommand.h"
+#include "ltapp/remote/TdnCommand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "TdnCommand.h"
+#include "ltapp/remote/TdnCommand.h"
 
 namespace {
 
