@@ -5,22 +5,16 @@
 #include <QTemporaryDir>
 
 #include "CmdTransceiver.h"
+#include "FtpTestFiles.h"
 #include "ltapp/remote/TdnCommand.h"
 
 namespace {
 
-QString Write(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
-    const QString path = dir.filePath(QString::fromUtf8(name));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-    return path;
-}
-
 TEST(FtpCommandFile, AFileThatLoadsIsQueuedAsItsOwnTextForTheFirstPlayer) {
     QTemporaryDir dir;
     CCmdTransceiver queue;
-    const QString path =
-        Write(dir, "8.cmd", "<?xml version=\"1.0\"?>\n<TdnCommand><Type>TideCmd_Play</Type></TdnCommand>");
+    const QString path = WriteFetched(
+        dir, "8.cmd", "<?xml version=\"1.0\"?>\n<TdnCommand><Type>TideCmd_Play</Type></TdnCommand>");
     ASSERT_EQ(QueueFtpCommandFile(queue, path), S_OK);
     ASSERT_EQ(QueueFtpCommandFile(queue, path), S_OK);
     std::unique_ptr<STdnCmdData> first = queue.PopIncoming(), second = queue.PopIncoming();
@@ -45,9 +39,9 @@ TEST(FtpCommandFile, AFileThatDoesNotLoadQueuesNothing) {
     QTemporaryDir dir;
     CCmdTransceiver queue;
     const QString files[] = {
-        Write(dir, "1.cmd", "<TdnCommand><Type>TideCmd_Play</Type>"),
-        Write(dir, "2.cmd", "<Other><Type>TideCmd_Play</Type></Other>"),
-        Write(dir, "3.cmd", ""),
+        WriteFetched(dir, "1.cmd", "<TdnCommand><Type>TideCmd_Play</Type>"),
+        WriteFetched(dir, "2.cmd", "<Other><Type>TideCmd_Play</Type></Other>"),
+        WriteFetched(dir, "3.cmd", ""),
         dir.filePath(QStringLiteral("missing.cmd")),
     };
     for (const QString& f : files) EXPECT_LT(QueueFtpCommandFile(queue, f), 0) << f.toStdString();

@@ -7,6 +7,7 @@
 
 #include "CmdTransceiver.h"
 #include "FtpHandOver.h"
+#include "FtpTestFiles.h"
 #include "MainFrame.h"
 #include "lt/endian.h"
 
@@ -28,10 +29,7 @@ public:
 };
 
 QString Write(const QTemporaryDir& dir, const QByteArray& bytes) {
-    const QString path = dir.filePath(QStringLiteral("action_remote.dat"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-    return path;
+    return WriteFetched(dir, "action_remote.dat", bytes);
 }
 
 TEST(FtpHandOver, ATableGoesCompressedToTheFtpPlayer) {
