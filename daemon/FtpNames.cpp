@@ -1,6 +1,8 @@
 #include "FtpNames.h"
 
+#include <QDir>
 #include <QStringList>
+#include <algorithm>
 
 bool ProgramRelativePath(const QString& name, QString& relative) {
     QString path = name;
@@ -39,4 +41,15 @@ bool ProgramDownloads(const CUploadFtpProgFileList& list, const QString& localFo
     }
     out = std::move(files);
     return true;
+}
+
+std::vector<int> CommandNumbersToFetch(const std::vector<SRemoteItem>& listed, const QString& localFolder) {
+    int local = 0;
+    for (const QString& name : QDir(localFolder).entryList(QDir::Files | QDir::Hidden))
+        local = std::max(local, CommandFileNumber(name));
+    std::vector<int> numbers;
+    for (const SRemoteItem& item : listed)
+        if (const int n = item.kind == 1 ? CommandFileNumber(item.name) : 0; n > local) numbers.push_back(n);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }

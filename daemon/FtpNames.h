@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "walllink/FTPClient.h"
 #include "walllink/TranFileInfo.h"
 #include "zk4common/UploadTask.h"
 
@@ -24,3 +25,7 @@ bool PlainListedName(const QString& name);
 // the program is then not downloaded at all.
 bool ProgramDownloads(const CUploadFtpProgFileList& list, const QString& localFolder, const QString& ledName,
                       std::vector<STranFileInfo>& out);
+
+// The numbered command files of a listing that are newer than every command
+// file of the local folder, smallest first: numbers are remembered there.
+std::vector<int> CommandNumbersToFetch(const std::vector<SRemoteItem>& listed, const QString& localFolder);

@@ -1,7 +1,10 @@
 // Names a hostile FTP server may put in a program's file list or listing.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "FtpNames.h"
+#include "FtpTestFiles.h"
 
 namespace {
 
@@ -65,6 +68,26 @@ TEST(FtpNames, OneRefusedEntryDownloadsNothing) {
         EXPECT_FALSE(ProgramDownloads(hostile, QStringLiteral("/data/"), QStringLiteral("LED1"), files));
         EXPECT_TRUE(files.empty());
     }
+}
+
+TEST(FtpNames, OnlyCommandsNewerThanTheLocalOnesAreFetchedSmallestFirst) {
+    QTemporaryDir local;
+    WriteFetched(local, "7.cmd", "x");
+    WriteFetched(local, "notes.txt", "x");
+    ASSERT_TRUE(QDir(local.path()).mkdir(QStringLiteral("99.cmd")));  // a folder counts for nothing
+    const std::vector<SRemoteItem> listed = {
+        {QStringLiteral("9.CMD"), 1, 1, {}, {}},   {QStringLiteral("5.cmd"), 1, 1, {}, {}},
+        {QStringLiteral("8.cmd"), 1, 1, {}, {}},   {QStringLiteral("12.cmd"), 1, 0, {}, {}},
+        {QStringLiteral("abc.cmd"), 1, 1, {}, {}}, {QStringLiteral("10.txt"), 1, 1, {}, {}},
+        {QStringLiteral("0.cmd"), 1, 1, {}, {}},
+    };
+    EXPECT_EQ(CommandNumbersToFetch(listed, local.path()), (std::vector<int>{8, 9}));
+    // A local number above every remote one takes nothing.
+    WriteFetched(local, "20.Cmd", "x");
+    EXPECT_TRUE(CommandNumbersToFetch(listed, local.path()).empty());
+    // An empty or missing local folder takes every numbered file.
+    EXPECT_EQ(CommandNumbersToFetch(listed, local.filePath(QStringLiteral("none"))),
+              (std::vector<int>{5, 8, 9}));
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include "lt/hresult.h"
 #include "walllink/TranFileInfo.h"
 
+// The number of a command file's name: its leading digits before an
+// extension "cmd" in any case; 0 for any other name.
+int CommandFileNumber(const QString& name);
+
 // One entry of a parsed listing.
 struct SRemoteItem {
     QString name;

@@ -56,16 +56,7 @@ QString JoinRemote(QString folder, QString path) {
 
 // The number of a command file's name, 0 when it has none.
 int CommandNumber(const SRemoteItem& item) {
-    if (item.kind != 1) return 0;
-    const int dot = static_cast<int>(item.name.lastIndexOf(QLatin1Char('.')));
-    if (dot <= 0 || item.name.mid(dot + 1).compare(QLatin1String("cmd"), Qt::CaseInsensitive) != 0) return 0;
-    int64_t n = 0;
-    for (const QChar c : item.name.left(dot)) {
-        if (!c.isDigit()) break;
-        n = n * 10 + c.digitValue();
-        if (n > INT32_MAX) return 0;
-    }
-    return static_cast<int>(n);
+    return item.kind == 1 ? CommandFileNumber(item.name) : 0;
 }
 
 class CFTPClient final : public IFTPClient, public IFtpxNotify {
@@ -316,4 +307,16 @@ HRESULT CreateFTPClient(IFTPClient** out) {
     if (!out) return lt::E_PARAM;
     *out = new (std::nothrow) CFTPClient;
     return S_OK;
+}
+
+int CommandFileNumber(const QString& name) {
+    const int dot = static_cast<int>(name.lastIndexOf(QLatin1Char('.')));
+    if (dot <= 0 || name.mid(dot + 1).compare(QLatin1String("cmd"), Qt::CaseInsensitive) != 0) return 0;
+    int64_t n = 0;
+    for (const QChar c : name.left(dot)) {
+        if (!c.isDigit()) break;
+        n = n * 10 + c.digitValue();
+        if (n > INT32_MAX) return 0;
+    }
+    return static_cast<int>(n);
 }
