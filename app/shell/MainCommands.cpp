@@ -7,6 +7,7 @@
 #include "MainTray.h"
 #include "UserFile.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/screentools/PreviewManDlg.h"
 #include "ltapp/ui/CommandTable.h"
 #include "ltapp/ui/LangText.h"
 #include "zk4common/Zk4Config.h"
@@ -28,7 +29,7 @@ constexpr int32_t kNotBuilt[] = {
     32917, 32918, 32919, 32916, 32914, 32915, 33286, 32894, 32897, 32955, 32898, 33001, 33393, 32896, 33275,
     33277, 33086, 33088, 33160,
     // The screen windows' and the tray's
-    33306, 33357, 33359, 51102, 51103, 51108,
+    33306, 33357, 33359, 51102, 51103,
     // The second tool bar: the tree acts on those it has rows for
     32872, 32925, 32864, 32865, 32863, 33213, 33214, 33217, 33326};
 
@@ -54,6 +55,7 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     t.Add(32884, [&w] { CAbout(&w).exec(); });
     t.Add(33157, [&w] { CDayStudy(w.m_config, &w).exec(); });
     t.Add(33209, [&w] { CWizard(&w).exec(); });
+    t.Add(51108, [&w] { lt::screentools::CPreviewManDlg(&w, &w).exec(); });
 
     // The screen windows' page commands go to the active one.
     auto toScreen = [&w](int32_t id) { w.CommandToActiveScreenWnd(id); };
