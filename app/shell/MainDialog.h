@@ -17,6 +17,7 @@
 #include "lt/unknown.h"
 #include "ltapp/ui/CommandTable.h"
 #include "showmodel/PrjNode.h"
+#include "zk4common/Allotype.h"
 
 class QLabel;
 class QLineEdit;
@@ -249,6 +250,8 @@ private:
     bool m_screensOpen = false;
     bool m_playWhenOpen = false;
     ScreenPlaybackHooks m_playback;
+    // The irregular areas of the screens, read at start; the sender reads them.
+    std::unique_ptr<CAllotypeData> m_allotype;
     std::unique_ptr<CPlaybackControl> m_playbackControl;
     std::unique_ptr<CZk4StorageCallbacker> m_storage;  // destroyed before the playback
     std::unique_ptr<CSerialPortCreator> m_portCreator;

@@ -12,6 +12,7 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/ui/Messages.h"
+#include "zk4common/Allotype.h"
 #include "zk4common/MessageBus.h"
 #include "zk4sender/Zk4Sender.h"
 
@@ -20,6 +21,9 @@ using namespace lt::ui;
 
 void CMainDialog::InitPlayback() {
     m_playbackControl = std::make_unique<CPlaybackControl>(m_config, this, m_options.direct3dUsable);
+    m_allotype = std::make_unique<CAllotypeData>();
+    m_allotype->Load();
+    m_playbackControl->SetAllotypeData(m_allotype.get());
     CPlaybackControl::SHooks hooks;
     hooks.tellDaemonReboot = [this](bool on) { TellDaemon(on ? kDaemonTextRebootOn : kDaemonTextRebootOff); };
     hooks.showPlaying = [] { MessageByKey(QStringLiteral("IDS_PLAYING"), QMessageBox::Information); };

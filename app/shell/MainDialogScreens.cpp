@@ -11,11 +11,13 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenGeometry.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/screentools/AllotypeRegionDlg.h"
 #include "ltapp/screentools/PreviewWnd.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/Allotype.h"
 #include "zk4common/ModuleFolder.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
@@ -80,7 +82,16 @@ lt::output::ScreenWndHost CMainDialog::OutputWndHost() {
 
 HRESULT CMainDialog::CreateScreenWnd(int32_t index) {
     auto wnd = std::make_unique<lt::output::CScreenWnd>(m_project.Get(), index);
-    wnd->SetHost(OutputWndHost());
+    lt::output::ScreenWndHost host = OutputWndHost();
+    host.editHollow = [this](int32_t screen, int32_t width, int32_t height) {
+        if (!m_allotype) return;
+        m_allotype->ChangeScrnCount(m_config.GetScreenCount());
+        if (CAllotypeRegion* region = m_allotype->GetRegion(screen))
+            lt::screentools::CAllotypeRegionDlg(screen, width, height, region, this, this).exec();
+        // Saved whatever the dialog's answer: its edits are made in place.
+        m_allotype->Save();
+    };
+    wnd->SetHost(std::move(host));
     const HRESULT hr = wnd->Create(lt::output::FromRECT(m_config.GetScreenRect(index)), m_screenWndsVisible,
                                    m_config.IsScrnWndTopMost(), m_screensOpen);
     if (LT_FAILED(hr)) return kScreenWndCreateFailed;  // the half-made window goes with wnd
