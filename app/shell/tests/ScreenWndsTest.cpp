@@ -1,10 +1,12 @@
 // The main window's screen windows on an X server of their own (no window
 // manager): creation from the settings, the screen count, new rectangles and
 // the placement on the monitor.
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "LibraryEntries.h"
@@ -12,9 +14,12 @@
 #include "MainDialogPlayback.h"
 #include "ShellTestEnv.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/screentools/AllotypeRegionDlg.h"
+#include "ltapp/screentools/AllotypeRegionWnd.h"
 #include "ltapp/screentools/PreviewConfig.h"
 #include "ltapp/screentools/PreviewWnd.h"
 #include "render/IRenderEngine.h"
+#include "zk4common/Allotype.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
@@ -266,6 +271,31 @@ TEST_F(ScreenWnds, PreviewWindowsFollowThePreviewTableAndTheEngineDrawsIntoThem)
     ASSERT_EQ(m_main->PreviewWnds().size(), 1u);
     EXPECT_EQ(m_main->PreviewWnds()[0].get(), first) << "the surplus goes from the end";
     lt::screentools::SetPreviewCount(0);
+}
+
+// The screen window's edit command opens the editor on the main window's
+// table; the table is saved once the editor closes.
+TEST_F(ScreenWnds, EditingTheIrregularAreaSavesTheTable) {
+    Screens({QRect(0, 0, 64, 32)});
+    Open();
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = dynamic_cast<lt::screentools::CAllotypeRegionDlg*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        seen = true;
+        dlg->EditWnd()->AddSubRect();
+        dlg->accept();
+    });
+    poll.start(20);
+    m_main->ScreenWnd(0)->OnCommand(51105);
+    poll.stop();
+    EXPECT_TRUE(seen);
+    CAllotypeData saved;
+    ASSERT_EQ(saved.Load(), S_OK);
+    ASSERT_EQ(saved.GetRegionCount(), 1);
+    ASSERT_EQ(saved.GetRegion(0)->GetSubRectCount(), 1);
+    EXPECT_EQ(*saved.GetRegion(0)->GetSubRect(0), (RECT{0, 0, 50, 30}));
 }
 
 }  // namespace
