@@ -19,6 +19,7 @@
 #include "StartupChecks.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/screentools/AutoBackup.h"
 #include "ltapp/screentools/PreviewConfig.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
@@ -137,6 +138,8 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
 
     // 10. "norecover" anywhere, also inside a longer word.
     MainDialogOptions options = ParseCommandLine(arguments);
+    // 11. The automatic backup's recovery file and countdown.
+    lt::screentools::InitAutoBackup(config->GetBackupInterval());
     // 12, 13.
     if (config->IsUseSendCard()) config->SetUseRcvParam(1);
     QDir().mkpath(m_folder + QStringLiteral("bwv_files"));

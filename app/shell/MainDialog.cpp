@@ -37,6 +37,7 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/screentools/AutoBackup.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
@@ -55,10 +56,6 @@ namespace lt::shell {
 using namespace lt::ui;
 
 namespace {
-
-QString RecoveryFile() {
-    return GetModuleFolder() + QStringLiteral("bwv_files/backup.tdn");
-}
 
 // After the main window shows, its screen windows open at its first paint,
 // or after this at the latest.
@@ -257,7 +254,7 @@ void CMainDialog::OnInitDialog() {
             if (OpenProject(m_options.file, m_options.noMessageBoxes)) PlayWhenReady();
         }
     } else {
-        const QFileInfo recovery(RecoveryFile());
+        const QFileInfo recovery(lt::screentools::GetAutoBackupPath());
         if (m_config.IsExitOnException() && recovery.isFile() && !m_options.noRecover &&
             MessageByKey(QStringLiteral("IDS_CMainDailog2_RecoverProgram"), QMessageBox::Question,
                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
@@ -266,9 +263,11 @@ void CMainDialog::OnInitDialog() {
             NewProject();
     }
 
+    // 25. The backup follows the setting.
+    lt::screentools::BackupOnSetting(m_config.IsAutoBackup() != 0, m_config.GetBackupInterval());
     // 26. A run that ends abnormally leaves this on.
     m_config.SetIsExitOnException(1);
-    QFile::remove(RecoveryFile());
+    QFile::remove(lt::screentools::GetAutoBackupPath());
     // 27. The item renderers' texts: they read the process's language file,
     // which the language choice at start-up set.
     {

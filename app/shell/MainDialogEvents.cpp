@@ -16,6 +16,7 @@
 #include "ProgramObjects.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/screentools/AutoBackup.h"
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "screensetup/ILedSysInfoDetector.h"
@@ -23,6 +24,7 @@
 #include "walllink/ClientsCenter.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
+#include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace lt::shell {
@@ -62,6 +64,9 @@ void CMainDialog::InitEvents() {
         if (m_clients) m_clients->ReconnectIdleClients();
     };
     timers.showRunTime = [this](const QString& text) { m_panes[3]->setText(text); };
+    timers.backup = [this] {
+        lt::screentools::AutoBackupTick(m_project.Get(), m_config.GetBackupInterval());
+    };
     // The daemon watches these too, beside the registration's own heartbeat.
     timers.daemonHeartbeat = [this] {
         if (!m_daemon) return;
