@@ -318,6 +318,7 @@ void CMainDialog::NewProject() {
     FillProgramsForScreens();
     m_projectPath.clear();
     m_modified = false;
+    lt::screentools::BackupOnOpen(QString(), m_config.GetBackupInterval());
     m_tree->SetProject(m_project.Get());
     m_tree->RebuildTree();
 }
@@ -333,6 +334,7 @@ bool CMainDialog::OpenProject(const QString& path, bool quiet) {
     m_project = project;
     m_projectPath = path;
     m_modified = false;
+    lt::screentools::BackupOnOpen(path, m_config.GetBackupInterval());
     // The windows show the programs of the project they were made with.
     DestroyScreenWnds();
     CreateScreenWnds();

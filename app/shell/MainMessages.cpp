@@ -16,6 +16,7 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/screentools/AutoBackup.h"
 #include "ltapp/screentools/PreviewConfig.h"
 #include "ltapp/ui/CommandTable.h"
 #include "ltapp/ui/Messages.h"
@@ -313,6 +314,7 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
     // A property page changed the project.
     t.Add(1266, [&w](uintptr_t, intptr_t) {
         w.m_modified = true;
+        lt::screentools::BackupOnModified(w.m_config.GetBackupInterval());
         return intptr_t(0);
     });
     t.Add(1267, [&w](uintptr_t program, intptr_t page) {
