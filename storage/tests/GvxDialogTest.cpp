@@ -284,3 +284,27 @@ TEST_F(GvxDialogNet, RecordsEveryPictureWithItsDuration) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing will ever end a recording whose first picture cannot be read, so
+// the dialog says so and is idle again at once.
+TEST_F(GvxDialogNet, AnUnreadableFirstPictureReturnsToIdle) {
+    const QString path = w->dir.filePath("cut.gvx");
+    WriteGvx(path, 32, 20, {400000, 400000});
+    ASSERT_TRUE(QFile::resize(path, qint64(CGVXFile::kHeadSize + CGVXFile::kPackHeadSize + 16)));
+
+    CRecordGvx dialog(&w->callback, &w->screen);
+    w->Choose(dialog, path);
+    w->prompter.ScriptAsk(kPromptYes);
+    dialog.OnSend();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return w->Last() == "ZK4STORAGE_VideoPic_SendError1"; }, 10000))
+        << w->Last().toStdString();
+    EXPECT_EQ(w->callback.Calls("EnterRecordMode"), 1);
+    EXPECT_EQ(w->callback.Calls("LeaveRecordMode"), 1);
+    EXPECT_TRUE(Button(&dialog, 1735)->isEnabled());
+    EXPECT_FALSE(Button(&dialog, 5046)->isEnabled());
+    EXPECT_TRUE(w->window.pictures.empty());
+}
+
+}  // namespace
