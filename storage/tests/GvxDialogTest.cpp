@@ -308,3 +308,46 @@ TEST_F(GvxDialogNet, AnUnreadableFirstPictureReturnsToIdle) {
 }
 
 }  // namespace
+
+namespace {
+
+QLineEdit* Edit(QWidget* dialog, int id) {
+    for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+        if (e->property("controlId").toInt() == id) return e;
+    return nullptr;
+}
+
+// Offsets (-8, -4) move the picture up and left: the card's bottom right is
+// left uncovered and recorded black. A text that is no number keeps the
+// previous offset.
+TEST_F(GvxDialogNet, NegativeOffsetsLeaveTheUncoveredPartBlack) {
+    const QString path = w->dir.filePath("two.gvx");
+    WriteGvx(path, 32, 20, {400000, 400000});
+    CRecordGvx dialog(&w->callback, &w->screen);
+    Edit(&dialog, 5060)->setText(QStringLiteral("-8"));
+    Edit(&dialog, 5060)->setText(QStringLiteral("-8x"));
+    Edit(&dialog, 5045)->setText(QStringLiteral("-4"));
+    w->Choose(dialog, path);
+    w->prompter.ScriptAsk(kPromptYes);
+    dialog.OnSend();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return w->Last() == "ZK4STORAGE_COMMEN_SendOver"; }, 20000))
+        << w->Last().toStdString();
+    lt::test::Pump(200);
+    const auto written = m_storage.Written(0);
+    auto part = [&](uint32_t at) {
+        auto it = written.find(at - at % 1024);
+        EXPECT_NE(it, written.end()) << at;
+        return it == written.end() ? (const uint8_t*)nullptr : &it->second[at % 1024];
+    };
+    // Picture 0 is page 1; its pixels follow the 128-byte header, 3 bytes each.
+    auto pixel = [&](int x, int y) { return part(2048 + 128 + uint32_t((y * 32 + x) * 3)); };
+    const uint8_t* covered = pixel(23, 15);
+    const uint8_t* right = pixel(24, 0);
+    const uint8_t* below = pixel(0, 16);
+    ASSERT_TRUE(covered && right && below);
+    EXPECT_GT(int(covered[0]) + covered[1] + covered[2], 100);
+    EXPECT_EQ(int(right[0]) + right[1] + right[2], 0);
+    EXPECT_EQ(int(below[0]) + below[1] + below[2], 0);
+}
+
+}  // namespace
