@@ -13,6 +13,7 @@
 #include "itempaint/ItemPaint.h"
 #include "ltapp/output/WindowGl.h"
 #include "zk4common/Zk4Config.h"
+#include "zk4storage/Zk4Storage.h"
 
 namespace lt::output {
 
@@ -105,6 +106,13 @@ std::vector<uint8_t> CScreenWnd::CopyBackBuffer(int32_t* width, int32_t* height)
 }
 
 bool CScreenWnd::event(QEvent* e) {
+    if (e->type() == CStorageFrameEvent::kType) {
+        // A picture being recorded into the cards: shown as the window's own.
+        const QImage& picture = static_cast<CStorageFrameEvent*>(e)->Picture();
+        SetOwnPicture(true);
+        SetFrameBits(picture.constBits(), int32_t(picture.sizeInBytes()));
+        return true;
+    }
     switch (e->type()) {
         case QEvent::Close:
             e->ignore();  // a screen window cannot be closed by the user

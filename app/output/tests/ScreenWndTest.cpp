@@ -10,6 +10,7 @@
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/Zk4Config.h"
+#include "zk4storage/Zk4Storage.h"
 
 // fontconfig keeps its configuration for the life of the process once the
 // table cloth has looked up its font; that memory is the library's.
@@ -130,6 +131,21 @@ QImage ShownPicture(const QRect& r, const QImage& want) {
         if (shot.convertToFormat(QImage::Format_RGB32) == want) break;
     }
     return shot.convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture the storage recorder posts is shown byte for byte as the
+// window's own.
+TEST_F(ScreenWndTest, APostedRecordingPictureIsShownAsItsOwn) {
+    CScreenWnd wnd(m_project.Get(), 0);
+    const QRect rect(100, 100, 64, 32);
+    ASSERT_EQ(wnd.Create(rect, true, true), S_OK);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wnd));
+    QImage picture(64, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) picture.setPixel(x, y, qRgb(4 * x, 8 * y, 0x5A));
+    QCoreApplication::postEvent(&wnd, new CStorageFrameEvent(picture));
+    EXPECT_EQ(ShownPicture(rect, picture), picture);
+    EXPECT_TRUE(wnd.IsOwnPicture());
 }
 
 TEST_F(ScreenWndTest, IdleWindowShowsItsProgramsTableClothWhenTheSettingIsOn) {
