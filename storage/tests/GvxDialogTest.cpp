@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,10 +50,12 @@ QApplication& App() {
 }
 
 const char* const kKeys[] = {
-    "Zk4Storage_RecordGvx_Sel_Gvx",     "Zk4Storage_RecordGvx_No_Gvx",   "ZK4STORAGE_COMMEN_NOCONTENT",
-    "Zk4Storage_RecordGvx_Send_Failed", "ZK4STORAGE_PROG_TOOlONG_TIP",   "ZK4STORAGE_COMMEN_EraserAll",
-    "ZK4STORAGE_COMMEN_NetSendNoOpen",  "ZK4STORAGE_COMMEN_NICNoOpen",   "ZK4STORAGE_COMMEN_SendOver",
-    "ZK4STORAGE_VideoPic_SendError1",   "ZK4STORAGE_COMMEN_SendNotOver",
+    "Zk4Storage_RecordGvx_Sel_Gvx",     "Zk4Storage_RecordGvx_No_Gvx", "ZK4STORAGE_COMMEN_NOCONTENT",
+    "Zk4Storage_RecordGvx_Send_Failed", "ZK4STORAGE_PROG_TOOlONG_TIP", "ZK4STORAGE_COMMEN_EraserAll",
+    "ZK4STORAGE_COMMEN_NetSendNoOpen",  "ZK4STORAGE_COMMEN_NICNoOpen", "ZK4STORAGE_COMMEN_SendOver",
+    "ZK4STORAGE_VideoPic_SendError1",   "ZK4STORAGE_COMMEN_SPEED1",    "ZK4STORAGE_COMMEN_SPEED2",
+    "ZK4STORAGE_COMMEN_SPEED3",         "ZK4STORAGE_COMMEN_SPEED4",    "ZK4STORAGE_COMMEN_SPEED5",
+    "ZK4STORAGE_COMMEN_SendNotOver",
 };
 
 // The screen window of the test: keeps every picture posted to it.
@@ -348,6 +352,45 @@ TEST_F(GvxDialogNet, NegativeOffsetsLeaveTheUncoveredPartBlack) {
     EXPECT_GT(int(covered[0]) + covered[1] + covered[2], 100);
     EXPECT_EQ(int(right[0]) + right[1] + right[2], 0);
     EXPECT_EQ(int(below[0]) + below[1] + below[2], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GvxDialogNet, StateOfTheBoxTheSpeedListAndSend) {
+    SpeedIndex() = 2;
+    {
+        CRecordGvx dialog(&w->callback, &w->screen);
+        auto* box = dialog.findChild<QCheckBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isChecked());  // the engine runs on the adapter
+        box->click();
+        EXPECT_EQ(w->callback.Calls("SetUseNetCard"), 1);
+        EXPECT_EQ(w->callback.useNetCard, 0);
+        auto* speed = dialog.findChild<QComboBox*>();
+        ASSERT_NE(speed, nullptr);
+        ASSERT_EQ(speed->count(), 5);
+        EXPECT_EQ(speed->itemText(4), "ZK4STORAGE_COMMEN_SPEED5");
+        EXPECT_EQ(speed->currentIndex(), 2);
+        speed->setCurrentIndex(0);
+        EXPECT_EQ(SpeedIndex().load(), 0);
+        EXPECT_TRUE(Button(&dialog, 1735)->isEnabled());
+    }
+    w->callback.hasRcvCards = 0;
+    CRecordGvx dialog(&w->callback, &w->screen);
+    EXPECT_FALSE(Button(&dialog, 1735)->isEnabled());
+    SpeedIndex() = 4;
+}
+
+// Without the recorded screen's record there is no dialog, and the entry
+// still answers 0.
+TEST(GvxDialogEntry, NoScreenRecordNoDialog) {
+    test::CTestCallbacker callback;
+    App();
+    EXPECT_EQ(DoRecordGvxFile(&callback), 0);
+    EXPECT_EQ(callback.Calls("GetScreenInfo"), 1);
+    EXPECT_EQ(callback.Calls("SetRecordWnd"), 0);
 }
 
 }  // namespace
