@@ -394,3 +394,28 @@ TEST(GvxDialogEntry, NoScreenRecordNoDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages the cards never took are no success.
+TEST_F(GvxDialogNet, ALinkGoneMidRecordingIsReportedAsAFailure) {
+    SetWaitPercent(100);
+    SpeedIndex() = 0;
+    const QString path = w->dir.filePath("lost.gvx");
+    // Storage for enough pages to outlast the link.
+    w->screen.GetRcvCardInfo(0)->SetTotalSize(32u << 20);
+    std::vector<uint64_t> durations;
+    for (int n = 0; n < 300; ++n) durations.push_back(400000 + uint64_t(n % 2));
+    WriteGvx(path, 32, 20, durations);
+    CRecordGvx dialog(&w->callback, &w->screen);
+    w->Choose(dialog, path);
+    w->prompter.ScriptAsk(kPromptYes);
+    dialog.OnSend();
+    ASSERT_TRUE(m_netns->Ip("link del lteng0"));
+    ASSERT_TRUE(lt::test::WaitFor([&] { return w->Last() != "ZK4STORAGE_COMMEN_EraserAll"; }, 15000));
+    EXPECT_EQ(w->Last(), "ZK4STORAGE_VideoPic_SendError1");
+    EXPECT_TRUE(Button(&dialog, 1735)->isEnabled());
+    SpeedIndex() = 4;
+}
+
+}  // namespace
