@@ -419,3 +419,39 @@ TEST_F(GvxDialogNet, ALinkGoneMidRecordingIsReportedAsAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stop ends the reader at its next picture: the header pages count the
+// pictures taken so far.
+TEST_F(GvxDialogNet, StopWritesTheHeaderOfThePicturesTakenSoFar) {
+    SetWaitPercent(100);
+    SpeedIndex() = 0;
+    w->screen.GetRcvCardInfo(0)->SetTotalSize(32u << 20);
+    const QString path = w->dir.filePath("long.gvx");
+    WriteGvx(path, 32, 20, std::vector<uint64_t>(200, 400000));
+    {
+        CRecordGvx dialog(&w->callback, &w->screen);
+        w->Choose(dialog, path);
+        w->prompter.ScriptAsk(kPromptYes);
+        dialog.OnSend();
+        ASSERT_TRUE(lt::test::WaitFor([&] { return w->window.pictures.size() >= 10; }, 30000));
+        const int left = w->callback.Calls("LeaveRecordMode");
+        dialog.OnStop();
+        EXPECT_EQ(w->callback.Calls("LeaveRecordMode"), left + 1);
+        EXPECT_TRUE(Button(&dialog, 1735)->isEnabled());
+        // Handed to the engine by then; the card has them a moment later.
+        ASSERT_TRUE(lt::test::WaitFor([&] { return m_storage.Written(0).count(0) == 1; }, 10000));
+        const auto written = m_storage.Written(0);
+        auto header = written.find(0);
+        lt::test::Pump(100);
+        const uint32_t taken = lt::ReadBE32(&header->second[7]);
+        EXPECT_GE(taken, 10u);
+        EXPECT_LT(taken, 200u);
+        EXPECT_EQ(w->window.pictures.size(), size_t(taken));
+    }
+    EXPECT_EQ(w->callback.recordWnd, nullptr);
+    SpeedIndex() = 4;
+}
+
+}  // namespace

@@ -3,14 +3,17 @@
 // answers, outside texts, the monitoring button; and the engine's events
 // reaching the window from another thread.
 #include <unistd.h>
+#include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
 #include <limits>
@@ -188,13 +191,19 @@ TEST_F(MainMessages, TheStorageRecorderTakesTheMainWindowsCallback) {
     const StorageEntries& entries = StorageEntryPoints();
     IZk4StorageCallbacker* callback = m_main->StorageCallbacker();
     ASSERT_NE(callback, nullptr);
-    // With no recording dialog in the library yet each entry answers at once.
+    // A recording dialog an entry opens runs modally: the operator closes it.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start(50);
     for (StorageEntries::Entry entry : {entries.setLanguagePara, entries.doRecordProgram,
                                         entries.doRecordPicVideo, entries.doRecordGvxFile}) {
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry(callback), 0);
         EXPECT_EQ(entry(nullptr), E_POINTER);
     }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MainMessages, TimerTicksReachTheDetector) {
