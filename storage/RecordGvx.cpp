@@ -72,12 +72,7 @@ CRecordGvx::CRecordGvx(IZk4StorageCallbacker* callback, CScrnInfo* screen, QWidg
     row(offsetGrid, 1, 5058, "Down", m_downEdit);
     grid->addWidget(offsetGroup, 1, 0, 1, 3);
 
-    grid->addWidget(m_netBox, 2, 0, 1, 3);
-    grid->addWidget(m_speedLabel, 3, 0);
-    grid->addWidget(m_speed, 3, 1, 1, 2);
-    grid->addWidget(m_progress, 4, 0, 1, 3);
-    grid->addWidget(m_send, 5, 1);
-    grid->addWidget(m_stop, 5, 2);
+    LayOutShared(grid, 2);
 
     connect(choose, &QPushButton::clicked, this, [this] { OnChoose(); });
     connect(m_send, &QPushButton::clicked, this, [this] { OnSend(); });

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,6 +54,15 @@ void CRecorderBase::MakeSharedControls(int sendId, int stopId, int progressId) {
     connect(m_speed, &QComboBox::currentIndexChanged, this, [](int index) {
         if (index >= 0) SpeedIndex() = index;
     });
+}
+
+void CRecorderBase::LayOutShared(QGridLayout* grid, int row) {
+    grid->addWidget(m_netBox, row, 0, 1, 3);
+    grid->addWidget(m_speedLabel, row + 1, 0);
+    grid->addWidget(m_speed, row + 1, 1, 1, 2);
+    grid->addWidget(m_progress, row + 2, 0, 1, 3);
+    grid->addWidget(m_send, row + 3, 1);
+    grid->addWidget(m_stop, row + 3, 2);
 }
 
 void CRecorderBase::InitShared(bool netBoxChecked) {

@@ -15,6 +15,7 @@ class CScrnInfo;
 class IZk4StorageCallbacker;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -28,6 +29,8 @@ public:
     ~CRecorderBase() override;
 
     static QString Text(const char* key);
+    // Closing: refused while a recording runs in the dialogs that say so.
+    void reject() override;
 
 protected:
     // Gives a control its number for the translation.
@@ -38,6 +41,8 @@ protected:
     }
     // Builds the shared controls; the subclass lays them out.
     void MakeSharedControls(int sendId, int stopId, int progressId);
+    // Puts them in the grid's three columns from row on.
+    void LayOutShared(QGridLayout* grid, int row);
     // Translation, SetRecordWnd, the speed list and the buttons' idle state.
     void InitShared(bool netBoxChecked);
 
@@ -62,8 +67,6 @@ protected:
     virtual void OnBeginFailedMessage() {}
     // While a writer exists the dialog refuses to close.
     virtual bool RefusesCloseWhileRecording() const { return false; }
-
-    void reject() override;
 
     int m_dialogId;
     IZk4StorageCallbacker* m_callback;

@@ -3,6 +3,8 @@
 
 #include "LibraryState.h"
 #include "RecordGvx.h"
+#include "RecordProgram.h"
+#include "showmodel/PrjNode.h"
 #include "zk4storage/IZk4StorageCallbacker.h"
 
 namespace lt::storage {
@@ -23,8 +25,19 @@ void RunGvx(IZk4StorageCallbacker* callback) {
     dialog.exec();
 }
 
+void RunProgram(IZk4StorageCallbacker* callback) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    CScrnInfo* screen = RecordedScreen(callback);
+    if (!screen) return;
+    lt::ComPtr<IProgram> program;
+    if (LT_FAILED(callback->GetProgram(program.Put())) || !program) return;
+    CRecordProgramDlg dialog(callback, screen, program.Get());
+    dialog.exec();
+}
+
 const bool g_filled = [] {
     SetDialogRunner(RecordDialog::kGvxFile, RunGvx);
+    SetDialogRunner(RecordDialog::kProgram, RunProgram);
     return true;
 }();
 
