@@ -32,6 +32,14 @@ bool CScrollBarEx::Attach(QAbstractScrollArea* target, int kind) {
     return true;
 }
 
+bool AttachScrollBarOverlay(QAbstractScrollArea* owner, CScrollBarEx* overlay, int kind) {
+    return overlay && overlay->Attach(owner, kind);
+}
+
+void UpdateScrollBarOverlay(CScrollBarEx* overlay) {
+    if (overlay) overlay->UpdateScrollBar();
+}
+
 QScrollBar* CScrollBarEx::Bar() const {
     if (!m_target) return nullptr;
     return m_kind == kVertical ? m_target->verticalScrollBar() : m_target->horizontalScrollBar();

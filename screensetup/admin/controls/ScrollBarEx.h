@@ -31,4 +31,12 @@ private:
     int m_kind = kHorizontal;
 };
 
+// Lays the overlay over owner's bar of the kind (1 vertical, 0 horizontal)
+// and keeps it bound there; false, and nothing laid, without an owner or an
+// overlay or for another kind.
+bool AttachScrollBarOverlay(QAbstractScrollArea* owner, CScrollBarEx* overlay, int kind);
+// Moves the overlay onto its owner's bar again and repaints it; nothing for
+// an overlay not attached.
+void UpdateScrollBarOverlay(CScrollBarEx* overlay);
+
 }  // namespace lt::screensetup

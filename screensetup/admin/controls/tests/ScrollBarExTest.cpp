@@ -60,7 +60,7 @@ protected:
         m_area.resize(length, 200);
         m_area.show();
         QApplication::processEvents();
-        EXPECT_TRUE(skin.Attach(&m_area, CScrollBarEx::kHorizontal));
+        EXPECT_TRUE(AttachScrollBarOverlay(&m_area, &skin, CScrollBarEx::kHorizontal));
         EXPECT_EQ(m_area.horizontalScrollBar()->width(), length);
         return m_area.horizontalScrollBar()->grab().toImage();
     }
@@ -94,7 +94,9 @@ protected:
 TEST_F(ScrollBarExTest, NoTargetOrUnknownKindFails) {
     CScrollBarEx skin;
     EXPECT_FALSE(skin.Attach(nullptr, CScrollBarEx::kVertical));
-    EXPECT_FALSE(skin.Attach(&m_area, 2));
+    EXPECT_FALSE(AttachScrollBarOverlay(&m_area, &skin, 2));
+    EXPECT_FALSE(AttachScrollBarOverlay(&m_area, nullptr, CScrollBarEx::kVertical));
+    UpdateScrollBarOverlay(&skin);
     EXPECT_EQ(skin.parentWidget(), nullptr);
     EXPECT_FALSE(skin.isVisible());
 }
@@ -122,7 +124,7 @@ TEST_F(ScrollBarExTest, ThumbFollowsTheRealBar) {
     Vertical(100, skin);
     QScrollBar* bar = m_area.verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
-    skin.UpdateScrollBar();
+    UpdateScrollBarOverlay(&skin);
     const QImage shot = bar->grab().toImage();
     const QRect thumb = Thumb(bar);
     ASSERT_GT(thumb.height(), 16);
@@ -139,6 +141,13 @@ TEST_F(ScrollBarExTest, ThumbFollowsTheRealBar) {
     const QRect t = Thumb(hbar);
     EXPECT_EQ(h.pixelColor(t.left(), 0), SkinColour(8123));
     EXPECT_EQ(h.pixelColor(t.right(), 0), SkinColour(8124));
+
+    // A bar that grows takes its skin along at the next update.
+    m_area.resize(300, 200);
+    QApplication::processEvents();
+    UpdateScrollBarOverlay(&across);
+    EXPECT_EQ(across.geometry(), hbar->rect());
+    EXPECT_EQ(hbar->width(), 300);
 }
 
 TEST_F(ScrollBarExTest, ClicksStillReachTheRealBar) {
