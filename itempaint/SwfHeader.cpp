@@ -14,6 +14,7 @@
 #include <QtCore/QFileInfo>
 
 #include "DrawLock.h"
+#include "itempaint/ItemPaint.h"
 
 namespace {
 

@@ -34,8 +34,3 @@ HRESULT ParseSwfHeader(const uint8_t* data, size_t size, SSwfHeader* header);
 // (bytes; 256 MiB by default; 0 restores the default).
 void SetSwfSizeLimit(uint32_t bytes);
 uint32_t GetSwfSizeLimit();
-
-// Play time of an SWF file: frame count x 1000 / frame rate ms, rounded half
-// away from zero; the reader's failure, or E_FAIL for a rate of 0, leaves ms
-// untouched.
-ITEMPAINT_EXPORT HRESULT GetFlashTime(const QString& path, int32_t* ms);

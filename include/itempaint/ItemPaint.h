@@ -68,6 +68,10 @@ ITEMPAINT_EXPORT HRESULT GetGifSize(int32_t* width, int32_t* height, const QStri
 ITEMPAINT_EXPORT HRESULT IsSystemSupportVMR9();
 // Duration (ms), whether there is a video stream and its size.
 ITEMPAINT_EXPORT HRESULT IRGetVAInfo(SVAInfo* info, const QString& file);
+// Play time of an SWF file: frame count x 1000 / frame rate ms, rounded half
+// away from zero; the header reader's failure, or E_FAIL for a rate of 0,
+// leaves ms untouched.
+ITEMPAINT_EXPORT HRESULT GetFlashTime(const QString& path, int32_t* ms);
 
 ITEMPAINT_EXPORT void SetItemPaintLanguagePath(const QString& path);
 ITEMPAINT_EXPORT HRESULT IRSetEnviInfoFun(EnviInfoFun fun);

@@ -20,41 +20,7 @@ namespace {
 // caller for ever.
 constexpr int kAnswerTimeoutMs = 180000;
 
-QMutex g_programs;
-QString g_office, g_python;
-
-// The program's full path, or empty when nothing executable answers to it.
-QString Resolve(const QString& program) {
-    if (program.isEmpty()) return {};
-    if (program.contains(u'/')) {
-        const QFileInfo info(program);
-        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
-    }
-    return QStandardPaths::findExecutable(program);
-}
-
 }  // namespace
-
-void SetOfficeProgram(const QString& program) {
-    QMutexLocker lock(&g_programs);
-    g_office = program;
-}
-
-void SetPythonProgram(const QString& program) {
-    QMutexLocker lock(&g_programs);
-    g_python = program;
-}
-
-QString OfficeProgram() {
-    QMutexLocker lock(&g_programs);
-    return g_office.isEmpty() ? QStringLiteral("soffice") : g_office;
-}
-
-// The distribution's own interpreter: the UNO bindings are installed for it.
-QString PythonProgram() {
-    QMutexLocker lock(&g_programs);
-    return g_python.isEmpty() ? QStringLiteral("/usr/bin/python3") : g_python;
-}
 
 Session::Session() = default;
 
@@ -72,8 +38,8 @@ QString Session::ScratchDir() const {
 
 HRESULT Session::Start(HRESULT cannotStart) {
     Quit();
-    const QString office = Resolve(OfficeProgram());
-    const QString python = Resolve(PythonProgram());
+    const QString office = ResolveProgram(OfficeProgram());
+    const QString python = ResolveProgram(PythonProgram());
     if (office.isEmpty() || python.isEmpty()) return E_NOTINSTALLED;
     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lt-office-XXXXXX"));
     if (!m_dir->isValid()) return cannotStart;

@@ -82,6 +82,8 @@ CProjectTree::CProjectTree(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemSelectionChanged, this, &CProjectTree::OnSelChanged);
     m_commands[kCmdRename] = [] { SendToMainWindow(kMsgStartRename, 0, 0); };
     m_commands[kCmdContextMenu] = [this] { ShowContextMenu(); };
+    AddItemCommands();
+    AddStructureCommands();
     lt::MessageBus::Listen(this, [this](uint32_t m, uintptr_t w, intptr_t) -> intptr_t {
         if (m == kMsgOpenSource) return w ? OpenItemSource(reinterpret_cast<IPrjNode*>(w)) : -1;
         if (m == kMsgStartRename) EditSelectedLabel();
@@ -99,13 +101,18 @@ CProjectTree::~CProjectTree() {
 }
 
 QTreeWidgetItem* CProjectTree::AddNode(QTreeWidgetItem* parent, IPrjNode* node, const QString& label) {
+    return InsertNode(parent, parent ? parent->childCount() : topLevelItemCount(), node, label);
+}
+
+QTreeWidgetItem* CProjectTree::InsertNode(QTreeWidgetItem* parent, int at, IPrjNode* node,
+                                          const QString& label) {
     auto* item = new CNodeItem(node, &m_copiedItem, &m_currentItem);
     item->setText(0, label);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (parent)
-        parent->addChild(item);
+        parent->insertChild(at, item);
     else
-        addTopLevelItem(item);
+        insertTopLevelItem(at, item);
     return item;
 }
 

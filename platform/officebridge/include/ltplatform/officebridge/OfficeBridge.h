@@ -15,19 +15,12 @@
 #include <memory>
 
 #include "lt/hresult.h"
+#include "ltplatform/officebridge/OfficeProgram.h"
 
 namespace lt::office {
 
 // No program answers to the application's name (CO_E_CLASSSTRING).
 constexpr HRESULT E_NOTINSTALLED = LtCode(0x800401F3);
-
-// The LibreOffice program ("soffice", looked up on PATH unless a path) and
-// the Python interpreter that has the UNO bindings. Process-wide; an empty
-// text restores the default.
-void SetOfficeProgram(const QString& program);
-void SetPythonProgram(const QString& program);
-QString OfficeProgram();
-QString PythonProgram();
 
 enum class DocKind { Other, Text, Sheet, Presentation };
 

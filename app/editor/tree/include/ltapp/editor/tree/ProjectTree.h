@@ -14,6 +14,7 @@
 
 #include "lt/guid.h"
 #include "lt/unknown.h"
+#include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
 
 class CTrueColorToolBar;
@@ -30,6 +31,7 @@ public:
         std::function<bool()> mayEdit;             // the context menu is offered (empty: yes)
         std::function<QString()> projectFolder;    // base of relative paths, with "/" (empty: none)
         std::function<bool(const QUrl&)> openUrl;  // the desktop's open verb (empty: QDesktopServices)
+        std::function<HRESULT()> videoSupport;     // 0 when video plays (empty: IsSystemSupportVMR9)
     };
 
     explicit CProjectTree(QWidget* parent = nullptr);
@@ -63,6 +65,24 @@ public:
     void EditSelectedLabel();
     // The region's name, with " (n)" for more than four items.
     static QString GetRegionLabel(IRegion* region);
+    // Where a new region of the type goes on the page: a single-line text
+    // region as a strip near the bottom, any other type stepped down by
+    // 10 pixels per region already there, half the program's size.
+    static SRegionRect CalcNewRegionRect(IPage* page, int32_t regionType);
+
+    // The selected region, else the selected item's region; its tree item
+    // through regionItem. Null when the selection lies in neither.
+    lt::ComPtr<IRegion> GetSelectedRegion(QTreeWidgetItem** regionItem = nullptr) const;
+
+    // The structure commands, also reachable through OnCommand.
+    void AddPage();
+    void AddRegion(int32_t regionType, const QString& nameKey);
+    void DeleteSelected();
+    void MoveSelected(bool up);
+    void PasteCopied();
+    void MaximizeRegion();
+    void ToggleRegionLock();
+    void PlayCurrentPage();
 
     IPrjNode* SelectedNode() const;
     IPrjNode* NodeOf(QTreeWidgetItem* item) const;
@@ -86,12 +106,30 @@ protected:
 private:
     class CLabelDelegate;
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, IPrjNode* node, const QString& label);
+    QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, int at, IPrjNode* node, const QString& label);
+    QTreeWidgetItem* SelectedItem() const;
+    void AddItemCommands();
+    void AddStructureCommands();
+    // Appends the new item to the region and its tree item; relabel shows
+    // the region's count.
+    QTreeWidgetItem* AppendItem(IRegion* region, QTreeWidgetItem* regionItem, IItem* item, bool relabel);
+    void CopyChildItems(QTreeWidgetItem* oldParent, QTreeWidgetItem* newParent, IPrjNode* newParentNode);
+    // Number added; -1 without a region or when the dialog was cancelled.
+    int AddFiles(int32_t kind, const char* filter, bool relabel,
+                 const std::function<bool(IItem*, const QString&)>& fill);
+    void AddOfficeFiles(int32_t kind, const char* filter, const char* progId, const char* word,
+                        const std::function<bool(IItem*, const QString&)>& fill);
+    void AddVideoFiles();
+    void AddExternalProgram();
+    void AddDefaultItem(int32_t kind, const char* nameKey, bool relabel,
+                        const std::function<void(IItem*)>& fill);
     void OnSelChanged();
     void OnLabelEdited(QTreeWidgetItem* item, const QString& text);
 
     SHost m_host;
     lt::ComPtr<IProject> m_project;
     QTreeWidgetItem* m_copiedItem = nullptr;
+    QTreeWidgetItem* m_movedCopy = nullptr;  // the copied item's new tree item during a move
     QTreeWidgetItem* m_currentItem = nullptr;
     bool m_notifyEnabled = true;
     std::unordered_map<int32_t, std::function<void()>> m_commands;
