@@ -164,7 +164,7 @@ void CMainDialog::OnInitDialog() {
     SetControlId(m_tree, 1001);
     // The tree stays usable without the editing right (selection and
     // preview); only its context menu asks for the right.
-    m_tree->SetHost({[] { return HasRight(kRightEdit); }, [this] { return ProjectFolder(); }, {}});
+    m_tree->SetHost({[] { return HasRight(kRightEdit); }, [this] { return ProjectFolder(); }, {}, {}});
     // Qt has no idle time: the tree's buttons follow each selection and
     // each command.
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { m_tree->UpdateToolBar(m_toolBar2); });
