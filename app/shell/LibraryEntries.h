@@ -7,6 +7,8 @@
 class IZk4ScreenSetup;
 class ILedSysInfoDetector;
 class IZk4StorageCallbacker;
+class IHueTuneCallbacker;
+class IShowSource;
 
 namespace lt::shell {
 
@@ -29,6 +31,17 @@ struct StorageEntries {
     Entry doRecordGvxFile = nullptr;
 };
 StorageEntries& StorageEntryPoints();
+
+// The colour-calibration library's four entries; null until it is linked (a
+// test may set others). A null tool entry opens nothing.
+struct HueTuneEntries {
+    using Entry = HRESULT (*)(IHueTuneCallbacker* callback);
+    Entry setColLanguagePara = nullptr;
+    Entry doManualCorrection = nullptr;
+    Entry doChroamCalibration = nullptr;
+    HRESULT (*getShowSource)(IShowSource** out) = nullptr;
+};
+HueTuneEntries& HueTuneEntryPoints();
 
 // One entry of the preview table: the window's place, its source screen
 // (0-based) and its rotation 0..3.

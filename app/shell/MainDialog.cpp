@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "CardOperations.h"
 #include "DaemonLink.h"
+#include "HueTuneCallbacker.h"
 #include "LoginDialogs.h"
 #include "MainCommands.h"
 #include "MainDialogPlayback.h"
@@ -28,6 +30,7 @@
 #include "MainTimers.h"
 #include "MainToolBars.h"
 #include "PageSearch.h"
+#include "ScreenSetupCallbacker.h"
 #include "SendingCardWatch.h"
 #include "StorageCallbacker.h"
 #include "SystemInhibit.h"
@@ -205,6 +208,7 @@ void CMainDialog::OnInitDialog() {
     CreateScreenWnds();
     InitPlayback();
     InitEvents();
+    InitCallbackers();
     // A main window that is never shown opens the screen windows at once.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible()) OpenScreenWnds();
@@ -380,6 +384,22 @@ void CMainDialog::ApplyPlayMode() {
     } else {
         m_playbackControl->StartPlayback(false);
     }
+}
+
+void CMainDialog::ApplyPlayModeChange() {
+    m_modified = true;
+    if (m_playbackControl) m_playbackControl->PublishSettings();
+    const int32_t mode = PlayMode();
+    if (mode < 1 || mode > 3) {
+        if (m_playbackControl) {
+            m_playbackControl->StopPlayback();
+            m_playbackControl->StartPlayback(false);
+        }
+    }
+    m_panes[2]->setText(LoadLangString(PlayModeKey(mode)));
+    if (!m_playbackControl) return;
+    m_playbackControl->StopPlayback();
+    m_playbackControl->StartPlayback(false);
 }
 
 ToolBarState CMainDialog::BarState() const {

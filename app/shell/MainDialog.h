@@ -32,6 +32,7 @@ class CRcvCardsInfo;
 class QWindow;
 class IClientsCenter;
 class IScreenSetupCallback;
+class CRcvLayout;
 
 namespace lt::output {
 class CScreenWnd;
@@ -54,6 +55,9 @@ class CMainTimers;
 class CMainTray;
 class CPortDevices;
 class CSendingCardWatch;
+class CScreenSetupCallbacker;
+class CHueTuneCallbacker;
+class CCardOperations;
 class SystemInhibit;
 struct ToolBarState;
 
@@ -167,6 +171,25 @@ public:
     // The library's monitoring dialog (the monitoring button): its status,
     // or the library's failure.
     HRESULT ShowMonitoringFromMain();
+    // The administration and calibration callbacks and the card
+    // preparations, made with the window.
+    CScreenSetupCallbacker* AdminCallbacker() const { return m_adminCb.get(); }
+    CHueTuneCallbacker* HueTuneCallbacker() const { return m_hueTune.get(); }
+    CCardOperations& CardOps() { return *m_cardOps; }
+    // After the sending mode changed: the project marked modified, the frame
+    // period, the play-mode pane and playback restarted.
+    void ApplyPlayModeChange();
+    // The receiving-card map on the wall, through the hooks the LED test
+    // module sets (none: E_FAIL).
+    struct SCardMapHooks {
+        std::function<HRESULT(CRcvLayout*)> begin;
+        std::function<HRESULT()> end;
+    };
+    void SetCardMapHooks(SCardMapHooks hooks) { m_cardMap = std::move(hooks); }
+    HRESULT BeginCardMapShow(CRcvLayout* layout);
+    HRESULT EndCardMapShow();
+    // The daemon's name for this window; 0 without a daemon link.
+    uint32_t DaemonWindow() const;
     // The card-state detector off while the sending card is detected, then
     // back as it was.
     void PauseCardDetector();
@@ -268,6 +291,11 @@ private:
     int32_t m_detectorWasEnabled = -1;  // -1: not paused
     IScreenSetupCallback* m_adminCallback = nullptr;
     std::function<void(bool)> m_editOwnCopy;
+    std::unique_ptr<CScreenSetupCallbacker> m_adminCb;
+    std::unique_ptr<CHueTuneCallbacker> m_hueTune;
+    std::unique_ptr<CCardOperations> m_cardOps;
+    SCardMapHooks m_cardMap;
+    void InitCallbackers();
 };
 
 }  // namespace lt::shell

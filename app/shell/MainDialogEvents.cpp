@@ -5,7 +5,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include "CardOperations.h"
 #include "DaemonLink.h"
+#include "HueTuneCallbacker.h"
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
@@ -14,6 +16,7 @@
 #include "MainTray.h"
 #include "PortDevices.h"
 #include "ProgramObjects.h"
+#include "ScreenSetupCallbacker.h"
 #include "SendingCardWatch.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/screentools/AutoBackup.h"
@@ -91,6 +94,29 @@ void CMainDialog::changeEvent(QEvent* event) {
         if (!m_options.noMessageBoxes)
             lt::ui::MessageByKey(QStringLiteral("IDS_LUCENTADLG_UASETTRAYICON"), QMessageBox::Information);
     });
+}
+
+void CMainDialog::InitCallbackers() {
+    m_cardOps = std::make_unique<CCardOperations>(*this, m_config);
+    m_adminCb = std::make_unique<CScreenSetupCallbacker>(*this, m_config);
+    m_hueTune = std::make_unique<CHueTuneCallbacker>(*this, m_config);
+    m_hueTune->SetDaemonWindow([this] { return DaemonWindow(); });
+    SetAdminCallback(m_adminCb.get(), [this](bool own) { m_adminCb->SetEditOwnCopy(own); });
+    // Several screens: their parameters come from the cards.
+    if (ScreenWndCount() > 1) m_config.SetUseRcvParam(1);
+    if (IZk4ScreenSetup* setup = ScreenSetup()) setup->Init(m_adminCb.get());
+}
+
+uint32_t CMainDialog::DaemonWindow() const {
+    return m_daemon ? m_daemon->MainWindow() : 0;
+}
+
+HRESULT CMainDialog::BeginCardMapShow(CRcvLayout* layout) {
+    return m_cardMap.begin ? m_cardMap.begin(layout) : E_FAIL;
+}
+
+HRESULT CMainDialog::EndCardMapShow() {
+    return m_cardMap.end ? m_cardMap.end() : E_FAIL;
 }
 
 void CMainDialog::SetAdminCallback(IScreenSetupCallback* callback, std::function<void(bool)> editOwnCopy) {

@@ -49,6 +49,7 @@ public:
     void SetHooks(SHooks hooks) { m_hooks = std::move(hooks); }
     // Irregular-screen regions for the sender (null: none).
     void SetAllotypeData(CAllotypeData* data) { m_allotype = data; }
+    CAllotypeData* AllotypeData() const { return m_allotype; }
     // The sending card's serial port (0: none found).
     void SetSendingCardPort(int32_t port) { m_sendingCardPort = port; }
     int32_t SendingCardPort() const { return m_sendingCardPort; }

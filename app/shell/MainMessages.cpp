@@ -46,6 +46,11 @@ StorageEntries& StorageEntryPoints() {
     return entries;
 }
 
+HueTuneEntries& HueTuneEntryPoints() {
+    static HueTuneEntries entries;
+    return entries;
+}
+
 namespace {
 bool TablePreviewInfo(int32_t index, SPreviewInfo* out) {
     lt::screentools::SPreviewWnd e;

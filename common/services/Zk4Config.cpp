@@ -162,8 +162,8 @@ HRESULT WriteSection(CXMLHelper& xml, XmlNode parent, const char* name, Fill fil
     return xml.EndAddChild(section);
 }
 
-constexpr const char* kAccessCodeKeys[] = {"HiddenWord", "ServiceCode", "MaintenanceCode",
-                                           "HardwarePassword"};
+constexpr const char* kAccessCodeKeys[] = {"HiddenWord", "ServiceCode", "MaintenanceCode", "HardwarePassword",
+                                           "AdminPassword"};
 static_assert(std::size(kAccessCodeKeys) == size_t(CZk4Config::AccessCode::kCount));
 
 QString DefaultAccessCode(size_t index) {
@@ -325,6 +325,7 @@ struct Zk4ConfigFile {
             LT_FIELD("ServiceCode", CodeHash, m_accessCodes[1]),
             LT_FIELD("MaintenanceCode", CodeHash, m_accessCodes[2]),
             LT_FIELD("HardwarePassword", CodeHash, m_accessCodes[3]),
+            LT_FIELD("AdminPassword", CodeHash, m_accessCodes[4]),
             LT_FIELD("G_KEY", Int, m_keySwitchRecord),
         };
         return f;

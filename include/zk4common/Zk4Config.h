@@ -312,7 +312,14 @@ public:
     // the code itself. A stored field that is no such string is refused when
     // the file is read (a line on standard error) and the default stays: the
     // string of "AccessCodes" in data/defaults.ini.
-    enum class AccessCode : int32_t { HiddenWord, ServiceCode, MaintenanceCode, HardwarePassword, kCount };
+    enum class AccessCode : int32_t {
+        HiddenWord,
+        ServiceCode,
+        MaintenanceCode,
+        HardwarePassword,
+        AdminPassword,
+        kCount
+    };
     QString GetAccessCodeHash(AccessCode code) const;
     // Stores and saves; E_INVALIDARG, nothing stored, for a text that is no
     // Argon2id hash string.

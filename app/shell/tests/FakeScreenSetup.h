@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "screensetup/ILedSysInfoDetector.h"
+#include "screensetup/IScreenSetupCallback.h"
 #include "screensetup/IZk4ScreenSetup.h"
+#include "zk4common/HWParamReceiver.h"
+#include "zk4common/RcvLayout.h"
 
 namespace lt::shell::test {
 
@@ -66,7 +69,15 @@ public:
         calls.push_back("ShowRcvSetting");
         return S_OK;
     }
-    HRESULT ShowRcvProgramSwitch() override { return E_NOTIMPL; }
+    // The parameter set the program switch was shown over, and its cards then.
+    CHWParamReceiver* switchParams = nullptr;
+    int switchCards = -1;
+    HRESULT ShowRcvProgramSwitch() override {
+        calls.push_back("ShowRcvProgramSwitch");
+        switchParams = initWith ? initWith->GetRcvParam() : nullptr;
+        if (switchParams) switchCards = switchParams->GetRcvLayOut()->GetValidCount();
+        return S_OK;
+    }
     HRESULT ShowIntelliModule(int32_t) override { return E_NOTIMPL; }
     HRESULT Release() override {
         calls.push_back("Release");
@@ -89,4 +100,29 @@ public:
     }
     HRESULT GetSendingCardParam(CHWParamSendingCard**) override { return E_NOTIMPL; }
 };
+
+// The library the entry below hands out (null: none).
+inline CFakeScreenSetup*& FakeSetup() {
+    static CFakeScreenSetup* setup = nullptr;
+    return setup;
+}
+inline HRESULT FakeEntry(IZk4ScreenSetup** out) {
+    if (!out || !FakeSetup()) return E_FAIL;
+    *out = FakeSetup();
+    return S_OK;
+}
+
+// n cards of w x h side by side from (0, y), indices 0..n-1.
+inline bool MakeLayout(CHWParamReceiver& params, int n, int w, int h, int y = 0) {
+    CRcvLayout* layout = params.GetRcvLayOut();
+    layout->SetSimpleStyle(false);
+    if (layout->ChangeTotalCount(n) != 1) return false;
+    for (int i = 0; i < n; ++i) {
+        layout->InitRcv(i, w, h);
+        layout->SetRcvRegionStartX(i, i * w);
+        layout->SetRcvRegionStartY(i, y);
+    }
+    layout->ResetIndex();
+    return layout->GetValidCount() == n;
+}
 }  // namespace lt::shell::test

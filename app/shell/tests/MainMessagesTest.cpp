@@ -49,27 +49,20 @@
 namespace lt::shell::test {
 namespace {
 
-CFakeScreenSetup* g_setup = nullptr;
-HRESULT FakeEntry(IZk4ScreenSetup** out) {
-    if (!out || !g_setup) return E_FAIL;
-    *out = g_setup;
-    return S_OK;
-}
-
 class MainMessages : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
         m_config.Init(Home(QStringLiteral("LUMENTIDE.cfg")));
         m_config.SetIsUseSendCard(0);
-        g_setup = &m_setup;
+        FakeSetup() = &m_setup;
         ScreenSetupEntryPoint() = &FakeEntry;
         m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
     }
     void TearDown() override {
         m_main.reset();
         ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
-        g_setup = nullptr;
+        FakeSetup() = nullptr;
         ShellTest::TearDown();
     }
     intptr_t Send(uint32_t message, uintptr_t w, intptr_t l) {
@@ -159,6 +152,8 @@ TEST_F(MainMessages, MonitoringButtonAndDetectorFollow1831) {
 
 TEST_F(MainMessages, TheLibrarysDialogsFromTheMainWindow) {
     using Calls = std::vector<std::string>;
+    // The start-up's own Init.
+    m_setup.calls.clear();
     // The library refuses its callback: no dialog.
     std::vector<bool> ownCopy;
     // Only handed on to the library: its address tells it apart.
@@ -183,7 +178,7 @@ TEST_F(MainMessages, TheLibrarysDialogsFromTheMainWindow) {
     static_cast<QPushButton*>(button)->click();
     EXPECT_EQ(m_setup.calls, (Calls{"Init", "ShowMonitoring"}));
     EXPECT_EQ(m_main->ShowMonitoringFromMain(), 7);
-    g_setup = nullptr;
+    FakeSetup() = nullptr;
     EXPECT_EQ(m_main->ShowMonitoringFromMain(), E_FAIL);
 }
 

@@ -30,6 +30,7 @@ const char* const kHiddenHex = "7061786d6f6c";
 const char* const kServiceHex = "766435";
 const char* const kMaintenanceHex = "7170";
 const char* const kHardwareHex = "353733";
+const char* const kAdminHex = "5733";
 
 class Prompts : public ::testing::Test {
 protected:
@@ -93,6 +94,7 @@ TEST_F(Prompts, KeyBoxShowsOnlyForTheHiddenWordAndRecordsTheSwitch) {
 TEST_F(Prompts, DefaultCodesVerifyAndSetReplacesThem) {
     EXPECT_TRUE(AccessCodes::Verify(m_config, Code::MaintenanceCode, Plain(kMaintenanceHex)));
     EXPECT_TRUE(AccessCodes::Verify(m_config, Code::HardwarePassword, Plain(kHardwareHex)));
+    EXPECT_TRUE(AccessCodes::Verify(m_config, Code::AdminPassword, Plain(kAdminHex)));
     EXPECT_TRUE(AccessCodes::Verify(m_config, Code::ServiceCode, Plain(kServiceHex)));
     EXPECT_TRUE(AccessCodes::Verify(m_config, Code::HiddenWord, Plain(kHiddenHex)));
     EXPECT_FALSE(AccessCodes::Verify(m_config, Code::MaintenanceCode, Plain(kMaintenanceHex).toUpper()));
@@ -140,7 +142,8 @@ TEST_F(Prompts, CodesAreStoredOnlyAsArgon2idStrings) {
     QFile ini(QStringLiteral(LT_SOURCE_DIR "/data/defaults.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QString defaults = QString::fromUtf8(ini.readAll());
-    for (const char* name : {"HiddenWord", "ServiceCode", "MaintenanceCode", "HardwarePassword"}) {
+    for (const char* name :
+         {"HiddenWord", "ServiceCode", "MaintenanceCode", "HardwarePassword", "AdminPassword"}) {
         const QString key = QString::fromLatin1(name);
         const auto inCfg = QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(key)).match(written);
         ASSERT_TRUE(inCfg.hasMatch()) << name;
@@ -154,7 +157,7 @@ TEST_F(Prompts, CodesAreStoredOnlyAsArgon2idStrings) {
 
     // No source of the tree carries a code as a quoted literal.
     QStringList codes;
-    for (const char* hex : {kHiddenHex, kServiceHex, kMaintenanceHex, kHardwareHex})
+    for (const char* hex : {kHiddenHex, kServiceHex, kMaintenanceHex, kHardwareHex, kAdminHex})
         codes << QRegularExpression::escape(Plain(hex));
     const QRegularExpression literal(QStringLiteral("\"(%1)\"").arg(codes.join(QLatin1Char('|'))));
     int scanned = 0;

@@ -1,0 +1,424 @@
+// The main window's card work on a veth pair with a fake chain of receiving
+// cards: receiving-card parameters sent by the administration callback, the
+// preparations of calibration and storage recording, the adapter search and
+// the chip current tuning written into the cards' flash.
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <memory>
+#include <vector>
+#include "ltapp/maintenance/Prompts.h"
+
+#include "CardOperations.h"
+#include "FakeScreenSetup.h"
+#include "HueTuneCallbacker.h"
+#include "LibraryEntries.h"
+#include "MainDialog.h"
+#include "MainDialogPlayback.h"
+#include "ProgramObjects.h"
+#include "ScreenSetupCallbacker.h"
+#include "ShellTestEnv.h"
+#include "ltapp/maintenance/ProtocolWait.h"
+#include "ltapp/output/SenderEvents.h"
+#include "ltsupport/CardLinkTest.h"
+#include "ltsupport/FakeCardFlash.h"
+#include "ltsupport/WaitFor.h"
+#include "zk4common/HWParamReceiver.h"
+#include "zk4common/MessageBus.h"
+#include "zk4common/RcvLayout.h"
+#include "zk4common/Zk4Config.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace lt::shell::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t kImagePage = 0x0780;
+constexpr uint16_t kTunePage = uint16_t(CHueTuneCallbacker::kTuneBlock << 8);
+
+void Layout(CHWParamReceiver& params, int n, int w, int h) {
+    ASSERT_TRUE(MakeLayout(params, n, w, h, 0));
+}
+
+Bytes Image(CHWParamReceiver& params) {
+    Bytes image(65536);
+    EXPECT_EQ(params.SaveToBuffer(image.data(), uint32_t(image.size()), 255), S_OK);
+    image.resize(size_t(params.GetFileLength(255)));
+    return image;
+}
+
+class CardOperationsNet : public lt::test::CardLinkTest {
+protected:
+    void SetUp() override {
+        CardLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        App();
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
+        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
+        QFile lang(m_home.filePath(QStringLiteral("Language/Multi_eng.ini")));
+        ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+        lang.write(
+            "[String]\nVezodedOr4_MainDlg_DetectingCardErro=layout %d found %d\n"
+            "VezodedOr4_MainDlg_NotWz9=card %d has no storage\n");
+        lang.close();
+        lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+        lt::ui::SetMessageSink([this](const lt::ui::ShellMessage& m) {
+            shown << m.key;
+            texts << m.text;
+            return (m.buttons & QMessageBox::Yes) ? answer : QMessageBox::Ok;
+        });
+        lt::maintenance::SetProtocolWaitPercent(10);
+        m_flash = std::make_unique<lt::test::CFakeCardFlash>(m_card);
+        m_config.Init(m_home.filePath(QStringLiteral("LUMENTIDE.cfg")));
+        m_config.SetIsUseSendCard(0);
+        m_config.SetUseNetCard(1);
+        m_config.SetUseRcvParam(1);
+        m_config.SetNicName(QString::fromStdString(m_netns->EngineEnd()));
+        m_config.SetScreenRect(0, RECT{0, 0, 128, 64});
+        Zk4SetCallBackFun(&output::OnSenderEvent);
+        ScreenSetupEntryPoint() = nullptr;
+        m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+        CCardOperations::SAsk ask;
+        ask.screen = [this](int32_t) { return screenChoice; };
+        m_main->CardOps().SetAsk(ask);
+    }
+    void TearDown() override {
+        m_main.reset();
+        Zk4SetCallBackFun(nullptr);
+        m_flash.reset();
+        ReceiverParams() = CHWParamReceiver();
+        ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
+        lt::ui::SetMessageSink({});
+        lt::maintenance::SetProtocolWaitPercent(100);
+        qunsetenv("LUMENTIDE_HOME");
+        CardLinkTest::TearDown();
+    }
+    void Restart() { ASSERT_EQ(m_main->Playback()->RestartSender(), S_OK); }
+    CScreenSetupCallbacker& Admin() { return *m_main->AdminCallbacker(); }
+    QString Home(const QString& name) const { return m_home.filePath(name); }
+    // The image stored in the card's flash (its length first).
+    Bytes Stored(int card, size_t length) {
+        const Bytes raw = m_flash->Read(card, kImagePage, length + 4);
+        return Bytes(raw.begin() + 4, raw.end());
+    }
+    void SilenceDetection() {
+        m_card.SetHandler(lt::test::CFakeReceivingCard::kDetectCommand,
+                          [](lt::test::CFakeReceivingCard&, const lt::test::CFakeReceivingCard::SFrame&) {});
+    }
+
+    QTemporaryDir m_home;
+    CZk4Config m_config;
+    std::unique_ptr<lt::test::CFakeCardFlash> m_flash;
+    std::unique_ptr<CMainDialog> m_main;
+    QStringList shown, texts;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    int32_t screenChoice = 0;
+};
+
+TEST_F(CardOperationsNet, ParametersAreRefusedOnTheWrongLinkOrWithoutCards) {
+    Restart();
+    QObject notify;
+    // A sending card is used but the engine runs on Ethernet.
+    m_config.SetIsUseSendCard(1);
+    m_card.ClearFrames();
+    EXPECT_EQ(Admin().SendRcvParam(&notify, 0, 0, nullptr, -1, 0), E_FAIL);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Lumentide_ScreenSetupCallBacker")});
+    lt::test::Pump(100);
+    EXPECT_TRUE(m_card.HostFrames().empty());
+    m_config.SetIsUseSendCard(0);
+
+    // No engine on Ethernet.
+    Zk4SenderStop();
+    shown.clear();
+    EXPECT_EQ(Admin().SendRcvParam(&notify, 0, 0, nullptr, -1, 0), E_FAIL);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("IDS_VezodedOr4_Commen_SenderRunFail")});
+
+    // A layout without a valid card writes nothing.
+    Restart();
+    Layout(ReceiverParams(), 2, 32, 32);
+    ReceiverParams().GetRcvLayOut()->SelectAll();
+    SRcvRegionEx unused;
+    unused.region.flags = SRcvRegionData::kNoUse;
+    unused.mask = SRcvRegionEx::kMaskNoUse;
+    ASSERT_EQ(ReceiverParams().GetRcvLayOut()->SetSelectedRcvRegionInfo(unused, 0), 1);
+    ASSERT_EQ(ReceiverParams().GetRcvLayOut()->GetValidCount(), 0);
+    shown.clear();
+    EXPECT_EQ(Admin().SendRcvParam(&notify, 0, 0, nullptr, -1, 0), S_OK);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("IDS_ZERO_CARD")});
+    EXPECT_EQ(m_flash->Erases(0), 0);
+    EXPECT_EQ(output::SenderNotifyWindow(), &notify);
+    output::SetSenderNotifyWindow(m_main.get());
+}
+
+TEST_F(CardOperationsNet, TheProgramsParametersOrTheOwnLayoutReachTheCards) {
+    m_flash->SetKinds({4, 4});
+    Layout(ReceiverParams(), 2, 64, 32);
+    Restart();
+    QObject notify;
+    const Bytes image = Image(ReceiverParams());
+    ASSERT_EQ(Admin().SendRcvParam(&notify, 0, 0, nullptr, -1, 0), S_OK);
+    EXPECT_EQ(Stored(0, image.size()), image);
+    EXPECT_EQ(Stored(1, image.size()), image);
+
+    // Own copy: the cards' general part (read from card 0) with our layout.
+    CHWParamReceiver cards;
+    Layout(cards, 2, 64, 32);
+    cards.GetParamGeneral()->SetChipType(21);
+    m_flash->StoreImage(0, Image(cards));
+    Admin().SetEditOwnCopy(true);
+    Layout(Admin().OwnParams(), 2, 32, 16);
+    ASSERT_EQ(Admin().SendRcvParam(&notify, 0, 0, nullptr, -1, 0), S_OK);
+    EXPECT_TRUE(QFile::exists(Home(QStringLiteral("Temp/RcvParam0.rcv"))));
+    CHWParamReceiver written;
+    const Bytes got = Stored(1, Image(Admin().OwnParams()).size());
+    ASSERT_EQ(written.LoadFromBuffer(got.data(), uint32_t(got.size()), 255), S_OK);
+    EXPECT_EQ(written.GetParamGeneral()->GetChipType(), 21);
+    ASSERT_EQ(written.GetRcvLayOut()->GetValidCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(written.GetRcvLayOut()->GetRcvRegion(i)->width, 32);
+        EXPECT_EQ(written.GetRcvLayOut()->GetRcvRegion(i)->x, i * 32);
+    }
+    output::SetSenderNotifyWindow(m_main.get());
+}
+
+TEST_F(CardOperationsNet, ASilentFirstCardIsAskedAbout) {
+    Restart();
+    SilenceDetection();
+    // How many packets one detection sends, retries of the engine included.
+    Bytes record(2048);
+    ASSERT_NE(Zk4Ctrl_DetectRcvCardEx2(0, record.data(), 0), S_OK);
+    const size_t once = m_card.FramesOfType(lt::test::CFakeReceivingCard::kDetectCommand).size();
+    m_card.ClearFrames();
+    QObject notify;
+    answer = QMessageBox::No;
+    const HRESULT hr = Admin().SendRcvParam(&notify, 0, 0, nullptr, -1, 0);
+    EXPECT_NE(hr, S_OK);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("IDS_DetectRcvFailed_SendParamFail")});
+    EXPECT_EQ(m_card.FramesOfType(lt::test::CFakeReceivingCard::kDetectCommand).size(), 2 * once);
+    EXPECT_EQ(m_flash->Erases(0), 0);
+}
+
+TEST_F(CardOperationsNet, CalibrationDetectsTheChainAndComparesItWithTheLayout) {
+    CHWParamReceiver cards;
+    cards.GetParamGeneral()->SetEnableHueTune(1);
+    Restart();
+    struct Case {
+        int chain, layout;
+        bool progress;
+        QStringList asked;
+        bool ok;
+    } cases[] = {
+        {2, 2, false, {}, true},
+        {3, 3, true, {}, true},
+        {3, 4, true, {QStringLiteral("VezodedOr4_MainDlg_DetectingCardErro")}, true},
+    };
+    for (const Case& c : cases) {
+        m_flash->SetKinds(std::vector<uint8_t>(size_t(c.chain), 4));
+        m_flash->StoreImage(0, Image(cards));
+        Layout(ReceiverParams(), c.layout, 32, 32);
+        shown.clear();
+        texts.clear();
+        bool sawProgress = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != m_main.get()) sawProgress = true;
+        });
+        watch.start(1);
+        CScrnInfo screen;
+        EXPECT_EQ(m_main->CardOps().PrepareCalibration(screen, false), c.ok) << c.chain;
+        watch.stop();
+        EXPECT_EQ(shown, c.asked) << c.chain;
+        EXPECT_EQ(screen.GetRcvCardCount(), c.chain);
+        EXPECT_EQ(sawProgress, c.progress) << c.chain;
+        if (!c.asked.isEmpty()) {
+            EXPECT_EQ(texts.value(0), u"layout 4 found 3");
+        }
+        EXPECT_TRUE(QFile::exists(Home(QStringLiteral("Temp/RcvParam0.rcv"))));
+    }
+    // No is the end of it.
+    answer = QMessageBox::No;
+    CScrnInfo screen;
+    EXPECT_FALSE(m_main->CardOps().PrepareCalibration(screen, false));
+    EXPECT_EQ(screen.GetRcvCardCount(), 0);
+}
+
+TEST_F(CardOperationsNet, StorageOnTheSecondScreenStartsAfterTheFirstScreensCards) {
+    m_config.SetScreenCount(2);
+    m_config.SetScreenRect(1, RECT{200, 0, 264, 32});
+    m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+    CCardOperations::SAsk ask;
+    ask.screen = [](int32_t) { return 1; };
+    m_main->CardOps().SetAsk(ask);
+    ASSERT_EQ(m_main->ScreenWndCount(), 2);
+    CHWParamReceiver first, second;
+    Layout(first, 2, 32, 32);
+    Layout(second, 2, 32, 32);
+    m_flash->SetKinds({0x84, 0x84, 0x84, 4});
+    m_flash->StoreImage(0, Image(first));
+    m_flash->StoreImage(2, Image(second));
+    Restart();
+
+    CScrnInfo screen;
+    ASSERT_TRUE(m_main->CardOps().PrepareStorageRecording(screen, false));
+    EXPECT_TRUE(QFile::exists(Home(QStringLiteral("Temp/RcvParam0.rcv"))));
+    EXPECT_TRUE(QFile::exists(Home(QStringLiteral("Temp/RcvParam1.rcv"))));
+    EXPECT_EQ(screen.GetIndex(), 1);
+    EXPECT_EQ(screen.GetTotalScrnCount(), 2);
+    // Card 3 (index 3) has no storage flash.
+    EXPECT_EQ(shown, QStringList{QStringLiteral("VezodedOr4_MainDlg_NotWz9")});
+    EXPECT_EQ(texts.value(0), u"card 4 has no storage");
+    EXPECT_EQ(screen.GetRcvCardCount(), 0);
+    const std::vector<int> asked = m_flash->DetectRequests();
+    ASSERT_FALSE(asked.empty());
+    // Screen 0's parameters come from card 0, screen 1's from card 2, where
+    // the detection starts: card 1 is never asked.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 1), 0);
+    EXPECT_EQ(asked.back(), 3);
+}
+
+TEST_F(CardOperationsNet, AdapterSearchKeepsTheOneThatReachesACard) {
+    for (int i = 1; i <= 2; ++i) {
+        const std::string a = "lteng" + std::to_string(i), b = "ltcard" + std::to_string(i);
+        ASSERT_TRUE(m_netns->Ip("link add " + a + " type veth peer name " + b));
+        ASSERT_TRUE(m_netns->Ip("link set " + a + " up"));
+        ASSERT_TRUE(m_netns->Ip("link set " + b + " up"));
+    }
+    m_card.Close();
+    std::string error;
+    ASSERT_TRUE(m_card.Open("ltcard1", error)) << error;
+    const QStringList names = {QStringLiteral("lteng0"), QStringLiteral("lteng1"), QStringLiteral("lteng2")};
+    const QStringList descriptions = {QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two")};
+    m_config.SetNicNum(2);
+    int32_t index = -1;
+    EXPECT_EQ(Admin().FindNetAdapter(names, descriptions, &index), S_OK);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(m_config.GetNicNum(), 1);
+    EXPECT_EQ(m_config.GetNicName(), u"lteng1");
+    EXPECT_EQ(m_config.GetNicDesp(), u"one");
+
+    // No card anywhere: the adapter stored before comes back.
+    m_card.Close();
+    index = -1;
+    EXPECT_NE(Admin().FindNetAdapter(names, descriptions, &index), S_OK);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(m_config.GetNicNum(), 1);
+    EXPECT_EQ(m_config.GetNicName(), u"lteng1");
+    EXPECT_EQ(m_config.GetNicDesp(), u"one");
+    EXPECT_EQ(Zk4IsSenderRunning(ZK4_LINK_ETHERNET), S_OK);
+
+    EXPECT_EQ(Admin().FindNetAdapter(names, descriptions.mid(1), &index), E_FAIL);
+    EXPECT_EQ(Admin().FindNetAdapter({}, {}, &index), E_FAIL);
+}
+
+class ChipTune : public CardOperationsNet {
+protected:
+    // A chip-21 screen of one card 528 x 16: 66 chips on output 0, a
+    // 4,224-byte table (2 sectors, 17 pages).
+    void SetUpScreen() {
+        CScrnInfo& screen = m_main->HueTuneCallbacker()->ScreenInfo();
+        CHWParamReceiver params;
+        params.GetParamGeneral()->SetScanMode(8);
+        params.GetParamGeneral()->ResetSeqAndGama();
+        params.GetParamGeneral()->SetChipType(21);
+        screen.SetHwParamReceiver(params);
+        auto* card = new CRcvCardInfo;
+        card->SetWidth(528);
+        card->SetHeight(16);
+        screen.AddRcvCardInfo(card);
+        m_main->HueTuneCallbacker()->ChromaCoef().ChangeWidthHeight(528, 16);
+        m_main->HueTuneCallbacker()->ChromaCoef().SetParamComponent(0, 0, 0, 100, 16, 0.5f);
+        m_dialog = std::make_unique<QWidget>();
+        lt::MessageBus::Listen(m_dialog.get(), [this](uint32_t message, uintptr_t w, intptr_t) -> intptr_t {
+            if (message == 1535) {
+                progress.push_back(uint32_t(w));
+                if (onProgress) onProgress(uint32_t(w));
+            }
+            return 0;
+        });
+    }
+    std::unique_ptr<QWidget> m_dialog;
+    std::vector<uint32_t> progress;
+    std::function<void(uint32_t)> onProgress;
+};
+
+TEST_F(ChipTune, TablesGoIntoBlock116SectorBySectorAndPageByPage) {
+    Restart();
+    SetUpScreen();
+    ASSERT_EQ(m_main->HueTuneCallbacker()->WriteChipCurrentTune(m_dialog.get(), 0), S_OK);
+    const auto erases = m_card.FramesOfType(0xED);
+    int flags = -1;
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0u);
+    EXPECT_EQ(progress.back(), 0x10064u);
+    EXPECT_EQ(progress[progress.size() - 2], 100u);
+    // 20 sector steps and 17 page steps between the first and the last two.
+    EXPECT_EQ(progress.size(), 1u + 20u + 17u + 2u);
+    EXPECT_EQ(m_flash->Erases(0), 2);
+    const Bytes written = m_flash->Read(0, kTunePage, 17 * 256);
+    EXPECT_NE(written, Bytes(written.size(), 0xFF)) << "the table was written";
+    // Past the table's 4,224 bytes the last page stays erased.
+    EXPECT_EQ(Bytes(written.begin() + 4224, written.end()), Bytes(17 * 256 - 4224, 0xFF));
+}
+
+TEST_F(ChipTune, AFailedPageWriteStopsClearsTheFlagsAndReportsFailure) {
+    Restart();
+    SetUpScreen();
+    onProgress = [](uint32_t value) {
+        // The engine goes away once the sectors are erased.
+        if (value > 0 && value < 100 && value >= 40) Zk4SenderStop();
+    };
+    const HRESULT hr = m_main->HueTuneCallbacker()->WriteChipCurrentTune(m_dialog.get(), 0);
+    EXPECT_TRUE(LT_FAILED(hr));
+    int flags = -1;
+    Zk4GetBlockFlags(&flags);
+    EXPECT_EQ(flags, 0);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 0x20000u);
+}
+
+TEST_F(CardOperationsNet, ColourCoefficientsGoCardByCardFromTheirPlaceInTheSet) {
+    m_flash->SetKinds({4, 4});
+    Restart();
+    CHueTuneCallbacker& hue = *m_main->HueTuneCallbacker();
+    CScrnInfo& screen = hue.ScreenInfo();
+    for (int i = 0; i < 2; ++i) {
+        auto* card = new CRcvCardInfo;
+        card->SetIndex(i);
+        card->SetX(4 * i);
+        card->SetWidth(4);
+        card->SetHeight(2);
+        screen.AddRcvCardInfo(card);
+    }
+    hue.CorrectCoef().ChangeWidthHeight(8, 2);
+    hue.CorrectCoef().SetRedParam(0, 0, 8, 2, 0.0f);
+    hue.CorrectCoef().SetRedParam(4, 0, 4, 2, 1.0f);  // card 1's part
+    QWidget dialog;
+    ASSERT_EQ(hue.WriteCoefToRcvCard(&dialog, 0xFFFF, 0), S_OK);
+    EXPECT_EQ(output::SenderNotifyWindow(), &dialog);
+    // Blue, green, red, 0xFF per pixel.
+    const Bytes zeroRed = {255, 255, 0, 255}, fullRed = {255, 255, 255, 255};
+    const Bytes card0 = m_flash->Read(0, 0x0300, 32), card1 = m_flash->Read(1, 0x0300, 32);
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_EQ(Bytes(card0.begin() + 4 * p, card0.begin() + 4 * p + 4), zeroRed) << p;
+        EXPECT_EQ(Bytes(card1.begin() + 4 * p, card1.begin() + 4 * p + 4), fullRed) << p;
+    }
+    const int erased0 = m_flash->Erases(0), erased1 = m_flash->Erases(1);
+    ASSERT_GT(erased1, 0);
+
+    // One card: only that one is written.
+    hue.CorrectCoef().SetRedParam(4, 0, 4, 2, 0.0f);
+    ASSERT_EQ(hue.WriteCoefToRcvCard(&dialog, 1, 0), S_OK);
+    EXPECT_EQ(m_flash->Erases(0), erased0);
+    EXPECT_GT(m_flash->Erases(1), erased1);
+    const Bytes again = m_flash->Read(1, 0x0300, 4);
+    EXPECT_EQ(again, zeroRed);
+    output::SetSenderNotifyWindow(m_main.get());
+}
+
+}  // namespace
+}  // namespace lt::shell::test
