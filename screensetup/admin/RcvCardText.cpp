@@ -47,12 +47,15 @@ double NetLineErrorRate(uint32_t packets, uint32_t faulty) {
     return sent > 0 ? double(faulty) * 1000000.0 / double(sent) : 0.0;
 }
 
+QString CardProductName(const uint8_t* a, const CProductNameManager* names) {
+    if (!names) return {};
+    return names->GetProductFullName(CRcvCardInfo::CardTypeOf(a), a[2], a[3], uint16_t(a[27] << 8 | a[28]),
+                                     a[29], 0, 0, 0);
+}
+
 QString DetectedCardText(const uint8_t* a, const CProductNameManager* names) {
-    const uint8_t type = CRcvCardInfo::CardTypeOf(a);
-    QString text;
-    if (names)
-        text = names->GetProductFullName(type, a[2], a[3], uint16_t(a[27] << 8 | a[28]), a[29], 0, 0, 0);
-    if (zk4::IsReceivingCardKind(type)) text += CardDetails(a);
+    QString text = CardProductName(a, names);
+    if (zk4::IsReceivingCardKind(CRcvCardInfo::CardTypeOf(a))) text += CardDetails(a);
     return text;
 }
 

@@ -19,6 +19,10 @@ constexpr uintptr_t kDetectFailed = 0x20000;
 // packets counts units of 256, so the product needs 64 bits.
 double NetLineErrorRate(uint32_t packets, uint32_t faulty);
 
+// The card's full product name from its 114-byte answer; empty without
+// names.
+QString CardProductName(const uint8_t* answer, const CProductNameManager* names);
+
 // The card's full product name from its 114-byte answer, then, for a card
 // this system drives, its details; names may be null (no name then).
 QString DetectedCardText(const uint8_t* answer, const CProductNameManager* names);

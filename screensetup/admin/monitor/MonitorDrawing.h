@@ -8,10 +8,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include <QRect>
+
 class QPainter;
 class QWidget;
 
 namespace lt::screensetup {
+
+// Dialog units of the templates to pixels (an 8-point dialog font).
+inline QRect Dlu(int x, int y, int w, int h) {
+    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
+}
 
 // The widget's shape becomes its rectangle with 20 x 20 corner ellipses.
 void SetRoundWindowRegion(QWidget* w);

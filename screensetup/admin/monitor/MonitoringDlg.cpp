@@ -35,11 +35,6 @@ constexpr int kCloseIcon = 8168;
 constexpr int kFadeStep = 51;
 constexpr int64_t kTipLifetime = 60;
 
-// Dialog units of the templates to pixels (an 8-point dialog font).
-QRect Dlu(int x, int y, int w, int h) {
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
-}
-
 CButtonST* CheckButton(QWidget* parent, int id, const QString& text) {
     auto* b = WithId(new CButtonST(parent), id);
     b->setText(text);
