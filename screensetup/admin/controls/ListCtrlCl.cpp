@@ -42,11 +42,10 @@ QFont SongFont(int height, int width) {
     return f;
 }
 
-template <class List, class Match>
-const COLORREF* Find(const List& list, Match match) {
-    for (const auto& e : list)
-        if (match(e)) return &e.colour;
-    return nullptr;
+template <class Map, class Key>
+const COLORREF* Find(const Map& map, const Key& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
 }
 
 Qt::Alignment AlignmentOf(QChar c) {
@@ -185,12 +184,7 @@ void CListCtrlCl::InsertColumn(int column, const QString& heading, int format) {
 }
 
 void CListCtrlCl::SetCellTextColor(int column, int row, COLORREF colour) {
-    for (SCellColour& e : cellTextColours)
-        if (e.row == row && e.column == column) {
-            e.colour = colour;
-            return;
-        }
-    cellTextColours.push_back({row, column, colour});
+    cellTextColours[{row, column}] = colour;
 }
 
 void CListCtrlCl::SetItem(int row, int column, const QString& text, int image) {
@@ -235,11 +229,8 @@ void CListCtrlCl::DrawCell(QPainter& p, int row, int column, bool selected) cons
         textColour = palette().color(QPalette::HighlightedText);
     } else if (!transparent) {
         p.fillRect(f, palette().color(QPalette::Base));
-        if (const COLORREF* c =
-                Find(columnBackColours, [&](const SColumnColour& e) { return e.column == column; }))
-            p.fillRect(f, FromColorRef(*c));
-        if (const COLORREF* c = Find(
-                cellBackColours, [&](const SCellColour& e) { return e.row == row && e.column == column; }))
+        if (const COLORREF* c = Find(columnBackColours, column)) p.fillRect(f, FromColorRef(*c));
+        if (const COLORREF* c = Find(cellBackColours, std::pair(row, column)))
             p.fillRect(f, FromColorRef(*c));
     }
 
@@ -264,8 +255,8 @@ void CListCtrlCl::DrawCell(QPainter& p, int row, int column, bool selected) cons
         if (c && IsColour(*c)) textColour = FromColorRef(*c);
     };
     apply(&defaultTextColour);
-    apply(Find(columnTextColours, [&](const SColumnColour& e) { return e.column == column; }));
-    apply(Find(cellTextColours, [&](const SCellColour& e) { return e.row == row && e.column == column; }));
+    apply(Find(columnTextColours, column));
+    apply(Find(cellTextColours, std::pair(row, column)));
 
     const QFont rowFont = SongFont(fontHeight, fontWidth);
     if (a == Qt::AlignHCenter && QFontMetrics(rowFont).horizontalAdvance(text) > r.width()) a = Qt::AlignLeft;

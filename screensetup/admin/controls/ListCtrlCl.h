@@ -10,7 +10,9 @@
 #include <QPoint>
 #include <QStringList>
 #include <QTableWidget>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "lt/compat.h"
@@ -72,17 +74,10 @@ public:
     bool hotTrack = false;
     // The small images; a cell's image index points here.
     std::vector<QImage> images;
-    // Searched from the front; the first entry with the key wins.
-    struct SColumnColour {
-        int column;
-        COLORREF colour;
-    };
-    struct SCellColour {
-        int row, column;
-        COLORREF colour;
-    };
-    std::vector<SColumnColour> columnBackColours, columnTextColours;
-    std::vector<SCellColour> cellBackColours, cellTextColours;
+    // Colours of whole columns and of single cells, by column and by
+    // (row, column); a cell's own colour wins over its column's.
+    std::map<int, COLORREF> columnBackColours, columnTextColours;
+    std::map<std::pair<int, int>, COLORREF> cellBackColours, cellTextColours;
 
     CHeaderCtrlCl* Header() const { return m_header; }
     CScrollBarEx* HorizontalOverlay() const { return m_hbar.get(); }

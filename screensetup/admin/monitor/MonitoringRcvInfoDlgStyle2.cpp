@@ -51,18 +51,21 @@ QColor LevelColour(uint32_t level) {
     return level == 0 ? QColor::fromRgba(0xC8000000) : QColor::fromRgba(0xC8FF0000);
 }
 
-void Outline(QPainter& p, const QRectF& r) {
+// Both do nothing without a painter: the block is only measured.
+void Outline(QPainter* p, const QRectF& r) {
+    if (!p) return;
     QPainterPath path;
     AddRoundRectPath(path, float(r.x()), float(r.y()), float(r.width()), float(r.height()), 3.0f);
-    p.setPen(QPen(kOutline, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    p->setPen(QPen(kOutline, 1.5));
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(path);
 }
 
-void Text(QPainter& p, const QRectF& r, const QFont& font, const QColor& colour, const QString& text) {
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
+void Text(QPainter* p, const QRectF& r, const QFont& font, const QColor& colour, const QString& text) {
+    if (!p) return;
+    p->setFont(font);
+    p->setPen(colour);
+    p->drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 struct SSubCell {
@@ -223,6 +226,8 @@ void CMonitoringRcvInfoDlgStyle2::DrawPanel(QPainter& p) {
 }
 
 void CMonitoringRcvInfoDlgStyle2::LayoutCards(QPainter& p, float x0, float y0) {
+    const float h = float(QFontMetricsF(SystemFont(14)).height());
+    const QRectF clip = p.clipBoundingRect();
     m_contentWidth = 0;
     m_contentHeight = 0;
     m_notFirst = false;
@@ -230,7 +235,11 @@ void CMonitoringRcvInfoDlgStyle2::LayoutCards(QPainter& p, float x0, float y0) {
     for (const auto& r : RcvStateList) {
         if (!RecordShown(*r)) continue;
         if (drawn) m_notFirst = true;
-        const QSizeF block = DrawCardBlock(p, *r, x0, y0 + m_contentHeight);
+        // Blocks outside the clip are measured, not drawn.
+        const float y = y0 + m_contentHeight;
+        const float height = m_notFirst ? h : 84 + 2 * h;
+        const bool paint = y < float(clip.bottom()) && y + height > float(clip.top());
+        const QSizeF block = DrawCardBlock(p, *r, x0, y, paint);
         m_contentWidth = std::max(m_contentWidth, float(block.width()));
         m_contentHeight += float(block.height());
         drawn = true;
@@ -238,16 +247,18 @@ void CMonitoringRcvInfoDlgStyle2::LayoutCards(QPainter& p, float x0, float y0) {
 }
 
 QSizeF CMonitoringRcvInfoDlgStyle2::DrawCardBlock(QPainter& p, const ScreenRCVStateInfo& record, float x,
-                                                  float y) {
-    const QSizeF size = DrawCardValues(p, record, x, y);
+                                                  float y, bool paint) {
+    const QSizeF size = DrawCardValues(p, record, x, y, paint);
+    if (!paint) return size;
     const QRectF block(x, y, size.width(), size.height());
-    Outline(p, block);
+    Outline(&p, block);
     p.fillRect(block, kBlockTint);
     return size;
 }
 
-QSizeF CMonitoringRcvInfoDlgStyle2::DrawCardValues(QPainter& p, const ScreenRCVStateInfo& record, float x,
-                                                   float y) {
+QSizeF CMonitoringRcvInfoDlgStyle2::DrawCardValues(QPainter& painter, const ScreenRCVStateInfo& record,
+                                                   float x, float y, bool paint) {
+    QPainter* p = paint ? &painter : nullptr;
     const QFont small = SystemFont(8), large = SystemFont(14), heading = HeadingFont();
     const QFontMetricsF smallMetrics(small), largeMetrics(large);
     const float h = float(largeMetrics.height());
@@ -290,7 +301,9 @@ QSizeF CMonitoringRcvInfoDlgStyle2::DrawCardValues(QPainter& p, const ScreenRCVS
             const QRectF title(left, y, W, kTitleHeight);
             Outline(p, title);
             Text(p, title, small, kBlack, g.title);
-            DrawPngResource(this, p, g.picture, kPictureOpacity, left, y + kTitleHeight, W, kPictureHeight);
+            if (p)
+                DrawPngResource(this, *p, g.picture, kPictureOpacity, left, y + kTitleHeight, W,
+                                kPictureHeight);
         }
         float cx = left;
         for (size_t i = 0; i < g.cells.size(); ++i) {

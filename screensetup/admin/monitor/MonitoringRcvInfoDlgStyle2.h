@@ -51,8 +51,9 @@ protected:
 
 private:
     void LayoutCards(QPainter& p, float x0, float y0);
-    QSizeF DrawCardBlock(QPainter& p, const ScreenRCVStateInfo& record, float x, float y);
-    QSizeF DrawCardValues(QPainter& p, const ScreenRCVStateInfo& record, float x, float y);
+    // paint false only measures: the block lies outside the clip.
+    QSizeF DrawCardBlock(QPainter& p, const ScreenRCVStateInfo& record, float x, float y, bool paint);
+    QSizeF DrawCardValues(QPainter& p, const ScreenRCVStateInfo& record, float x, float y, bool paint);
     void Pan(QPoint at);
     void Clamp();
 
