@@ -406,10 +406,11 @@ bool CMonitoringRcvInfoDlgStyle2::eventFilter(QObject* watched, QEvent* event) {
         }
         m_offsetX += dx;
         m_offsetY += dy;
-        const bool dragging = m_dragging;
+        // The key's move runs as a drag step on the last point, which
+        // clamps and redraws.
         m_dragging = true;
         Pan(m_last);
-        m_dragging = dragging;
+        m_dragging = false;
     }
     return QWidget::eventFilter(watched, event);
 }
