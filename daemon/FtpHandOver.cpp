@@ -12,7 +12,8 @@ namespace {
 constexpr qint64 kMaxTable = 2097152;
 }
 
-HRESULT SendTimingTableToPlayer(IFrameRelay& relay, const QString& path) {
+HRESULT SendTimingTableToPlayer(IFrameRelay& relay, const QString& path,
+                                std::function<void(bool)> delivered) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTable) return E_FAIL;
     const QByteArray bytes = file.read(kMaxTable + 1);
@@ -25,7 +26,7 @@ HRESULT SendTimingTableToPlayer(IFrameRelay& relay, const QString& path) {
     relay.Relay(
         kFrameRelayCompressedFile,
         lt::daemon::WriteCompressed(kFtpSenderId, uint32_t(produced), uint32_t(bytes.size()), stream.data()),
-        true);
+        true, std::move(delivered));
     return S_OK;
 }
 

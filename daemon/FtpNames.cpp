@@ -43,13 +43,16 @@ bool ProgramDownloads(const CUploadFtpProgFileList& list, const QString& localFo
     return true;
 }
 
-std::vector<int> CommandNumbersToFetch(const std::vector<SRemoteItem>& listed, const QString& localFolder) {
+std::vector<SRemoteItem> CommandFilesToFetch(const std::vector<SRemoteItem>& listed,
+                                             const QString& localFolder) {
     int local = 0;
     for (const QString& name : QDir(localFolder).entryList(QDir::Files | QDir::Hidden))
         local = std::max(local, CommandFileNumber(name));
-    std::vector<int> numbers;
+    std::vector<SRemoteItem> files;
     for (const SRemoteItem& item : listed)
-        if (const int n = item.kind == 1 ? CommandFileNumber(item.name) : 0; n > local) numbers.push_back(n);
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+        if (item.kind == 1 && CommandFileNumber(item.name) > local) files.push_back(item);
+    std::stable_sort(files.begin(), files.end(), [](const SRemoteItem& a, const SRemoteItem& b) {
+        return CommandFileNumber(a.name) < CommandFileNumber(b.name);
+    });
+    return files;
 }

@@ -27,5 +27,7 @@ bool ProgramDownloads(const CUploadFtpProgFileList& list, const QString& localFo
                       std::vector<STranFileInfo>& out);
 
 // The numbered command files of a listing that are newer than every command
-// file of the local folder, smallest first: numbers are remembered there.
-std::vector<int> CommandNumbersToFetch(const std::vector<SRemoteItem>& listed, const QString& localFolder);
+// file of the local folder, smallest number first: numbers are remembered
+// there. They keep their listed names, whose "cmd" may be in any case.
+std::vector<SRemoteItem> CommandFilesToFetch(const std::vector<SRemoteItem>& listed,
+                                             const QString& localFolder);

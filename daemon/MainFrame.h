@@ -159,7 +159,8 @@ bool DaemonBlockHolds(uint32_t kind, const uint8_t* data, uint32_t bytes);
 class CFrameRelay : public IFrameRelay {
 public:
     explicit CFrameRelay(CMainFrame* frame) : m_frame(frame) {}
-    void Relay(uint32_t message, std::vector<uint8_t> block, bool ftp) override;
+    void Relay(uint32_t message, std::vector<uint8_t> block, bool ftp,
+               std::function<void(bool)> delivered = {}) override;
     void CollectPlayerNames(std::function<void(const QString&)> done) override;
 
 private:

@@ -117,6 +117,7 @@ CServiceManager::CServiceManager(CCmdTransceiver* queue, IFrameRelay* relay, SDa
 }
 
 CServiceManager::~CServiceManager() {
+    StopFtpService();
     StopRemoteService();
 }
 
@@ -169,10 +170,21 @@ HRESULT CServiceManager::StartFtpService(const SFtpPollSettings& settings) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_created = true;
     m_ftp = settings;
-    return S_FALSE;  // the FTP pollers are not part of this service yet
+    if (m_ftpDaemon) return S_FALSE;
+    m_ftpDaemon = std::make_unique<CFtpDaemon>(settings, m_queue, m_relay);
+    return S_OK;
 }
 
-void CServiceManager::StopFtpService() {}
+void CServiceManager::StopFtpService() {
+    std::unique_ptr<CFtpDaemon> gone;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        gone = std::move(m_ftpDaemon);
+    }
+    // Joined without the lock: the pollers never take it, but waiting under it
+    // would stall every connection thread until the requests in flight end.
+    gone.reset();
+}
 
 bool CServiceManager::ServiceManagerExists() const {
     std::lock_guard<std::recursive_mutex> lock(m_lock);

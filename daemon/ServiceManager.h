@@ -15,6 +15,7 @@
 
 #include "CmdTransceiver.h"
 #include "DaemonServices.h"
+#include "FtpDaemon.h"
 #include "P2PServer.h"
 #include "lt/guid.h"
 #include "lt/unknown.h"
@@ -95,8 +96,10 @@ class IFrameRelay {
 public:
     virtual ~IFrameRelay() = default;
     // A frame message with its block (kinds 5, 7, 9, 10, 12, 16) for the live
-    // player, or for the FTP player when ftp is set.
-    virtual void Relay(uint32_t message, std::vector<uint8_t> block, bool ftp) = 0;
+    // player, or for the FTP player when ftp is set. delivered, when given, is
+    // told on the frame's thread whether a main program took the block.
+    virtual void Relay(uint32_t message, std::vector<uint8_t> block, bool ftp,
+                       std::function<void(bool)> delivered = {}) = 0;
     // The live players' names, "name|" each, given to done on the frame's thread.
     virtual void CollectPlayerNames(std::function<void(const QString&)> done) = 0;
 };
@@ -192,6 +195,7 @@ private:
     lt::ComPtr<IP2PServer> m_server;
     std::list<std::unique_ptr<SP2PLiveClient>> m_controllers;
     SFtpPollSettings m_ftp;
+    std::unique_ptr<CFtpDaemon> m_ftpDaemon;
     const SDaemonLimits m_limits;
     CLogonThrottle m_throttle;
 };

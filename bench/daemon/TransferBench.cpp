@@ -40,7 +40,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 class CNoRelay : public IFrameRelay {
 public:
-    void Relay(uint32_t message, std::vector<uint8_t>, bool) override {
+    void Relay(uint32_t message, std::vector<uint8_t>, bool, std::function<void(bool)>) override {
         if (message == 1826) ++logons;
     }
     void CollectPlayerNames(std::function<void(const QString&)> done) override { done({}); }

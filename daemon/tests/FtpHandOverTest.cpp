@@ -1,6 +1,5 @@
 // A fetched timed table and program path on their way to the FTP player.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,7 +20,7 @@ struct SRecorded {
 
 class CRecordingRelay : public IFrameRelay {
 public:
-    void Relay(uint32_t message, std::vector<uint8_t> block, bool ftp) override {
+    void Relay(uint32_t message, std::vector<uint8_t> block, bool ftp, std::function<void(bool)>) override {
         relayed.push_back({message, std::move(block), ftp});
     }
     void CollectPlayerNames(std::function<void(const QString&)> done) override { done({}); }
@@ -47,13 +46,7 @@ TEST(FtpHandOver, ATableGoesCompressedToTheFtpPlayer) {
     GUID sender;
     std::memcpy(&sender, r.block.data() + 2, 16);
     EXPECT_EQ(sender, kFtpSenderId);
-    const uint32_t n = lt::ReadLE32(r.block.data() + 18);
-    ASSERT_EQ(lt::ReadLE32(r.block.data() + 22), uint32_t(table.size()));
-    ASSERT_EQ(r.block.size(), 26u + n);
-    QByteArray back(table.size(), 0);
-    uLongf got = uLongf(back.size());
-    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &got, r.block.data() + 26, n), Z_OK);
-    EXPECT_EQ(back, table);
+    EXPECT_EQ(Uncompressed(r.block), table);
 }
 
 TEST(FtpHandOver, ATableTooLargeOrMissingSendsNothing) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringList>
 
 #include "FtpNames.h"
 #include "FtpTestFiles.h"
@@ -81,13 +82,18 @@ TEST(FtpNames, OnlyCommandsNewerThanTheLocalOnesAreFetchedSmallestFirst) {
         {QStringLiteral("abc.cmd"), 1, 1, {}, {}}, {QStringLiteral("10.txt"), 1, 1, {}, {}},
         {QStringLiteral("0.cmd"), 1, 1, {}, {}},
     };
-    EXPECT_EQ(CommandNumbersToFetch(listed, local.path()), (std::vector<int>{8, 9}));
+    const auto names = [&](const QString& folder) {
+        QStringList out;
+        for (const SRemoteItem& item : CommandFilesToFetch(listed, folder)) out << item.name;
+        return out;
+    };
+    // Fetched by the names the server gave them.
+    EXPECT_EQ(names(local.path()), (QStringList{"8.cmd", "9.CMD"}));
     // A local number above every remote one takes nothing.
     WriteFetched(local, "20.Cmd", "x");
-    EXPECT_TRUE(CommandNumbersToFetch(listed, local.path()).empty());
+    EXPECT_TRUE(names(local.path()).isEmpty());
     // An empty or missing local folder takes every numbered file.
-    EXPECT_EQ(CommandNumbersToFetch(listed, local.filePath(QStringLiteral("none"))),
-              (std::vector<int>{5, 8, 9}));
+    EXPECT_EQ(names(local.filePath(QStringLiteral("none"))), (QStringList{"5.cmd", "8.cmd", "9.CMD"}));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct SRelayed {
 
 class CRecordingRelay : public IFrameRelay {
 public:
-    void Relay(uint32_t message, std::vector<uint8_t> block, bool) override {
+    void Relay(uint32_t message, std::vector<uint8_t> block, bool, std::function<void(bool)>) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_relayed.push_back({message, std::move(block)});
     }
