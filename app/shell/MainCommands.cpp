@@ -7,6 +7,7 @@
 #include "MainTray.h"
 #include "UserFile.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/screentools/DeskTopDlg.h"
 #include "ltapp/screentools/PreviewManDlg.h"
 #include "ltapp/ui/CommandTable.h"
 #include "ltapp/ui/LangText.h"
@@ -26,8 +27,8 @@ constexpr int32_t kNotBuilt[] = {
     // Control, with its calibration and storage popups
     33321, 33139, 33313, 32947, 33241, 33362, 33319, 33155, 33010, 33257, 33259,
     // Tools, Settings, Debug, Help
-    32917, 32918, 32919, 32916, 32914, 32915, 33286, 32894, 32897, 32955, 32898, 33001, 33393, 32896, 33275,
-    33277, 33086, 33088, 33160,
+    32917, 32918, 32919, 32916, 32914, 32915, 33286, 32894, 32897, 32955, 32898, 33001, 33393, 32896, 33086,
+    33088, 33160,
     // The screen windows' and the tray's
     33306, 33357, 33359, 51102, 51103,
     // The second tool bar: the tree acts on those it has rows for
@@ -56,6 +57,8 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     t.Add(33157, [&w] { CDayStudy(w.m_config, &w).exec(); });
     t.Add(33209, [&w] { CWizard(&w).exec(); });
     t.Add(51108, [&w] { lt::screentools::CPreviewManDlg(&w, &w).exec(); });
+    t.Add(33275, [&w] { lt::screentools::CDeskTopDlg(true, &w).exec(); });
+    t.Add(33277, [&w] { lt::screentools::CDeskTopDlg(false, &w).exec(); });
 
     // The screen windows' page commands go to the active one.
     auto toScreen = [&w](int32_t id) { w.CommandToActiveScreenWnd(id); };
