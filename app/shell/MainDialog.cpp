@@ -377,6 +377,7 @@ void CMainDialog::ApplyPlayMode() {
         m_project->Clear();
         FillProgramsForScreens();
         m_modified = false;
+        lt::screentools::BackupOnPlayMode2();
         m_projectPath.clear();
         SetRenderProject();
         m_tree->SetProject(m_project.Get());

@@ -37,6 +37,7 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/screentools/AutoBackup.h"
 #include "ltplatform/copydata/copydata.h"
 #include "ltsupport/WaitFor.h"
 #include "render/IRenderEngine.h"
@@ -417,10 +418,27 @@ TEST_F(MainMessages, TheFourDaemonTextsGoOutOnEveryRunTimeTick) {
     EXPECT_LE(beats, 7);
 }
 
+TEST_F(MainMessages, TheStartArmsTheBackupFromTheSetting) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        m_main.reset();
+        m_config.SetIsAutoBackup(on ? 1 : 0);
+        m_config.SetBackupInterval(6);
+        lt::screentools::InitAutoBackup(6);
+        lt::screentools::BackupOnSetting(!on, 6);
+        m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+        EXPECT_EQ(lt::screentools::AutoBackupPending(), on);
+        EXPECT_EQ(lt::screentools::AutoBackupCountdown(), on ? 6 : lt::screentools::kBackupIdle);
+    }
+}
+
 TEST_F(MainMessages, APlayModeChangeRebuildsAModifiedProjectForTheDesktopCopy) {
     m_config.SetPlayMode(1);
+    m_config.SetBackupInterval(5);
     EXPECT_EQ(Send(1266, 0, 0), 0);
     EXPECT_TRUE(m_main->IsModified());
+    EXPECT_TRUE(lt::screentools::AutoBackupPending());
+    EXPECT_NE(lt::screentools::AutoBackupCountdown(), lt::screentools::kBackupIdle);
     ComPtr<IProgram> first;
     ASSERT_EQ(m_main->Project()->GetProgram(first.Put(), 0), S_OK);
     ComPtr<IPage> page;
@@ -439,6 +457,8 @@ TEST_F(MainMessages, APlayModeChangeRebuildsAModifiedProjectForTheDesktopCopy) {
     m_config.SetPlayMode(2);
     EXPECT_EQ(Send(1264, 0, 0), 0);
     EXPECT_FALSE(m_main->IsModified());
+    EXPECT_FALSE(lt::screentools::AutoBackupPending()) << "the desktop copy has nothing to back up";
+    EXPECT_EQ(lt::screentools::AutoBackupCountdown(), lt::screentools::kBackupIdle);
     EXPECT_EQ(m_main->Project()->GetProgramCount(), m_config.GetScreenCount());
     ComPtr<IProgram> rebuilt;
     ASSERT_EQ(m_main->Project()->GetProgram(rebuilt.Put(), 0), S_OK);
