@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -29,8 +32,20 @@ protected:
     void SetUp() override {
         if (!QApplication::instance()) GTEST_SKIP() << "no X server (DISPLAY unset)";
         ASSERT_EQ(m_grab.Open(), S_OK);
+        // The position's text comes from the language file.
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
+        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
+        QFile lang(m_home.filePath(QStringLiteral("Language/Multi_eng.ini")));
+        ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+        lang.write("[String]\nLumentide_DeskTop_Pos=x=%d y=%d\n");
+        lang.close();
+        ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
     }
-    void TearDown() override { StopClient(); }
+    void TearDown() override {
+        StopClient();
+        qunsetenv("LUMENTIDE_HOME");
+    }
 
     uint32_t ScreenPixel(int x, int y) {
         uint32_t px = 0;
@@ -61,6 +76,7 @@ protected:
         m_client.waitForFinished(5000);
     }
 
+    QTemporaryDir m_home;
     lt::xwin::ScreenGrab m_grab;
     QProcess m_client;
 };
@@ -91,7 +107,7 @@ TEST_F(DeskTopDlgTest, PositionLinesInvertTheDesktop) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     QTest::mouseMove(&dlg, QPoint(40, 30));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.Text().isEmpty(); }, 3000));
-    EXPECT_TRUE(dlg.Text().contains(u"40") && dlg.Text().contains(u"30")) << dlg.Text().toStdString();
+    EXPECT_EQ(dlg.Text(), u"x=40 y=30");
     // The box starts at (55, 45): these line pixels lie outside it.
     EXPECT_TRUE(Shows(40, 70, 0xEDCBA9)) << std::hex << ScreenPixel(40, 70);
     EXPECT_TRUE(Shows(90, 30, 0xEDCBA9)) << std::hex << ScreenPixel(90, 30);
