@@ -19,6 +19,7 @@
 #include "StartupChecks.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/output/EnviInfoDetector.h"
 #include "ltapp/screentools/AutoBackup.h"
 #include "ltapp/screentools/PreviewConfig.h"
 #include "ltapp/ui/LangText.h"
@@ -108,6 +109,8 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     static ShellPrompter prompter;
     SetHostPrompter(&prompter);
     SetItemPaintHostPrompter(&prompter);
+    // 27. Sensor items read the cards through the program's detector.
+    IRSetEnviInfoFun(&lt::output::EnviInfoHostFunction);
     // 4. The preview layout; without the file there are no previews.
     lt::screentools::LoadPreviewConfig();
     // 5. The log folder.
@@ -204,6 +207,8 @@ void CLUMENTIDEApp::ExitInstance() {
     DropCurrentUser();
     CurrentNotice() = nullptr;
     CurrentScore() = nullptr;
+    IRSetEnviInfoFun(nullptr);
+    lt::output::CEnviInfoDetector::Instance().Clear();
     SetItemPaintHostPrompter(nullptr);
     SetHostPrompter(nullptr);
 }

@@ -18,6 +18,7 @@
 #include "ProgramObjects.h"
 #include "ScreenSetupCallbacker.h"
 #include "SendingCardWatch.h"
+#include "ltapp/output/EnviInfoDetector.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/screentools/AutoBackup.h"
 #include "ltapp/ui/Messages.h"
@@ -63,6 +64,7 @@ void CMainDialog::InitEvents() {
         if (ILedSysInfoDetector* detector = CardStateDetector()) detector->OnTimer();
     };
     timers.sendingCardWatch = [this] { m_watch->Tick(m_timers->TickCount()); };
+    timers.pollSensors = [] { lt::output::CEnviInfoDetector::Instance().PollNext(); };
     timers.reconnectClients = [this] {
         if (m_clients) m_clients->ReconnectIdleClients();
     };

@@ -14,6 +14,7 @@
 #include "SendingCardWatch.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
 #include "ltapp/editor/tree/ProjectTree.h"
+#include "ltapp/output/EnviInfoDetector.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/screentools/AutoBackup.h"
@@ -265,10 +266,12 @@ void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
             }
         }
         w.m_rcvRecorder->Record(bytes, w.m_config.GetScreenCount());
+        CEnviInfoDetector::Instance().OnRcvCardData(bytes, kAnswerFrameBytes - kAnswerCardOffset);
         return intptr_t(0);
     });
     t.Add(kMsgFunCardAnswer, [](uintptr_t, intptr_t) {
         SetAnswerSeen();
+        CEnviInfoDetector::Instance().OnFunCardData();
         return intptr_t(0);
     });
     t.Add(kMsgTrayIcon, [&w](uintptr_t icon, intptr_t mouse) -> intptr_t {
