@@ -6,6 +6,7 @@
 #include "MainToolBars.h"
 #include "MainTray.h"
 #include "UserFile.h"
+#include "ltapp/maintenance/BrightAdj.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/screentools/DeskTopDlg.h"
 #include "ltapp/screentools/PreviewManDlg.h"
@@ -76,8 +77,15 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     t.Add(33266, {}, notEmpty);
     t.Add(33273, {}, notEmpty);
     auto editInMenu = [](Surface s) { return s != Surface::Menu || HasRight(kRightEdit); };
-    for (int32_t id : {32934, 33282, 33247, 33248, 33252, 33271, 33128, 33100, 33106, 33108})
+    for (int32_t id : {32934, 33282, 33247, 33248, 33252, 33271, 33128, 33100, 33106})
         t.Add(id, {}, editInMenu);
+    t.Add(
+        33108,
+        [&w] {
+            lt::maintenance::CBrightAdj dialog(w.m_config, &w);
+            dialog.exec();
+        },
+        editInMenu);
     t.Add(33246, {}, [&w](Surface s) {
         if (s == Surface::Menu) return HasRight(kRightEdit);
         const ToolBarState b = w.BarState();

@@ -2,13 +2,18 @@
 // its menus and tool bars carry has a row, the rows give the menus and bars
 // their states, and commands arrive through the window's messages.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <memory>
 
 #include "MainDialog.h"
 #include "ShellTestEnv.h"
+#include "ltapp/maintenance/BrightAdj.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/output/SenderEvents.h"
 #include "ltplatform/controlkit/ToolBar.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"
@@ -142,6 +147,33 @@ TEST_F(MainCommands, StatesComeFromTheRowsByMenuAndToolBar) {
     EXPECT_TRUE(Find(MenuActions(), 50050)->isEnabled());
     EXPECT_TRUE(Find(menus, 33078)->isChecked()) << "English";
     EXPECT_FALSE(Find(menus, 33067)->isChecked());
+}
+
+}  // namespace
+}  // namespace lt::shell::test
+
+namespace lt::shell::test {
+namespace {
+
+// The brightness dialog runs modally and holds the engine's answers meanwhile.
+TEST_F(MainCommands, TheBrightnessCommandOpensTheBrightnessDialog) {
+    Open();
+    QObject* answersWhileOpen = nullptr;
+    bool brightness = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            answersWhileOpen = lt::output::SenderNotifyWindow();
+            brightness = dynamic_cast<lt::maintenance::CBrightAdj*>(dialog) != nullptr;
+            dialog->reject();
+        }
+    });
+    closer.start(50);
+    m_main->Tables().commands.Dispatch(33108);
+    EXPECT_TRUE(brightness);
+    EXPECT_NE(answersWhileOpen, nullptr);
+    EXPECT_NE(answersWhileOpen, m_main.get());
+    EXPECT_EQ(lt::output::SenderNotifyWindow(), lt::MessageBus::MainWindow());
 }
 
 }  // namespace
