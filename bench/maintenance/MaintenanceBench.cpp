@@ -1,7 +1,8 @@
-// The maintenance dialog's costs against what bounds them from below: a
+// The maintenance dialogs' costs against what bounds them from below: a
 // three-card program upgrade with its verification against the sum of the
-// pauses the card protocol fixes, and one access-code check against 250 ms
-// beside a bare crypto_pwhash_str_verify of the same hash, in turns.
+// pauses the card protocol fixes, one access-code check against 250 ms
+// beside a bare crypto_pwhash_str_verify of the same hash, in turns, and one
+// drag move of the brightness curve against a display frame.
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "ltapp/maintenance/AccessCodes.h"
+#include "ltapp/maintenance/BrightCurve.h"
+#include "ltapp/maintenance/BrightTableEdit.h"
 #include "ltapp/maintenance/HWSet.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/LangText.h"
@@ -171,6 +176,41 @@ void BM_AccessCodeCheck(benchmark::State& st) {
     st.counters["of_250ms"] = Median(ours) / 250.0;
 }
 BENCHMARK(BM_AccessCodeCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One drag move of the curve editor's end point: the curve generated again
+// and the client area painted into its buffer, against one 60 Hz display
+// frame (16.7 ms).
+void BM_CurveDragMove(benchmark::State& st) {
+    using namespace lt::maintenance;
+    BrightCurve() = SBrightCurve{};
+    CBrightTableEdit editor;
+    const QRect area = editor.Area();
+    const SCurvePoint end = BrightCurve().points[size_t(BrightCurve().count - 1)];
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF p = at + QPointF(area.topLeft());
+        QMouseEvent e(type, p, editor.mapToGlobal(p), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &e);
+    };
+    send(QEvent::MouseButtonPress, QPointF(end.x, end.y), Qt::LeftButton, Qt::LeftButton);
+    QImage frame(editor.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> moves;
+    int step = 0;
+    for (auto _ : st) {
+        for (int round = 0; round < 200; ++round, ++step) {
+            QElapsedTimer t;
+            t.start();
+            // Up and down over half the area's height.
+            const float y = float(area.height()) * (0.1f + 0.4f * float(step % 50) / 50.0f);
+            send(QEvent::MouseMove, QPointF(end.x, y), Qt::NoButton, Qt::LeftButton);
+            editor.render(&frame);
+            moves.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    send(QEvent::MouseButtonRelease, QPointF(end.x, 0), Qt::LeftButton, Qt::NoButton);
+    st.counters["move_ms"] = Median(moves);
+    st.counters["of_display_frame"] = Median(moves) / (1000.0 / 60.0);
+}
+BENCHMARK(BM_CurveDragMove)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
