@@ -1,6 +1,7 @@
 // The owner-drawn table and its header over a flat backdrop, grabbed: what a
 // cell draws by its width, alignment, image and selection, where the
-// headings sit, the blended header, and the press held back to the release.
+// headings sit, the blended header, the press held back to the release and
+// the row selected under a passing pointer.
 #include <gtest/gtest.h>
 
 #include "OffscreenApplication.h"
@@ -208,6 +209,13 @@ TEST_F(ListCtrlClTest, PressActsOnlyAtTheRelease) {
     ASSERT_FALSE(m_list->selectedItems().isEmpty());
     for (const QTableWidgetItem* i : m_list->selectedItems()) EXPECT_EQ(i->row(), 1);
     EXPECT_EQ(m_list->currentRow(), 1);
+
+    // With hot tracking the pointer passing over a row selects it.
+    m_list->hotTrack = true;
+    QMouseEvent hover(QEvent::MouseMove, QPointF(release), port->mapToGlobal(QPointF(release)), Qt::NoButton,
+                      Qt::NoButton, {});
+    QApplication::sendEvent(port, &hover);
+    EXPECT_EQ(m_list->currentRow(), 3);
 }
 
 }  // namespace
