@@ -61,21 +61,6 @@ private:
     std::vector<SRelayed> m_relayed;
 };
 
-bool Write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QByteArray Command(const char* type) {
-    return QByteArray("<?xml version=\"1.0\"?>\n<TdnCommand><Type>") + type + "</Type></TdnCommand>";
-}
-
 // The type of a queued command, read back from its UTF-16 text.
 QString TypeOf(const STdnCmdData& c) {
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(c.data.data()),
@@ -127,7 +112,7 @@ protected:
         CUploadFtpProgFileList list;
         for (const SMedia& m : media) {
             const QString scratch = scratchDir.filePath(QStringLiteral("m"));
-            ASSERT_TRUE(Write(scratch, m.bytes));
+            ASSERT_TRUE(WriteFile(scratch, m.bytes));
             QString md5;
             ASSERT_TRUE(GetFileMD5(scratch, md5));
             // Beside the original's folder; a name that is no plain path lies in the folder itself.
@@ -140,7 +125,7 @@ protected:
             f->size = m.bytes.size();
             QString stored = f->md5Name.mid(1);
             stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            ASSERT_TRUE(Write(site + QStringLiteral("Program/") + stored, m.bytes));
+            ASSERT_TRUE(WriteFile(site + QStringLiteral("Program/") + stored, m.bytes));
             list.Add(f);
         }
         ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("Program")));
@@ -148,8 +133,9 @@ protected:
             ASSERT_GE(list.Save(site + QStringLiteral("Program/~%1.lst").arg(name)), 0);
         }
         const QString status = site + QStringLiteral("Program/~%1.sts").arg(name);
-        ASSERT_TRUE(Write(status, "<UploadProgramTask><ID>" + id.toUtf8() +
-                                      "</ID><PlayAfterDownload>1</PlayAfterDownload></UploadProgramTask>"));
+        ASSERT_TRUE(
+            WriteFile(status, "<UploadProgramTask><ID>" + id.toUtf8() +
+                                  "</ID><PlayAfterDownload>1</PlayAfterDownload></UploadProgramTask>"));
     }
 
     static std::unique_ptr<FtpServer> server;
@@ -164,11 +150,11 @@ std::unique_ptr<FtpServer> FtpPolling::server;
 TEST_F(FtpPolling, CommandsNewerThanEveryLocalOneArriveInOrderOnce) {
     settings.ledName = QStringLiteral("CMD");
     const QString site = server->Disk(QStringLiteral("CMD/Command/"));
-    ASSERT_TRUE(Write(Local(QStringLiteral("Command/7.cmd")), Command("TideCmd_Seven")));
-    ASSERT_TRUE(Write(site + "5.cmd", Command("TideCmd_Five")));
-    ASSERT_TRUE(Write(site + "8.cmd", Command("TideCmd_Eight")));
-    ASSERT_TRUE(Write(site + "9.CMD", Command("TideCmd_Nine")));
-    ASSERT_TRUE(Write(site + "notes.txt", "not a command"));
+    ASSERT_TRUE(WriteFile(Local(QStringLiteral("Command/7.cmd")), CommandDocument("TideCmd_Seven")));
+    ASSERT_TRUE(WriteFile(site + "5.cmd", CommandDocument("TideCmd_Five")));
+    ASSERT_TRUE(WriteFile(site + "8.cmd", CommandDocument("TideCmd_Eight")));
+    ASSERT_TRUE(WriteFile(site + "9.CMD", CommandDocument("TideCmd_Nine")));
+    ASSERT_TRUE(WriteFile(site + "notes.txt", "not a command"));
     Start();
     ASSERT_TRUE(lt::test::WaitFor([&] { return queue.Count() >= 2; }, 10000));
     std::unique_ptr<STdnCmdData> first = queue.PopIncoming(), second = queue.PopIncoming();
@@ -176,11 +162,11 @@ TEST_F(FtpPolling, CommandsNewerThanEveryLocalOneArriveInOrderOnce) {
     EXPECT_EQ(TypeOf(*second), QStringLiteral("TideCmd_Nine"));
     EXPECT_EQ(first->sender, kFtpSenderId);
     EXPECT_TRUE(first->playerName.isEmpty());
-    EXPECT_EQ(Read(Local(QStringLiteral("Command/9.cmd"))), Command("TideCmd_Nine"));
+    EXPECT_EQ(ReadFile(Local(QStringLiteral("Command/9.cmd"))), CommandDocument("TideCmd_Nine"));
 
     // One that does not parse is kept and counts as fetched; the next still comes.
-    ASSERT_TRUE(Write(site + "10.cmd", "<TdnCommand><Type>"));
-    ASSERT_TRUE(Write(site + "11.cmd", Command("TideCmd_Eleven")));
+    ASSERT_TRUE(WriteFile(site + "10.cmd", "<TdnCommand><Type>"));
+    ASSERT_TRUE(WriteFile(site + "11.cmd", CommandDocument("TideCmd_Eleven")));
     ASSERT_TRUE(lt::test::WaitFor([&] { return queue.Count() >= 1; }, 10000));
     EXPECT_EQ(TypeOf(*queue.PopIncoming()), QStringLiteral("TideCmd_Eleven"));
     EXPECT_TRUE(QFile::exists(Local(QStringLiteral("Command/10.cmd"))));
@@ -198,12 +184,14 @@ TEST_F(FtpPolling, ATableGoesWhenItsIdChangesAndTheIdIsKeptOnceAMainProgramTookI
     const QString site = server->Disk(QStringLiteral("TAB/"));
     QByteArray table;
     for (int i = 0; i < 4000; ++i) table += QByteArray::number(i * 7919 % 1000) + ';';
-    ASSERT_TRUE(Write(site + "TimingCmdTalbe/action_remote.dat", table));
-    ASSERT_TRUE(Write(site + "TimingCmdTalbe.id",
-                      "<TimingCmdTableID><ID>B11D5444-ECAA-43B3-89B4-11AAE35909D1</ID></TimingCmdTableID>"));
+    ASSERT_TRUE(WriteFile(site + "TimingCmdTalbe/action_remote.dat", table));
+    ASSERT_TRUE(
+        WriteFile(site + "TimingCmdTalbe.id",
+                  "<TimingCmdTableID><ID>B11D5444-ECAA-43B3-89B4-11AAE35909D1</ID></TimingCmdTableID>"));
     // The same id in other letters: nothing to fetch.
-    ASSERT_TRUE(Write(Local(QStringLiteral("TimingCmdTalbe.id")),
-                      "<TimingCmdTableID><ID>b11d5444-ecaa-43b3-89b4-11aae35909d1</ID></TimingCmdTableID>"));
+    ASSERT_TRUE(
+        WriteFile(Local(QStringLiteral("TimingCmdTalbe.id")),
+                  "<TimingCmdTableID><ID>b11d5444-ecaa-43b3-89b4-11aae35909d1</ID></TimingCmdTableID>"));
     Start();
     ASSERT_TRUE(Served(QStringLiteral("<- RETR TAB/TimingCmdTalbe\\.id"), 2));
     EXPECT_TRUE(relay.Of(kFrameRelayCompressedFile).empty());
@@ -213,7 +201,7 @@ TEST_F(FtpPolling, ATableGoesWhenItsIdChangesAndTheIdIsKeptOnceAMainProgramTookI
     relay.taken = false;
     const QByteArray fresh =
         "<TimingCmdTableID><ID>0F0E0D0C-0B0A-0908-0706-050403020100</ID></TimingCmdTableID>";
-    ASSERT_TRUE(Write(site + "TimingCmdTalbe.id", fresh));
+    ASSERT_TRUE(WriteFile(site + "TimingCmdTalbe.id", fresh));
     ASSERT_TRUE(lt::test::WaitFor([&] { return relay.Of(kFrameRelayCompressedFile).size() >= 2; }, 10000));
     CTimingCmdTableId kept;
     ASSERT_GE(kept.Load(Local(QStringLiteral("TimingCmdTalbe.id"))), 0);
@@ -221,8 +209,8 @@ TEST_F(FtpPolling, ATableGoesWhenItsIdChangesAndTheIdIsKeptOnceAMainProgramTookI
 
     // Once one takes it, the id is kept and nothing more goes.
     relay.taken = true;
-    ASSERT_TRUE(
-        lt::test::WaitFor([&] { return Read(Local(QStringLiteral("TimingCmdTalbe.id"))) == fresh; }, 10000));
+    ASSERT_TRUE(lt::test::WaitFor(
+        [&] { return ReadFile(Local(QStringLiteral("TimingCmdTalbe.id"))) == fresh; }, 10000));
     const size_t sent = relay.Of(kFrameRelayCompressedFile).size();
     const int polls = Count(*server, QStringLiteral("<- RETR TAB/TimingCmdTalbe\\.id"));
     ASSERT_TRUE(Served(QStringLiteral("<- RETR TAB/TimingCmdTalbe\\.id"), polls + 2));
@@ -253,8 +241,8 @@ TEST_F(FtpPolling, AProgramIsStoredByItsOriginalNamesAndOpenedOnce) {
     Start();
     ASSERT_TRUE(lt::test::WaitFor([&] { return !relay.Of(kFrameRelayPlayPath).empty(); }, 20000));
     const QString program = local.path() + QStringLiteral("/data/Program/");
-    EXPECT_EQ(Read(program + "media/a.jpg"), picture);
-    EXPECT_EQ(Read(program + "show.tdn"), project);
+    EXPECT_EQ(ReadFile(program + "media/a.jpg"), picture);
+    EXPECT_EQ(ReadFile(program + "show.tdn"), project);
     const int polls = Count(*server, QStringLiteral("<- LIST PRG/Program"));
     ASSERT_TRUE(Served(QStringLiteral("<- LIST PRG/Program"), polls + 2));
     // A missing file is asked for by its size alone.
@@ -299,10 +287,10 @@ TEST_F(FtpPolling, NamesOfAHostileListWriteNothingOutsideTheProgramFolder) {
 TEST(FtpPollingScripted, ListedNamesThatNameAnotherFolderOrCannotBeFetchedLeaveNothing) {
     QTemporaryDir dir;
     const QString listing = dir.filePath(QStringLiteral("listing"));
-    ASSERT_TRUE(Write(listing,
-                      "-rw-r--r-- 1 u g 10 Jan 01 00:00 ../a.sts\r\n"
-                      "-rw-r--r-- 1 u g 10 Jan 01 00:00 ~b.sts\r\n"
-                      "-rw-r--r-- 1 u g 10 Jan 01 00:00 3.cmd\r\n"));
+    ASSERT_TRUE(WriteFile(listing,
+                          "-rw-r--r-- 1 u g 10 Jan 01 00:00 ../a.sts\r\n"
+                          "-rw-r--r-- 1 u g 10 Jan 01 00:00 ~b.sts\r\n"
+                          "-rw-r--r-- 1 u g 10 Jan 01 00:00 3.cmd\r\n"));
     FtpServer server(FtpServer::Scripted);
     const QString log = dir.filePath(QStringLiteral("commands"));
     ASSERT_TRUE(server.StartScript(QStringLiteral(LT_SCRIPTED_FTP), {"--log", log, "--listing", listing}));
@@ -319,9 +307,9 @@ TEST(FtpPollingScripted, ListedNamesThatNameAnotherFolderOrCannotBeFetchedLeaveN
     {
         CFtpDaemon daemon(s, &queue, &relay);
         ASSERT_TRUE(lt::test::WaitFor(
-            [&] { return Read(log).count("~b.sts") >= 2 && Read(log).count("3.cmd") >= 2; }, 10000));
+            [&] { return ReadFile(log).count("~b.sts") >= 2 && ReadFile(log).count("3.cmd") >= 2; }, 10000));
     }
-    EXPECT_FALSE(Read(log).contains("a.sts")) << Read(log).toStdString();
+    EXPECT_FALSE(ReadFile(log).contains("a.sts")) << ReadFile(log).toStdString();
     QStringList left;
     QDirIterator it(s.localFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) left << it.next();

@@ -5,13 +5,31 @@
 #include <zlib.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <vector>
 
 #include "lt/endian.h"
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A command document of that type, as a controller writes one.
+inline QByteArray CommandDocument(const char* type) {
+    return QByteArray("<?xml version=\"1.0\"?>\n<TdnCommand><Type>") + type + "</Type></TdnCommand>";
+}
 
 inline QString WriteFetched(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
     const QString path = dir.filePath(QString::fromUtf8(name));

@@ -119,8 +119,12 @@ int main(int argc, char** argv) {
         if (b.message == kMsgDaemonCommand && b.block.size() >= 38) {
             const uint32_t n = U32(b.block, 34);
             // The header as hex, then the command text.
-            line += ' ' + QString::fromLatin1(b.block.left(38).toHex()) + ' ' +
-                    QString::fromUtf16(reinterpret_cast<const char16_t*>(b.block.constData() + 38), n / 2);
+            // One event a line: the text's own line breaks are written as "\n".
+            QString text =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(b.block.constData() + 38), n / 2);
+            text.replace(QStringLiteral("\r"), QStringLiteral("\\r"))
+                .replace(QStringLiteral("\n"), QStringLiteral("\\n"));
+            line += ' ' + QString::fromLatin1(b.block.left(38).toHex()) + ' ' + text;
         }
         Log(line);
         if (b.message == kMsgDaemonPlayPath) {

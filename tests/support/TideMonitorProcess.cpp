@@ -139,6 +139,15 @@ bool TideMonitorProcess::WriteSettings(bool live) {
     config.Init(m_mainHome + "/LUMENTIDE.cfg");
     config.SetEnableLive(live);
     config.SetLivePort(m_port);
+    const TideMonitorOptions& o = m_options;
+    config.SetEnalbleFtpManager(o.ftp ? 1 : 0);
+    config.SetFtpServer(o.ftpServer);
+    config.SetFtpPort(o.ftpPort);
+    config.SetFtpUserName(o.ftpUser);
+    config.SetFtpPsw(o.ftpPassword);
+    config.SetFtpLedName(o.ftpLedName);
+    config.SetCmdUpdateTime(o.ftpCommandInterval);
+    config.SetPrgUpdateTime(o.ftpProgramInterval);
     return config.Save() == S_OK;
 }
 
@@ -180,6 +189,14 @@ void TideMonitorProcess::CloseConnections() {
     EXPECT_TRUE(WriteSettings(true));
     Order("kind4");
     EXPECT_TRUE(Until([&] { return Listening(); })) << "the live service did not start again";
+}
+
+bool TideMonitorProcess::Reconfigure(const std::function<void(TideMonitorOptions&)>& change) {
+    change(m_options);
+    const qsizetype reloads = MainLog("did kind4").size();
+    if (!WriteSettings(true)) return false;
+    Order("kind4");
+    return Until([&] { return MainLog("did kind4").size() > reloads; });
 }
 
 QStringList TideMonitorProcess::MainLog(const QString& event) const {

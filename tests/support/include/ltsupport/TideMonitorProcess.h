@@ -31,6 +31,13 @@ struct TideMonitorOptions {
     QStringList environment;
     // Runs the daemon with this soft limit of open descriptors; 0: inherited.
     int fileLimit = 0;
+    // FTP polling ("EnFtpManager") of this server and site folder; the
+    // intervals are the settings' texts, so a test may give one that is no number.
+    bool ftp = false;
+    QString ftpServer = QStringLiteral("127.0.0.1");
+    int ftpPort = 21;
+    QString ftpUser, ftpPassword, ftpLedName;
+    QString ftpCommandInterval = QStringLiteral("1"), ftpProgramInterval = QStringLiteral("1");
 };
 
 class TideMonitorProcess : public DaemonPeer {
@@ -46,6 +53,9 @@ public:
     // Turns the live service off and on again through the main program's
     // settings reload, so the daemon ends every connection itself.
     void CloseConnections() override;
+    // Changes the options the main program's settings are written from and
+    // has it tell the daemon to read them again; false when that did not happen.
+    bool Reconfigure(const std::function<void(TideMonitorOptions&)>& change);
     // Connections the daemon holds open on its port.
     int Connections() const override;
     // The daemon's open descriptors and resident memory (kB); -1 when unknown.
