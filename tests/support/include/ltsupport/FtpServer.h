@@ -26,7 +26,12 @@ public:
     enum Kind { PyFtpd, Vsftpd, Scripted };
 
     explicit FtpServer(Kind kind) : m_kind(kind) {}
-    ~FtpServer() { Stop(); }
+    // The log and vsftpd's configuration lie beside the root: they go with it.
+    ~FtpServer() {
+        Stop();
+        if (!m_logPath.isEmpty()) QFile::remove(m_logPath);
+        QFile::remove(m_root.path() + QStringLiteral(".conf"));
+    }
 
     static bool VsftpdUsable() {
         return ::geteuid() == 0 && QFile::exists(QStringLiteral("/usr/sbin/vsftpd"));
