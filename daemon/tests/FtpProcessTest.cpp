@@ -213,7 +213,9 @@ TEST_F(FtpProcessSlow, NewIntervalsAloneRestartNothingAndPollingStopsDuringADown
         },
         60000));
     ASSERT_TRUE(daemon->Reconfigure([](TideMonitorOptions& o) { o.ftp = false; }));
-    TideMonitorProcess::Until([] { return false; }, 1000);
+    // Every session of the pollers and of the download ends; the centre's stays.
+    const auto open = [&] { return Served("FTP session opened") - Served("FTP session closed"); };
+    EXPECT_TRUE(TideMonitorProcess::Until([&] { return open() == 1; }, 20000)) << open();
     const qint64 size = QFileInfo(part).size();
     TideMonitorProcess::Until([] { return false; }, 1500);
     EXPECT_EQ(QFileInfo(part).size(), size);
