@@ -141,6 +141,11 @@ TEST_F(FtpProcess, TablesAndProgramsFromTheCentreReachTheMainProgram) {
     // Sent again, it carries a new id: the main program gets it again.
     ASSERT_EQ(centre->SendTimingTableByFtp(&site.guid, table), S_OK);
     ASSERT_TRUE(TideMonitorProcess::Until([&] { return Blocks("628").size() >= 2; }, 30000));
+    // The main program took it, so its id is kept: later polls send nothing.
+    const QString idPolls = QStringLiteral("<- RETR LED1/TimingCmdTalbe\\.id");
+    const int polled = Served(idPolls);
+    ASSERT_TRUE(TideMonitorProcess::Until([&] { return Served(idPolls) >= polled + 2; }));
+    EXPECT_EQ(Blocks("628").size(), 2);
 
     const QByteArray picture = Pattern(300000, 2);
     const QString project = PictureProject(scratch, picture);
