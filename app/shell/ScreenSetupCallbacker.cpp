@@ -231,8 +231,13 @@ HRESULT CScreenSetupCallbacker::SendRcvParam(QObject* notifyWindow, int32_t firs
             return hr;
         }
     } else {
-        // Only the general part of the given file: the layout is ours.
-        params.LoadFromFile(*basicParamFile, 1);
+        // Only the general part of the given file: the layout is ours. A
+        // file that does not load sends nothing rather than the defaults.
+        const HRESULT hr = params.LoadFromFile(*basicParamFile, 1);
+        if (LT_FAILED(hr)) {
+            Show("VEZODEDOR4_LoadBasicParamError", QMessageBox::Warning);
+            return hr;
+        }
     }
     *params.GetRcvLayOut() = *m_own.GetRcvLayOut();
     params.GetRcvLayOut()->ReCalSimpleTopLeft();

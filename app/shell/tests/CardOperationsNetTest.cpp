@@ -18,7 +18,10 @@
 #include "ProgramObjects.h"
 #include "ScreenSetupCallbacker.h"
 #include "ShellTestEnv.h"
+#include "huetune/HueTune.h"
 #include "ltapp/maintenance/ProtocolWait.h"
+#include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
@@ -180,6 +183,26 @@ TEST_F(CardOperationsNet, TheProgramsParametersOrTheOwnLayoutReachTheCards) {
         EXPECT_EQ(written.GetRcvLayOut()->GetRcvRegion(i)->width, 32);
         EXPECT_EQ(written.GetRcvLayOut()->GetRcvRegion(i)->x, i * 32);
     }
+
+    // A parameter file given: its general part, our layout; one that does
+    // not load sends nothing.
+    const int erased = m_flash->Erases(1);
+    const QString missing = Home(QStringLiteral("missing.rcvp"));
+    shown.clear();
+    EXPECT_TRUE(LT_FAILED(Admin().SendRcvParam(&notify, 0, 0, &missing, -1, 0)));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("VEZODEDOR4_LoadBasicParamError")});
+    EXPECT_EQ(m_flash->Erases(1), erased);
+    CHWParamReceiver file = cards;
+    ASSERT_FALSE(cards.GetParamGeneral()->IsEnableHueTune());
+    file.GetParamGeneral()->SetEnableHueTune(1);
+    const QString given = Home(QStringLiteral("given.rcvp"));
+    ASSERT_EQ(file.SaveToFile(given, 1), S_OK);
+    ASSERT_EQ(Admin().SendRcvParam(&notify, 0, 0, &given, -1, 0), S_OK);
+    const Bytes fromFile = Stored(1, got.size());
+    CHWParamReceiver second;
+    ASSERT_EQ(second.LoadFromBuffer(fromFile.data(), uint32_t(fromFile.size()), 255), S_OK);
+    EXPECT_TRUE(second.GetParamGeneral()->IsEnableHueTune());
+    EXPECT_EQ(second.GetRcvLayOut()->GetRcvRegion(1)->x, 32);
     output::SetSenderNotifyWindow(m_main.get());
 }
 
