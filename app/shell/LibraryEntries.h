@@ -32,8 +32,8 @@ struct StorageEntries {
 };
 StorageEntries& StorageEntryPoints();
 
-// The colour-calibration library's four entries; null until it is linked (a
-// test may set others). A null tool entry opens nothing.
+// The colour-calibration library's four entries (a test may set others); a
+// null tool entry opens nothing.
 struct HueTuneEntries {
     using Entry = HRESULT (*)(IHueTuneCallbacker* callback);
     Entry setColLanguagePara = nullptr;

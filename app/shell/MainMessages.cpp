@@ -12,6 +12,7 @@
 #include "MainTray.h"
 #include "PageSearch.h"
 #include "SendingCardWatch.h"
+#include "huetune/HueTune.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/EnviInfoDetector.h"
@@ -48,7 +49,8 @@ StorageEntries& StorageEntryPoints() {
 }
 
 HueTuneEntries& HueTuneEntryPoints() {
-    static HueTuneEntries entries;
+    static HueTuneEntries entries{&SetColLanguagePara, &DoManualCorrection, &DoChroamCalibration,
+                                  &GetHueTuneShowSource};
     return entries;
 }
 

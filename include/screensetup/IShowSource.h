@@ -21,7 +21,10 @@ public:
     virtual HRESULT UnlockFrame() = 0;
     // 1 while the source's own show runs, else 0.
     virtual int32_t GetShowState() = 0;
+    // The frame cleared, then the rectangle in colour (0xAARRGGBB).
     virtual HRESULT FillRect(uint32_t colour, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
-    virtual HRESULT DrawPicture(const uint8_t* pixels, int32_t x, int32_t y, int32_t flags) = 0;
+    // The frame cleared, then the source's own picture framed in the
+    // rectangle (the calibration logo); 0xE0830004 where there is none.
+    virtual HRESULT DrawPicture(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
     virtual ~IShowSource() = default;
 };

@@ -26,6 +26,7 @@
 #include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
 #include "ltsupport/WaitFor.h"
+#include "screensetup/IShowSource.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/RcvLayout.h"
@@ -441,6 +442,41 @@ TEST_F(CardOperationsNet, ColourCoefficientsGoCardByCardFromTheirPlaceInTheSet) 
     const Bytes again = m_flash->Read(1, 0x0300, 4);
     EXPECT_EQ(again, zeroRed);
     output::SetSenderNotifyWindow(m_main.get());
+}
+
+TEST_F(CardOperationsNet, TheCalibrationSourceFeedsTheScreenUntilStopped) {
+    Restart();
+    IShowSource* source = nullptr;
+    ASSERT_EQ(HueTuneEntryPoints().getShowSource(&source), S_OK);
+    IShowSource* again = nullptr;
+    ASSERT_EQ(GetHueTuneShowSource(&again), S_OK);
+    EXPECT_EQ(source, again) << "the library's own source";
+    const QRect g = m_main->ScreenWnd(0)->geometry();
+    ASSERT_EQ(source->CreateFrame(g.width(), g.height()), S_OK);
+    ASSERT_EQ(source->FillRect(0xFFFF0000, 8, 4, 16, 8), S_OK);
+
+    CHueTuneCallbacker& hue = *m_main->HueTuneCallbacker();
+    ASSERT_EQ(hue.StartShowSource(), S_OK);
+    EXPECT_EQ(m_main->Playback()->ShowMode(), output::kShowCalibration);
+    lt::test::Pump(300);
+    m_card.ClearFrames();
+    lt::test::Pump(500);
+    std::vector<uint32_t> shown;
+    std::string why;
+    ASSERT_TRUE(m_card.AssemblePicture(0x55, 0, g.width(), g.height(), shown, why)) << why;
+    const uint8_t* bytes = nullptr;
+    source->LockFrame(&bytes);
+    std::vector<uint32_t> canvas(
+        reinterpret_cast<const uint32_t*>(bytes),
+        reinterpret_cast<const uint32_t*>(bytes) + size_t(g.width()) * size_t(g.height()));
+    source->UnlockFrame();
+    for (uint32_t& p : canvas) p &= 0xFFFFFF;
+    EXPECT_EQ(shown, canvas);
+    EXPECT_EQ(shown[size_t(4 * g.width() + 8)], 0xFF0000u);
+
+    EXPECT_EQ(hue.StopShowSource(), S_OK);
+    EXPECT_EQ(m_main->Playback()->ShowMode(), output::kShowPlayback);
+    EXPECT_EQ(m_main->Playback()->PictureSourceThread(), nullptr);
 }
 
 }  // namespace

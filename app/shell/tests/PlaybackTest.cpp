@@ -180,7 +180,7 @@ public:
     HRESULT CreateFrame(int32_t, int32_t) override { return lt::E_NOIMPLEMENT; }
     int32_t GetShowState() override { return 0; }
     HRESULT FillRect(uint32_t, int32_t, int32_t, int32_t, int32_t) override { return lt::E_NOIMPLEMENT; }
-    HRESULT DrawPicture(const uint8_t*, int32_t, int32_t, int32_t) override { return lt::E_NOIMPLEMENT; }
+    HRESULT DrawPicture(int32_t, int32_t, int32_t, int32_t) override { return lt::E_NOIMPLEMENT; }
 };
 
 TEST_F(Playback, ATestPatternShowBorrowsTheScreenAndGivesItBack) {
