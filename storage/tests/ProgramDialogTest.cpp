@@ -259,6 +259,20 @@ TEST_F(ProgramDialogNet, AFailedEraseReturnsToIdle) {
     EXPECT_EQ(m_storage.Written(0).count(0), 0u);
 }
 
+// Pages the cards never took are no success.
+TEST_F(ProgramDialogNet, ALinkGoneMidRecordingIsReportedAsAFailure) {
+    SetWaitPercent(100);
+    SpeedIndex() = 0;
+    CRecordProgramDlg dialog(&m_callback, &m_screen, m_program.Get());
+    m_prompter.ScriptAsk(kPromptYes);
+    dialog.OnSend();
+    ASSERT_TRUE(m_netns->Ip("link del lteng0"));
+    ASSERT_TRUE(lt::test::WaitFor([&] { return Last() != "ZK4STORAGE_COMMEN_EraserAll"; }, 30000));
+    EXPECT_EQ(Last(), "ZK4STORAGE_VideoPic_SendError1");
+    EXPECT_TRUE(Idle(&dialog));
+    SpeedIndex() = 4;
+}
+
 TEST_F(ProgramDialogNet, TheBoxFollowsTheLinkAndSendTheCards) {
     {
         CRecordProgramDlg dialog(&m_callback, &m_screen, m_program.Get());

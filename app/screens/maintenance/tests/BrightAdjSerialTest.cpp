@@ -1,7 +1,6 @@
 // The brightness dialog saving into the sending card on the simulator.
 #include "BrightAdjFixture.h"
-#include "SendingCardSimulator.h"
-#include "SocatPtyPair.h"
+#include "SerialCardLink.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace lt::maintenance::test {
@@ -14,25 +13,15 @@ protected:
     void SetUp() override {
         BrightAdjTestOn<::testing::Test>::SetUp();
         if (HasFatalFailure()) return;
-        if (!m_pair.Ok()) GTEST_SKIP() << m_pair.Error();
-        ASSERT_TRUE(m_sim.Start(m_pair.CardPath()));
-        setenv("LUMENTIDE_COM_DEVICE", m_pair.HostPattern().c_str(), 1);
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        ASSERT_EQ(Zk4CreateScreen(1, 16, 16, 0, 0, 0), S_OK);
-        int com = 1;
-        ASSERT_EQ(Zk4SenderStart(ZK4_LINK_SERIAL, &com), S_OK);
-        Zk4SetCallBackFun(&output::OnSenderEvent);
+        if (!m_link.pair.Ok()) GTEST_SKIP() << m_link.pair.Error();
+        ASSERT_TRUE(m_link.Start());
         m_config.SetIsUseSendCard(1);
         output::SendingCardState().port = 1;
         output::SendingCardState().autoBrightness = 0;
     }
     void TearDown() override {
         m_bright.reset();
-        Zk4SetCallBackFun(nullptr);
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        unsetenv("LUMENTIDE_COM_DEVICE");
+        m_link.Stop();
         BrightAdjTestOn<::testing::Test>::TearDown();
     }
     bool Save() {
@@ -46,8 +35,8 @@ protected:
         return n;
     }
 
-    lt::test::CSocatPtyPair m_pair;
-    lt::test::CSendingCardSimulator m_sim;
+    SSerialCardLink m_link;
+    lt::test::CSendingCardSimulator& m_sim = m_link.sim;
 };
 
 TEST_F(BrightAdjSerial, TheBlockGoesToTheFlashAndTheCardReloadsIt) {

@@ -1,6 +1,5 @@
 #include "HWSetFixture.h"
-#include "SendingCardSimulator.h"
-#include "SocatPtyPair.h"
+#include "SerialCardLink.h"
 #include "ltapp/maintenance/AccessCodes.h"
 #include "ltapp/output/SenderEvents.h"
 #include "zk4sender/Zk4Sender.h"
@@ -29,25 +28,15 @@ protected:
     void SetUp() override {
         HWSetTest::SetUp();
         if (HasFatalFailure()) return;
-        if (!m_pair.Ok()) GTEST_SKIP() << m_pair.Error();
-        ASSERT_TRUE(m_sim.Start(m_pair.CardPath()));
-        setenv("LUMENTIDE_COM_DEVICE", m_pair.HostPattern().c_str(), 1);
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        ASSERT_EQ(Zk4CreateScreen(1, 16, 16, 0, 0, 0), S_OK);
-        int com = 1;
-        ASSERT_EQ(Zk4SenderStart(ZK4_LINK_SERIAL, &com), S_OK);
-        Zk4SetCallBackFun(&output::OnSenderEvent);
+        if (!m_link.pair.Ok()) GTEST_SKIP() << m_link.pair.Error();
+        ASSERT_TRUE(m_link.Start());
         m_saved = output::SendingCardState();
         code = QStringLiteral("card code");
         ASSERT_EQ(AccessCodes::Set(m_config, CZk4Config::AccessCode::ServiceCode, QString(code)), S_OK);
     }
     void TearDown() override {
         m_dialog.reset();
-        Zk4SetCallBackFun(nullptr);
-        Zk4SenderStop();
-        Zk4DestroyAllScreen();
-        unsetenv("LUMENTIDE_COM_DEVICE");
+        m_link.Stop();
         output::SendingCardState() = m_saved;
         HWSetTest::TearDown();
     }
@@ -61,8 +50,8 @@ protected:
                                                        qint64(bytes.size())) == qint64(bytes.size());
     }
 
-    lt::test::CSocatPtyPair m_pair;
-    lt::test::CSendingCardSimulator m_sim;
+    SSerialCardLink m_link;
+    lt::test::CSendingCardSimulator& m_sim = m_link.sim;
     output::SSendingCardState m_saved;
 };
 
