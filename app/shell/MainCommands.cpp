@@ -1,10 +1,12 @@
 #include "MainCommands.h"
 
+#include "DaemonLink.h"
 #include "HelpDialogs.h"
 #include "MainDialog.h"
 #include "MainMenu.h"
 #include "MainToolBars.h"
 #include "MainTray.h"
+#include "SWSettingProperty.h"
 #include "UserFile.h"
 #include "ltapp/maintenance/BrightAdj.h"
 #include "ltapp/output/ScreenWnd.h"
@@ -77,8 +79,19 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     t.Add(33266, {}, notEmpty);
     t.Add(33273, {}, notEmpty);
     auto editInMenu = [](Surface s) { return s != Surface::Menu || HasRight(kRightEdit); };
-    for (int32_t id : {32934, 33282, 33247, 33248, 33252, 33271, 33128, 33100, 33106})
+    for (int32_t id : {32934, 33282, 33247, 33248, 33252, 33271, 33100, 33106})
         t.Add(id, {}, editInMenu);
+    t.Add(
+        33128,
+        [&w] {
+            SSettingsHost host;
+            host.config = &w.m_config;
+            host.mainWindow = &w;
+            host.daemonSender = w.m_daemon ? w.m_daemon->MainWindow() : 0;
+            host.direct3dUsable = w.m_options.direct3dUsable;
+            CSWSettingProperty(host, &w).exec();
+        },
+        editInMenu);
     t.Add(
         33108,
         [&w] {
