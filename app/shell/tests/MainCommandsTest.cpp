@@ -3,6 +3,7 @@
 // their states, and commands arrive through the window's messages.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "MainDialog.h"
+#include "SWSettingProperty.h"
 #include "ShellTestEnv.h"
 #include "ltapp/maintenance/BrightAdj.h"
 #include "ltapp/output/ScreenWnd.h"
@@ -123,6 +125,23 @@ TEST_F(MainCommands, UnknownIdsDoNothingAndAreLoggedOnceWhileRowsAct) {
     qInstallMessageHandler(previous);
     EXPECT_FALSE(m_main->isVisible()) << "exit closes the window";
     EXPECT_EQ(lines, QStringList{QStringLiteral("main window: no command 49999")});
+}
+
+TEST_F(MainCommands, TheSettingsCommandOpensTheSheetOnTheWindowsSettings) {
+    m_config.SetIsStartMinimize(1);
+    Open();
+    bool opened = false, shows = false;
+    QTimer::singleShot(0, [&] {
+        auto* sheet = dynamic_cast<CSWSettingProperty*>(QApplication::activeModalWidget());
+        opened = sheet != nullptr;
+        if (!sheet) return;
+        auto* box = qobject_cast<QCheckBox*>(sheet->General()->Control(1015));
+        shows = box && box->isChecked();
+        sheet->close();
+    });
+    MessageBus::Send(m_main.get(), lt::output::kMsgCommand, 33128, 0);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(shows);
 }
 
 TEST_F(MainCommands, StatesComeFromTheRowsByMenuAndToolBar) {
