@@ -20,15 +20,18 @@
 namespace lt::screentools {
 namespace {
 
+// One application for the process, on the test's X server when there is one.
+void App() {
+    if (!qEnvironmentVariableIsSet("DISPLAY")) return;
+    static int argc = 1;
+    static char name[] = "DeskTopDlgTest";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
 class DeskTopDlgTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!qEnvironmentVariableIsSet("DISPLAY")) return;
-        static int argc = 1;
-        static char name[] = "DeskTopDlgTest";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { App(); }
     void SetUp() override {
         if (!QApplication::instance()) GTEST_SKIP() << "no X server (DISPLAY unset)";
         ASSERT_EQ(m_grab.Open(), S_OK);
@@ -164,6 +167,7 @@ TEST_F(DeskTopDlgTest, AnyKeyOrClickClosesWithOk) {
 }
 
 TEST(SreenNumSelectTest, OffersOneItemPerScreen) {
+    App();
     if (!QApplication::instance()) GTEST_SKIP() << "no X server (DISPLAY unset)";
     CSreenNumSelect one(1);
     one.InitDialog();
