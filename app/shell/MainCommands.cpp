@@ -79,8 +79,7 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     t.Add(33266, {}, notEmpty);
     t.Add(33273, {}, notEmpty);
     auto editInMenu = [](Surface s) { return s != Surface::Menu || HasRight(kRightEdit); };
-    for (int32_t id : {32934, 33282, 33247, 33248, 33252, 33271, 33100, 33106})
-        t.Add(id, {}, editInMenu);
+    for (int32_t id : {32934, 33282, 33247, 33248, 33252, 33271, 33100, 33106}) t.Add(id, {}, editInMenu);
     t.Add(
         33128,
         [&w] {
