@@ -113,11 +113,12 @@ bool ReadProgramSetRecord(int card, int port, int set, std::vector<uint8_t>& rec
                                 kProgramSetRecordSize, record.data(), port, 0) == 0;
 }
 
-SwitchResult WriteSelector(int port, int card, int set) {
+SwitchResult WriteSelector(int port, int card, int set, const std::function<void()>& between) {
     {
         SExclusive exclusive;
         if (Zk4ClearFlashSector(port, card, kSelectorSector) != 0) return SwitchResult::kEraseFailed;
     }
+    if (between) between();
     const std::array<uint8_t, 256> page = SelectorPage(set);
     SExclusive exclusive;
     if (Zk4Write256BytesToFlash(port, card, int(kSelectorAddress >> 16), int(kSelectorAddress >> 8 & 0xFF),

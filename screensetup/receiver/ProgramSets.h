@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace lt::screensetup {
@@ -57,6 +58,8 @@ std::array<uint8_t, 256> SelectorPage(int set);
 // Reads a set's record from a card; false when the engine fails.
 bool ReadProgramSetRecord(int card, int port, int set, std::vector<uint8_t>& record);
 enum class SwitchResult { kSwitched, kEraseFailed, kWriteFailed };
-SwitchResult WriteSelector(int port, int card, int set);
+// Erases sector 9 and writes the selector page; between runs in the gap
+// (the dialog's progress), outside the exclusive mode.
+SwitchResult WriteSelector(int port, int card, int set, const std::function<void()>& between = {});
 
 }  // namespace lt::screensetup
