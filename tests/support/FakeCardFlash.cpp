@@ -24,6 +24,14 @@ CFakeCardFlash::CFakeCardFlash(CFakeReceivingCard& card) {
         0x13, [this](CFakeReceivingCard& c, const CFakeReceivingCard::SFrame& f) { OnModuleState(c, f); });
     card.SetHandler(0x09,
                     [this](CFakeReceivingCard&, const CFakeReceivingCard::SFrame& f) { OnClearCounters(f); });
+    // A clock packet sets the addressed card's clock bytes (15-21 of the
+    // packet), which its next detection reports.
+    card.SetHandler(0x15, [this](CFakeReceivingCard&, const CFakeReceivingCard::SFrame& f) {
+        if (f.bytes.size() < kCommand + 22) return;
+        SetRecordBytes(Be16(f.bytes, kCommand + 3), 102,
+                       std::vector<uint8_t>(f.bytes.begin() + long(kCommand + 15),
+                                            f.bytes.begin() + long(kCommand + 22)));
+    });
 }
 
 void CFakeCardFlash::SetRecordBytes(int card, size_t offset, const std::vector<uint8_t>& bytes) {

@@ -5,14 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimeEdit>
+#include <QTreeWidget>
 #include <cstring>
 
 #include "LibraryState.h"
 #include "Openers.h"
+#include "RTCTimeDlg.h"
 #include "RcvSettingTab3.h"
+#include "SubDialogs.h"
 #include "Zk4ScreenSetup.h"
 #include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
@@ -62,6 +69,12 @@ protected:
         ASSERT_EQ(Zk4CreateScreen(1, 16, 2, 0, 0, 0), S_OK);
         StartEngine();
         SetWaitPercent(0);
+        const QString language = m_host.Folder() + QStringLiteral("/lang.ini");
+        QFile f(language);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[String]\nIDS_RTC_SENDSUCCEED=clocks set\nIDS_RTC_SENDERROR=clock %d not set\n");
+        f.close();
+        m_host.SetLanguageFile(language);
         IZk4ScreenSetup* entry = nullptr;
         ASSERT_EQ(GetZk4ScreenSetup(&entry), S_OK);
         ASSERT_EQ(entry->Init(&m_host), S_OK);
@@ -221,4 +234,42 @@ TEST_F(ProgramSetDialog, ClosingGivesTheNotifyWindowBack) {
 
 TEST_F(ProgramSetDialog, TheEntryOpensTheDialog) {
     EXPECT_EQ(Openers().rcvProgramSwitch, &OpenRcvProgramSwitch);
+}
+
+// The clock dialog against the same chain: the fake card takes clock
+// packets into what its next detection reports.
+TEST_F(ProgramSetDialog, ClockDialogListsAndSetsTheCheckedCards) {
+    m_flash.SetKinds({4, 4, 4});
+    for (int card : {0, 1, 2}) m_flash.SetRecordBytes(card, 102, {0x23, 0x12, 0x31, 0x07, 0x23, 0x59, 0x58});
+    m_flash.SetRecordBytes(1, 103, {0x00});  // month 0
+    CRTCTimeDlg dlg;
+    dlg.OnDetect();
+    QTreeWidget* list = dlg.List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "2023-12-31 23:59:58");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "2");
+
+    // Nothing checked: nothing sent, no box.
+    dlg.OnSet();
+    EXPECT_TRUE(m_card.FramesOfType(0x15).empty());
+    EXPECT_TRUE(m_prompter.Requests().empty());
+
+    dlg.All()->setChecked(true);
+    dlg.OnAll();
+    dlg.List()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    dlg.Date()->setDate(QDate(2024, 6, 2));
+    dlg.Time()->setTime(QTime(12, 34, 56));
+    dlg.OnSet();
+    const auto frames = m_card.FramesOfType(0x15);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].bytes[12 + 4], 2) << "the second packet names card 2";
+    EXPECT_EQ(Messages(), QStringList({QStringLiteral("clocks set")}));
+    // Detected again: the new times, 8030 cleared.
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "2024-06-02 12:34:56");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "");
+    EXPECT_EQ(list->topLevelItem(2)->text(1), "2024-06-02 12:34:56");
+    EXPECT_FALSE(dlg.All()->isChecked());
+    EXPECT_NE(FindSubDialog(2163), nullptr);
 }

@@ -11,7 +11,8 @@
 // no data for a module marked empty). The module-state request (0x13) is
 // answered with type 20 and the state bytes set here from byte 15: a card's
 // own map when it has one, else the map of every card; a silent card leaves
-// the request unanswered.
+// the request unanswered. A clock packet (0x15) sets the clock bytes
+// (102-108) of the card it names.
 #pragma once
 
 #include <cstdint>
