@@ -273,3 +273,26 @@ TEST_F(ProgramSetDialog, ClockDialogListsAndSetsTheCheckedCards) {
     EXPECT_FALSE(dlg.All()->isChecked());
     EXPECT_NE(FindSubDialog(2163), nullptr);
 }
+
+TEST_F(ProgramSetDialog, WithASendingCardThePortMenuChooses) {
+    m_flash.SetKinds({8});
+    m_host.Config().SetIsUseSendCard(1);
+    std::vector<std::pair<bool, int>> asked;
+    int answer = -1;
+    m_dlg = std::make_unique<CRcvSettingTab3>(nullptr, [&](QPushButton*, bool read, int ports) {
+        asked.emplace_back(read, ports);
+        return answer;
+    });
+    // A two-port card offers ports 1 and 2; closing the menu does nothing.
+    m_dlg->OnReadFirst();
+    m_dlg->OnSwitchAll();
+    EXPECT_EQ(asked, (std::vector<std::pair<bool, int>>{{true, 2}, {false, 2}}));
+    EXPECT_TRUE(m_flash.DetectRequests().empty());
+    EXPECT_TRUE(m_prompter.Requests().empty());
+    // The chosen port's item runs the read.
+    answer = 0;
+    m_dlg->OnReadFirst();
+    EXPECT_FALSE(m_flash.DetectRequests().empty());
+    EXPECT_EQ(Messages().back(), U("无效程序版本！"));
+    m_host.Config().SetIsUseSendCard(0);
+}
