@@ -5,10 +5,12 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdlib>
+#include <set>
 
 #include "DialogFixture.h"
 #include "LibraryState.h"
 #include "RcvSettingTab1.h"
+#include "RcvSettingTab3.h"
 #include "SendingCardSimulator.h"
 #include "SocatPtyPair.h"
 #include "SubDialogs.h"
@@ -193,6 +195,33 @@ TEST_F(SendingCardFlash, CardsWithoutTheBlockAndEnginesOffTheSerialLink) {
     EXPECT_TRUE(m_sim.Frames().empty()) << "nothing written";
     EXPECT_TRUE(C(second.get(), 1024)->isEnabled());
     EXPECT_TRUE(C(second.get(), 1025)->isEnabled());
+}
+
+// Detection and the record read go to the port of the menu's item.
+TEST_F(SendingCardFlash, ProgramSetReadGoesToTheDetectionsPort) {
+    Detected('3', 1, 2);  // four ports
+    Zk4SetSendingCardTypeVersion(1, 2, 0);
+    lt::test::CSendingCardSimulator::CardAnswer ijx6{};
+    ijx6[1] = 8;
+    ijx6[112] = 0x01;
+    ijx6[113] = 0x01;
+    m_sim.SetCardOutputs(2, {ijx6});
+    SetWaitPercent(0);
+    CRcvSettingTab3 dialog(nullptr, [](QPushButton*, bool, int ports) { return ports == 4 ? 2 : -1; });
+    m_sim.ClearFrames();
+    dialog.OnReadFirst();
+    SetWaitPercent(100);
+    Zk4SetSendingCardTypeVersion(0, 0, 0);
+    // The simulator keeps no receiving-card flash: the read fails, but where
+    // it went shows in the frames.
+    EXPECT_EQ(m_prompter.Messages().back(), QString::fromUtf8("读取程序信息失败！"));
+    std::set<int> codes;
+    for (const auto& f : m_sim.Frames(lt::test::SimFrame::kData)) {
+        ASSERT_GT(f.bytes.size(), 4u);
+        EXPECT_EQ(f.bytes[1], 2) << "code " << int(f.bytes[4]);
+        codes.insert(f.bytes[4]);
+    }
+    EXPECT_EQ(codes, (std::set<int>{0x06, 0x07})) << "detection and the flash read";
 }
 
 }  // namespace

@@ -107,9 +107,7 @@ protected:
 TEST_F(ProgramSetDialog, ReadShowsTheSetInUseAndItsRecord) {
     Chain({{{8, 0x0B, 0x02}}});
     m_flash.WriteFlash(0, ProgramSetRecordAddress(1), Record(3));
-    Bytes bad = Record(9);
-    bad[0] = 0;
-    m_flash.WriteFlash(0, ProgramSetRecordAddress(3), bad);
+    m_flash.WriteFlash(0, ProgramSetRecordAddress(3), Record(5));
 
     m_dlg->OnReadFirst();
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
@@ -120,7 +118,13 @@ TEST_F(ProgramSetDialog, ReadShowsTheSetInUseAndItsRecord) {
     EXPECT_EQ(m_dlg->Combo(CRcvSettingTab3::kViewSet)->currentIndex(), 1);
     EXPECT_EQ(BlockFlags(), 0);
 
-    // Another set of the card read last: set 3 holds no signature.
+    // Another set of the card read last, then the same with no signature.
+    m_dlg->OnViewSet(3);
+    EXPECT_EQ(m_dlg->Note()->text(), "");
+    EXPECT_EQ(m_dlg->Edit(1003)->text(), "5");
+    Bytes bad = Record(9);
+    bad[0] = 0;
+    m_flash.WriteFlash(0, ProgramSetRecordAddress(3), bad);
     m_dlg->OnViewSet(3);
     EXPECT_EQ(m_dlg->Note()->text(), U("无信息查询"));
     EXPECT_EQ(m_dlg->Edit(1003)->text(), "");
