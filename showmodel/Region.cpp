@@ -134,6 +134,7 @@ public:
         m_borderWidth = other->GetBorderWidth();
         m_borderColor = other->GetBorderColor();
         m_locked = other->GetLocked();
+        m_effectShared = other->IsEffectShared();
         return S_OK;
     }
     HRESULT GetPicItem(int32_t index, IItem** out) override {
@@ -156,6 +157,8 @@ public:
         return int32_t(m_picItems.size()) - 1;
     }
     int32_t GetPicItemCount() override { return int32_t(m_picItems.size()); }
+    int32_t IsEffectShared() override { return m_effectShared; }
+    void SetEffectShared(int32_t v) override { m_effectShared = v; }
 
     HRESULT Clone(REFIID iid, void** out) override {
         if (!out) return lt::E_PARAM;
@@ -203,6 +206,7 @@ private:
     int32_t m_borderWidth = 0;
     uint32_t m_borderColor = 0xFFFFFF00;
     int32_t m_locked = 0;
+    int32_t m_effectShared = 1;
     std::vector<lt::ComPtr<IItem>> m_picItems;
 };
 

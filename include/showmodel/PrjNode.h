@@ -306,6 +306,10 @@ struct IRegion : IPrjNode {
     virtual int32_t IndexOfPicItemId(const GUID& id) = 0;
     virtual int32_t AddPicItem(IItem* item) = 0;
     virtual int32_t GetPicItemCount() = 0;
+    // Whether an item's effect edit spreads to every item of the region: 1
+    // for a new region, copied by Clone and AssignFrom, never saved.
+    virtual int32_t IsEffectShared() = 0;
+    virtual void SetEffectShared(int32_t v) = 0;
 };
 
 struct IPage : IPrjNode {

@@ -1,5 +1,8 @@
 // Regions, pages, programs, projects and the notice and score documents.
+#include <QTemporaryDir>
+
 #include "Helpers.h"
+#include "showmodel/PrjExports.h"
 
 using namespace smtest;
 
@@ -118,6 +121,29 @@ TEST(RegionTest, AttributesQueriesAndCopies) {
     r->RemoveAllItems();
     EXPECT_EQ(r->GetItemCount(), 0);
     EXPECT_EQ(r->GetPicItemCount(), 1);
+}
+
+// The shared-effect flag lives only in memory: copies keep it, a file never
+// carries it.
+TEST(RegionTest, EffectSharingFlagIsCopiedButNotSaved) {
+    Ptr<IRegion> r = RegionOf({Timed(2000)});
+    EXPECT_EQ(r->IsEffectShared(), 1);
+    r->SetEffectShared(0);
+    Ptr<IRegion> copy;
+    ASSERT_EQ(r->Clone(IID_IRegion, copy.PutVoid()), S_OK);
+    EXPECT_EQ(copy->IsEffectShared(), 0);
+    Ptr<IRegion> assigned = MakeRegion();
+    ASSERT_EQ(assigned->AssignFrom(r.Get()), S_OK);
+    EXPECT_EQ(assigned->IsEffectShared(), 0);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("r.xml"));
+    ASSERT_EQ(SaveRegion2File(path, r.Get(), 0), S_OK);
+    Ptr<IRegion> loaded = MakeRegion();
+    ASSERT_EQ(LoadRegionFromFile(path, loaded.Get()), S_OK);
+    EXPECT_EQ(loaded->IsEffectShared(), 1);
+    EXPECT_EQ(loaded->GetItemCount(), 1);
 }
 
 QList<int32_t> Layers(const Ptr<IPage>& page) {
