@@ -5,6 +5,7 @@
 #include <array>
 
 #include "FirstImgDlg.h"
+#include "PicProperty.h"
 #include "ltapp/editor/EditorMessages.h"
 #include "ltapp/editor/PageKinds.h"
 #include "ltapp/editor/pages/PropertiesBase.h"
@@ -40,6 +41,9 @@ std::array<PageMaker, kPageCount>& Makers() {
     static std::array<PageMaker, kPageCount> makers = [] {
         std::array<PageMaker, kPageCount> m;
         m[kProgramPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CFirstImgDlg(parent); };
+        m[CPicProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CPicProperty(parent);
+        };
         return m;
     }();
     return makers;
