@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Numbered.h"
 #include "ltapp/editor/pages/PropertiesBase.h"
 #include "ltapp/ui/LangText.h"
 #include "showmodel/ItemKinds.h"
@@ -29,12 +30,6 @@ QLineEdit* DigitsEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     return edit;
-}
-
-template <class W>
-W* Numbered(W* w, int id) {
-    lt::ui::SetControlId(w, id);
-    return w;
 }
 
 }  // namespace

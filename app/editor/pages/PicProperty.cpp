@@ -10,17 +10,12 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "Numbered.h"
 #include "ltapp/ui/LangText.h"
 
 namespace lt::editor {
 
 namespace {
-
-template <class W>
-W* Numbered(W* w, int id) {
-    lt::ui::SetControlId(w, id);
-    return w;
-}
 
 QLineEdit* ReadOnly(QWidget* parent, int id) {
     auto* edit = Numbered(new QLineEdit(parent), id);
