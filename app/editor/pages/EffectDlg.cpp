@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <algorithm>
 #include <limits>
 
@@ -24,12 +23,6 @@ constexpr int64_t kMaxMs = std::numeric_limits<int32_t>::max();
 
 int32_t ClampMs(int64_t ms) {
     return int32_t(std::clamp<int64_t>(ms, 0, kMaxMs));
-}
-
-QLineEdit* DigitsEdit(QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    return edit;
 }
 
 }  // namespace

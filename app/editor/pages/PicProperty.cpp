@@ -83,7 +83,7 @@ CPicProperty::CPicProperty(QWidget* parent) : CPropertiesBase(kPage, kDialogId, 
 CPicProperty::~CPicProperty() = default;
 
 int32_t CPicProperty::AlphaPercent(float alpha) {
-    return int32_t(double(alpha) * 100.0 + 0.0001);
+    return PercentOf(alpha);
 }
 
 void CPicProperty::ShowAlpha(int32_t percent) {
