@@ -5,6 +5,7 @@
 #include <array>
 
 #include "FirstImgDlg.h"
+#include "PageDlg.h"
 #include "PicProperty.h"
 #include "ltapp/editor/EditorMessages.h"
 #include "ltapp/editor/PageKinds.h"
@@ -41,6 +42,7 @@ std::array<PageMaker, kPageCount>& Makers() {
     static std::array<PageMaker, kPageCount> makers = [] {
         std::array<PageMaker, kPageCount> m;
         m[kProgramPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CFirstImgDlg(parent); };
+        m[CPageDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CPageDlg(parent); };
         m[CPicProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CPicProperty(parent);
         };

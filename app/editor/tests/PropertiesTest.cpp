@@ -138,13 +138,13 @@ TEST_F(Properties, PagesAreKeptSwappedAndCached) {
     EXPECT_FALSE(database);
     EXPECT_EQ(Current()->PageNumber(), 16);
 
-    // A video page survives a page node without a page, hidden.
+    // A video page survives a node without a page (the project), hidden.
     ComPtr<IItem> video = Item(ITEM_VIDEO);
-    ComPtr<IPage> page;
-    ASSERT_EQ(Prj_CreatePage(page.Put()), S_OK);
+    ComPtr<IProject> project;
+    ASSERT_EQ(Prj_CreateProject(project.Put()), S_OK);
     ASSERT_EQ(Select(video.Get()), 0);
     QPointer<CTestPage> videoPage = Current();
-    EXPECT_EQ(Select(page.Get()), kNoPage);
+    EXPECT_EQ(Select(project.Get()), kNoPage);
     EXPECT_EQ(m_pane->CurrentPage(), nullptr);
     ASSERT_TRUE(videoPage);
     EXPECT_EQ(m_pane->CachedVideoPage(), videoPage.data());
