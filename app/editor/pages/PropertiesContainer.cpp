@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <array>
 
+#include "FilePropertyDlg.h"
 #include "FirstImgDlg.h"
 #include "PageDlg.h"
 #include "PicProperty.h"
@@ -43,6 +44,9 @@ std::array<PageMaker, kPageCount>& Makers() {
         std::array<PageMaker, kPageCount> m;
         m[kProgramPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CFirstImgDlg(parent); };
         m[CPageDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CPageDlg(parent); };
+        m[CFilePropertyDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CFilePropertyDlg(parent);
+        };
         m[CPicProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CPicProperty(parent);
         };
