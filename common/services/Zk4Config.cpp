@@ -20,6 +20,9 @@ enum class Kind {
     Word16,  // read as int, kept in 16 bits
     Text,
     Password,  // protected on disk, plain in memory
+    // As Password; an older value that does not unseal is the Base64 of the
+    // plain password.
+    PasswordOrBase64,
     Float,
     Unsigned,       // "%u"
     Time,           // SYSTEMTIME member
@@ -81,6 +84,12 @@ void ReadFields(CXMLHelper& xml, XmlNode node, Owner& owner, const std::vector<F
                     *static_cast<QString*>(p) = zk4settings::OpenPassword(text);
                 break;
             }
+            case Kind::PasswordOrBase64: {
+                QString text;
+                if (xml.GetChildValue(node, f.element, &text) == S_OK)
+                    *static_cast<QString*>(p) = zk4settings::OpenPasswordOrBase64(text);
+                break;
+            }
             case Kind::Float:
                 xml.GetChildValue(node, f.element, static_cast<float*>(p));
                 break;
@@ -129,7 +138,8 @@ HRESULT WriteFields(CXMLHelper& xml, XmlNode node, Owner& owner, const std::vect
             case Kind::CodeHash:
                 hr = xml.InsertChildNode(node, f.element, nullptr, *static_cast<QString*>(p));
                 break;
-            case Kind::Password: {
+            case Kind::Password:
+            case Kind::PasswordOrBase64: {
                 QString text;
                 hr = zk4settings::SealPassword(*static_cast<QString*>(p), text);
                 if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, f.element, nullptr, text);
@@ -384,7 +394,7 @@ struct Zk4ConfigFile {
             LT_FIELD("recvAddr2", Text, m_emailRecvAddr2),
             LT_FIELD("recvAddr3", Text, m_emailRecvAddr3),
             LT_FIELD("sendAddr", Text, m_emailSendAddr),
-            LT_FIELD("sendPassword", Password, m_emailSendPass),
+            LT_FIELD("sendPassword", PasswordOrBase64, m_emailSendPass),
             LT_FIELD("SendName", Text, m_emailSendName),
             LT_FIELD("SMTP", Text, m_emailSmtp),
             LT_FIELD("bUseReportStyleReal", Int, m_reportStyleReal),
@@ -437,6 +447,12 @@ CZk4Config::CZk4Config() {
 
 CZk4Config::~CZk4Config() {
     Release();
+}
+
+HRESULT CZk4Config::LoadCopy(const QString& path) {
+    m_path = path;
+    if (!m_hueTune) m_hueTune = new CHueTuneConfig;
+    return Load();
 }
 
 void CZk4Config::Init(const QString& path) {

@@ -2,6 +2,7 @@
 // the USB playback configuration and the sealing of stored passwords.
 
 #include "Zk4ConfigSystem.h"
+#include "ltplatform/iconv/CodePage.h"
 #include "ltplatform/profile/profile.h"
 #include "ltplatform/protect/protect.h"
 #include "ltplatform/registry/registry.h"
@@ -39,6 +40,20 @@ QString OpenPassword(const QString& text) {
     for (qsizetype i = 0; i < out.size(); ++i)
         out[i] = QChar(char16_t(uchar(plain[2 * i]) | uchar(plain[2 * i + 1]) << 8));
     return out;
+}
+
+QString OpenPasswordOrBase64(const QString& text) {
+    const QString opened = OpenPassword(text);
+    if (opened != text || text.isEmpty()) return opened;
+    QByteArray compact = text.toLatin1();
+    compact.replace("\r", "").replace("\n", "");
+    const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) return text;
+    std::u16string plain;
+    if (!lt::codepage::ToUtf16(decoded.decoded.constData(), size_t(decoded.decoded.size()),
+                               lt::codepage::AnsiCodePage(), plain))
+        return text;
+    return QString::fromStdU16String(plain);
 }
 
 }  // namespace zk4settings

@@ -16,4 +16,9 @@ HRESULT SealPassword(const QString& plain, QString& text);
 // written before passwords were protected, or edited by hand).
 QString OpenPassword(const QString& text);
 
+// As OpenPassword, but an older value that is not protected is the Base64 of
+// the plain password in the ANSI code page (line breaks skipped); a text that
+// is not Base64 stands as it is.
+QString OpenPasswordOrBase64(const QString& text);
+
 }  // namespace zk4settings

@@ -57,6 +57,9 @@ public:
     // a list longer than kMaxListEntries (then nothing is read). Never writes
     // the file.
     HRESULT Load();
+    // A reader's copy: stores the path and loads it as Load does; unlike
+    // Init it never adds defaults and never writes.
+    HRESULT LoadCopy(const QString& path);
     // Writes the whole object atomically. On failure the file on disk stays.
     HRESULT Save();
     // Frees every entry and the calibration settings; saves nothing.
