@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 #include "MonitorDrawing.h"
 #include "MonitorTables.h"
@@ -68,12 +69,16 @@ protected:
         ErrorInfoList.clear();
         ErrorTipTable.Clear();
         MonitorActivePage = 1;
+        // The stand-in mailbox records the alarm texts instead of mailing them.
+        m_mailbox = std::exchange(MonitorParts().mailbox, nullptr);
     }
     void TearDown() override {
+        MonitorParts().mailbox = m_mailbox;
         ErrorInfoList.clear();
         ErrorTipTable.Clear();
         lt::SetClockSource({});
     }
+    IAlarmMailbox* (*m_mailbox)(QWidget*) = nullptr;
     static void Fade(CMonitoringDlg& w, int ticks) {
         for (int i = 0; i < ticks; ++i) w.FadeTick();
     }
