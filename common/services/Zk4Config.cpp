@@ -282,6 +282,8 @@ struct Zk4ConfigFile {
             LT_FIELD("WeatherAppId", Text, m_weatherAppId),
             LT_FIELD("WeatherKey", Password, m_weatherKey),
             LT_FIELD("WeatherAnswerLimit", Int, m_weatherAnswerLimit),
+            LT_FIELD("CityListUrl", Text, m_cityListUrl),
+            LT_FIELD("CityListAnswerLimit", Int, m_cityListAnswerLimit),
         };
         return f;
     }

@@ -242,6 +242,11 @@ public:
     void SetWeatherKey(const QString& v) { m_weatherKey = v; }
     int32_t GetWeatherAnswerLimit() const { return m_weatherAnswerLimit; }
     void SetWeatherAnswerLimit(int32_t v) { m_weatherAnswerLimit = v; }
+    // The weather editor's city-list service (scheme and host) and its answer cap.
+    const QString& GetCityListUrl() const { return m_cityListUrl; }
+    void SetCityListUrl(const QString& v) { m_cityListUrl = v; }
+    int32_t GetCityListAnswerLimit() const { return m_cityListAnswerLimit; }
+    void SetCityListAnswerLimit(int32_t v) { m_cityListAnswerLimit = v; }
 
     // Hardware and sending ("HardWareParam") ----------------------------------------
     BOOL IsTimeCmd() const { return m_isTimeCmd; }
@@ -679,6 +684,8 @@ private:
     QString m_weatherAppId;
     QString m_weatherKey;
     int32_t m_weatherAnswerLimit = 1 << 20;
+    QString m_cityListUrl;
+    int32_t m_cityListAnswerLimit = 16 << 20;
 
     float m_rcvTempLeftBar = -40.0f;
     float m_rcvTempRightBar = 50.0f;

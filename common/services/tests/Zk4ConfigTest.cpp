@@ -268,6 +268,8 @@ TEST_F(Zk4ConfigTest, EveryElementIsItsOwnSetting) {
         TXT("SoftWareParam/NetWorkSettings", "WeatherAppId", GetWeatherAppId()),
         TXT("SoftWareParam/NetWorkSettings", "WeatherKey", GetWeatherKey()),
         INT("SoftWareParam/NetWorkSettings", "WeatherAnswerLimit", "307", GetWeatherAnswerLimit()),
+        TXT("SoftWareParam/NetWorkSettings", "CityListUrl", GetCityListUrl()),
+        INT("SoftWareParam/NetWorkSettings", "CityListAnswerLimit", "308", GetCityListAnswerLimit()),
         INT("HardWareParam", "IsTimeCmd", "401", IsTimeCmd()),
         INT("HardWareParam", "BigModuleMode", "402", GetBigModuleMode()),
         INT("HardWareParam", "GolbalBrightness", "43", GetGlobalBrightness()),
