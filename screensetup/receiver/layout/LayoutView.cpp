@@ -172,3 +172,40 @@ SScrollState ComputeScroll(const QRect& content, QSize outer, bool hShown, bool 
 }
 
 }  // namespace lt::screensetup
+
+namespace lt::screensetup {
+
+bool NumberAlongRoute(CRcvLayout& layout, int route) {
+    struct Route {
+        int id;
+        bool byRows, passesBackward, evenBackward;
+    };
+    // Odd passes run against the even ones.
+    constexpr Route kRoutes[] = {{8097, true, false, false},  {8098, true, false, true},
+                                 {8099, true, true, false},   {8100, true, true, true},
+                                 {8115, false, false, false}, {8116, false, true, false},
+                                 {8117, false, false, true},  {8118, false, true, true}};
+    const Route* r = nullptr;
+    for (const Route& candidate : kRoutes)
+        if (candidate.id == route) r = &candidate;
+    if (!r) return false;
+    const int cols = layout.GetColCount(), rows = layout.GetRowCount();
+    const int passes = r->byRows ? rows : cols, along = r->byRows ? cols : rows;
+    int next = 0;
+    for (int p = 0; p < passes; ++p) {
+        const int pass = r->passesBackward ? passes - 1 - p : p;
+        const bool backward = (p % 2 == 0) == r->evenBackward;
+        for (int a = 0; a < along; ++a) {
+            const int step = backward ? along - 1 - a : a;
+            const int col = r->byRows ? step : pass, row = r->byRows ? pass : step;
+            SRcvRegionData d;
+            if (!layout.GetRcvRegion(col, row, d) || (d.flags & SRcvRegionData::kNoUse)) continue;
+            d.flags |= SRcvRegionData::kInited;
+            d.cardIndex = int16_t(next++);
+            layout.SetRcvRegionRaw(col + row * cols, d);
+        }
+    }
+    return true;
+}
+
+}  // namespace lt::screensetup

@@ -65,3 +65,12 @@ SScrollState ComputeScroll(const QRect& content, QSize outer, bool hShown, bool 
 QPointF LimitOrigin(const RECT& bound, QSize client, const SViewMap& view);
 
 }  // namespace lt::screensetup
+
+namespace lt::screensetup {
+
+// Numbers the grid's cards along a serpentine route (buttons 8097-8100 by
+// rows, 8115-8118 by columns): empty cards keep their numbers, the others
+// are marked initialised and numbered from 0. False for another id.
+bool NumberAlongRoute(CRcvLayout& layout, int route);
+
+}  // namespace lt::screensetup
