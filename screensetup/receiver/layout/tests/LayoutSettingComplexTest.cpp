@@ -1,6 +1,6 @@
 #include <QPushButton>
 
-#include "Fixture.h"
+#include "CanvasFixture.h"
 #include "LayoutSettingComplex.h"
 #include "ltplatform/controlkit/GridCtrl.h"
 #include "zk4common/MessageBus.h"
@@ -8,13 +8,10 @@
 namespace lt::screensetup::test {
 namespace {
 
-class LayoutSettingComplexTest : public DialogTest {
+class LayoutSettingComplexTest : public CanvasTest {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
-        m_canvas = new CRcvLayoutWnd(&m_page);
-        m_canvas->resize(400, 300);
-        m_canvas->SetLayout(&m_layout);
+        CanvasTest::SetUp();
         m_layout.SetSimpleStyle(false);
         m_layout.ChangeTotalCount(4);
         for (int n = 0; n < 4; ++n) {
@@ -35,9 +32,6 @@ protected:
     }
     QString Cell(int row, int col) const { return m_panel->Grid()->GetItemText(row, col); }
 
-    QWidget m_page;
-    CRcvLayout m_layout{&m_host.RcvParam()};
-    CRcvLayoutWnd* m_canvas = nullptr;
     CLayoutSettingComplex* m_panel = nullptr;
     int m_changes = 0;
 };

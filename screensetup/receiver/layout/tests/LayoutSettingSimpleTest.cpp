@@ -1,7 +1,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "Fixture.h"
+#include "CanvasFixture.h"
 #include "LayoutSettingSimple.h"
 #include "ReceiverTexts.h"
 #include "zk4common/MessageBus.h"
@@ -10,13 +10,10 @@
 namespace lt::screensetup::test {
 namespace {
 
-class LayoutSettingSimpleTest : public DialogTest {
+class LayoutSettingSimpleTest : public CanvasTest {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
-        m_canvas = new CRcvLayoutWnd(&m_page);
-        m_canvas->resize(400, 300);
-        m_canvas->SetLayout(&m_layout);
+        CanvasTest::SetUp();
         // A 3 x 2 grid, the first row's middle card empty.
         m_layout.ChangeColRowCount(3, 2);
         SRcvRegionEx empty;
@@ -45,9 +42,6 @@ protected:
         MessageBus::Send(m_panel, kMsgLayoutSelChanged, 1, 0);
     }
 
-    QWidget m_page;
-    CRcvLayout m_layout{&m_host.RcvParam()};
-    CRcvLayoutWnd* m_canvas = nullptr;
     CLayoutSettingSimple* m_panel = nullptr;
     std::vector<int> m_changes;
 };

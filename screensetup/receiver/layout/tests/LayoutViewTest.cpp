@@ -1,20 +1,17 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "Fixture.h"
+#include "CanvasFixture.h"
 #include "RcvLayoutWnd.h"
 #include "zk4common/MessageBus.h"
 
 namespace lt::screensetup::test {
 namespace {
 
-class LayoutViewTest : public DialogTest {
+class LayoutViewTest : public CanvasTest {
 protected:
     void SetUp() override {
-        DialogTest::SetUp();
-        m_canvas = new CRcvLayoutWnd(&m_page);
-        m_canvas->resize(400, 300);
-        m_canvas->SetLayout(&m_layout);
+        CanvasTest::SetUp();
         MessageBus::Listen(&m_page, [this](uint32_t message, uintptr_t wParam, intptr_t) {
             if (message == kMsgLayoutSelChanged) m_notices.push_back(int(wParam));
             return intptr_t(0);
@@ -61,9 +58,6 @@ protected:
     }
     QRgb At(QPoint p) { return m_canvas->Render().pixel(p); }
 
-    QWidget m_page;
-    CRcvLayout m_layout{&m_host.RcvParam()};
-    CRcvLayoutWnd* m_canvas = nullptr;
     std::vector<int> m_notices;
 };
 
