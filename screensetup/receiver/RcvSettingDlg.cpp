@@ -205,6 +205,14 @@ void CRcvSettingDlg::Initialise() {
         const QSignalBlocker quiet(m_tabs);
         m_tabs->addTab(Text("IDS_SCREENSetup_CRcvSetDlg_Tab1"));
     }
+    if (const SLayoutPageHooks& hooks = LayoutPageHooks(); hooks.make) {
+        m_layoutPage = hooks.make(m_set->GetRcvLayOut(), m_mode == kLayoutOnly, m_pageArea);
+        if (m_layoutPage) {
+            stack->addWidget(m_layoutPage);
+            const QSignalBlocker quiet(m_tabs);
+            if (m_mode == kFull) m_tabs->addTab(Text("IDS_SCREENSetup_CRcvSetDlg_Tab2"));
+        }
+    }
     ShowCurrentPage();
 
     if (UsesSendingCard()) FindControl(this, 1025)->show();
@@ -238,6 +246,16 @@ void CRcvSettingDlg::ShowCurrentPage() {
         m_tab1->SetRememberedLineLength(m_set->GetMaxInLineDir());
         m_tab1->hide();
     }
+    if (m_layoutPage) {
+        stack->setCurrentWidget(m_layoutPage);
+        m_layoutPage->show();
+        if (LayoutPageHooks().refresh) LayoutPageHooks().refresh(m_layoutPage);
+    }
+}
+
+SLayoutPageHooks& LayoutPageHooks() {
+    static SLayoutPageHooks hooks;
+    return hooks;
 }
 
 void CRcvSettingDlg::OnTabChanged(int index) {
@@ -257,6 +275,7 @@ void CRcvSettingDlg::RefreshModifiedNotice() {
 
 void CRcvSettingDlg::ReloadPages() {
     if (m_mode == kFull && m_tab1) m_tab1->UpdateFromParams();
+    if (m_layoutPage && LayoutPageHooks().refresh) LayoutPageHooks().refresh(m_layoutPage);
     RefreshModifiedNotice();
 }
 

@@ -18,6 +18,8 @@ class QMenu;
 class QTimer;
 class QRadioButton;
 
+class CRcvLayout;
+
 namespace lt::screensetup {
 
 class CRcvSettingTab1;
@@ -106,8 +108,17 @@ private:
     QTimer* m_mainWindowTimer = nullptr;
     QTimer* m_idleTimer = nullptr;
     CRcvSettingTab1* m_tab1 = nullptr;
+    QWidget* m_layoutPage = nullptr;
     CScanMethodSel* m_scanMethod = nullptr;  // layout-only form
 };
+
+// The layout page's maker and refresh, set by the layout folder; without a
+// maker the dialog has no layout page.
+struct SLayoutPageHooks {
+    std::function<QWidget*(CRcvLayout* layout, bool layoutOnly, QWidget* area)> make;
+    std::function<void(QWidget* page)> refresh;
+};
+SLayoutPageHooks& LayoutPageHooks();
 
 // The entry's opener: the layout-only form for screen 1.
 void OpenRcvSetting();

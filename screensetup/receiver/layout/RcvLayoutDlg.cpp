@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Controls.h"
+#include "RcvSettingDlg.h"
 #include "ReceiverTexts.h"
 #include "SmallDialogs.h"
 #include "ltplatform/controlkit/ToolBar.h"
@@ -344,5 +345,18 @@ void CRcvLayoutDlg::keyPressEvent(QKeyEvent* event) {
         return;
     QWidget::keyPressEvent(event);
 }
+
+namespace {
+[[maybe_unused]] const bool g_page = [] {
+    SLayoutPageHooks& hooks = LayoutPageHooks();
+    hooks.make = [](CRcvLayout* layout, bool layoutOnly, QWidget* area) -> QWidget* {
+        return new CRcvLayoutDlg(layout, layoutOnly, area);
+    };
+    hooks.refresh = [](QWidget* page) {
+        if (auto* p = qobject_cast<CRcvLayoutDlg*>(page)) p->RefreshFromLayout();
+    };
+    return true;
+}();
+}  // namespace
 
 }  // namespace lt::screensetup

@@ -1,10 +1,12 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <QTabBar>
 #include <QTimer>
 #include <functional>
 #include "Fixture.h"
 #include "RcvLayoutDlg.h"
+#include "RcvSettingDlg.h"
 #include "SmallDialogs.h"
 #include "ltplatform/controlkit/ToolBar.h"
 #include "zk4common/HWParamReceiver.h"
@@ -183,6 +185,24 @@ TEST_F(RcvLayoutDlgTest, OutputOffsetsMarkModifiedWithoutSnapshot) {
     EXPECT_EQ(Layout().GetRcvRegion(0)->outputOffsets[0], 7);
     EXPECT_FALSE(Enabled(CRcvLayoutDlg::kUndo)) << "the offsets edit records no snapshot";
     EXPECT_TRUE(m_told.empty());
+}
+
+TEST_F(RcvLayoutDlgTest, SettingsDialogHostsThePage) {
+    m_page.reset();
+    for (auto mode : {CRcvSettingDlg::kFull, CRcvSettingDlg::kLayoutOnly}) {
+        CRcvSettingDlg dlg(mode);
+        dlg.Initialise();
+        CRcvLayoutDlg* page = dlg.findChild<CRcvLayoutDlg*>();
+        ASSERT_NE(page, nullptr);
+        if (mode == CRcvSettingDlg::kFull) {
+            auto* tabs = FindControl<QTabBar>(&dlg, 1010);
+            ASSERT_EQ(tabs->count(), 2);
+            EXPECT_TRUE(page->isHidden()) << "the parameters page comes first";
+            tabs->setCurrentIndex(1);
+        }
+        EXPECT_FALSE(page->isHidden()) << mode;
+        EXPECT_EQ(Layout().IsNeedCheckWidthHeight(), mode == CRcvSettingDlg::kFull ? 1 : 0);
+    }
 }
 
 }  // namespace
