@@ -29,33 +29,9 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DC
 [ -f "$build/build.ninja" ] || cmake --preset release -DLT_BENCH=OFF "${launcher[@]}"
 cmake --build --preset release --target Lumentide -j "${LT_BUILD_JOBS:-$(nproc)}"
 
-# The machine: a system group shared by the programs of the system, the
-# folder of the machine key and the key (32 random bytes), readable by the
-# group only.
+# The machine: the system group, the machine key and the caller in the group.
+"$root/scripts/setup-machine.sh"
 group=${LUMENTIDE_GROUP:-lumentide}
-getent group "$group" >/dev/null || $sudo groupadd --system "$group"
-key=${LUMENTIDE_KEY_FILE:-/var/lib/lumentide/machine.key}
-keydir=$(dirname "$key")
-$sudo install -d -m 0750 -o root -g "$group" "$keydir"
-if ! $sudo test -s "$key"; then
-    tmp=$($sudo mktemp "$keydir/.machine.key.XXXXXX")
-    $sudo sh -c "head -c 32 /dev/urandom > '$tmp'"
-    $sudo chown root:"$group" "$tmp"
-    $sudo chmod 0640 "$tmp"
-    $sudo mv -n "$tmp" "$key"
-    $sudo rm -f "$tmp"
-fi
-# A key a program made before the group existed is the group's too.
-if $sudo test -L "$key" || ! $sudo test -f "$key"; then
-    echo "run.sh: $key is not a plain file" >&2
-    exit 1
-fi
-$sudo chown root:"$group" "$key"
-$sudo chmod 0640 "$key"
-user=$(id -un)
-if [ "$(id -u)" -ne 0 ] && ! id -nG "$user" | tr ' ' '\n' | grep -qx "$group"; then
-    $sudo usermod -a -G "$group" "$user"
-fi
 
 args=("$@")
 [ ${#args[@]} -eq 0 ] && args=("$root/$build/bin/samples/sample.tdn")

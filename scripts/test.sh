@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# The settings and the daemon's files seal their secrets with the machine key
+# of the system's group: the tests need both, as a running system does.
+scripts/setup-machine.sh
 cmake --preset ci
 cmake --build --preset ci
 
