@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,13 @@
 #include "zk4common/Zk4Config.h"
 
 namespace lt::screensetup {
+namespace {
+
+QIcon LayoutIcon(int id) {
+    return QIcon(QStringLiteral(":/screensetup/layout/%1.png").arg(id));
+}
+
+}  // namespace
 
 CLayoutSettingSimple::CLayoutSettingSimple(CRcvLayoutWnd* canvas, QWidget* parent)
     : QWidget(parent), m_canvas(canvas), m_layout(canvas ? canvas->Layout() : nullptr) {
@@ -61,11 +69,14 @@ CLayoutSettingSimple::CLayoutSettingSimple(CRcvLayoutWnd* canvas, QWidget* paren
     label(8114, "高度", 10, 290);
     edit(8072, 60, 290);
     m_rowLink = button(8102, QString(), 124, 290);
-    // Route arrows: rows, then columns; even passes as drawn, odd ones back.
-    const std::pair<int, const char*> routes[] = {{8097, "→↙"}, {8098, "←↘"}, {8099, "→↖"}, {8100, "←↗"},
-                                                  {8115, "↓↗"}, {8117, "↑↘"}, {8116, "↓↖"}, {8118, "↑↙"}};
-    for (int i = 0; i < 8; ++i)
-        button(routes[i].first, QString::fromUtf8(routes[i].second), 10 + i % 4 * 42, 340 + i / 4 * 28, 38);
+    // Route buttons: rows on the top line, columns below, each with the picture of its serpentine.
+    const std::pair<int, int> routes[] = {{8097, 8067}, {8098, 8068}, {8099, 8069}, {8100, 8070},
+                                          {8115, 8071}, {8117, 8073}, {8116, 8072}, {8118, 8074}};
+    for (int i = 0; i < 8; ++i) {
+        QPushButton* b = button(routes[i].first, QString(), 10 + i % 4 * 42, 340 + i / 4 * 28, 38);
+        b->setIcon(LayoutIcon(routes[i].second));
+        b->setIconSize(QSize(16, 16));
+    }
     resize(190, 400);
 
     for (const Field& f : m_fields) {
@@ -225,8 +236,10 @@ void CLayoutSettingSimple::OnButton(int id) {
 
 void CLayoutSettingSimple::ShowLinks() {
     CZk4Config* config = Config();
-    m_colLink->setText(config && config->IsLayoutVLink() ? QStringLiteral("⇕") : QStringLiteral("↕"));
-    m_rowLink->setText(config && config->IsLayoutHLink() ? QStringLiteral("⇔") : QStringLiteral("↔"));
+    m_colLink->setIcon(LayoutIcon(config && config->IsLayoutVLink() ? 8081 : 8080));
+    m_rowLink->setIcon(LayoutIcon(config && config->IsLayoutHLink() ? 8078 : 8079));
+    m_colLink->setIconSize(QSize(16, 16));
+    m_rowLink->setIconSize(QSize(16, 16));
     m_colLink->setCheckable(true);
     m_rowLink->setCheckable(true);
     m_colLink->setChecked(config && config->IsLayoutVLink());

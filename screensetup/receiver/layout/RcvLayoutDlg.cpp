@@ -24,18 +24,19 @@ constexpr uint32_t kLayoutPart = 2;
 struct SButton {
     int command;
     const char* tip;
+    const char* picture;
 };
-constexpr SButton kButtons[] = {{CRcvLayoutDlg::kUndo, "IDS_TB_LAYOUT_UNDO"},
-                                {CRcvLayoutDlg::kRedo, "IDS_TB_LAYOUT_REDO"},
-                                {0, nullptr},
-                                {CRcvLayoutDlg::kRearrange, "IDS_TB_LAYOUT_REARRANGE"},
-                                {0, nullptr},
-                                {CRcvLayoutDlg::kNoZoom, "IDS_TB_LAYOUT_NOZOOM"},
-                                {CRcvLayoutDlg::kZoomIn, "IDS_TB_LAYOUT_ZOOMIN"},
-                                {CRcvLayoutDlg::kZoomOut, "IDS_TB_LAYOUT_ZOOMOUT"},
-                                {0, nullptr},
-                                {CRcvLayoutDlg::kCardMap, "IDS_TB_LAYOUT_SHOWCONNECT"},
-                                {CRcvLayoutDlg::kMark, "IDS_TB_LAYOUT_MARKED"}};
+constexpr SButton kButtons[] = {{CRcvLayoutDlg::kUndo, "IDS_TB_LAYOUT_UNDO", "undo"},
+                                {CRcvLayoutDlg::kRedo, "IDS_TB_LAYOUT_REDO", "redo"},
+                                {0, nullptr, nullptr},
+                                {CRcvLayoutDlg::kRearrange, "IDS_TB_LAYOUT_REARRANGE", "rearrange"},
+                                {0, nullptr, nullptr},
+                                {CRcvLayoutDlg::kNoZoom, "IDS_TB_LAYOUT_NOZOOM", "nozoom"},
+                                {CRcvLayoutDlg::kZoomIn, "IDS_TB_LAYOUT_ZOOMIN", "zoomin"},
+                                {CRcvLayoutDlg::kZoomOut, "IDS_TB_LAYOUT_ZOOMOUT", "zoomout"},
+                                {0, nullptr, nullptr},
+                                {CRcvLayoutDlg::kCardMap, "IDS_TB_LAYOUT_SHOWCONNECT", "cardmap"},
+                                {CRcvLayoutDlg::kMark, "IDS_TB_LAYOUT_MARKED", "mark"}};
 
 void SetEnabled(QAction* a, bool on) {
     if (a && a->isEnabled() != on) a->setEnabled(on);
@@ -60,7 +61,12 @@ CRcvLayoutDlg::CRcvLayoutDlg(CRcvLayout* layout, bool layoutOnly, QWidget* paren
     m_canvas->installEventFilter(this);
 
     QList<SToolButton> buttons;
-    for (const SButton& b : kButtons) buttons.push_back({b.command, QImage()});
+    for (const SButton& b : kButtons)
+        buttons.push_back(
+            {b.command,
+             b.picture
+                 ? QImage(QStringLiteral(":/screensetup/layout/toolbar_%1.png").arg(QLatin1String(b.picture)))
+                 : QImage()});
     m_toolBar->CreateFromButtons(buttons);
     for (const SButton& b : kButtons)
         if (QAction* a = b.command ? m_toolBar->ButtonOfCommand(b.command) : nullptr) {

@@ -4,6 +4,7 @@
 #include "CanvasFixture.h"
 #include "LayoutSettingSimple.h"
 #include "ReceiverTexts.h"
+#include "ltsupport/KeyGroup.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
 
@@ -117,6 +118,43 @@ TEST_F(LayoutSettingSimpleTest, TypedSizesFollowTheLinksAndRanges) {
     EXPECT_EQ(Text(m_panel, 8071), QStringLiteral("100"));
     Select({2});
     EXPECT_EQ(Text(m_panel, 8071), QString::number(m_layout.GetRcvRegion(2)->width));
+}
+
+TEST_F(LayoutSettingSimpleTest, LinksShowTheirStateAndOutliveARestart) {
+    // The settings file seals its secrets with a machine key: one of the test's own.
+    qputenv("LUMENTIDE_KEY_FILE", (m_host.Folder() + QStringLiteral("/key/machine.key")).toLocal8Bit());
+    lt::testsupport::UseOwnGroupForKeys();
+    const auto shows = [this](int button, int picture) {
+        const QImage want = QImage(QStringLiteral(":/screensetup/layout/%1.png").arg(picture))
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_FALSE(want.isNull()) << picture;
+        const QImage got = FindControl<QAbstractButton>(m_panel, button)
+                               ->icon()
+                               .pixmap(16, 16)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return got == want;
+    };
+    struct Link {
+        int button, on, off;
+        BOOL (CZk4Config::*get)() const;
+    };
+    for (const Link& link : {Link{8101, 8081, 8080, &CZk4Config::IsLayoutVLink},
+                             Link{8102, 8078, 8079, &CZk4Config::IsLayoutHLink}}) {
+        for (int turn = 0; turn < 2; ++turn) {
+            Press(link.button);
+            const bool on = (Config()->*link.get)() != 0;
+            EXPECT_TRUE(shows(link.button, on ? link.on : link.off)) << link.button << " on " << on;
+            CZk4Config restarted;
+            ASSERT_EQ(restarted.LoadCopy(Config()->GetConfigPath()), S_OK);
+            EXPECT_EQ((restarted.*link.get)() != 0, on)
+                << link.button << ": the link is in the settings file";
+        }
+    }
+    for (const auto& [button, picture] : {std::pair{8097, 8067}, {8100, 8070}, {8115, 8071}, {8118, 8074}})
+        EXPECT_TRUE(shows(button, picture)) << button;
+    qunsetenv("LUMENTIDE_KEY_FILE");
+    qunsetenv("LUMENTIDE_GROUP");
 }
 
 TEST_F(LayoutSettingSimpleTest, IndeterminateEmptyBoxMakesCardsUsed) {

@@ -240,5 +240,23 @@ TEST_F(LayoutViewTest, ViewShowsBarsOnlyForWiderContent) {
     EXPECT_EQ(h->maximum() + h->pageStep(), 1000) << "half the content at zoom 0.5";
 }
 
+TEST_F(LayoutViewTest, GridScrollsByItsCellsWhateverTheCardSizes) {
+    // Ten columns of 512-pixel cards: the grid shows cells of a fixed size, so the range is
+    // the header plus ten cells, not the cards' real width.
+    m_layout.SetSimpleStyle(true);
+    m_layout.ChangeColRowCount(10, 2);
+    for (int n = 0; n < 20; ++n) m_layout.InitRcv(n, 512, 256);
+    m_canvas->SetOrigin({-kHeaderSize, -kHeaderSize});
+    m_canvas->UpdateView();
+    QScrollBar* h = m_canvas->HorizontalBar();
+    ASSERT_TRUE(h->isVisibleTo(m_canvas));
+    EXPECT_FALSE(m_canvas->VerticalBar()->isVisibleTo(m_canvas)) << "two rows fit";
+    EXPECT_EQ(h->maximum() + h->pageStep(), kHeaderSize + 10 * 80);
+    EXPECT_EQ(h->value(), 0);
+    h->setValue(h->maximum());
+    const QRect last = m_canvas->WorldToScreen(QRectF(9 * 80, 0, 80, 64));
+    EXPECT_EQ(last.x() + last.width(), h->pageStep()) << "the last column ends at the right edge";
+}
+
 }  // namespace
 }  // namespace lt::screensetup::test

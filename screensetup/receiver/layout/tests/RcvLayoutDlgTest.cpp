@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <QTabBar>
@@ -203,6 +204,30 @@ TEST_F(RcvLayoutDlgTest, SettingsDialogHostsThePage) {
         EXPECT_FALSE(page->isHidden()) << mode;
         EXPECT_EQ(Layout().IsNeedCheckWidthHeight(), mode == CRcvSettingDlg::kFull ? 1 : 0);
     }
+}
+
+TEST_F(RcvLayoutDlgTest, LayoutChangesReachTheParametersPageOfTheFullDialog) {
+    m_page.reset();
+    G().SetChipType(0);
+    G().SetScanMethod(1);  // high refresh: the parameters page follows the line length
+    G().SetLineDir(0);
+    G().SetGamma(2.0f);
+    CRcvSettingDlg dlg(CRcvSettingDlg::kFull);
+    dlg.Initialise();
+    CRcvLayoutDlg* page = dlg.findChild<CRcvLayoutDlg*>();
+    ASSERT_NE(page, nullptr);
+    FindControl<QTabBar>(&dlg, 1010)->setCurrentIndex(1);
+    const auto gammaShown = [&] { return FindControl<QLineEdit>(&dlg, 1048)->text(); };
+    ASSERT_EQ(gammaShown(), "2.0");
+    G().SetGamma(2.5f);  // behind the page's back: only a refresh shows it
+
+    MessageBus::Send(page, kMsgLayoutChanged, 0, 0);
+    EXPECT_EQ(gammaShown(), "2.0") << "the line length did not change";
+    Layout().SetRcvRegionWidth(0, 128, 0);
+    MessageBus::Send(page, kMsgLayoutChanged, 1, 0);
+    EXPECT_EQ(gammaShown(), "2.0") << "wParam 1 stays on the page";
+    MessageBus::Send(page, kMsgLayoutChanged, 0, 0);
+    EXPECT_EQ(gammaShown(), "2.5") << "a longer line refreshes the parameters page";
 }
 
 }  // namespace
