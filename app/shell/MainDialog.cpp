@@ -38,6 +38,7 @@
 #include "itempaint/ItemPaint.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
 #include "ltapp/editor/tree/ProjectTree.h"
+#include "ltapp/editor/weather/CityListUpdate.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/screentools/AutoBackup.h"
@@ -281,6 +282,7 @@ void CMainDialog::OnInitDialog() {
         weather.key = m_config.GetWeatherKey();
         weather.answerLimit = m_config.GetWeatherAnswerLimit();
         SetWeatherSettings(weather);
+        lt::editor::weather::SetCityListService(m_config.GetCityListUrl(), m_config.GetWeatherAnswerLimit());
     }
     // 28. The remote-connection program, found through PATH; no shell.
     if (m_config.IsRemoteConnect()) {

@@ -8,6 +8,7 @@
 #include "FirstImgDlg.h"
 #include "PageDlg.h"
 #include "PicProperty.h"
+#include "ShowWeather.h"
 #include "ltapp/editor/EditorMessages.h"
 #include "ltapp/editor/PageKinds.h"
 #include "ltapp/editor/pages/PropertiesBase.h"
@@ -49,6 +50,9 @@ std::array<PageMaker, kPageCount>& Makers() {
         };
         m[CPicProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CPicProperty(parent);
+        };
+        m[CShowWeather::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CShowWeather(parent);
         };
         return m;
     }();

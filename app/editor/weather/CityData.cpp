@@ -68,6 +68,12 @@ bool CSqlite3Query::Execute() {
     return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE;
 }
 
+void CSqlite3Query::Reset() {
+    if (!m_stmt) return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
 QString CSqlite3Query::Text(int column) const {
     return m_stmt ? Utf8ToWide(sqlite3_column_text(m_stmt, column)) : QString();
 }
@@ -165,6 +171,19 @@ void EnumerateLocales(CityLists& lists) {
             }
         }
     }
+}
+
+QString SystemLocaleName() {
+    const QByteArray system = QLocale::system().name().toLatin1();
+    return DisplayText(uloc_getDisplayName, system.constData(), system.constData());
+}
+
+QString SystemCountryCode() {
+    const QByteArray system = QLocale::system().name().toLatin1();
+    char country[16] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_getCountry(system.constData(), country, sizeof country - 1, &status);
+    return U_SUCCESS(status) ? QString::fromLatin1(country) : QString();
 }
 
 CityLists& Lists() {

@@ -25,6 +25,30 @@ bool IsNumber(const QString& text) {
 }
 }  // namespace
 
+namespace {
+struct SService {
+    QString url;
+    qint64 answerLimit = 16 * 1024 * 1024;
+};
+SService& Service() {
+    static SService service;
+    return service;
+}
+}  // namespace
+
+void SetCityListService(const QString& url, qint64 answerLimit) {
+    Service().url = url;
+    if (answerLimit > 0) Service().answerLimit = answerLimit;
+}
+
+QString CityListServiceUrl() {
+    return Service().url;
+}
+
+qint64 CityListAnswerLimit() {
+    return Service().answerLimit;
+}
+
 bool DownloadCityList(const SCityUpdateRequest& request, const QString& country, QByteArray* answer,
                       QString* error, const std::atomic<bool>* abort) {
     answer->clear();
@@ -107,6 +131,12 @@ int MergeCityList(const QByteArray& answer, const QString& country, CSqlite3Conn
 
     int inserted = 0;
     CSqlite3Query(QStringLiteral("BEGIN"), writer).Execute();
+    // One statement for every insert; the reader's lookup is made anew for
+    // each city, so the reader's lock is free between cities.
+    CSqlite3Query insert(
+        QStringLiteral("INSERT INTO main.cities (cityName, country, accuweatherCode, latitude, "
+                       "longitude) VALUES (?, ?, '', ?, ?)"),
+        writer);
     for (const XmlNode& city : list) {
         QString name, latitude, longitude;
         XmlNode n;
@@ -121,10 +151,7 @@ int MergeCityList(const QByteArray& answer, const QString& country, CSqlite3Conn
             known.Bind(2, name);
             if (known.Step()) continue;
         }
-        CSqlite3Query insert(
-            QStringLiteral("INSERT INTO main.cities (cityName, country, accuweatherCode, latitude, "
-                           "longitude) VALUES (?, ?, '', ?, ?)"),
-            writer);
+        insert.Reset();
         insert.Bind(1, name);
         insert.Bind(2, country);
         // Stored as the service gives them, in millionths of a degree.
@@ -132,6 +159,7 @@ int MergeCityList(const QByteArray& answer, const QString& country, CSqlite3Conn
         insert.Bind(4, QString::asprintf("%f", longitude.trimmed().toDouble()));
         if (insert.Execute()) ++inserted;
     }
+    insert.Reset();
     CSqlite3Query(QStringLiteral("COMMIT"), writer).Execute();
     return inserted;
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThread>
 #include <thread>
@@ -158,10 +159,19 @@ TEST_F(CityListUpdateTest, ProxyGetsTheCredentialsAndNoErrorShowsThePassword) {
     m_request.proxyPort = proxy.Port();
     m_request.proxyUser = QStringLiteral("walluser");
     m_request.proxyPsw = QStringLiteral("wrong-s3cr!t");
+    // Every Qt log category on, all of it kept: none may carry the password.
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
     QStringList errors;
     EXPECT_EQ(Update(&errors), 0);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors[0].contains("s3cr!t")) << qPrintable(errors[0]);
+    for (const QString& line : logged) EXPECT_FALSE(line.contains("s3cr!t")) << qPrintable(line);
 
     m_request.proxyPsw = QStringLiteral("s3cr!t");
     errors.clear();

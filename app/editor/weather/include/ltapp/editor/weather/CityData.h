@@ -53,6 +53,8 @@ public:
     bool Step();
     // True when the statement ran to its end (an insert that took).
     bool Execute();
+    // Ready to run again with new bindings.
+    void Reset();
     QString Text(int column) const;
     double Double(int column) const;
 
@@ -81,6 +83,11 @@ void ReadListFile(const QString& path, ListMode mode, CityLists& lists);
 // Walks the installed locales and fills the country and language tables from
 // the two lists; names are in the language of QLocale::system().
 void EnumerateLocales(CityLists& lists);
+
+// The full name of QLocale::system()'s locale in its own language, and its
+// ISO 3166 country code (both empty when ICU has none).
+QString SystemLocaleName();
+QString SystemCountryCode();
 
 CityLists& Lists();
 // Reads what is still empty of Lists(): the files through FindShippedFile,

@@ -26,6 +26,12 @@ struct SCityUpdateRequest {
     int timeoutMs = 30000;
 };
 
+// The service the weather page's updates ask, from the main program's
+// settings ("NetWorkSettings" CityListUrl and WeatherAnswerLimit).
+void SetCityListService(const QString& url, qint64 answerLimit);
+QString CityListServiceUrl();
+qint64 CityListAnswerLimit();
+
 // One country's answer read to its end. False, with a text for the user
 // (never the proxy password), when the request fails, the answer is longer
 // than the limit, the time runs out or abort is set.
