@@ -8,7 +8,6 @@
 #include "MainTray.h"
 #include "SWSettingProperty.h"
 #include "UserFile.h"
-#include "ltapp/maintenance/BrightAdj.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/screentools/DeskTopDlg.h"
 #include "ltapp/screentools/PreviewManDlg.h"
@@ -23,26 +22,16 @@ namespace {
 
 // Shown by the menus and bars (or sent by the screen windows) but not acted
 // on yet, with no state of their own: each leaves this list for a row when it
-// is built. (The rows below with states only are not built either.)
+// is built. (The rows below with states only get their runs from
+// RegisterCommandRows.)
 constexpr int32_t kNotBuilt[] = {
     // File
     33220, 33181, 33180,
-    // Control, with its calibration and storage popups
-    33321, 33139, 33313, 32947, 33241, 33362, 33319, 33155, 33010, 33257, 33259,
-    // Tools, Settings, Debug, Help
-    32917, 32918, 32919, 32916, 32914, 32915, 33286, 32894, 32897, 32955, 32898, 33001, 33393, 32896, 33086,
-    33088, 33160,
-    // The screen windows' and the tray's
-    33306, 33357, 33359, 51102, 51103,
     // The second tool bar: the tree acts on those it has rows for
     32872, 32925, 32864, 32865, 32863, 33213, 33214, 33217, 33326};
 
 constexpr int32_t kLanguageItems[] = {33067, 33066, 33076, 33078, 33145, 33146,
                                       33147, 33148, 33149, 33150, 33151, 33307};
-
-// The page list of the play-control popup (first program) and what the
-// screen windows list the same way.
-constexpr int32_t kFirstPage = 50100, kLastPage = 51099;
 
 }  // namespace
 
@@ -63,15 +52,12 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
     t.Add(33275, [&w] { lt::screentools::CDeskTopDlg(true, &w).exec(); });
     t.Add(33277, [&w] { lt::screentools::CDeskTopDlg(false, &w).exec(); });
 
-    // The screen windows' page commands go to the active one.
-    auto toScreen = [&w](int32_t id) { w.CommandToActiveScreenWnd(id); };
     auto twoPages = [&w] { return w.FirstProgramPageCount() >= 2; };
-    t.AddRange(kFirstPage, kLastPage, toScreen);
     t.Add(51101, [&w] {
         for (int32_t i = 0; i < w.ScreenWndCount(); ++i) w.ScreenWnd(i)->setPosition(0, 0);
     });
-    t.Add(50050, toScreen, twoPages);
-    t.Add(50051, toScreen, twoPages);
+    t.Add(50050, {}, twoPages);
+    t.Add(50051, {}, twoPages);
 
     // States of ids listed above, by surface: the menus grey what the user's
     // rights forbid, the first tool bar follows the play mode.
@@ -91,13 +77,7 @@ void RegisterShellCommands(lt::ui::WindowTables& tables, CMainDialog& w) {
             CSWSettingProperty(host, &w).exec();
         },
         editInMenu);
-    t.Add(
-        33108,
-        [&w] {
-            lt::maintenance::CBrightAdj dialog(w.m_config, &w);
-            dialog.exec();
-        },
-        editInMenu);
+    t.Add(33108, {}, editInMenu);
     t.Add(33246, {}, [&w](Surface s) {
         if (s == Surface::Menu) return HasRight(kRightEdit);
         const ToolBarState b = w.BarState();

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "CardOperations.h"
+#include "Commands.h"
 #include "DaemonLink.h"
 #include "HueTuneCallbacker.h"
 #include "LoginDialogs.h"
@@ -135,6 +136,7 @@ void CMainDialog::OnInitDialog() {
         setWindowTitle(title);
     }
     RegisterShellCommands(m_tables, *this);
+    RegisterCommandRows(m_tables.commands, *this);
     RegisterMainMessages(m_tables, *this);
     RegisterEditorMessages(m_tables, *this);
     m_tables.messages.Listen(this);
@@ -217,6 +219,8 @@ void CMainDialog::OnInitDialog() {
 
     // 18. A new project; 19. the window's place.
     resize(900, 600);
+    // 22.
+    InitLayout();
     if (m_config.IsStartMinimize()) {
         QTimer::singleShot(0, this, [this] { showMinimized(); });
         // The pointer out of the way, near the screen's bottom-right corner.
@@ -411,6 +415,9 @@ ToolBarState CMainDialog::BarState() const {
     state.editRight = HasRight(kRightEdit);
     state.secondMonitor = m_config.IsShowOnSecondMonitor();
     state.monitorCount = int(QGuiApplication::screens().size());
+    state.compact = m_compact;
+    state.playing = IsPlaying();
+    state.ledOff = lt::output::PlaybackValues().screenOff;
     return state;
 }
 
@@ -458,7 +465,7 @@ void CMainDialog::OnCommand(int command) {
             }
         if (!done) m_tables.commands.Dispatch(command);
     }
-    m_tree->UpdateToolBar(m_toolBar2);
+    UpdateIdleStates();
 }
 
 QString CMainDialog::ProjectFolder() const {

@@ -32,6 +32,8 @@ class CRcvCardsInfo;
 class QWindow;
 class IClientsCenter;
 class IScreenSetupCallback;
+class IZk4StorageCallbacker;
+class QTimer;
 class CRcvLayout;
 
 namespace lt::output {
@@ -188,6 +190,24 @@ public:
     void SetCardMapHooks(SCardMapHooks hooks) { m_cardMap = std::move(hooks); }
     HRESULT BeginCardMapShow(CRcvLayout* layout);
     HRESULT EndCardMapShow();
+    // Commands with handling of their own (CommandRows.cpp, MainLayout.cpp).
+    CZk4Config& Config() const { return m_config; }
+    // Playing pauses, paused plays on; anything else does nothing.
+    void OnPause();
+    void OnStop();
+    // Everything stopped, the program started anew and this one ended.
+    void RestartApp();
+    // ask: the question first (when boxes are allowed); then the save question.
+    void RestartSoftware(bool ask);
+    bool IsCompact() const { return m_compact; }
+    void SwitchCompactLayout();
+    int CompactHeight() const;
+    void SwitchPageSearch();
+    bool IsPageSearchShown() const { return m_pageSearchShown; }
+    void TileScreenWnds();
+    void CascadeScreenWnds();
+    // The tool-bar states: after each command and every 200 ms.
+    void UpdateIdleStates();
     // The daemon's name for this window; 0 without a daemon link.
     uint32_t DaemonWindow() const;
     // The card-state detector off while the sending card is detected, then
@@ -208,6 +228,7 @@ private:
     friend void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& window);
     friend void RegisterEditorMessages(lt::ui::WindowTables& tables, CMainDialog& window);
     friend intptr_t PlayPreview(CMainDialog& window, IPrjNode* node);
+    friend void RegisterCommandRows(lt::ui::CommandTable& table, CMainDialog& window);
 
     void OnInitDialog();
     // What the screen and preview windows ask of the main window.
@@ -296,6 +317,16 @@ private:
     std::unique_ptr<CCardOperations> m_cardOps;
     SCardMapHooks m_cardMap;
     void InitCallbackers();
+    // Commands and layouts.
+    void InitLayout();
+    void RunHardwareMaintenance();
+    void RunCalibration(bool chroma);
+    void RunStorageRecording(long (*record)(IZk4StorageCallbacker*), bool checkProgram);
+    bool IsPlaying() const;
+    bool m_compact = false;
+    bool m_pageSearchShown = false;
+    QSize m_fullSize;
+    QTimer* m_idle = nullptr;  // a child of the window
 };
 
 }  // namespace lt::shell

@@ -39,6 +39,14 @@ void CommandTable::AddOwner(std::initializer_list<int32_t> ids) {
     for (int32_t id : ids) AddOwner(id);
 }
 
+void CommandTable::SetRun(int32_t id, Run run) {
+    if (auto it = m_single.find(id); it != m_single.end() && !it->second.owner) {
+        it->second.run = std::move(run);
+        return;
+    }
+    Add(id, std::move(run));
+}
+
 // A single id's row comes before a range holding it.
 const CommandTable::Row* CommandTable::Find(int32_t id) const {
     if (auto it = m_single.find(id); it != m_single.end()) return &it->second;

@@ -118,6 +118,10 @@ QString SelectLanguage(const QString& preferred, const QString& settingsLanguage
 int32_t LanguageIndex() {
     return g_languageIndex;
 }
+
+void SetLanguageIndex(int32_t index) {
+    g_languageIndex = index;
+}
 QString LanguageFilePath() {
     return GetLanguageFilePath();
 }

@@ -131,6 +131,17 @@ TEST_F(Tables, MenusAndToolBarsTakeTheStatesOfTheirRows) {
     EXPECT_TRUE(three->isChecked());
     EXPECT_TRUE(table.IsEnabled(77, Surface::Menu)) << "no row: nothing greys it";
     EXPECT_FALSE(table.HasCheck(1));
+
+    // A run given later keeps the row's states; an id without a row gets one.
+    int ran = 0;
+    table.SetRun(2, [&] { ++ran; });
+    table.SetRun(5, [&] { ran += 10; });
+    edit = false;
+    EXPECT_EQ(table.Dispatch(2), CommandTable::Outcome::Done);
+    EXPECT_EQ(table.Dispatch(5), CommandTable::Outcome::Done);
+    EXPECT_EQ(ran, 11);
+    EXPECT_FALSE(table.IsEnabled(2, Surface::ToolBar));
+    EXPECT_TRUE(table.IsEnabled(2, Surface::Menu));
 }
 
 TEST_F(Tables, MessagesReachTheirRowsThroughTheBusUntilTheTableGoes) {

@@ -87,6 +87,9 @@ public:
     // Ids the window shows but its owner handles (sent on as commands).
     void AddOwner(int32_t id, State enabled = {}, State checked = {});
     void AddOwner(std::initializer_list<int32_t> ids);
+    // Gives id's own row this run, keeping its states; a new row when it has
+    // none.
+    void SetRun(int32_t id, Run run);
 
     bool Has(int32_t id) const { return Find(id) != nullptr; }
     bool IsOwners(int32_t id) const {

@@ -39,6 +39,8 @@ QString LanguageOfLcid(uint32_t lcid);
 QString SelectLanguage(const QString& preferred, const QString& settingsLanguage, const QString& localeName);
 
 int32_t LanguageIndex();
+// Only the index: a language chosen from the menu takes effect at the restart.
+void SetLanguageIndex(int32_t index);
 // The process's language file (GetLanguageFilePath).
 QString LanguageFilePath();
 
