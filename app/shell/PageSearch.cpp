@@ -1,25 +1,23 @@
 #include "PageSearch.h"
 
-#include <QCompleter>
 #include <QEvent>
 #include <QLineEdit>
-#include <QStringListModel>
 #include <QTreeWidget>
+
+#include "ltplatform/controlkit/ACEdit.h"
 
 namespace lt::shell {
 
 CPageSearch::CPageSearch(QLineEdit* edit, QTreeWidget* tree, std::function<void(uint64_t)> chosen)
     : QObject(edit), m_edit(edit), m_tree(tree), m_chosen(std::move(chosen)) {
-    auto* completer = new QCompleter(new QStringListModel(this), edit);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    edit->setCompleter(completer);
-    // The completion's row is its place among the shown ones; the value is
-    // the entry's place in the whole list.
-    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
-        const qsizetype at = m_entries.indexOf(text);
-        if (at >= 0 && m_chosen) m_chosen(uint64_t(at));
+    // Entries match anywhere in their text; a chosen one comes back as its
+    // value, its place in the whole list.
+    m_ac = new CACEdit(edit);
+    m_ac->Init([this](uint32_t message, uintptr_t high, intptr_t low) {
+        if (message != lt::ac::kMsgChosen || !m_chosen) return;
+        m_chosen(uint64_t(high) * 1000000000u + uint64_t(low));
     });
+    m_ac->SetMode(lt::ac::kModeWholeText | lt::ac::kModeAnywhere);
     edit->installEventFilter(this);
 }
 
@@ -37,7 +35,8 @@ void CPageSearch::Rebuild() {
         Add(m_tree->topLevelItem(i), QString(), path);
         path.pop_back();
     }
-    static_cast<QStringListModel*>(m_edit->completer()->model())->setStringList(m_entries);
+    m_ac->RemoveAll();
+    for (qsizetype i = 0; i < m_entries.size(); ++i) m_ac->AddSearchString(m_entries[i], uint32_t(i));
 }
 
 void CPageSearch::Add(QTreeWidgetItem* item, const QString& prefix, std::vector<int>& path) {

@@ -1,6 +1,6 @@
 // The page search over the project tree: when its edit takes the focus,
 // every tree item, depth first, becomes an entry of its ancestors' texts and
-// its own joined by "\", offered as the edit's completions. An entry's value
+// its own joined by "\", offered by the edit's auto-complete list. An entry's value
 // is its place in the list; choosing one selects its item (message 2225).
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class CACEdit;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,6 +26,7 @@ public:
 
     void Rebuild();
     const QStringList& Entries() const { return m_entries; }
+    CACEdit* AutoComplete() const { return m_ac; }
     // Selects the item of the entry with this value; false (nothing
     // selected) for a value that is no entry or whose item has gone.
     bool Select(uint64_t value);
@@ -37,6 +39,7 @@ private:
     QTreeWidgetItem* ItemAt(const std::vector<int>& path) const;
 
     QLineEdit* m_edit;
+    CACEdit* m_ac = nullptr;  // a child of the edit
     QTreeWidget* m_tree;
     std::function<void(uint64_t)> m_chosen;
     QStringList m_entries;

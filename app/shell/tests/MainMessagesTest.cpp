@@ -4,7 +4,6 @@
 // reaching the window from another thread.
 #include <unistd.h>
 #include <QApplication>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFocusEvent>
@@ -38,6 +37,7 @@
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/screentools/AutoBackup.h"
+#include "ltplatform/controlkit/ACEdit.h"
 #include "ltplatform/copydata/copydata.h"
 #include "ltsupport/WaitFor.h"
 #include "render/IRenderEngine.h"
@@ -254,6 +254,7 @@ TEST_F(MainMessages, ThePageSearchSelectsTheChosenEntrysItem) {
     ASSERT_EQ(m_main->Project()->GetProgram(first.Put(), 0), S_OK);
     ComPtr<IPage> page;
     ASSERT_EQ(Prj_CreatePage(page.Put()), S_OK);
+    page->SetName(QStringLiteral("Morning page"));
     first->AddPage(page.Get());
     lt::editor::CProjectTree* tree = m_main->ProjectTree();
     tree->RebuildTree();
@@ -277,8 +278,17 @@ TEST_F(MainMessages, ThePageSearchSelectsTheChosenEntrysItem) {
         EXPECT_EQ(Send(2225, high, low), 0);
         EXPECT_EQ(tree->currentItem(), top);
     }
-    // Taken from the completions.
-    edit->completer()->activated(entries[1]);
+    // Typed: the list shows the entries holding the text anywhere; the row
+    // taken selects its item.
+    edit->setText(QStringLiteral("page"));
+    CACListWnd* list = m_main->PageSearch()->AutoComplete()->List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->ShownCount(), 1);
+    int row = -1;
+    for (int i = 0; i < list->ShownCount(); ++i)
+        if (list->ShownText(i) == entries[1]) row = i;
+    ASSERT_GE(row, 0) << "the page's entry is listed";
+    list->TakeRow(row);
     EXPECT_EQ(tree->currentItem(), top->child(0));
     // A tree rebuilt since the list: the old entry's place holds nothing.
     tree->clear();
