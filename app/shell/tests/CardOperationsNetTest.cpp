@@ -9,6 +9,7 @@
 #include <vector>
 #include "ltapp/maintenance/Prompts.h"
 
+#include <QTest>
 #include "CardOperations.h"
 #include "FakeScreenSetup.h"
 #include "HueTuneCallbacker.h"
@@ -29,9 +30,11 @@
 #include "screensetup/IShowSource.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/MessageBus.h"
+#include "zk4common/ModuleFolder.h"
 #include "zk4common/RcvLayout.h"
 #include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
+#include "zk4storage/IZk4StorageCallbacker.h"
 
 namespace lt::shell::test {
 namespace {
@@ -477,6 +480,123 @@ TEST_F(CardOperationsNet, TheCalibrationSourceFeedsTheScreenUntilStopped) {
     EXPECT_EQ(hue.StopShowSource(), S_OK);
     EXPECT_EQ(m_main->Playback()->ShowMode(), output::kShowPlayback);
     EXPECT_EQ(m_main->Playback()->PictureSourceThread(), nullptr);
+}
+
+// What the calibration and storage entries saw, in order.
+std::vector<std::string>& FlowCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+CHueTuneCallbacker* g_hue = nullptr;
+HRESULT RecordLanguage(IHueTuneCallbacker*) {
+    FlowCalls().push_back("language");
+    return S_OK;
+}
+HRESULT RecordManual(IHueTuneCallbacker*) {
+    // Loaded before: the set has screen 0's size; saved after: no file yet.
+    const bool loaded = g_hue->CorrectCoef().GetWidth() == 128;
+    const bool saved = QFile::exists(GetModuleFolder() + QStringLiteral("1.ccc"));
+    FlowCalls().push_back(QStringLiteral("manual cards=%1 loaded=%2 saved=%3")
+                              .arg(g_hue->ScreenInfo().GetRcvCardCount())
+                              .arg(loaded)
+                              .arg(saved)
+                              .toStdString());
+    return S_OK;
+}
+long RecordStorageLanguage(IZk4StorageCallbacker*) {
+    FlowCalls().push_back("storage language");
+    return 0;
+}
+long RecordPictures(IZk4StorageCallbacker* callback) {
+    CScrnInfo* info = nullptr;
+    callback->GetScreenInfo(&info);
+    FlowCalls().push_back(
+        QStringLiteral("pictures cards=%1").arg(info ? info->GetRcvCardCount() : -1).toStdString());
+    return 0;
+}
+
+TEST_F(CardOperationsNet, CalibrationAndStorageRecordingRunTheLibrariesOverThePreparedScreen) {
+    HueTuneEntries& hue = HueTuneEntryPoints();
+    StorageEntries& storage = StorageEntryPoints();
+    const HueTuneEntries savedHue = hue;
+    const StorageEntries savedStorage = storage;
+    hue.setColLanguagePara = &RecordLanguage;
+    hue.doManualCorrection = &RecordManual;
+    storage.setLanguagePara = &RecordStorageLanguage;
+    storage.doRecordPicVideo = &RecordPictures;
+    g_hue = m_main->HueTuneCallbacker();
+    CHWParamReceiver cards;
+    cards.GetParamGeneral()->SetEnableHueTune(1);
+    m_flash->SetKinds({4, 4});
+    m_flash->StoreImage(0, Image(cards));
+    Layout(ReceiverParams(), 2, 32, 32);
+    Restart();
+    QStringList codes;
+    CCardOperations::SAsk ask;
+    ask.code = [&](QString& entered) {
+        if (codes.isEmpty()) return false;
+        entered = codes.takeFirst();
+        return true;
+    };
+    ask.screen = [](int32_t) { return 0; };
+    m_main->CardOps().SetAsk(ask);
+    const QString coef = GetModuleFolder() + QStringLiteral("1.ccc");
+    using Calls = std::vector<std::string>;
+    auto command = [&](int32_t id) {
+        FlowCalls().clear();
+        MessageBus::Send(m_main.get(), output::kMsgCommand, uintptr_t(id), 0);
+    };
+
+    // The password prompt cancelled: nothing runs.
+    command(33247);
+    EXPECT_EQ(FlowCalls(), Calls{"language"});
+    // A preparation the user declines: no dialog and no coefficient file.
+    m_config.SetUseRcvParam(0);
+    answer = QMessageBox::No;
+    codes = {QString::fromLatin1(QByteArray::fromHex("353733"))};
+    command(33247);
+    EXPECT_EQ(FlowCalls(), Calls{"language"});
+    EXPECT_FALSE(QFile::exists(coef));
+    // Prepared: the files loaded, the dialog, the files saved.
+    m_config.SetUseRcvParam(1);
+    answer = QMessageBox::Yes;
+    codes = {QString::fromLatin1(QByteArray::fromHex("353733"))};
+    command(33247);
+    EXPECT_EQ(FlowCalls(), (Calls{"language", "manual cards=2 loaded=1 saved=0"}));
+    EXPECT_TRUE(QFile::exists(coef));
+
+    // Storage recording gets the record its preparation made (cards with
+    // storage flash).
+    m_flash->SetKinds({0x84, 0x84});
+    CHWParamReceiver two;
+    Layout(two, 2, 32, 32);
+    m_flash->StoreImage(0, Image(two));
+    shown.clear();
+    command(33252);
+    EXPECT_EQ(FlowCalls(), (Calls{"storage language", "pictures cards=2"})) << shown.join(u',').toStdString();
+
+    hue = savedHue;
+    storage = savedStorage;
+    g_hue = nullptr;
+}
+
+TEST_F(CardOperationsNet, StopOnTheAdapterLooksForTheCardsOnEveryPort) {
+    m_flash->SetKinds({4});
+    Restart();
+    auto askedSince = [&](size_t from) {
+        const std::vector<int> asked = m_flash->DetectRequests();
+        return std::vector<int>(asked.begin() + std::ptrdiff_t(std::min(from, asked.size())), asked.end());
+    };
+    size_t before = m_flash->DetectRequests().size();
+    MessageBus::Send(m_main.get(), output::kMsgCommand, 32879, 0);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return !askedSince(before).empty(); }, 5000));
+    EXPECT_EQ(askedSince(before), std::vector<int>{0});
+    // With a sending card the cards are its business.
+    m_config.SetIsUseSendCard(1);
+    before = m_flash->DetectRequests().size();
+    MessageBus::Send(m_main.get(), output::kMsgCommand, 32879, 0);
+    QTest::qWait(300);
+    EXPECT_TRUE(askedSince(before).empty());
 }
 
 }  // namespace
