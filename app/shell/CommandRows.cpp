@@ -259,14 +259,7 @@ void RegisterCommandRows(lt::ui::CommandTable& t, CMainDialog& w) {
 }
 
 void CMainDialog::OnPause() {
-    lt::ComPtr<IRenderEngine> engine;
-    if (!m_playbackControl || LT_FAILED(m_playbackControl->GetRenderEngine(engine.Put())) || !engine) return;
-    int32_t state = 0;
-    engine->GetState(&state);
-    if (state == kEnginePlaying)
-        engine->Stop();
-    else if (state == kEngineStopped)
-        engine->Play();
+    if (m_playbackControl) m_playbackControl->Pause();
 }
 
 void CMainDialog::OnStop() {

@@ -69,6 +69,7 @@ void CMainDialog::InitEvents() {
         if (m_clients) m_clients->ReconnectIdleClients();
     };
     timers.showRunTime = [this](const QString& text) { m_panes[3]->setText(text); };
+    timers.restartSoftware = [this] { RestartSoftware(false); };
     timers.backup = [this] {
         lt::screentools::AutoBackupTick(m_project.Get(), m_config.GetBackupInterval());
     };

@@ -29,6 +29,9 @@ void CMainDialog::InitPlayback() {
     hooks.showPlaying = [] { MessageByKey(QStringLiteral("IDS_PLAYING"), QMessageBox::Information); };
     hooks.markModified = [this] { m_modified = true; };
     hooks.arrangeOnMonitors = [this] { ArrangeScreenWndsOnMonitors(); };
+    hooks.compactView = [this] {
+        if (!m_compact) SwitchCompactLayout();
+    };
     hooks.selectInTree = [this](IPrjNode* node) { m_tree->SelectPageById(node->GetId()); };
     // The played project's first program is selected quietly and its page
     // shown, so the pane matches what plays.

@@ -164,6 +164,18 @@ void CPlaybackControl::PlayProject() {
         return;
     StopPlayback();
     PlayNode(m_project.Get());
+    if (m_hooks.compactView) m_hooks.compactView();
+}
+
+void CPlaybackControl::Pause() {
+    IRenderEngine* engine = m_manager.Engine();
+    if (!engine) return;
+    int32_t state = 0;
+    engine->GetState(&state);
+    if (state == kEnginePlaying)
+        engine->Stop();
+    else if (state == kEngineStopped)
+        engine->Play();
 }
 
 void CPlaybackControl::Play(bool quiet) {

@@ -41,6 +41,7 @@ public:
         std::function<void()> showPlaying;                        // "IDS_PLAYING"
         std::function<void()> markModified;                       // the project changed
         std::function<void()> arrangeOnMonitors;                  // the screen windows on the monitors
+        std::function<void()> compactView;  // the window's compact view, unless it is in it
     };
 
     CPlaybackControl(CZk4Config& config, QObject* mainWindow, bool direct3dUsable);
@@ -72,6 +73,8 @@ public:
     HRESULT StopPlayback();
     HRESULT PlayNode(IPrjNode* node);
     void PlayProject();
+    // A playing engine pauses, a paused one plays on; otherwise nothing.
+    void Pause();
     void Play(bool quiet);
     void ApplyFrameRate();
     HRESULT RestartSender();

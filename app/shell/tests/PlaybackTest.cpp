@@ -159,6 +159,35 @@ TEST_F(Playback, EveryPictureOfTheWindowReachesTheCardsAtTheFrameRate) {
     EXPECT_TRUE(m_card.HostFrames().empty()) << m_card.HostFrames().size();
 }
 
+TEST_F(Playback, PlayingTheProjectTakesTheCompactViewAndPauseTogglesTheEngine) {
+    int compact = 0;
+    CPlaybackControl::SHooks hooks;
+    hooks.compactView = [&] { ++compact; };
+    m_playback->SetHooks(hooks);
+    m_playback->Pause();
+    EXPECT_EQ(m_playback->RenderManager().Engine(), nullptr) << "no engine: nothing";
+    m_playback->PlayProject();
+    IRenderEngine* engine = m_playback->RenderManager().Engine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(compact, 1);
+    int32_t state = 0;
+    auto stateNow = [&] {
+        engine->GetState(&state);
+        return state;
+    };
+    EXPECT_EQ(stateNow(), kEnginePlaying);
+    m_playback->PlayProject();
+    EXPECT_EQ(compact, 1) << "the project already plays";
+    EXPECT_EQ(m_playback->RenderManager().Engine(), engine);
+    m_playback->Pause();
+    EXPECT_EQ(stateNow(), kEngineStopped);
+    m_playback->Pause();
+    EXPECT_EQ(stateNow(), kEnginePlaying) << "twice plays on";
+    ASSERT_EQ(m_playback->StopPlayback(), S_OK);
+    m_playback->Pause();
+    EXPECT_EQ(m_playback->RenderManager().Engine(), nullptr);
+}
+
 }  // namespace
 
 namespace {
