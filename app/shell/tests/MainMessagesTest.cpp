@@ -35,6 +35,7 @@
 #include "lt/endian.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/screentools/AutoBackup.h"
 #include "ltplatform/controlkit/ACEdit.h"
@@ -381,6 +382,32 @@ TEST_F(MainMessages, ScreenOutputOnThroughTheSendingCardFound) {
     const std::vector<uint8_t> on = {0x81, 0x11, 0x22, 0x33, 0x44, 0x01, 0x00, 0x00};
     EXPECT_EQ(sim.Frames()[0].bytes, on);
     EXPECT_FALSE(output::PlaybackValues().screenOff.load());
+    Zk4SenderStop();
+    output::SendingCardState().port = 0;
+    qunsetenv("LUMENTIDE_COM_DEVICE");
+}
+
+// The display switch (32965) sends the sending card the state opposite to
+// the screen-off flag and turns the flag.
+TEST_F(MainMessages, TheDisplaySwitchReachesTheSendingCardBothWays) {
+    lt::test::CSocatPtyPair pair;
+    if (!pair.Ok()) GTEST_SKIP() << pair.Error();
+    lt::test::CSendingCardSimulator sim;
+    ASSERT_TRUE(sim.Start(pair.CardPath()));
+    qputenv("LUMENTIDE_COM_DEVICE", QByteArray::fromStdString(pair.HostPattern()));
+    m_main->Timers()->Timer(kTimerCards)->stop();
+    m_config.SetIsUseSendCard(1);
+    uint8_t record[114] = {};
+    Send(output::kMsgSendingCardResult, 1, reinterpret_cast<intptr_t>(record));
+    ASSERT_TRUE(output::PlaybackValues().screenOff.load());
+    ASSERT_EQ(m_main->Playback()->RestartSender(), S_OK);
+    for (const uint8_t state : {1, 0}) {
+        sim.ClearFrames();
+        Send(output::kMsgCommand, 32965, 0);
+        ASSERT_TRUE(sim.WaitForFrames(1, std::chrono::seconds(2))) << int(state);
+        EXPECT_EQ(sim.Frames()[0].bytes, (std::vector<uint8_t>{0x81, 0x11, 0x22, 0x33, 0x44, state, 0, 0}));
+        EXPECT_EQ(output::PlaybackValues().screenOff.load(), state == 0);
+    }
     Zk4SenderStop();
     output::SendingCardState().port = 0;
     qunsetenv("LUMENTIDE_COM_DEVICE");
