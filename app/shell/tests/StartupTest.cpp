@@ -30,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 #include <functional>
 #include <memory>
 
@@ -575,6 +576,56 @@ TEST_F(StartupTest, TheDaemonServesAndWatchesWhicheverStartsFirst) {
         daemon->kill();
         daemon->waitForFinished(5000);
     }
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// The daily restart as real processes: the running program starts its own
+// executable again and ends with 0; the new one, let past the single-instance
+// test once, opens its window. Both write their diagnostics to one file:
+// the new one outlives the old one's pipe.
+TEST_F(StartupTest, TheDailyRestartStartsTheProgramAgainAndTheOldOneEndsWithZero) {
+    Home home;
+    const QTime at = QTime::currentTime().addSecs(10);
+    if (at < QTime::currentTime()) GTEST_SKIP() << "too close to midnight";
+    home.Settings([&](CZk4Config& c) {
+        c.SetIsMonitorReboot(1);
+        SYSTEMTIME t{};
+        t.wYear = 2026;
+        t.wMonth = 1;
+        t.wDay = 1;
+        t.wHour = uint16_t(at.hour());
+        t.wMinute = uint16_t(at.minute());
+        t.wSecond = uint16_t(at.second());
+        c.SetMonitorRebootTime(t);
+    });
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString log = home.Path() + QStringLiteral("/both.log");
+    auto text = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto shown = [&] { return text().count("window shown"); };
+    qint64 restarted = 0;
+    {
+        ProgramRun old(
+            home, Locks(), {},
+            {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" 2>>'%1'").arg(log)},
+            {QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path()});
+        ASSERT_TRUE(Until([&] { return shown() == 1; }, 30000));
+        ASSERT_TRUE(old.Ended(60000)) << "the old one ends at the restart time\n" << text().toStdString();
+        EXPECT_EQ(old.ExitCode(), 0);
+        EXPECT_TRUE(Until([&] { return shown() == 2; }, 60000)) << "the new one opens its window\n"
+                                                                << text().toStdString();
+        restarted = MainProgramOf(runtime.path());
+        EXPECT_NE(restarted, 0);
+        EXPECT_NE(restarted, old.Pid());
+    }
+    EXPECT_EQ(home.Setting("IsRebooting"), 0) << "cleared by the start it let through";
+    if (restarted > 0) ::kill(pid_t(restarted), SIGKILL);
+    if (const qint64 daemon = DaemonPid()) ::kill(pid_t(daemon), SIGKILL);
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
