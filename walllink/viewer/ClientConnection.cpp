@@ -434,7 +434,7 @@ void ClientConnection::ReadDesktopInit() {
     VncLog().Print(1, "Geometry %d x %d depth %d\n", int(m_fbWidth), int(m_fbHeight), m_serverFormat.depth);
     if (m_frame) {
         m_frame->setWindowTitle(m_desktopName);
-        m_frame->FitToFramebuffer(true);
+        m_frame->FitFrameWindow(true);
     }
 }
 
@@ -625,12 +625,63 @@ void ClientConnection::EnsureInflateBuffer(uint64_t n) {
 void ClientConnection::CreateWindows() {
     m_frame = new SessionFrame(this);
     options.sessionWindow = m_frame.data();
+    SaveHistory(options.hostText, App().options.historyLimit);
+    options.WriteHostSettings(options.hostText);
+    // Called on the update thread under the clipboard lock: the clipboard
+    // itself is the window thread's.
+    SessionView* view = m_frame->View();
+    cutTextHook = [view](const QString& text) {
+        QMetaObject::invokeMethod(view, [view, text] { view->PutServerText(text); }, Qt::QueuedConnection);
+    };
+    view->ExpectInitialClipboard();
 }
 
-void ClientConnection::PaintCopy(QPainter& p, const QRect& area) {
+void ClientConnection::PaintCopy(QPainter& p, const QRect& area, QPoint scroll, int num, int den) {
     std::lock_guard<std::mutex> hold(m_bitmapLock);
     p.fillRect(area, Qt::black);
-    p.drawImage(area.topLeft(), m_bitmap, area);
+    if (m_bitmap.isNull()) return;
+    if (num == den)
+        p.drawImage(area.topLeft(), m_bitmap, area.translated(scroll));
+    else
+        PaintScaled(p, m_bitmap, area.translated(scroll), scroll, num, den);
+}
+
+void ClientConnection::SendPointerEvent(int mask, int x, int y) {
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    CursorMove(std::min(x, int(m_fbWidth) - 1), std::min(y, int(m_fbHeight) - 1));
+    uint8_t b[6] = {5, uint8_t(mask)};
+    PutU16(b + 2, uint16_t(x));
+    PutU16(b + 4, uint16_t(y));
+    WriteFully(sizeof b, b);
+}
+
+void ClientConnection::SendKeyEvent(bool down, uint32_t keysym) {
+    uint8_t b[8] = {4, uint8_t(down ? 1 : 0)};
+    PutU32(b + 4, keysym);
+    VncLog().Print(6, "SendKeyEvent: key = x%04x status = %s\n", keysym, down ? "down" : "up");
+    WriteFully(sizeof b, b);
+}
+
+void ClientConnection::SendClientCutText(const QString& text) {
+    std::lock_guard<std::mutex> hold(m_clipboardLock);
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    const std::u16string wide = plain.toStdU16String();
+    // Four bytes a UTF-16 unit hold any code page's form.
+    std::vector<char> ansi(wide.size() * 4 + 1);
+    int length = ToAnsi(int(ansi.size()), wide.c_str(), ansi.data());
+    if (length < 0) {
+        const QByteArray latin = plain.toLatin1();
+        ansi.assign(latin.begin(), latin.end());
+        length = int(latin.size());
+    }
+    std::vector<uint8_t> msg(8 + size_t(length));
+    msg[0] = 6;
+    PutU32(&msg[4], uint32_t(length));
+    std::memcpy(msg.data() + 8, ansi.data(), size_t(length));
+    WriteFully(msg.size(), msg.data());
+    VncLog().Print(6, "Sent %d bytes of clipboard\n", length);
 }
 
 SessionFrame* ClientConnection::Frame() const {
@@ -664,7 +715,12 @@ void ClientConnection::UpdateLoop() {
         RequestFullUpdate();
         m_running = true;
         QMetaObject::invokeMethod(
-            m_frame.data(), [this] { m_frame->Repaint(TakeDirty()); }, Qt::QueuedConnection);
+            m_frame.data(),
+            [this] {
+                m_frame->Started();
+                m_frame->Repaint(TakeDirty());
+            },
+            Qt::QueuedConnection);
         while (!m_closing) {
             uint8_t type = 0;
             {

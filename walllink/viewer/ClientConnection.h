@@ -60,6 +60,16 @@ public:
 
     void RequestIncrementalUpdate();
     void RequestFullUpdate();
+    // The window's input, each as one message through WriteFully.
+    void SendPointerEvent(int mask, int x, int y);
+    void SendKeyEvent(bool down, uint32_t keysym);
+    // Sent in the ANSI code page without carriage returns, under the clipboard lock.
+    void SendClientCutText(const QString& text);
+    // Minimised: no update is asked after each one processed.
+    void SetDormant(bool dormant) { m_dormant = dormant; }
+    bool Dormant() const { return m_dormant; }
+    // The options changed: the pixel format goes with the next update request.
+    void MarkFormatChange() { m_pendingFormatChange = true; }
     // On the window thread after each processed update.
     void RequestNextUpdate();
     void MarkClosing();
@@ -91,8 +101,9 @@ public:
     SessionFrame* Frame() const;
     FileTransferPanel& FileTransfer() { return *m_fileTransfer; }
     bool PasswordStored() const { return m_passwordSet; }
-    // Paints the local copy: the view's part under the bitmap lock.
-    void PaintCopy(class QPainter& p, const QRect& area);
+    // Paints a view area (window coordinates, scrolled by scroll) of the
+    // local copy at num/den, under the bitmap lock.
+    void PaintCopy(class QPainter& p, const QRect& area, QPoint scroll, int num, int den);
     // Takes the area changed since the last call.
     QRect TakeDirty();
 

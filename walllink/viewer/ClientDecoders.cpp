@@ -137,8 +137,15 @@ void ClientConnection::ReadFramebufferUpdate() {
                 m_fbWidth = uint16_t(w);
                 m_fbHeight = uint16_t(h);
                 CreateLocalBitmap();
+                // The window is the window thread's: it reads the new size
+                // through the copy's lock.
                 QMetaObject::invokeMethod(
-                    m_frame.data(), [this] { m_frame->FitToFramebuffer(false); }, Qt::QueuedConnection);
+                    m_frame.data(),
+                    [this] {
+                        m_frame->FitFrameWindow(false);
+                        if (options.fullScreen) m_frame->ApplyFullScreen(true);
+                    },
+                    Qt::QueuedConnection);
                 ++m_updatesDone;
                 PostUpdateDone();
                 return;

@@ -201,6 +201,29 @@ void SetHistoryLimit(int n) {
     }
 }
 
+void SaveHistory(const QString& hostText, int historyLimit) {
+    if (historyLimit > 1024) return;
+    QStringList old;
+    for (int i = 0; i < historyLimit; ++i) {
+        const QString name = QString::number(i);
+        QString host;
+        if (lt::registry::GetString(Hive::CurrentUser, kHistoryKey, name, host) != S_OK) continue;
+        host.truncate(255);  // what 510 bytes hold
+        old << host;
+        lt::registry::DeleteValue(Hive::CurrentUser, kHistoryKey, name);
+    }
+    lt::registry::SetString(Hive::CurrentUser, kHistoryKey, QStringLiteral("0"), hostText);
+    int next = 1;
+    for (const QString& host : old) {
+        if (host.isEmpty() || host == hostText) continue;
+        if (next >= historyLimit) {
+            DeleteHostSettings(host);
+            break;
+        }
+        lt::registry::SetString(Hive::CurrentUser, kHistoryKey, QString::number(next++), host);
+    }
+}
+
 void DeleteHostSettings(const QString& host) {
     // An empty host would name the History key itself.
     if (host.isEmpty()) return;

@@ -91,6 +91,10 @@ extern const QString kSettingsKey;
 // Cuts n to 1024 and makes it the application's history limit; a lower limit
 // drops the non-empty History entries past it with their subkeys.
 void SetHistoryLimit(int n);
+// Puts hostText first in the History list and the other hosts after it in
+// their order, up to the limit; the first host past it loses its settings.
+// Nothing is done with a limit above 1024.
+void SaveHistory(const QString& hostText, int historyLimit);
 void DeleteHostSettings(const QString& host);
 // Every History entry and its subkey.
 void ClearHistory();

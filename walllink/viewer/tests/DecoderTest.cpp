@@ -392,8 +392,7 @@ TEST_F(Decoders, CopyRectMovesAreas) {
     EXPECT_EQ(s->Rectangles(1), 2u);
     // The frame's view paints the copy unscaled from its corner.
     lt::test::Pump(50);
-    const QImage shown =
-        s->Frame()->grab(QRect(0, 0, kW, kH)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = s->Frame()->View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(kW, kH));
     EXPECT_EQ(At(shown, 31, 21), Pattern(1, 1));
     EXPECT_EQ(At(shown, 40, 30), At(img, 40, 30));
