@@ -631,7 +631,8 @@ void ClientConnection::CreateWindows() {
     // itself is the window thread's.
     SessionView* view = m_frame->View();
     cutTextHook = [view](const QString& text) {
-        QMetaObject::invokeMethod(view, [view, text] { view->PutServerText(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            view, [view, text] { view->PutServerText(text); }, Qt::QueuedConnection);
     };
     view->ExpectInitialClipboard();
 }

@@ -68,7 +68,8 @@ void PaintScaled(QPainter& p, const QImage& copy, const QRect& area, QPoint scro
 
 // ---- the scroll container
 
-SessionScroll::SessionScroll(SessionFrame* frame, QWidget* parent) : QAbstractScrollArea(parent), m_frame(frame) {
+SessionScroll::SessionScroll(SessionFrame* frame, QWidget* parent)
+    : QAbstractScrollArea(parent), m_frame(frame) {
     setObjectName(QStringLiteral("ScrollClass"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -132,8 +133,8 @@ SessionFrame::SessionFrame(ClientConnection* session) : m_session(session) {
     }
 
     // The system menu's item: here the frame's context menu.
-    m_toolbarAction =
-        new QAction(LanguageText(QStringLiteral("WallLink_Show_toolbar")) + QStringLiteral("\tCtrl-Alt-Shift-T"), this);
+    m_toolbarAction = new QAction(
+        LanguageText(QStringLiteral("WallLink_Show_toolbar")) + QStringLiteral("\tCtrl-Alt-Shift-T"), this);
     m_toolbarAction->setObjectName(QString::number(kCmdToolbar));
     m_toolbarAction->setData(int(kCmdToolbar));
     m_toolbarAction->setCheckable(true);
@@ -183,7 +184,7 @@ int SessionFrame::Den() const {
 void SessionFrame::FitFrameWindow(bool centre) {
     const QRect work = WorkArea(this);
     VncLog().Print(2, "Screen work area is %d x %d\n", work.width(), work.height());
-    if (m_session->options.fullScreen && isFullScreen()) {
+    if (m_fullScreenShown) {
         LayOutChildren();
         return;
     }
@@ -193,9 +194,9 @@ void SessionFrame::FitFrameWindow(bool centre) {
     if (ToolbarShown()) content.rheight() += m_toolbar->sizeHint().height();
     // The work area holds the frame's decorations too.
     const QMargins deco = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                  geometry().top() - frameGeometry().top(),
-                                                  frameGeometry().right() - geometry().right(),
-                                                  frameGeometry().bottom() - geometry().bottom())
+                                                 geometry().top() - frameGeometry().top(),
+                                                 frameGeometry().right() - geometry().right(),
+                                                 frameGeometry().bottom() - geometry().bottom())
                                       : QMargins();
     const QSize room = work.size().shrunkBy(deco);
     QSize size = content.boundedTo(room);
@@ -211,8 +212,10 @@ void SessionFrame::FitFrameWindow(bool centre) {
     } else {
         at = normalGeometry().topLeft();
         if (at.isNull()) at = pos() + QPoint(deco.left(), deco.top());
-        at.setX(std::max(work.left() + deco.left(), std::min(at.x(), work.right() + 1 - deco.right() - size.width())));
-        at.setY(std::max(work.top() + deco.top(), std::min(at.y(), work.bottom() + 1 - deco.bottom() - size.height())));
+        at.setX(std::max(work.left() + deco.left(),
+                         std::min(at.x(), work.right() + 1 - deco.right() - size.width())));
+        at.setY(std::max(work.top() + deco.top(),
+                         std::min(at.y(), work.bottom() + 1 - deco.bottom() - size.height())));
     }
     setGeometry(QRect(at, size));
     if (isVisible()) {
@@ -355,24 +358,40 @@ void SessionFrame::ApplyFullScreen(bool noNotice) {
             ViewerBox(LanguageText(QStringLiteral("WallLink_full-screen_mode")),
                       LanguageText(QStringLiteral("WallLink_Fullscreen_helper")) + QStringLiteral("\n"),
                       PromptIcon::kInformation);
-        if (!isFullScreen()) m_normalGeometry = geometry();
+        if (!m_fullScreenShown) m_normalGeometry = geometry();
         m_toolbar->hide();
         m_toolbarAction->setEnabled(false);
-        showFullScreen();
-        // Without a window manager the state alone moves nothing.
+        ShowFramed(false);
         setGeometry(ScreenArea(this));
-        raise();
-        activateWindow();
     } else {
         m_toolbarAction->setEnabled(true);
-        if (isFullScreen()) {
-            showNormal();
+        if (m_fullScreenShown) {
+            ShowFramed(true);
             if (m_normalGeometry.isValid()) setGeometry(m_normalGeometry);
         }
         m_toolbar->setVisible(ToolbarShown());
     }
     if (QAction* a = Action(kCmdFullScreen)) a->setChecked(o.fullScreen);
     LayOutChildren();
+}
+
+void SessionFrame::ShowFramed(bool framed) {
+    // Full screen is a window without caption or sizing frame, above the
+    // others, over the whole screen: no window manager is needed for it.
+    m_fullScreenShown = !framed;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::FramelessWindowHint, !framed);
+    setWindowFlag(Qt::WindowStaysOnTopHint, !framed);
+    if (!shown) return;
+    show();
+    raise();
+    // X gives the focus back to the window Qt still thinks has it, and Qt
+    // then tells no activation.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        if (windowHandle() == QGuiApplication::focusWindow() && !isActiveWindow())
+            QApplication::setActiveWindow(this);
+    });
 }
 
 void SessionFrame::ApplyViewOnly() {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPoint>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -93,6 +94,8 @@ private:
     // What each pressed key sent, by scan code: its release sends the same
     // even when the modifiers changed meanwhile.
     QHash<quint32, std::vector<uint32_t>> m_pressed;
+    // Scan codes of the hot keys held: their releases are not sent either.
+    QSet<quint32> m_hotKeys;
     bool m_initialClipboard = false;
 };
 
@@ -144,6 +147,7 @@ public:
     QSize VisibleSize() const { return m_visible; }
     QPoint ScrollPosition() const { return m_scroll; }
     bool ToolbarShown() const;
+    bool FullScreenShown() const { return m_fullScreenShown; }
     SessionView* View() const { return m_view; }
     SessionScroll* Scroll() const { return m_container; }
     QToolBar* ToolBar() const { return m_toolbar; }
@@ -163,6 +167,7 @@ private:
     void OptionsDialogCommand();
     void NewSessionCommand();
     void ScheduleEdgeScroll(QPoint global);
+    void ShowFramed(bool framed);
 
     ClientConnection* m_session;
     QToolBar* m_toolbar;
@@ -176,6 +181,7 @@ private:
     bool m_closed = false;
     bool m_settingBars = false;
     bool m_edgePending = false;
+    bool m_fullScreenShown = false;
 };
 
 }  // namespace walllink

@@ -32,80 +32,43 @@ struct KeyPair {
 
 // Searched in order: the sided modifiers come before their plain form.
 constexpr KeyPair kKeyTable[] = {
-    {Qt::Key_Backspace, Place::kAny, 0xFF08},
-    {Qt::Key_Tab, Place::kAny, 0xFF09},
-    {Qt::Key_Clear, Place::kAny, 0xFF0B},
-    {Qt::Key_Return, Place::kAny, 0xFF0D},
-    {Qt::Key_Shift, Place::kLeft, 0xFFE1},
-    {Qt::Key_Shift, Place::kRight, 0xFFE2},
-    {Qt::Key_Shift, Place::kAny, 0xFFE1},
-    {Qt::Key_Control, Place::kLeft, 0xFFE3},
-    {Qt::Key_Control, Place::kRight, 0xFFE4},
-    {Qt::Key_Control, Place::kAny, 0xFFE3},
-    {Qt::Key_Alt, Place::kLeft, 0xFFE9},
-    {Qt::Key_Alt, Place::kRight, 0xFFEA},
-    {Qt::Key_Alt, Place::kAny, 0xFFE9},
-    {Qt::Key_Pause, Place::kAny, 0xFF13},
-    {Qt::Key_CapsLock, Place::kAny, 0xFFE5},
-    {Qt::Key_Escape, Place::kAny, 0xFF1B},
-    {Qt::Key_Space, Place::kAny, 0x0020},
-    {Qt::Key_PageUp, Place::kAny, 0xFF55},
-    {Qt::Key_PageDown, Place::kAny, 0xFF56},
-    {Qt::Key_End, Place::kAny, 0xFF57},
-    {Qt::Key_Home, Place::kAny, 0xFF50},
-    {Qt::Key_Left, Place::kAny, 0xFF51},
-    {Qt::Key_Up, Place::kAny, 0xFF52},
-    {Qt::Key_Right, Place::kAny, 0xFF53},
-    {Qt::Key_Down, Place::kAny, 0xFF54},
-    {Qt::Key_Select, Place::kAny, 0xFF60},
-    {Qt::Key_Execute, Place::kAny, 0xFF62},
-    {Qt::Key_Print, Place::kAny, 0xFF61},
-    {Qt::Key_Insert, Place::kAny, 0xFF63},
-    {Qt::Key_Delete, Place::kAny, 0xFFFF},
-    {Qt::Key_Help, Place::kAny, 0xFF6A},
-    {Qt::Key_0, Place::kKeypad, 0xFFB0},
-    {Qt::Key_1, Place::kKeypad, 0xFFB1},
-    {Qt::Key_2, Place::kKeypad, 0xFFB2},
-    {Qt::Key_3, Place::kKeypad, 0xFFB3},
-    {Qt::Key_4, Place::kKeypad, 0xFFB4},
-    {Qt::Key_5, Place::kKeypad, 0xFFB5},
-    {Qt::Key_6, Place::kKeypad, 0xFFB6},
-    {Qt::Key_7, Place::kKeypad, 0xFFB7},
-    {Qt::Key_8, Place::kKeypad, 0xFFB8},
-    {Qt::Key_9, Place::kKeypad, 0xFFB9},
-    {Qt::Key_Asterisk, Place::kKeypad, 0xFFAA},
-    {Qt::Key_Plus, Place::kKeypad, 0xFFAB},
-    {Qt::Key_Comma, Place::kKeypad, 0xFFAC},
-    {Qt::Key_Minus, Place::kKeypad, 0xFFAD},
-    {Qt::Key_Period, Place::kKeypad, 0xFFAE},
-    {Qt::Key_Slash, Place::kKeypad, 0xFFAF},
-    {Qt::Key_F1, Place::kAny, 0xFFBE},
-    {Qt::Key_F2, Place::kAny, 0xFFBF},
-    {Qt::Key_F3, Place::kAny, 0xFFC0},
-    {Qt::Key_F4, Place::kAny, 0xFFC1},
-    {Qt::Key_F5, Place::kAny, 0xFFC2},
-    {Qt::Key_F6, Place::kAny, 0xFFC3},
-    {Qt::Key_F7, Place::kAny, 0xFFC4},
-    {Qt::Key_F8, Place::kAny, 0xFFC5},
-    {Qt::Key_F9, Place::kAny, 0xFFC6},
-    {Qt::Key_F10, Place::kAny, 0xFFC7},
-    {Qt::Key_F11, Place::kAny, 0xFFC8},
-    {Qt::Key_F12, Place::kAny, 0xFFC9},
-    {Qt::Key_F13, Place::kAny, 0xFFCA},
-    {Qt::Key_F14, Place::kAny, 0xFFCB},
-    {Qt::Key_F15, Place::kAny, 0xFFCC},
-    {Qt::Key_F16, Place::kAny, 0xFFCD},
-    {Qt::Key_F17, Place::kAny, 0xFFCE},
-    {Qt::Key_F18, Place::kAny, 0xFFCF},
-    {Qt::Key_F19, Place::kAny, 0xFFD0},
-    {Qt::Key_F20, Place::kAny, 0xFFD1},
-    {Qt::Key_F21, Place::kAny, 0xFFD2},
-    {Qt::Key_F22, Place::kAny, 0xFFD3},
-    {Qt::Key_F23, Place::kAny, 0xFFD4},
-    {Qt::Key_F24, Place::kAny, 0xFFD5},
-    {Qt::Key_NumLock, Place::kAny, 0xFF7F},
-    {Qt::Key_ScrollLock, Place::kAny, 0xFF14},
-    {Qt::Key_Enter, Place::kAny, 0xFF8D},
+    {Qt::Key_Backspace, Place::kAny, 0xFF08},  {Qt::Key_Tab, Place::kAny, 0xFF09},
+    {Qt::Key_Clear, Place::kAny, 0xFF0B},      {Qt::Key_Return, Place::kAny, 0xFF0D},
+    {Qt::Key_Shift, Place::kLeft, 0xFFE1},     {Qt::Key_Shift, Place::kRight, 0xFFE2},
+    {Qt::Key_Shift, Place::kAny, 0xFFE1},      {Qt::Key_Control, Place::kLeft, 0xFFE3},
+    {Qt::Key_Control, Place::kRight, 0xFFE4},  {Qt::Key_Control, Place::kAny, 0xFFE3},
+    {Qt::Key_Alt, Place::kLeft, 0xFFE9},       {Qt::Key_Alt, Place::kRight, 0xFFEA},
+    {Qt::Key_Alt, Place::kAny, 0xFFE9},        {Qt::Key_Pause, Place::kAny, 0xFF13},
+    {Qt::Key_CapsLock, Place::kAny, 0xFFE5},   {Qt::Key_Escape, Place::kAny, 0xFF1B},
+    {Qt::Key_Space, Place::kAny, 0x0020},      {Qt::Key_PageUp, Place::kAny, 0xFF55},
+    {Qt::Key_PageDown, Place::kAny, 0xFF56},   {Qt::Key_End, Place::kAny, 0xFF57},
+    {Qt::Key_Home, Place::kAny, 0xFF50},       {Qt::Key_Left, Place::kAny, 0xFF51},
+    {Qt::Key_Up, Place::kAny, 0xFF52},         {Qt::Key_Right, Place::kAny, 0xFF53},
+    {Qt::Key_Down, Place::kAny, 0xFF54},       {Qt::Key_Select, Place::kAny, 0xFF60},
+    {Qt::Key_Execute, Place::kAny, 0xFF62},    {Qt::Key_Print, Place::kAny, 0xFF61},
+    {Qt::Key_Insert, Place::kAny, 0xFF63},     {Qt::Key_Delete, Place::kAny, 0xFFFF},
+    {Qt::Key_Help, Place::kAny, 0xFF6A},       {Qt::Key_0, Place::kKeypad, 0xFFB0},
+    {Qt::Key_1, Place::kKeypad, 0xFFB1},       {Qt::Key_2, Place::kKeypad, 0xFFB2},
+    {Qt::Key_3, Place::kKeypad, 0xFFB3},       {Qt::Key_4, Place::kKeypad, 0xFFB4},
+    {Qt::Key_5, Place::kKeypad, 0xFFB5},       {Qt::Key_6, Place::kKeypad, 0xFFB6},
+    {Qt::Key_7, Place::kKeypad, 0xFFB7},       {Qt::Key_8, Place::kKeypad, 0xFFB8},
+    {Qt::Key_9, Place::kKeypad, 0xFFB9},       {Qt::Key_Asterisk, Place::kKeypad, 0xFFAA},
+    {Qt::Key_Plus, Place::kKeypad, 0xFFAB},    {Qt::Key_Comma, Place::kKeypad, 0xFFAC},
+    {Qt::Key_Minus, Place::kKeypad, 0xFFAD},   {Qt::Key_Period, Place::kKeypad, 0xFFAE},
+    {Qt::Key_Slash, Place::kKeypad, 0xFFAF},   {Qt::Key_F1, Place::kAny, 0xFFBE},
+    {Qt::Key_F2, Place::kAny, 0xFFBF},         {Qt::Key_F3, Place::kAny, 0xFFC0},
+    {Qt::Key_F4, Place::kAny, 0xFFC1},         {Qt::Key_F5, Place::kAny, 0xFFC2},
+    {Qt::Key_F6, Place::kAny, 0xFFC3},         {Qt::Key_F7, Place::kAny, 0xFFC4},
+    {Qt::Key_F8, Place::kAny, 0xFFC5},         {Qt::Key_F9, Place::kAny, 0xFFC6},
+    {Qt::Key_F10, Place::kAny, 0xFFC7},        {Qt::Key_F11, Place::kAny, 0xFFC8},
+    {Qt::Key_F12, Place::kAny, 0xFFC9},        {Qt::Key_F13, Place::kAny, 0xFFCA},
+    {Qt::Key_F14, Place::kAny, 0xFFCB},        {Qt::Key_F15, Place::kAny, 0xFFCC},
+    {Qt::Key_F16, Place::kAny, 0xFFCD},        {Qt::Key_F17, Place::kAny, 0xFFCE},
+    {Qt::Key_F18, Place::kAny, 0xFFCF},        {Qt::Key_F19, Place::kAny, 0xFFD0},
+    {Qt::Key_F20, Place::kAny, 0xFFD1},        {Qt::Key_F21, Place::kAny, 0xFFD2},
+    {Qt::Key_F22, Place::kAny, 0xFFD3},        {Qt::Key_F23, Place::kAny, 0xFFD4},
+    {Qt::Key_F24, Place::kAny, 0xFFD5},        {Qt::Key_NumLock, Place::kAny, 0xFF7F},
+    {Qt::Key_ScrollLock, Place::kAny, 0xFF14}, {Qt::Key_Enter, Place::kAny, 0xFF8D},
     {Qt::Key_Cancel, Place::kAny, 0xFF6B},
 };
 static_assert(std::size(kKeyTable) == 75);
@@ -193,9 +156,12 @@ bool SessionView::event(QEvent* e) {
                     // Run after the key: commands may open modal dialogs.
                     if (command > 0 && down && !k->isAutoRepeat())
                         QTimer::singleShot(0, m_frame, [f = m_frame, command] { f->Command(command); });
+                    if (down) m_hotKeys.insert(k->nativeScanCode());
                     return true;
                 }
             }
+            // The hot key's release may come after the modifiers' own.
+            if (!down && m_hotKeys.remove(k->nativeScanCode())) return true;
             HandleKey(k, down);
             return true;
         }
@@ -225,7 +191,8 @@ std::vector<uint32_t> SessionView::Translate(QKeyEvent* k) const {
     VncLog().Print(8, "not in special keymap, ");
     // X has already applied Shift and AltGr: its keysym is what was typed.
     const uint32_t sym = k->nativeVirtualKey();
-    if (sym >= 0xFE50 && sym <= 0xFEFF) return sym <= 0xFE57 ? std::vector<uint32_t>{sym} : std::vector<uint32_t>{};
+    if (sym >= 0xFE50 && sym <= 0xFEFF)
+        return sym <= 0xFE57 ? std::vector<uint32_t>{sym} : std::vector<uint32_t>{};
     if (sym) return {sym};
     std::vector<uint32_t> out;
     for (QChar c : k->text()) {
@@ -357,7 +324,8 @@ void SessionView::HandlePointer(QEvent::Type kind, int changed, QPoint at, int b
         SendPointer(at, buttons, wheel);
         return;
     }
-    if ((press && changed == kLeft && !(buttons & kRight)) || (press && changed == kRight && !(buttons & kLeft))) {
+    if ((press && changed == kLeft && !(buttons & kRight)) ||
+        (press && changed == kRight && !(buttons & kLeft))) {
         m_withheld = {at, buttons};
         m_waiting = true;
         m_emulate3Timer.start(std::max(0, o.emulate3Timeout));

@@ -122,6 +122,13 @@ public:
         out.resize(got);
         return out;
     }
+    // The next byte; -1 after ms of silence, -2 once the viewer has closed.
+    int NextByte(int ms) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) return -1;
+        uint8_t b = 0;
+        return ::recv(m_fd, &b, 1, 0) == 1 ? b : -2;
+    }
     // True when nothing arrives for ms.
     bool Silent(int ms) {
         pollfd p{m_fd, POLLIN, 0};
