@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -639,7 +640,12 @@ void ClientConnection::CreateWindows() {
 
 void ClientConnection::PaintCopy(QPainter& p, const QRect& area, QPoint scroll, int num, int den) {
     std::lock_guard<std::mutex> hold(m_bitmapLock);
-    p.fillRect(area, Qt::black);
+    // Black only where the copy does not reach: a fill under the view's clip
+    // would be spread over Qt's painting threads for nothing.
+    const QRect copy = m_bitmap.isNull() ? QRect()
+                                         : QRect(-scroll, QSize(int(int64_t(m_bitmap.width()) * num / den),
+                                                                int(int64_t(m_bitmap.height()) * num / den)));
+    for (const QRect& r : QRegion(area).subtracted(copy)) p.fillRect(r, Qt::black);
     if (m_bitmap.isNull()) return;
     if (num == den)
         p.drawImage(area.topLeft(), m_bitmap, area.translated(scroll));

@@ -398,6 +398,7 @@ TEST_F(SessionEnds, ClosingTheFrameStopsTheSessionWithoutABox) {
 }
 
 TEST_F(SessionEnds, AWindowThreadWriteFailureEndsTheSessionOnce) {
+    std::atomic<bool> ended{false};
     ScriptedServer server([&](Peer& p) {
         Handshake(p);
         ReadSetup(p);
@@ -406,12 +407,15 @@ TEST_F(SessionEnds, AWindowThreadWriteFailureEndsTheSessionOnce) {
         PutRect(u, 0, 0, 1, 1, 0);
         PutPixel(u, 0x123456);
         p.Send(u);
-        p.Closed(10000);
+        // Open until the session has gone: a close of the server's would be
+        // another failure, met on the update thread.
+        lt::test::WaitFor([&] { return ended.load(); }, 10000);
     });
     ClientConnection* s = Open(server.Port(), 1);
     ASSERT_NE(s, nullptr);
     m_transport->ShutWrites();
     EXPECT_TRUE(lt::test::WaitFor([&] { return Current() == nullptr; }, 10000));
+    ended = true;
     lt::test::Pump(300);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, Text("WallLink_Socket_error_while_reading"));

@@ -94,19 +94,23 @@ TEST_F(Decoders, AnEmptyUpdateAsksNothingAndLastRectEndsOne) {
     EXPECT_EQ(At(img, 3, 3), 0xCCCCCCu);
 }
 
+// Within the offscreen screen: Qt would paint scroll bars on worker threads
+// whose locks ThreadSanitizer cannot see.
 TEST_F(Decoders, ANewSizeMakesAGreyCopyWithoutTheWaitingText) {
     std::atomic<bool> sized{false};
     ClientConnection* s = Serve([&](Peer& p) {
         Bytes u = UpdateHead(1);
-        PutRect(u, 0, 0, 800, 600, -223);
+        PutRect(u, 0, 0, 400, 300, -223);
         p.Send(u);
         const Bytes r = p.Recv(10);
-        sized = r == Bytes{3, 1, 0, 0, 0, 0, 0x03, 0x20, 0x02, 0x58};
+        sized = r == Bytes{3, 1, 0, 0, 0, 0, 0x01, 0x90, 0x01, 0x2C};
     });
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(sized);  // the next request asks for the new size
+    // The window follows on its own thread.
+    EXPECT_TRUE(lt::test::WaitFor([&] { return s->Frame()->FullSize() == QSize(400, 300); }, 5000));
     const QImage img = s->Snapshot();
-    ASSERT_EQ(img.size(), QSize(800, 600));
+    ASSERT_EQ(img.size(), QSize(400, 300));
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) ASSERT_EQ(At(img, x, y), 0xCCCCCCu) << x << "," << y;
 }

@@ -68,6 +68,9 @@ protected:
         UseServer(port);
         auto app = walllink::ViewerApp();
         app->options.ApplyQualityPreset(preset);
+        // Qt spreads the painting of the tool bar's lines over worker threads
+        // whose locks ThreadSanitizer cannot see; only the window suite needs it.
+        app->options.showToolbar = m_toolbar;
         auto s = std::make_unique<walllink::ClientConnection>(app);
         s->player = m_player;
         if (change) change(s->options);
@@ -88,6 +91,7 @@ protected:
     }
     std::vector<lt::test::CScriptedPrompter::Request> Boxes() const { return m_prompter.Requests(); }
 
+    bool m_toolbar = false;
     QTemporaryDir m_home;
     lt::test::CScriptedPrompter m_prompter;
     std::unique_ptr<ltsupport::RfbSocketTransport> m_transport;

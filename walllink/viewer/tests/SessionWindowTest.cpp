@@ -78,6 +78,7 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display";
         SessionTest::SetUp();
+        m_toolbar = true;
         App();
     }
     void TearDown() override {
