@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "screensetup/IScreenSetupCallback.h"
+#include "screensetup/IShowSource.h"
 #include "screensetup/IZk4ScreenSetup.h"
 #include "zk4common/HWParamSendingCard.h"
 #include "zk4common/Language.h"
@@ -40,6 +42,10 @@ public:
     // The texts of the language file the host named in Init.
     const CLanguage& Language() const { return m_language; }
     CHWParamSendingCard& SendingCardParam() { return m_sendingCardParam; }
+    // The smart-setting wizard's picture source, which the receiving-card
+    // dialogs make at first use; it lives as long as the entry.
+    IShowSource* ShowSource() const { return m_showSource.get(); }
+    void SetShowSource(std::unique_ptr<IShowSource> source) { m_showSource = std::move(source); }
 
 private:
     // Before Init the dialogs would find no callback, settings or parameters.
@@ -50,6 +56,7 @@ private:
     CZk4Config* m_config = nullptr;
     CHWParamReceiver* m_rcvParam = nullptr;
     CHWParamSendingCard m_sendingCardParam;
+    std::unique_ptr<IShowSource> m_showSource;
 };
 
 CZk4ScreenSetup& Entry();

@@ -19,13 +19,17 @@
 #include <QVariant>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screensetup/IScreenSetupCallback.h"
+#include "screensetup/IShowSource.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/ProductName.h"
@@ -49,6 +53,7 @@ public:
         Zk4SetCallBackFun(&CScreenSetupHost::OnEngineEvent);
     }
     ~CScreenSetupHost() override {
+        StopPulling();
         Zk4SetCallBackFun(nullptr);
         s_current = nullptr;
         if (m_serialPort) {
@@ -74,6 +79,20 @@ public:
     // link, RestartSender(0) stops it; 0 (the default) only records.
     void UseSerialLink(int comPort) { m_serialPort = comPort; }
     QObject* NotifyWindow() const { return m_notify.data(); }
+    // From now on StartWizardShow starts a thread that pulls the source's
+    // frame every periodMs as the main program's output thread does (lock,
+    // height, width, copy, unlock) and StopWizardShow ends it. The last
+    // kMaxPulled frames are kept.
+    static constexpr size_t kMaxPulled = 512;
+    void PullWizardFrames(IShowSource* source, int periodMs = 40) {
+        m_pullSource = source;
+        m_pullPeriodMs = periodMs;
+    }
+    std::vector<std::vector<uint32_t>> PulledFrames() const {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_pulled;
+    }
+    bool IsPulling() const { return m_puller.joinable(); }
 
     std::vector<Call> Calls() const {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -165,8 +184,17 @@ public:
     HRESULT StartCardMapShow(CRcvLayout*) override { return Answer("StartCardMapShow"); }
     HRESULT StopCardMapShow() override { return Answer("StopCardMapShow"); }
     int32_t IsCardMapShowing() override { return Answer("IsCardMapShowing"); }
-    HRESULT StartWizardShow() override { return Answer("StartWizardShow"); }
-    HRESULT StopWizardShow() override { return Answer("StopWizardShow"); }
+    HRESULT StartWizardShow() override {
+        if (m_pullSource && !m_puller.joinable()) {
+            m_stopPulling = false;
+            m_puller = std::thread([this] { Pull(); });
+        }
+        return Answer("StartWizardShow");
+    }
+    HRESULT StopWizardShow() override {
+        StopPulling();
+        return Answer("StopWizardShow");
+    }
     intptr_t PostMonitorResult(int32_t port, SSCDetectBack record) override {
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -192,6 +220,35 @@ public:
     int32_t GetEditionCode() override { return Answer("GetEditionCode"); }
 
 private:
+    void Pull() {
+        std::unique_lock<std::mutex> wait(m_pullLock);
+        while (!m_stopPulling) {
+            const uint8_t* pixels = nullptr;
+            m_pullSource->LockFrame(&pixels);
+            const int64_t count = int64_t(m_pullSource->GetHeight()) * m_pullSource->GetWidth();
+            std::vector<uint32_t> frame;
+            if (pixels && count > 0)
+                frame.assign(reinterpret_cast<const uint32_t*>(pixels),
+                             reinterpret_cast<const uint32_t*>(pixels) + count);
+            m_pullSource->UnlockFrame();
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                if (m_pulled.size() == kMaxPulled) m_pulled.erase(m_pulled.begin());
+                m_pulled.push_back(std::move(frame));
+            }
+            m_pullWake.wait_for(wait, std::chrono::milliseconds(m_pullPeriodMs),
+                                [this] { return m_stopPulling; });
+        }
+    }
+    void StopPulling() {
+        if (!m_puller.joinable()) return;
+        {
+            std::lock_guard<std::mutex> hold(m_pullLock);
+            m_stopPulling = true;
+        }
+        m_pullWake.notify_all();
+        m_puller.join();
+    }
     void Record(const char* slot, QVariantList args = {}) {
         std::lock_guard<std::mutex> hold(m_lock);
         m_calls.push_back({slot, std::move(args)});
@@ -262,6 +319,14 @@ private:
     std::vector<Call> m_calls;
     std::vector<std::pair<int32_t, SSCDetectBack>> m_monitorResults;
     QPointer<QObject> m_notify;
+
+    IShowSource* m_pullSource = nullptr;
+    int m_pullPeriodMs = 40;
+    std::mutex m_pullLock;
+    std::condition_variable m_pullWake;
+    bool m_stopPulling = false;
+    std::thread m_puller;
+    std::vector<std::vector<uint32_t>> m_pulled;
 };
 
 }  // namespace lt::test
