@@ -21,6 +21,7 @@
 #include "ReceiverTexts.h"
 #include "SubDialogs.h"
 #include "screensetup/IScreenSetupCallback.h"
+#include "wizard/SmartSetPack.h"
 #include "zk4common/HWParamReceiver.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
@@ -698,14 +699,8 @@ void CRcvSettingTab1::OnWizard(bool quick) {
     }
     if (const SSubDialogRow* row = FindSubDialog(quick ? 1618 : 1617)) row->open(this, m_general);
     // Ends the wizard's test pattern on every card.
-    uint8_t packet[66] = {};
-    packet[0] = 0x40;
-    packet[3] = 0xFF;
-    packet[4] = 0xFF;
-    packet[10] = 16;
-    packet[11] = 8;
-    packet[13] = 8;
-    Zk4SendControlPack(packet, int(sizeof packet), 255);
+    const SSmartSetPack packet = SSmartSetPack::Initial();
+    Zk4SendControlPack(packet.bytes.data(), SSmartSetPack::kSize, 255);
     Reload();
 }
 

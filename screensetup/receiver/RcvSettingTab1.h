@@ -31,6 +31,8 @@ public:
         m_screenWidth = width;
         m_screenHeight = height;
     }
+    int ScreenWidth() const { return m_screenWidth; }
+    int ScreenHeight() const { return m_screenHeight; }
     void SetRememberedLineLength(int length) { m_lineLength = length; }
 
     void UpdateFromParams();
