@@ -160,6 +160,27 @@ TEST_F(SessionWindow, FitToWindowHalvesAFullHdDesktopAndClicksLandScaledUp) {
     EXPECT_EQ(Await(5, mark, 2), (Strings{"p1@200,100", "p0@200,100"}));
 }
 
+TEST_F(SessionWindow, FitToWindowGrowsATinyDesktopAndRefusesAnEmptyOne) {
+    // Smaller than a hundredth of the container: the search starts at 1.
+    ClientConnection* s = OpenLogged({4, 3}, [](walllink::VNCOptions& o) { o.fitWindow = true; });
+    ASSERT_NE(s, nullptr);
+    SizeContainer(s, QSize(960, 540));
+    EXPECT_EQ(s->options.scaleNum, 100);
+    EXPECT_EQ(s->options.scaleDen, 1);
+    EXPECT_EQ(s->Frame()->FullSize(), QSize(400, 300));
+    EXPECT_TRUE(CloseSession());
+    ::ReleaseVncViewer();
+
+    // No size at all: no copy can be made, and the session does not start.
+    ScriptedServer empty([](Peer& p) {
+        Handshake(p, Desktop{0, 0});
+        p.Closed(500);
+    });
+    EXPECT_EQ(Open(empty.Port(), 1, [](walllink::VNCOptions& o) { o.fitWindow = true; }), nullptr);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, Text("WallLink_Error_creating_local_image_of_screen"));
+}
+
 TEST_F(SessionWindow, ScrollBarsStepTwoPixelsAndAQuarterPage) {
     ClientConnection* s = OpenLogged({1920, 1080});
     ASSERT_NE(s, nullptr);

@@ -174,6 +174,44 @@ TEST_F(Options, LowerHistoryLimitDropsLaterEntries) {
     EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, kHistoryKey + "\\host0"), S_FALSE);
 }
 
+TEST_F(Options, SavedHistoryPutsTheHostFirstAndDropsWhatNoLongerFits) {
+    // "b" is already listed and moves to the front; "" never counts; only
+    // the values within the limit of 3 are read and rewritten.
+    const QStringList old{"a", "b", "", "c", "d"};
+    for (int i = 0; i < old.size(); ++i) {
+        lt::registry::SetString(Hive::CurrentUser, kHistoryKey, QString::number(i), old[i]);
+        if (!old[i].isEmpty()) VNCOptions().WriteHostSettings(old[i]);
+    }
+    SaveHistory(QStringLiteral("b"), 3);
+    QStringList now;
+    for (int i = 0; i < 5; ++i) {
+        QString host;
+        if (lt::registry::GetString(Hive::CurrentUser, kHistoryKey, QString::number(i), host) == S_OK)
+            now << host;
+        else
+            now << QStringLiteral("-");
+    }
+    EXPECT_EQ(now, (QStringList{"b", "a", "-", "c", "d"}));
+    EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, kHistoryKey + "\\b"), S_OK);
+    EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, kHistoryKey + "\\d"), S_OK);
+
+    // Within the limit: the one that no longer fits loses its subkey.
+    SaveHistory(QStringLiteral("new"), 2);
+    QString first, second, third;
+    EXPECT_EQ(lt::registry::GetString(Hive::CurrentUser, kHistoryKey, "0", first), S_OK);
+    EXPECT_EQ(lt::registry::GetString(Hive::CurrentUser, kHistoryKey, "1", second), S_OK);
+    EXPECT_EQ(lt::registry::GetString(Hive::CurrentUser, kHistoryKey, "2", third), S_FALSE);
+    EXPECT_EQ(first, "new");
+    EXPECT_EQ(second, "b");
+    EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, kHistoryKey + "\\a"), S_FALSE);
+    EXPECT_EQ(lt::registry::KeyExists(Hive::CurrentUser, kHistoryKey + "\\b"), S_OK);
+
+    // Above 1024 nothing is done.
+    SaveHistory(QStringLiteral("ignored"), 1025);
+    EXPECT_EQ(lt::registry::GetString(Hive::CurrentUser, kHistoryKey, "0", first), S_OK);
+    EXPECT_EQ(first, "new");
+}
+
 TEST_F(Options, DefaultPasswordIsASealedSetting) {
     EXPECT_EQ(ReadDefaultPassword(), "804279");
     ASSERT_TRUE(WriteDefaultPassword("804279"));
