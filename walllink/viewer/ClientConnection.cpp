@@ -553,6 +553,10 @@ void ClientConnection::RequestNextUpdate() {
     if (!m_dormant) RequestIncrementalUpdate();
 }
 
+void ClientConnection::ShowFailure(const Exception& e) {
+    if (!m_closing && !m_failureShown.exchange(true)) e.Show();
+}
+
 void ClientConnection::MarkClosing() {
     m_closing = true;
     m_running = false;

@@ -23,6 +23,7 @@
 
 namespace walllink {
 
+class Exception;
 class FileTransferPanel;
 class SessionFrame;
 
@@ -73,6 +74,9 @@ public:
     // On the window thread after each processed update.
     void RequestNextUpdate();
     void MarkClosing();
+    // Shows a failure of the window thread's unless the session is closing
+    // or another thread has told it already.
+    void ShowFailure(const Exception& e);
 
     // The frame window's close: stops the session on the player, saves the
     // options, joins the update thread and deletes the session afterwards.

@@ -458,7 +458,7 @@ void SessionFrame::Command(int id) {
                 break;
         }
     } catch (const Exception& e) {
-        e.Show();
+        m_session->ShowFailure(e);
         close();
     }
 }
@@ -534,7 +534,7 @@ void SessionFrame::changeEvent(QEvent* event) {
         try {
             m_session->RequestIncrementalUpdate();
         } catch (const Exception& e) {
-            e.Show();
+            m_session->ShowFailure(e);
             QTimer::singleShot(0, this, &QWidget::close);
         }
     }

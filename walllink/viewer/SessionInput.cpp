@@ -101,7 +101,7 @@ SessionView::SessionView(ClientConnection* session, SessionFrame* frame, QWidget
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setContextMenuPolicy(Qt::PreventContextMenu);
-    setCursor(LocalCursorShape(session->options.localCursor));
+    setCursor(Qt::ArrowCursor);
     m_emulate3Timer.setSingleShot(true);
     connect(&m_emulate3Timer, &QTimer::timeout, this, &SessionView::EmulationTimeout);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &SessionView::OnClipboardChanged);
@@ -221,7 +221,7 @@ void SessionView::HandleKey(QKeyEvent* k, bool down) {
             VncLog().Print(8, "Sent keysym %04x (%s)\n", sym, down ? "press" : "release");
         }
     } catch (const Exception& e) {
-        e.Show();
+        m_session->ShowFailure(e);
         QTimer::singleShot(0, m_frame, &QWidget::close);
     }
 }
@@ -235,8 +235,15 @@ void SessionView::ReleaseModifiers() {
     m_pressed.clear();
 }
 
+void SessionView::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    setCursor(LocalCursorShape(m_session->options.localCursor));
+}
+
 void SessionView::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
+    // The local cursor shape marks the view that takes the input.
+    setCursor(Qt::ArrowCursor);
     if (!m_session->Running() || m_session->options.viewOnly) return;
     VncLog().Print(6, "Losing focus - cancelling modifiers\n");
     ReleaseModifiers();
@@ -355,7 +362,7 @@ void SessionView::SendPointer(QPoint at, int buttons, int wheel) {
         m_session->SendPointerEvent(mask, x, y);
         if (wheel) m_session->SendPointerEvent(0, x, y);
     } catch (const Exception& e) {
-        e.Show();
+        m_session->ShowFailure(e);
         QTimer::singleShot(0, m_frame, &QWidget::close);
     }
 }
@@ -387,7 +394,7 @@ void SessionView::OnClipboardChanged() {
         VncLog().Print(0, "Exception while sending clipboard text : %s\n", qUtf8Printable(e.Text()));
         QTimer::singleShot(0, m_frame, &QWidget::close);
     } catch (const Exception& e) {
-        e.Show();
+        m_session->ShowFailure(e);
         QTimer::singleShot(0, m_frame, &QWidget::close);
     }
 }
