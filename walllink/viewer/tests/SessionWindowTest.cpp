@@ -181,6 +181,28 @@ TEST_F(SessionWindow, FitToWindowGrowsATinyDesktopAndRefusesAnEmptyOne) {
     EXPECT_EQ(Boxes()[0].text, Text("WallLink_Error_creating_local_image_of_screen"));
 }
 
+// What reaches the screen is only what was repainted: a changed rectangle
+// must be repainted where the scale puts it.
+TEST_F(SessionWindow, AScaledUpdateIsRepaintedWhereTheScalePutsIt) {
+    ClientConnection* s = OpenLogged({400, 200}, [](walllink::VNCOptions& o) { o.fitWindow = true; });
+    ASSERT_NE(s, nullptr);
+    SizeContainer(s, QSize(200, 100));
+    ASSERT_EQ(s->options.scaleDen, 2);
+    Bytes u = UpdateHead(1);
+    PutRect(u, 240, 80, 80, 40, 0);
+    for (int i = 0; i < 80 * 40; ++i) PutPixel(u, 0xFF0000);
+    const uint64_t done = s->UpdatesDone();
+    m_log->Send(u);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return s->UpdatesDone() > done; }, 5000));
+    SessionFrame* f = s->Frame();
+    const auto shown = [&](QPoint at) {
+        const QPoint g = f->View()->mapTo(f, at);
+        return f->screen()->grabWindow(f->winId(), g.x(), g.y(), 1, 1).toImage().pixel(0, 0) & 0xFFFFFF;
+    };
+    EXPECT_TRUE(lt::test::WaitFor([&] { return shown(QPoint(140, 50)) == 0xFF0000u; }, 3000));
+    EXPECT_EQ(shown(QPoint(80, 20)), 0xCCCCCCu);
+}
+
 TEST_F(SessionWindow, ScrollBarsStepTwoPixelsAndAQuarterPage) {
     ClientConnection* s = OpenLogged({1920, 1080});
     ASSERT_NE(s, nullptr);
