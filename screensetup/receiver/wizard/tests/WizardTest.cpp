@@ -12,6 +12,7 @@
 #include "ISSteps.h"
 #include "WizardFixture.h"
 #include "ltplatform/controlkit/ACEdit.h"
+#include "ltsupport/WaitFor.h"
 
 namespace lt::screensetup::test {
 namespace {
@@ -74,8 +75,12 @@ TEST_F(WizardTest, FullModeStepsSkipTheOeStepForChipsWithoutOne) {
 }
 
 TEST_F(WizardTest, TheShowRunsWhileTheWizardLivesOnAFrameOfTheScreensSize) {
+    m_host.PullWizardFrames(&WizardShowSource());
     {
         auto wizard = OpenWizard(false);
+        EXPECT_TRUE(m_host.IsPulling());
+        ASSERT_TRUE(lt::test::WaitFor([&] { return !m_host.PulledFrames().empty(); }, 3000));
+        EXPECT_EQ(m_host.PulledFrames().back(), std::vector<uint32_t>(64 * 32, 0x80808080));
         EXPECT_EQ(WizardShowSource().GetShowState(), 1);
         EXPECT_EQ(WizardShowSource().GetWidth(), 64);
         EXPECT_EQ(WizardShowSource().GetHeight(), 32);
@@ -86,6 +91,7 @@ TEST_F(WizardTest, TheShowRunsWhileTheWizardLivesOnAFrameOfTheScreensSize) {
     }
     EXPECT_EQ(WizardShowSource().GetShowState(), 0);
     EXPECT_EQ(m_host.CallsOf("StopWizardShow").size(), 1u);
+    EXPECT_FALSE(m_host.IsPulling());
 }
 
 TEST_F(WizardTest, QuickModeBackOnTheQuickPageDoesNothingAndAMissingPageLeavesOnlyCancel) {
