@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "MainFrame.h"
+#include "ltplatform/wispserver/WispServer.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     // Tests and unusual sites shorten or widen what peers are granted.
     const SDaemonLimits limits =
         DaemonLimitsFromText(QString::fromLocal8Bit(qgetenv("LUMENTIDE_DAEMON_LIMITS")));
+    SetRemoteDesktopServer({CreateWinVNCServer, DestroyWinVNCServer, SetWinVNCServerPassword});
     CServiceManager services(&queue, nullptr, limits);
     CMainFrame frame(&services, &clock, &queue);
     relay = std::make_unique<CFrameRelay>(&frame);

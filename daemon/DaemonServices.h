@@ -12,6 +12,7 @@
 struct SLiveServiceSettings {
     QString receiveFolder;
     int32_t port = 0;
+    QString vncPassword;  // of the remote-desktop sessions
 };
 
 struct SFtpPollSettings {

@@ -298,6 +298,7 @@ SNetServiceSettings CMainFrame::BuildServiceSettings(const _tagAppMonitored& rec
                                : c->GetNetStoragePath();
     s.live.receiveFolder = folder;
     s.live.port = c->GetLivePort();
+    s.live.vncPassword = c->GetVncPsw();
     s.ftp.localFolder = folder;
     s.ftp.ledName = c->GetFtpLedName();
     s.ftp.programIntervalS = c->GetPrgUpdateTime().toInt();

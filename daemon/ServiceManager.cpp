@@ -126,6 +126,8 @@ HRESULT CServiceManager::StartRemoteService(const SLiveServiceSettings& settings
     m_created = true;
     m_port = uint16_t(settings.port);
     m_receiveFolder = settings.receiveFolder;
+    m_vncPassword = settings.vncPassword;
+    if (g_desktop.password) g_desktop.password(m_vncPassword);
     if (m_server) {
         m_server->SetReceiveFolder(m_receiveFolder);
         return S_FALSE;
@@ -153,12 +155,16 @@ HRESULT CServiceManager::StopRemoteService() {
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         if (!m_server) return S_FALSE;
-        if (g_desktop.destroy) g_desktop.destroy();
         m_sink = nullptr;
         server = std::move(m_server);
         // A waiting read wakes, finds no server and returns E_FAIL.
         for (auto& c : m_controllers) c->event->Set();
         gone.swap(m_controllers);
+    }
+    // Without the lock: the server joins its threads, which read and write here.
+    {
+        std::lock_guard<std::mutex> serial(m_sinkSerial);
+        if (g_desktop.destroy) g_desktop.destroy();
     }
     // Joined without the lock: a connection thread may be waiting for it.
     server->Stop();
@@ -252,8 +258,38 @@ CServiceManager::SP2PLiveClient* CServiceManager::FindController(const GUID& con
 }
 
 HRESULT CServiceManager::OnP2PNotify(uint32_t peer, int32_t code, int32_t length, const uint8_t* payload) {
-    std::unique_lock<std::recursive_mutex> lock(m_lock);
-    if (!m_server) return E_FAIL;
+    SinkCalls calls;
+    HRESULT hr = E_FAIL;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!m_server) return E_FAIL;
+        hr = Notified(peer, code, length, payload, calls);
+    }
+    return RunSinkCalls(calls, hr);
+}
+
+HRESULT CServiceManager::RunSinkCalls(const SinkCalls& calls, HRESULT result) {
+    if (calls.empty()) return result;
+    std::lock_guard<std::mutex> serial(m_sinkSerial);
+    for (const SSinkCall& call : calls) {
+        {
+            // Stopped meanwhile: the server is gone or going.
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            if (m_sink != call.sink) {
+                if (call.open) result = S_FALSE;
+                continue;
+            }
+        }
+        if (call.open)
+            result = call.sink->SessionOpen(call.controller);
+        else
+            call.sink->SessionClosed(call.controller);
+    }
+    return result;
+}
+
+HRESULT CServiceManager::Notified(uint32_t peer, int32_t code, int32_t length, const uint8_t* payload,
+                                  SinkCalls& calls) {
     switch (code) {
         case kConnected: {
             if (FindPeer(peer)) return S_FALSE;
@@ -265,19 +301,19 @@ HRESULT CServiceManager::OnP2PNotify(uint32_t peer, int32_t code, int32_t length
         }
         case kClosed:
             if (!FindPeer(peer)) return S_FALSE;
-            Forget(peer);
+            Forget(peer, calls);
             return S_OK;
         case kReceived: {
             SP2PLiveClient* c = FindPeer(peer);
             if (!c || !payload || length <= 0) return E_FAIL;
-            return DispatchMessage(*c, payload, length);
+            return DispatchMessage(*c, payload, length, calls);
         }
         default:
             return E_FAIL;
     }
 }
 
-void CServiceManager::Forget(uint32_t peer) {
+void CServiceManager::Forget(uint32_t peer, SinkCalls& calls) {
     auto it = std::find_if(m_controllers.begin(), m_controllers.end(),
                            [&](const auto& c) { return c->peer == peer; });
     if (it == m_controllers.end()) return;
@@ -287,14 +323,15 @@ void CServiceManager::Forget(uint32_t peer) {
     // Only a session ends a session: a connection that never logged on may
     // have sent any GUID.
     if (!c->loggedOn) return;
-    if (m_sink) m_sink->SessionClosed(c->controller);
+    if (m_sink) calls.push_back({m_sink, c->controller, false});
     // The frame message carries the GUID itself.
     std::vector<uint8_t> guid(sizeof(GUID));
     std::memcpy(guid.data(), &c->controller, sizeof(GUID));
     if (m_relay) m_relay->Relay(kFrameControllerGone, std::move(guid), false);
 }
 
-HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length) {
+HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length,
+                                         SinkCalls& calls) {
     client.spoke = true;
     SPayload m;
     if (!ReadPayload(payload, length, m)) return E_FAIL;
@@ -318,14 +355,24 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
             return hr;
         }
         case kMsgStartDesktop:
-            return m_sink ? m_sink->SessionOpen(client.controller) : S_FALSE;
+            // A second open ends the first: two sessions would share one stream.
+            if (client.desktopOpen) {
+                RenewEvent(client);
+                if (m_sink) calls.push_back({m_sink, client.controller, false});
+            }
+            client.desktopOpen = true;
+            client.desktopClosed = false;
+            if (!m_sink) return S_FALSE;
+            calls.push_back({m_sink, client.controller, true});
+            return S_OK;
         case kMsgStopDesktop:
-            client.event->Set();
             client.queue.clear();
             client.desktopQueued = 0;
-            client.event->Reset();
+            RenewEvent(client);
+            client.desktopOpen = false;
+            client.desktopClosed = true;
             if (!m_sink) return S_FALSE;
-            m_sink->SessionClosed(client.controller);
+            calls.push_back({m_sink, client.controller, false});
             return S_OK;
         case kMsgDesktopData: {
             const int32_t n = m.length;
@@ -343,7 +390,7 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
                 // The server does not keep up with this controller: it goes.
                 const uint32_t peer = client.peer;
                 m_server->ClosePeer(peer);
-                Forget(peer);
+                Forget(peer, calls);
                 return E_FAIL;
             }
             client.queue.push_back({std::vector<uint8_t>(m.body, m.body + n), 0});
@@ -386,6 +433,14 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
         default:
             return S_FALSE;
     }
+}
+
+void CServiceManager::RenewEvent(SP2PLiveClient& client) {
+    // A read waiting on the old event wakes and fails; the fresh one is
+    // signalled by the next session's bytes.
+    client.event->Set();
+    client.event = std::make_shared<SDataEvent>();
+    if (!client.queue.empty()) client.event->Set();
 }
 
 HRESULT CServiceManager::OnLogon(SP2PLiveClient& client, std::shared_ptr<const SLogon> logon) {
@@ -538,7 +593,7 @@ HRESULT CServiceManager::Take(const GUID& controller, void* buffer, int32_t n, b
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         if (!m_server) return E_FAIL;
         SP2PLiveClient* c = FindController(controller);
-        if (!c) return E_FAIL;
+        if (!c || c->desktopClosed) return E_FAIL;
         event = c->event;
     }
     event->Wait();

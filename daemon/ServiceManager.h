@@ -19,38 +19,16 @@
 #include "P2PServer.h"
 #include "lt/guid.h"
 #include "lt/unknown.h"
+#include "ltplatform/wispserver/WispServer.h"
 #include "walllink/PlayerProtocol.h"
 
-// The remote-desktop server's side of a session, named by the controller GUID.
-class IVNCNetServerSink {
-public:
-    virtual HRESULT SessionOpen(const GUID& controller) = 0;
-    virtual void SessionClosed(const GUID& controller) = 0;
-
-protected:
-    ~IVNCNetServerSink() = default;
-};
-
-// What the remote-desktop server reads and writes through the daemon.
-class IVNCNetServer {
-public:
-    virtual HRESULT SetSink(IVNCNetServerSink* sink) = 0;
-    virtual HRESULT Write(const GUID& controller, const void* bytes, int32_t n) = 0;
-    // Wait for bytes; then the count copied, 0 when none are queued, E_FAIL
-    // when the server stopped or the controller went.
-    virtual HRESULT Peek(const GUID& controller, void* buffer, int32_t n) = 0;
-    virtual HRESULT Read(const GUID& controller, void* buffer, int32_t n) = 0;
-    virtual HRESULT HasData(const GUID& controller) = 0;
-
-protected:
-    ~IVNCNetServer() = default;
-};
-
 // The remote-desktop server library: made after the protocol server starts,
-// destroyed before it stops. Until there is one, nothing is created.
+// destroyed before it stops, told the sessions' password at each start.
+// Until there is one, nothing is created.
 struct SRemoteDesktopServer {
     void (*create)(IVNCNetServer* net) = nullptr;
     void (*destroy)() = nullptr;
+    void (*password)(const QString& password) = nullptr;
 };
 SRemoteDesktopServer SetRemoteDesktopServer(SRemoteDesktopServer server);
 
@@ -162,6 +140,10 @@ private:
         bool awaitingLogon = false;  // a logon was relayed and not answered yet
         bool spoke = false;          // sent a player-protocol message
         bool desktopWarned = false;
+        // From a session's stop to the next start no session reads: a read
+        // then fails at once rather than waiting for the next session's bytes.
+        bool desktopClosed = false;
+        bool desktopOpen = false;  // from a session's start to its stop
         size_t desktopQueued = 0;  // bytes in queue not read yet
         QString playerName;
         GUID controller{};
@@ -169,11 +151,24 @@ private:
         std::list<VNCNetPack> queue;
     };
 
-    HRESULT DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length);
+    // A call of the remote-desktop sink, made once the manager's lock is
+    // released: the server joins a session's threads in it, and they read here.
+    struct SSinkCall {
+        IVNCNetServerSink* sink;
+        GUID controller;
+        bool open;
+    };
+    using SinkCalls = std::vector<SSinkCall>;
+    // The last open's status, or result when there was none.
+    HRESULT RunSinkCalls(const SinkCalls& calls, HRESULT result);
+
+    HRESULT Notified(uint32_t peer, int32_t code, int32_t length, const uint8_t* payload, SinkCalls& calls);
+    HRESULT DispatchMessage(SP2PLiveClient& client, const uint8_t* payload, int32_t length, SinkCalls& calls);
+    void RenewEvent(SP2PLiveClient& client);
     HRESULT OnLogon(SP2PLiveClient& client, std::shared_ptr<const walllink::SLogon> logon);
     HRESULT RelayLogon(SP2PLiveClient& client, const walllink::SLogon& logon);
     // The connection is gone (closed by the peer, or by us when it overran).
-    void Forget(uint32_t peer);
+    void Forget(uint32_t peer, SinkCalls& calls);
     HRESULT SendToController(uint32_t peer, uint16_t type, const void* body, int32_t n, int32_t queueValue);
     SP2PLiveClient* FindPeer(uint32_t peer);
     SP2PLiveClient* FindController(const GUID& controller);
@@ -188,7 +183,11 @@ private:
     // (MayTransfer) asks LoggedOnFrom under it. Taken before an SDataEvent's
     // mutex, never while one is held.
     mutable std::recursive_mutex m_lock;
+    // Taken without m_lock around each sink call and the server's destruction,
+    // so no call reaches a server being destroyed.
+    std::mutex m_sinkSerial;
     bool m_created = false;
+    QString m_vncPassword;
     IVNCNetServerSink* m_sink = nullptr;
     QString m_receiveFolder;
     uint16_t m_port = 5900;

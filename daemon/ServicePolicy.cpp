@@ -17,6 +17,9 @@ HRESULT CServicePolicy::ApplyServicePolicy(const SNetServiceSettings& next) {
         } else if (last.live.port != next.live.port || last.live.receiveFolder != next.live.receiveFolder) {
             m_services->StopRemoteService();
             m_services->StartRemoteService(next.live);
+        } else if (last.live.vncPassword != next.live.vncPassword) {
+            // The running server takes the new password for the next sessions.
+            m_services->StartRemoteService(next.live);
         }
     } else if (next.liveEnabled) {
         m_services->StartRemoteService(next.live);

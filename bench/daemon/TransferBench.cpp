@@ -78,7 +78,7 @@ double Transfer(const QString& source, const QString& receive, double* seconds =
     CNoRelay relay;
     CCmdTransceiver queue;
     CServiceManager manager(&queue, &relay);
-    manager.StartRemoteService({receive, port});
+    manager.StartRemoteService({receive, port, {}});
     const int logon = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

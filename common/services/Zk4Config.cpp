@@ -271,6 +271,7 @@ struct Zk4ConfigFile {
             LT_FIELD("FtpPort", Int, m_ftpPort),
             LT_FIELD("FtpUserName", Text, m_ftpUserName),
             LT_FIELD("FtpPsw", Password, m_ftpPsw),
+            LT_FIELD("VncPsw", Password, m_vncPsw),
             LT_FIELD("FtpAnnoymous", Int, m_enableFtpAnonymous),
             LT_FIELD("PrgUpdateTime", Text, m_prgUpdateTime),
             LT_FIELD("CmdUpdateTime", Text, m_cmdUpdateTime),

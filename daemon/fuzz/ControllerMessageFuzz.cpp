@@ -21,7 +21,7 @@ struct SFixture {
     CCmdTransceiver queue;
     CServiceManager manager{&queue, nullptr};
     SFixture() {
-        manager.StartRemoteService({dir.filePath("recv/"), 0});
+        manager.StartRemoteService({dir.filePath("recv/"), 0, {}});
         manager.OnP2PNotify(1, IP2PServerNotify::kConnected, 0, nullptr);
         GUID controller;
         controller.Data1 = 1;

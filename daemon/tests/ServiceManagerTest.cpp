@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "FileReceiver.h"
@@ -58,7 +59,7 @@ class ServiceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_port = FreePort();
-        ASSERT_EQ(m_manager.StartRemoteService({"/tmp/recv", m_port}), S_OK);
+        ASSERT_EQ(m_manager.StartRemoteService({"/tmp/recv", m_port, {}}), S_OK);
     }
     bool Until(const std::function<bool()>& done, int ms = 5000) { return lt::test::WaitFor(done, ms); }
     // Logs a controller on and checks its 1006.
@@ -193,11 +194,12 @@ TEST_F(ServiceManagerTest, RemoteDesktopBytesAreQueuedAndReadInTheSizesAsked) {
     EXPECT_EQ(buf[4], 24);
     EXPECT_EQ(m_manager.HasData(kController), 0);
 
-    // 1020 discards what was not read.
+    // 1020 discards what was not read; until the next 1015 a read fails at once.
     c.Send(Typed(1025, {1, 2, 3}));
     c.Send(Typed(1020, {}));
     ASSERT_TRUE(Until([&] { return sink.closed == 1; }));
     EXPECT_EQ(m_manager.HasData(kController), 0);
+    EXPECT_EQ(m_manager.Read(kController, buf, 10), E_FAIL);
 
     // Writes go out as 1025.
     EXPECT_EQ(m_manager.Write(kController, "abc", 3), S_OK);
@@ -205,6 +207,8 @@ TEST_F(ServiceManagerTest, RemoteDesktopBytesAreQueuedAndReadInTheSizesAsked) {
     EXPECT_EQ(reply, Typed(1025, {'a', 'b', 'c'}));
 
     // A read waiting when the service stops returns E_FAIL.
+    c.Send(Typed(1015, {}));
+    ASSERT_TRUE(Until([&] { return sink.opened == 2; }));
     auto waiting = std::async(std::launch::async, [&] { return m_manager.Read(kController, buf, 10); });
     EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
     EXPECT_EQ(m_manager.StopRemoteService(), S_OK);
@@ -212,6 +216,91 @@ TEST_F(ServiceManagerTest, RemoteDesktopBytesAreQueuedAndReadInTheSizesAsked) {
     EXPECT_EQ(waiting.get(), E_FAIL);
     EXPECT_TRUE(c.ClosedByPeer());
     EXPECT_FALSE(m_manager.ProtocolServerExists());
+}
+
+// A server as the real one works: a thread per session reading until the
+// read fails, joined when the session closes or the server is destroyed.
+class PumpingSink : public IVNCNetServerSink {
+public:
+    explicit PumpingSink(IVNCNetServer* net) : m_net(net) {}
+    ~PumpingSink() {
+        std::map<GUID, std::thread> all;
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            all.swap(m_pumps);
+        }
+        for (auto& [g, t] : all) t.join();
+    }
+    HRESULT SessionOpen(const GUID& g) override {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_pumps[g] = std::thread([this, g] {
+            uint8_t b[64];
+            HRESULT hr;
+            while ((hr = m_net->Read(g, b, sizeof b)) >= 0) bytes += hr;
+            ++g_pumpsEnded;
+        });
+        return S_OK;
+    }
+    void SessionClosed(const GUID& g) override {
+        std::thread t;
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            t = std::move(m_pumps[g]);
+            m_pumps.erase(g);
+        }
+        if (t.joinable()) t.join();
+        ++closed;
+    }
+    std::atomic<int> closed{0}, bytes{0};
+    static inline std::atomic<int> g_pumpsEnded{0};
+
+private:
+    IVNCNetServer* m_net;
+    std::mutex m_lock;
+    std::map<GUID, std::thread> m_pumps;
+};
+
+std::unique_ptr<PumpingSink> g_pumping;
+
+TEST_F(ServiceManagerTest, EveryEndOfASessionLetsTheServerJoinItsReader) {
+    struct Case {
+        const char* name;
+        std::function<void(Controller&)> end;
+    };
+    const Case cases[] = {
+        {"1020", [](Controller& c) { c.Send(Typed(1020, {})); }},
+        {"connection closed", [](Controller& c) { c.Abort(); }},
+        {"service stopped", [this](Controller&) { m_manager.StopRemoteService(); }},
+    };
+    const SRemoteDesktopServer before = SetRemoteDesktopServer({[](IVNCNetServer* net) {
+                                                                    g_pumping =
+                                                                        std::make_unique<PumpingSink>(net);
+                                                                    net->SetSink(g_pumping.get());
+                                                                },
+                                                                [] { g_pumping.reset(); }, nullptr});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        m_manager.StopRemoteService();
+        m_port = FreePort();
+        ASSERT_EQ(m_manager.StartRemoteService({"/tmp/recv", m_port, {}}), S_OK);
+        PumpingSink* sink = g_pumping.get();
+        ASSERT_TRUE(sink);
+        Controller c(m_port);
+        LogOn(c);
+        c.Send(Typed(1015, {}));
+        c.Send(Typed(1025, {1, 2, 3}));
+        ASSERT_TRUE(Until([&] { return sink->bytes == 3; }));
+        // The server's lock order is its own: the manager holds none of its
+        // locks while the session's reader is joined.
+        const int ended = PumpingSink::g_pumpsEnded;
+        k.end(c);
+        EXPECT_TRUE(Until([&] { return PumpingSink::g_pumpsEnded == ended + 1; }));
+        if (g_pumping) {
+            EXPECT_TRUE(Until([&] { return sink->closed == 1; }));
+        }
+    }
+    m_manager.StopRemoteService();
+    SetRemoteDesktopServer(before);
 }
 
 TEST(LogonThrottle, TheDefaultsSlowAnAddressASecondMoreEachUpToHalfAMinute) {
@@ -292,7 +381,7 @@ protected:
         QDir().mkpath(m_program);
         qputenv("LUMENTIDE_HOME", m_program.toLocal8Bit());
         m_port = FreePort();
-        ASSERT_EQ(m_manager.StartRemoteService({m_receive, m_port}), S_OK);
+        ASSERT_EQ(m_manager.StartRemoteService({m_receive, m_port, {}}), S_OK);
         m_controller = std::make_unique<Controller>(m_port);
         m_controller->Send(Logon(kController, u"pw"));
         ASSERT_TRUE(Until([&] { return !m_relay.Of(1826).empty(); }));
@@ -510,7 +599,7 @@ TEST_F(FileReceivingTest, StoppingDuringATransferJoinsEveryThreadAndEndsAWaiting
     ASSERT_EQ(m_manager.StopRemoteService(), S_OK);
     ASSERT_TRUE(Until([&] { return m_manager.ControllerCount() == 0; }));
     const int baseline = lttest::ThreadCount();
-    ASSERT_EQ(m_manager.StartRemoteService({m_receive, m_port}), S_OK);
+    ASSERT_EQ(m_manager.StartRemoteService({m_receive, m_port, {}}), S_OK);
     Controller c(m_port);
     c.Send(Logon(kController, u"pw"));
     ASSERT_TRUE(Until([&] { return m_relay.Of(1826).size() == 2; }));

@@ -222,6 +222,9 @@ public:
     void SetFtpUserName(const QString& v) { m_ftpUserName = v; }
     QString GetFtpPsw() const { return m_ftpPsw; }
     void SetFtpPsw(const QString& v) { m_ftpPsw = v; }
+    // The password of the player's remote-desktop sessions.
+    QString GetVncPsw() const { return m_vncPsw; }
+    void SetVncPsw(const QString& v) { m_vncPsw = v; }
     BOOL GetEnableFtpAnnoymous() const { return m_enableFtpAnonymous; }
     void SetEnableFtpAnnoymous(int32_t v) { m_enableFtpAnonymous = v; }
     QString GetPrgUpdateTime() const { return m_prgUpdateTime; }
@@ -677,6 +680,7 @@ private:
     int32_t m_ftpPort = 21;
     QString m_ftpUserName = QStringLiteral("Anonymous");
     QString m_ftpPsw;
+    QString m_vncPsw = QStringLiteral("804279");
     BOOL m_enableFtpAnonymous = 1;
     QString m_prgUpdateTime = QStringLiteral("60");
     QString m_cmdUpdateTime = QStringLiteral("60");

@@ -145,6 +145,7 @@ bool TideMonitorProcess::WriteSettings(bool live) {
     config.SetFtpPort(o.ftpPort);
     config.SetFtpUserName(o.ftpUser);
     config.SetFtpPsw(o.ftpPassword);
+    config.SetVncPsw(o.vncPassword);
     config.SetFtpLedName(o.ftpLedName);
     config.SetCmdUpdateTime(o.ftpCommandInterval);
     config.SetPrgUpdateTime(o.ftpProgramInterval);

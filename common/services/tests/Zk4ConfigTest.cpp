@@ -84,11 +84,11 @@ TEST_F(Zk4ConfigTest, InitWritesTheDefaultsFile) {
     EXPECT_EQ(config.GetScreenCount(), 1);
     EXPECT_EQ(config.GetRemoteCount(), 1);
 
-    // The protected password differs with every save; everything else is fixed.
+    // The protected passwords differ with every save; everything else is fixed.
     QString written = QString::fromUtf8(ReadAll(m_cfg));
-    const QRegularExpression psw("<RemotePassWord>[A-Za-z0-9+/=]+</RemotePassWord>");
-    ASSERT_TRUE(psw.match(written).hasMatch()) << written.toStdString();
-    written.replace(psw, "<RemotePassWord>PROTECTED</RemotePassWord>");
+    const QRegularExpression psw("<(RemotePassWord|VncPsw)>[A-Za-z0-9+/=]+</\\1>");
+    ASSERT_EQ(written.count(psw), 2) << written.toStdString();
+    written.replace(psw, "<\\1>PROTECTED</\\1>");
     const QString golden = QString::fromUtf8(ReadAll(LT_TEST_DATA_DIR "/LUMENTIDE.defaults.cfg"));
     ASSERT_FALSE(golden.isEmpty());
     EXPECT_EQ(written.toStdString(), golden.toStdString());
@@ -257,6 +257,7 @@ TEST_F(Zk4ConfigTest, EveryElementIsItsOwnSetting) {
         INT("SoftWareParam/NetWorkSettings", "FtpPort", "304", GetFtpPort()),
         TXT("SoftWareParam/NetWorkSettings", "FtpUserName", GetFtpUserName()),
         TXT("SoftWareParam/NetWorkSettings", "FtpPsw", GetFtpPsw()),
+        TXT("SoftWareParam/NetWorkSettings", "VncPsw", GetVncPsw()),
         INT("SoftWareParam/NetWorkSettings", "FtpAnnoymous", "305", GetEnableFtpAnnoymous()),
         TXT("SoftWareParam/NetWorkSettings", "PrgUpdateTime", GetPrgUpdateTime()),
         TXT("SoftWareParam/NetWorkSettings", "CmdUpdateTime", GetCmdUpdateTime()),
@@ -395,8 +396,8 @@ TEST_F(Zk4ConfigTest, EveryElementIsItsOwnSetting) {
         for (const QString& part : QString(r.section).split('/'))
             node = node.child(part.toUtf8().constData());
         const QByteArray element(r.element);
-        if (element == "RemotePassWord" || element == "FtpPsw" || element == "sendPassword" ||
-            element == "WeatherKey")
+        if (element == "RemotePassWord" || element == "FtpPsw" || element == "VncPsw" ||
+            element == "sendPassword" || element == "WeatherKey")
             continue;  // stored protected: PasswordsAreStoredProtected
         QString text;
         EXPECT_EQ(xml.GetChildValue(node, r.element, &text), S_OK) << r.element;
@@ -582,11 +583,13 @@ TEST_F(Zk4ConfigTest, PasswordsAreStoredProtected) {
     config.SetRemotePsw("s3cret");
     config.SetPassword(0, "pl4yer");
     config.SetFtpPsw("ftp-pass");
+    config.SetVncPsw("vnc-pass");
     config.SetEmailSendPass("mail-pass");
     config.SetWeatherKey("a1b2c3_weather_1234567");
     ASSERT_EQ(config.Save(), S_OK);
     const QByteArray file = ReadAll(m_cfg);
-    for (const char* secret : {"s3cret", "pl4yer", "ftp-pass", "mail-pass", "a1b2c3_weather_1234567"}) {
+    for (const char* secret :
+         {"s3cret", "pl4yer", "ftp-pass", "vnc-pass", "mail-pass", "a1b2c3_weather_1234567"}) {
         EXPECT_FALSE(file.contains(secret)) << secret;
         EXPECT_FALSE(file.contains(QString(secret).toUtf8().toBase64())) << secret;
     }
@@ -598,6 +601,7 @@ TEST_F(Zk4ConfigTest, PasswordsAreStoredProtected) {
     CZk4Config again;
     again.Init(m_cfg);
     EXPECT_EQ(again.GetFtpPsw(), "ftp-pass");
+    EXPECT_EQ(again.GetVncPsw(), "vnc-pass");
     EXPECT_EQ(again.GetEmailSendPass(), "mail-pass");
     EXPECT_EQ(again.GetWeatherKey(), "a1b2c3_weather_1234567");
 

@@ -27,6 +27,8 @@ struct TideMonitorOptions {
     QString commandResult;
     // The daemon's LUMENTIDE_DAEMON_LIMITS ("name=value,..."); empty: its defaults.
     QString limits;
+    // The remote-desktop sessions' password ("VncPsw").
+    QString vncPassword = QStringLiteral("804279");
     // "NAME=value" entries added to the daemon's environment.
     QStringList environment;
     // Runs the daemon with this soft limit of open descriptors; 0: inherited.
