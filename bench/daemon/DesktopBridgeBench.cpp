@@ -1,0 +1,364 @@
+// Full-screen 1920 x 1080 updates per second seen by the viewer through the
+// daemon's remote-desktop bridge (the clients centre's player connection on
+// loopback, the service manager, the server's pumps), Raw and lossless
+// Tight, against a libvncclient client of the same libvncserver screen over
+// a loopback TCP socket the benchmark connects itself, in the same run. A
+// painter flips the whole screen between two pictures, so every update
+// covers it; the two clients take turns, one at a time. "vs_tcp" near 1.0
+// means the bridge costs the picture nothing the server's own encoding does not.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "ClientConnection.h"
+#include "MainFrame.h"
+#include "ScriptedController.h"
+#include "ServiceManager.h"
+#include "SessionFrame.h"
+#include "ViewerApp.h"
+#include "WispBench.h"
+#include "lt/quuid.h"
+#include "ltplatform/wispserver/WispServer.h"
+#include "ltsupport/ScriptedPrompter.h"
+#include "ltsupport/WaitFor.h"
+#include "walllink/ClientsCenter.h"
+#include "walllink/Viewer.h"
+#include "walllink/WallLinkText.h"
+
+// Last: Xlib's and libvncclient's macros would rewrite Qt's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <rfb/rfbclient.h>
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr int kRounds = 5;
+constexpr double kWindowSeconds = 3.0;
+const char kPassword[] = "804279";
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench_daemon_desktop";
+    static char* argv[] = {name, nullptr};
+    // The viewer's windows must not show on the screen it copies.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// An Xvfb of its own whose root a painter flips between two full-screen pictures.
+class Screen {
+public:
+    bool Start() {
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kW).arg(kH),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_xvfb.waitForStarted(5000)) return false;
+        QByteArray out;
+        while (!out.contains('\n') && m_xvfb.waitForReadyRead(10000)) out += m_xvfb.readAllStandardOutput();
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (!ok) return false;
+        m_display = QStringLiteral(":%1").arg(n);
+        m_painter = std::thread([this] { Paint(); });
+        return true;
+    }
+    ~Screen() {
+        m_stop = true;
+        if (m_painter.joinable()) m_painter.join();
+        m_xvfb.terminate();
+        if (!m_xvfb.waitForFinished(5000)) m_xvfb.kill();
+        m_xvfb.waitForFinished(2000);
+    }
+    const QString& Name() const { return m_display; }
+
+private:
+    // Smooth gradients with fine detail: Tight's zlib has work to do, and
+    // every pixel differs between the two pictures.
+    static uint32_t Colour(int x, int y, int phase) {
+        const double fx = double(x) / kW, fy = double(y) / kH;
+        const auto c = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        const uint32_t r = c(0.5 + 0.5 * std::sin(fx * 9 + phase)), g = c(fy),
+                       b = c(0.5 + 0.4 * std::cos(fy * 7 + fx * 3));
+        return (r << 16 | g << 8 | b) ^ uint32_t(phase ? 0x101010 : 0) ^ uint32_t((x * 7 + y * 3) & 3);
+    }
+    void Paint() {
+        Display* d = XOpenDisplay(m_display.toLatin1().constData());
+        if (!d) return;
+        const int screen = DefaultScreen(d);
+        const Window root = RootWindow(d, screen);
+        Pixmap pictures[2];
+        for (int phase = 0; phase < 2; ++phase) {
+            pictures[phase] = XCreatePixmap(d, root, kW, kH, unsigned(DefaultDepth(d, screen)));
+            XImage* img = XGetImage(d, pictures[phase], 0, 0, kW, kH, AllPlanes, ZPixmap);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) XPutPixel(img, x, y, Colour(x, y, phase));
+            GC gc = XCreateGC(d, pictures[phase], 0, nullptr);
+            XPutImage(d, pictures[phase], gc, img, 0, 0, 0, 0, kW, kH);
+            XFreeGC(d, gc);
+            XDestroyImage(img);
+        }
+        for (int i = 0; !m_stop; ++i) {
+            XSetWindowBackgroundPixmap(d, root, pictures[i & 1]);
+            XClearWindow(d, root);
+            XSync(d, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XFreePixmap(d, pictures[0]);
+        XFreePixmap(d, pictures[1]);
+        XCloseDisplay(d);
+    }
+
+    QProcess m_xvfb;
+    QString m_display;
+    std::thread m_painter;
+    std::atomic<bool> m_stop{false};
+};
+
+// The frame's side of the logon: every controller is let in at once.
+class AdmittingRelay : public IFrameRelay {
+public:
+    CServiceManager* manager = nullptr;
+    void Relay(uint32_t message, std::vector<uint8_t> block, bool, std::function<void(bool)>) override {
+        if (message != kFrameRelayLogon || block.size() < 18 || !manager) return;
+        const GUID controller = lt::GuidFromBytes(block.data() + 2);
+        std::thread([m = manager, controller] {
+            const std::vector<uint8_t> answer = scripted::Kind8(controller, 0);
+            m->OnPlayerAnswer(8, answer.data(), uint32_t(answer.size()));
+        }).detach();
+    }
+    void CollectPlayerNames(std::function<void(const QString&)> done) override { done(QString()); }
+};
+
+// The daemon's services in this process, with the server on the bench's screen.
+struct Bridge {
+    AdmittingRelay relay;
+    CCmdTransceiver queue;
+    std::unique_ptr<CServiceManager> manager;
+    uint16_t port = 0;
+
+    bool Start() {
+        SetRemoteDesktopServer({CreateWinVNCServer, DestroyWinVNCServer, SetWinVNCServerPassword});
+        manager = std::make_unique<CServiceManager>(&queue, &relay);
+        relay.manager = manager.get();
+        port = scripted::FreePort();
+        static QTemporaryDir receive;
+        return manager->StartRemoteService({receive.path(), port, QString::fromLatin1(kPassword)}) == S_OK;
+    }
+};
+
+int g_encoding = 0;
+
+// The viewer's session opened by the clients centre through the bridge;
+// updates per second while the Qt loop runs.
+double BridgeRate(uint16_t port) {
+    static lt::test::CScriptedPrompter prompter;
+    walllink::SetSessionMaker([](std::shared_ptr<walllink::VNCviewerApp> app) {
+        auto s = std::make_unique<walllink::ClientConnection>(std::move(app));
+        s->options.preferredEncoding = g_encoding;
+        s->options.use8Bit = false;
+        s->options.enableJpeg = false;
+        s->options.noRemoteCursor = true;
+        s->options.useCompressLevel = true;
+        s->options.compressLevel = 3;  // libvncclient's default
+        s->options.defaultPassword = QString::fromLatin1(kPassword);
+        return s;
+    });
+    IClientsCenter* centre = CreateClientsCenter();
+    SLiveClient player;
+    player.guid = lt::NewRandomGuid();
+    player.host = "127.0.0.1";
+    player.port = port;
+    player.user = "Admin";
+    player.password = "secret";
+    double rate = 0;
+    if (centre && centre->AddClient(&player) == S_OK && centre->ConnectClient(&player.guid) == S_OK &&
+        lt::test::WaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                int32_t state = -1;
+                return centre->GetClientState(&player.guid, &state) == S_OK && state == 3;
+            },
+            20000) &&
+        centre->OpenRemoteDesktop(&player.guid, 2) == S_OK) {
+        auto app = walllink::ViewerApp();
+        auto* s = app ? dynamic_cast<walllink::ClientConnection*>(app->Session(0)) : nullptr;
+        if (s) {
+            // The first update fills the copy; count from the next.
+            lt::test::WaitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return s->UpdatesDone() >= 2;
+                },
+                20000);
+            const uint64_t before = s->UpdatesDone();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < kWindowSeconds * 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            rate = double(s->UpdatesDone() - before) / (double(t.nsecsElapsed()) / 1e9);
+            if (s->Frame()) s->Frame()->close();
+            lt::test::WaitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return !app->Session(0);
+                },
+                10000);
+        }
+    }
+    if (centre) DestoryClientsCenter();
+    ::ReleaseVncViewer();
+    return rate;
+}
+
+void Quiet(const char*, ...) {}
+char* Password(rfbClient*) {
+    return strdup(kPassword);
+}
+
+std::atomic<uint64_t> g_peerUpdates{0};
+void PeerFinished(rfbClient*) {
+    ++g_peerUpdates;
+}
+
+// libvncclient on the same screen over a loopback socket of its own, asking
+// for the same encoding and level.
+double TcpRate() {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        close(listener);
+        return 0;
+    }
+    std::thread hand([listener] {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) lt::wisp::AddBenchClient(fd);
+    });
+    rfbClientLog = rfbClientErr = Quiet;
+    rfbClient* cl = rfbGetClient(8, 3, 4);
+    cl->serverHost = strdup("127.0.0.1");
+    cl->serverPort = ntohs(a.sin_port);
+    cl->appData.encodingsString = g_encoding == 0 ? "raw" : "tight";
+    cl->appData.compressLevel = 3;
+    cl->appData.enableJPEG = FALSE;
+    cl->appData.useRemoteCursor = FALSE;
+    cl->GetPassword = Password;
+    cl->FinishedFrameBufferUpdate = PeerFinished;
+    const bool connected = rfbInitClient(cl, nullptr, nullptr);  // frees the client when it fails
+    hand.join();
+    close(listener);
+    if (!connected) return 0;
+    g_peerUpdates = 0;
+    const auto pump = [&](auto until) {
+        while (!until()) {
+            const int n = WaitForMessage(cl, 100000);
+            if (n < 0 || (n > 0 && !HandleRFBServerMessage(cl))) return false;
+        }
+        return true;
+    };
+    bool ok = pump([] { return g_peerUpdates >= 2; });
+    const uint64_t before = g_peerUpdates;
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    ok = ok && pump([&] { return elapsed() >= kWindowSeconds; });
+    const double rate = ok ? double(g_peerUpdates - before) / elapsed() : 0;
+    rfbClientCleanup(cl);
+    return rate;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Updates(benchmark::State& state, int encoding) {
+    App();
+    ::SetWallLinkLanPath(QStringLiteral(LT_SHIP_DIR "/Language/Multi_eng.ini"));
+    static QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    qputenv("LUMENTIDE_HOME", home.path().toLocal8Bit());
+    static Screen* screen = [] {
+        auto* s = new Screen;
+        if (!s->Start()) {
+            delete s;
+            return static_cast<Screen*>(nullptr);
+        }
+        // The server serves the display the daemon is given.
+        qputenv("DISPLAY", s->Name().toLatin1());
+        return s;
+    }();
+    if (!screen) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    static Bridge* bridge = [] {
+        auto* b = new Bridge;
+        return b->Start() ? b : nullptr;
+    }();
+    if (!bridge) {
+        state.SkipWithError("the daemon's services did not start");
+        return;
+    }
+    static const bool cleaned = [] {
+        // Nothing left running, no Xvfb left behind.
+        std::atexit([] {
+            bridge->manager->StopRemoteService();
+            delete screen;
+        });
+        return true;
+    }();
+    (void)cleaned;
+    g_encoding = encoding;
+    for (auto _ : state) {
+        std::vector<double> ratios, ours, peer;
+        for (int round = 0; round < kRounds; ++round) {
+            // Take turns on who goes first, so a drifting machine favours neither.
+            double a, b;
+            if (round % 2) {
+                b = TcpRate();
+                a = BridgeRate(bridge->port);
+            } else {
+                a = BridgeRate(bridge->port);
+                b = TcpRate();
+            }
+            if (a <= 0 || b <= 0) {
+                state.SkipWithError("a client could not connect");
+                return;
+            }
+            ours.push_back(a);
+            peer.push_back(b);
+            ratios.push_back(a / b);
+        }
+        state.counters["updates_per_s"] = Median(ours);
+        state.counters["tcp_per_s"] = Median(peer);
+        state.counters["vs_tcp"] = Median(ratios);
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Updates, Raw, 0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(Updates, Tight, 7)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_MAIN();
