@@ -400,6 +400,10 @@ TEST_F(CommandRows, CompactLayoutPageSearchAndCascade) {
     EXPECT_FALSE(m_main->IsCompact());
     EXPECT_EQ(m_main->size(), full);
     EXPECT_TRUE(tree->isVisible());
+    m_config.SetPlayMode(3);
+    Command(32776);
+    Command(32879);
+    EXPECT_FALSE(m_main->IsCompact()) << "play mode 3";
     m_config.SetPlayMode(2);
     Command(32776);
     Command(32879);
