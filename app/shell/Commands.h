@@ -49,7 +49,8 @@ CommandHandler RegisteredCommandHandler(int32_t id);
 // open, one member each; the modules that build them set them. Process-wide:
 // they may be set before the window exists. parent is the main window.
 struct SMainHooks {
-    // 33108: brightness and colour temperature.
+    // 33108: brightness and colour temperature; opens the landed dialog
+    // until a module sets another.
     std::function<void(QWidget* parent)> brightnessDialog;
     // 33362: point-by-point detection.
     std::function<void(QWidget* parent)> pointDetectionDialog;
