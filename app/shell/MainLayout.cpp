@@ -62,7 +62,11 @@ std::vector<QPoint> TilePositions(const std::vector<QSize>& sizes, int desktopWi
 }
 
 void CMainDialog::InitLayout() {
+    // The layout measures: the width stays the measured one; the full layout
+    // never gets lower than it was made.
     m_fullSize = size();
+    setFixedWidth(m_fullSize.width());
+    setMinimumHeight(m_fullSize.height());
     // Hidden until command 32782 shows it; its height and the layout's gap
     // make the tree's shift.
     m_pageSearch->setPlaceholderText(
@@ -88,13 +92,13 @@ void CMainDialog::SwitchCompactLayout() {
         if (pane) pane->setVisible(!m_compact);
     m_pageSearch->setVisible(!m_compact && m_pageSearchShown);
     if (m_compact) {
-        if (!m_fullSize.isValid()) m_fullSize = size();
+        setMinimumHeight(0);
         setFixedHeight(CompactHeight());
         raise();
         activateWindow();
     } else {
-        setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
+        setMinimumHeight(m_fullSize.height());
         resize(m_fullSize);
     }
     UpdateIdleStates();

@@ -384,6 +384,12 @@ TEST_F(CommandRows, CompactLayoutPageSearchAndCascade) {
     QApplication::processEvents();
     const QSize full = m_main->size();
     lt::editor::CProjectTree* tree = m_main->ProjectTree();
+    // The full layout keeps its width and gets no lower than it was made.
+    m_main->resize(full.width() + 200, full.height() - 100);
+    EXPECT_EQ(m_main->size(), full);
+    m_main->resize(full.width(), full.height() + 50);
+    EXPECT_EQ(m_main->height(), full.height() + 50);
+    m_main->resize(full);
 
     Command(32776);
     EXPECT_TRUE(m_main->IsCompact());
