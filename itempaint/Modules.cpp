@@ -1,5 +1,7 @@
 #include "Modules.h"
 
+#include "ltplatform/officebridge/OfficeProgram.h"
+
 #include <dlfcn.h>
 
 #include <QtCore/QFileInfo>
@@ -171,5 +173,12 @@ HRESULT GetExcelSize(int32_t* rowCount, int32_t* columnCount, const QString& wor
 }
 
 void SetOfficeProgram(const QString& program) {
+    // ItemPaint's own Excel operation runs the program too.
+    lt::office::SetOfficeProgram(program);
     if (const auto f = Call(EItemPaintModule::Office, &SItemPaintModule::setOfficeProgram)) f(program);
+}
+
+QImage RenderModulePdfPage(const QString& pdf, int32_t page, double dpi) {
+    const auto f = Call(EItemPaintModule::Office, &SItemPaintModule::renderPdfPage);
+    return f ? f(pdf, page, dpi) : QImage();
 }

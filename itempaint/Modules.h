@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include "itempaint/ItemPaint.h"
 #include "itempaint_export.h"
@@ -49,6 +50,8 @@ struct SItemPaintModule {
     (IProgressWatcher*, int32_t, int32_t, const QString&, const QString&, const QString&, int32_t*) = nullptr;
     HRESULT (*excelSize)(int32_t*, int32_t*, const QString&) = nullptr;
     void (*setOfficeProgram)(const QString&) = nullptr;
+    // A page of a PDF file at dpi, null when it cannot be rendered.
+    QImage (*renderPdfPage)(const QString& pdf, int32_t page, double dpi) = nullptr;
 };
 
 // A family's row with its renderer makers; the module fills the rest.
@@ -72,5 +75,7 @@ EItemPaintModule ItemPaintModuleOfKind(int32_t kind);
 // The maker of a kind's renderer when a module makes it, else null; missing
 // is set when that module cannot be loaded.
 ItemPaintMaker ItemPaintModuleMaker(int32_t kind, bool* missing);
+// A PDF page through the Office module (Poppler stays out of ItemPaint).
+QImage RenderModulePdfPage(const QString& pdf, int32_t page, double dpi);
 // The background-audio player of the media module, or null.
 CAudioPlayer* MakeModuleAudioPlayer();

@@ -5,7 +5,7 @@
 #include <QtGui/QPainter>
 #include <cmath>
 
-#include "ExcelOperation.h"
+#include "itempaint/ExcelOperation.h"
 #include "Modules.h"
 #include "MultiPicGen.h"
 #include "itempaint/ItemPaint.h"
@@ -268,6 +268,10 @@ const SItemPaintModule kOffice = [] {
     m.ppt2Bmp = OfficePPT2Bmp;
     m.excelSize = OfficeGetExcelSize;
     m.setOfficeProgram = [](const QString& program) { lt::office::SetOfficeProgram(program); };
+    m.renderPdfPage = [](const QString& pdf, int32_t page, double dpi) {
+        lt::office::PdfPages pages;
+        return LT_SUCCEEDED(pages.Load(pdf)) ? pages.Render(page, dpi, dpi) : QImage();
+    };
     return m;
 }();
 [[maybe_unused]] const bool kRegistered = RegisterItemPaintModule(kOffice);

@@ -11,7 +11,7 @@
 #include <QtGui/QImage>
 #include <cmath>
 
-#include "ExcelOperation.h"
+#include "itempaint/ExcelOperation.h"
 #include "itempaint/ItemPaint.h"
 #include "itempaint/MultiPicture.h"
 #include "itempaint/OfficePages.h"

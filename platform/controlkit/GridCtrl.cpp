@@ -1,6 +1,8 @@
 #include "ltplatform/controlkit/GridCtrl.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -56,6 +58,26 @@ Qt::Alignment ToAlignment(uint32_t dt) {
     a |= dt & kDtVCenter ? Qt::AlignVCenter : dt & kDtBottom ? Qt::AlignBottom : Qt::AlignTop;
     return a;
 }
+
+// Draws each cell with its right and bottom line in the grid's width and
+// colour, so neighbouring cells share one line as the table item draws them.
+class LineDelegate : public QStyledItemDelegate {
+public:
+    explicit LineDelegate(CGridCtrl* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const int w = std::max(1, m_grid->GetGridLineWidth());
+        painter->save();
+        const QColor c = ToColor(m_grid->GetGridLineColor());
+        const QRect r = option.rect;
+        painter->fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), c);
+        painter->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), c);
+        painter->restore();
+    }
+
+private:
+    CGridCtrl* m_grid;
+};
 
 }  // namespace
 
@@ -184,14 +206,20 @@ void CGridCtrl::MarkFixedCells() {
 
 bool CGridCtrl::SetColumnCount(int count) {
     if (count < 0) return false;
+    LiftMerges();
     setColumnCount(count);
+    m_merges.removeIf([count](const CCellRange& m) { return m.maxCol >= count; });
+    LayMerges();
     MarkFixedCells();
     return true;
 }
 
 bool CGridCtrl::SetRowCount(int count) {
     if (count < 0) return false;
+    LiftMerges();
     setRowCount(count);
+    m_merges.removeIf([count](const CCellRange& m) { return m.maxRow >= count; });
+    LayMerges();
     MarkFixedCells();
     return true;
 }
@@ -232,7 +260,10 @@ QString CGridCtrl::GetItemText(int row, int col) const {
 int CGridCtrl::InsertRow(const QString& text, int position) {
     if (position < 0 || position > rowCount()) position = rowCount();
     if (position < m_fixedRows) return -1;
+    LiftMerges();
     insertRow(position);
+    MoveMerges(true, position, 1);
+    LayMerges();
     if (m_fixedCols) MarkFixedCells();
     SetItemText(position, 0, text);
     return position;
@@ -240,9 +271,89 @@ int CGridCtrl::InsertRow(const QString& text, int position) {
 
 bool CGridCtrl::DeleteRow(int row) {
     if (row < m_fixedRows || row >= rowCount()) return false;
+    LiftMerges();
     removeRow(row);
-    m_merges.clear();
+    MoveMerges(true, row, -1);
+    LayMerges();
     return true;
+}
+
+int CGridCtrl::InsertColumn(const QString& text, int position) {
+    if (position < 0 || position > columnCount()) position = columnCount();
+    if (position < m_fixedCols) return -1;
+    LiftMerges();
+    insertColumn(position);
+    MoveMerges(false, position, 1);
+    LayMerges();
+    if (m_fixedRows) MarkFixedCells();
+    SetItemText(0, position, text);
+    return position;
+}
+
+bool CGridCtrl::DeleteColumn(int col) {
+    if (col < m_fixedCols || col >= columnCount()) return false;
+    LiftMerges();
+    removeColumn(col);
+    MoveMerges(false, col, -1);
+    LayMerges();
+    return true;
+}
+
+void CGridCtrl::LiftMerges() {
+    for (const CCellRange& m : m_merges) {
+        setSpan(m.minRow, m.minCol, 1, 1);
+        for (int r = m.minRow; r <= m.maxRow; ++r)
+            for (int c = m.minCol; c <= m.maxCol; ++c) {
+                const std::unique_ptr<CGridCellBase> cell = GetCell(r, c);
+                if (!cell) continue;
+                cell->SetMergeWithOthers(false);
+                cell->SetMergeRange({});
+            }
+    }
+}
+
+void CGridCtrl::LayMerges() {
+    for (const CCellRange& m : m_merges) {
+        setSpan(m.minRow, m.minCol, m.maxRow - m.minRow + 1, m.maxCol - m.minCol + 1);
+        for (int r = m.minRow; r <= m.maxRow; ++r)
+            for (int c = m.minCol; c <= m.maxCol; ++c) GetCell(r, c)->SetMergeWithOthers(r != m.minRow || c != m.minCol);
+        GetCell(m.minRow, m.minCol)->SetMergeRange(m);
+    }
+}
+
+// delta 1: one line inserted at `at`, which cuts an area it lands inside in
+// two; delta -1: the line at `at` removed, which shrinks an area holding it.
+// An area left with one cell is no longer merged.
+void CGridCtrl::MoveMerges(bool rows, int at, int delta) {
+    QList<CCellRange> moved;
+    for (const CCellRange& m : m_merges) {
+        int lo = rows ? m.minRow : m.minCol, hi = rows ? m.maxRow : m.maxCol;
+        QList<QPair<int, int>> parts;
+        if (lo >= at + (delta < 0 ? 1 : 0)) {
+            parts.append({lo + delta, hi + delta});
+        } else if (hi < at) {
+            parts.append({lo, hi});
+        } else if (delta > 0) {
+            parts.append({lo, at - 1});
+            parts.append({at + delta, hi + delta});
+        } else {
+            parts.append({lo, hi - 1});
+        }
+        for (const auto& [a, b] : parts) {
+            if (b < a) continue;
+            CCellRange r = m;
+            (rows ? r.minRow : r.minCol) = a;
+            (rows ? r.maxRow : r.maxCol) = b;
+            if (r.minRow == r.maxRow && r.minCol == r.maxCol) continue;
+            moved.append(r);
+        }
+    }
+    m_merges = moved;
+}
+
+void CGridCtrl::AutoSize() {
+    resizeColumnsToContents();
+    resizeRowsToContents();
 }
 
 bool CGridCtrl::SetRowHeight(int row, int height) {
@@ -274,6 +385,71 @@ void CGridCtrl::SetDefCellHeight(int height) {
     verticalHeader()->setDefaultSectionSize(height);
 }
 
+int CGridCtrl::GetDefCellWidth() const {
+    return horizontalHeader()->defaultSectionSize();
+}
+
+int CGridCtrl::GetDefCellHeight() const {
+    return verticalHeader()->defaultSectionSize();
+}
+
+void CGridCtrl::SetTextColor(COLORREF colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, ToColor(colour));
+    setPalette(p);
+}
+
+void CGridCtrl::SetTextBkColor(COLORREF colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, ToColor(colour));
+    setPalette(p);
+}
+
+COLORREF CGridCtrl::GetTextColor() const {
+    return ToColorRef(palette().color(QPalette::Text));
+}
+
+COLORREF CGridCtrl::GetTextBkColor() const {
+    return ToColorRef(palette().color(QPalette::Base));
+}
+
+void CGridCtrl::SetGridLineWidth(int width) {
+    m_lineWidth = std::max(1, width);
+    if (!m_ownLines) {
+        m_ownLines = true;
+        setShowGrid(false);
+        setItemDelegate(new LineDelegate(this));
+    }
+    Refresh();
+}
+
+void CGridCtrl::SetGridLineColor(COLORREF colour) {
+    m_lineColor = colour;
+    SetGridLineWidth(m_lineWidth);
+}
+
+bool CGridCtrl::SetItemFont(int row, int col, const LOGFONTW& font) {
+    const std::unique_ptr<CGridCellBase> cell = GetCell(row, col);
+    if (!cell) return false;
+    cell->SetFont(font);
+    return true;
+}
+
+bool CGridCtrl::SetItemTextAlign(int row, int col, int align) {
+    const std::unique_ptr<CGridCellBase> cell = GetCell(row, col);
+    if (!cell || align < 0 || align > 2) return false;
+    const uint32_t horizontal = align == 1 ? kDtCenter : align == 2 ? kDtRight : 0;
+    cell->SetFormat((cell->GetFormat() & ~(kDtCenter | kDtRight)) | horizontal);
+    return true;
+}
+
+int CGridCtrl::GetItemTextAlign(int row, int col) const {
+    const std::unique_ptr<CGridCellBase> cell = GetCell(row, col);
+    if (!cell) return 0;
+    const uint32_t f = cell->GetFormat();
+    return f & kDtCenter ? 1 : f & kDtRight ? 2 : 0;
+}
+
 bool CGridCtrl::SetItemFgColour(int row, int col, COLORREF colour) {
     const std::unique_ptr<CGridCellBase> cell = GetCell(row, col);
     if (!cell) return false;
@@ -298,8 +474,20 @@ void CGridCtrl::SetEditable(bool editable) {
                              : QAbstractItemView::NoEditTriggers);
 }
 
+void CGridCtrl::SetRangeSelection(bool ranges) {
+    setSelectionBehavior(ranges ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    setSelectionMode(ranges ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool CGridCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool editing = QTableWidget::edit(index, trigger, event);
+    if (editing && trigger != QAbstractItemView::NoEditTriggers) emit Notify(kBeginEdit, index.row(), index.column());
+    return editing;
+}
+
 void CGridCtrl::commitData(QWidget* editor) {
     QTableWidget::commitData(editor);
+    m_modified = true;
     const QModelIndex at = currentIndex();
     emit Notify(kEndEdit, at.row(), at.column());
 }
@@ -330,12 +518,19 @@ CCellRange CGridCtrl::GetSelectedCellRange() const {
     CCellRange range;
     const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
     if (ranges.isEmpty()) return range;
-    const QTableWidgetSelectionRange& r = ranges.front();
-    range.minRow = r.topRow();
-    range.minCol = r.leftColumn();
-    range.maxRow = r.bottomRow();
-    range.maxCol = r.rightColumn();
+    range = {ranges.front().topRow(), ranges.front().leftColumn(), ranges.front().bottomRow(),
+             ranges.front().rightColumn()};
+    for (const QTableWidgetSelectionRange& r : ranges) {
+        range.minRow = std::min(range.minRow, r.topRow());
+        range.minCol = std::min(range.minCol, r.leftColumn());
+        range.maxRow = std::max(range.maxRow, r.bottomRow());
+        range.maxCol = std::max(range.maxCol, r.rightColumn());
+    }
     return range;
+}
+
+CCellRange CGridCtrl::GetCellRange() const {
+    return {0, 0, rowCount() - 1, columnCount() - 1};
 }
 
 std::unique_ptr<CGridCellBase> CGridCtrl::GetCell(int row, int col) const {
@@ -344,14 +539,26 @@ std::unique_ptr<CGridCellBase> CGridCtrl::GetCell(int row, int col) const {
 }
 
 void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
-    if (minRow < 0 || minCol < 0 || maxRow < minRow || maxCol < minCol || maxRow >= rowCount() ||
-        maxCol >= columnCount())
+    const CCellRange area{minRow, minCol, maxRow, maxCol};
+    if (!area.IsValid() || maxRow >= rowCount() || maxCol >= columnCount() || (minRow == maxRow && minCol == maxCol))
         return;
-    setSpan(minRow, minCol, maxRow - minRow + 1, maxCol - minCol + 1);
-    m_merges.append({minRow, minCol, maxRow, maxCol});
-    for (int r = minRow; r <= maxRow; ++r)
-        for (int c = minCol; c <= maxCol; ++c) GetCell(r, c)->SetMergeWithOthers(r != minRow || c != minCol);
-    GetCell(minRow, minCol)->SetMergeRange({minRow, minCol, maxRow, maxCol});
+    LiftMerges();
+    m_merges.removeIf([&](const CCellRange& m) { return m.Intersects(area); });
+    m_merges.append(area);
+    LayMerges();
+}
+
+void CGridCtrl::MergeSelectedCells() {
+    const CCellRange s = GetSelectedCellRange();
+    MergeCells(s.minRow, s.minCol, s.maxRow, s.maxCol);
+}
+
+void CGridCtrl::UnMergeSelectedCells() {
+    const CCellRange s = GetSelectedCellRange();
+    if (!s.IsValid()) return;
+    LiftMerges();
+    m_merges.removeIf([&](const CCellRange& m) { return m.Intersects(s); });
+    LayMerges();
 }
 
 CCellID CGridCtrl::GetMergeCellID(int row, int col) const {

@@ -8,13 +8,14 @@ import re
 import subprocess
 import sys
 import time
+import xml.etree.ElementTree as ET
 import zipfile
 
 try:
     import uno
     from com.sun.star.beans import PropertyValue
     from com.sun.star.connection import NoConnectException
-    from com.sun.star.table import CellRangeAddress
+    from com.sun.star.table import BorderLine2, CellRangeAddress
 except Exception:  # no UNO bindings: LibreOffice is not installed
     sys.stdout.write(json.dumps({"error": "nouno"}) + "\n")
     sys.exit(3)
@@ -22,6 +23,11 @@ except Exception:  # no UNO bindings: LibreOffice is not installed
 NEVER_EXECUTE = 0  # com.sun.star.document.MacroExecMode
 NO_UPDATE = 0      # com.sun.star.document.UpdateDocMode
 CM = 2540.0        # hundredths of a millimetre per inch
+XLSX = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+# com.sun.star.util.NumberFormat bits whose values Excel hands over as dates,
+# times or Booleans rather than numbers.
+NOT_A_NUMBER = 2 | 4 | 1024
+THIN = 26          # Excel's thin line, 0.75 pt in hundredths of a millimetre
 
 
 def reply(obj):
@@ -65,6 +71,8 @@ class Office:
             "com.sun.star.frame.Desktop", self.ctx)
         self.doc = None
         self.path = None
+        self.widths = None
+        self.scratch = os.path.dirname(os.path.abspath(profile))
 
     def quit(self):
         try:
@@ -115,10 +123,17 @@ class Office:
         return {"kind": "sheet", "sheets": list(names)}
 
     def close(self):
+        self.widths = None
         if self.doc is not None:
             self.doc.close(True)
             self.doc = None
         return {}
+
+    def new_text(self):
+        self.close()
+        self.doc = self.desktop.loadComponentFromURL(
+            "private:factory/swriter", "_blank", 0, props(Hidden=True))
+        return {"kind": "text"}
 
     def text_pages(self):
         vc = self.doc.getCurrentController().getViewCursor()
@@ -161,6 +176,126 @@ class Office:
         rowset = sheet.getRows()
         heights = [rowset.getByIndex(i).Height / CM * 72.0 for i in range(rows)]
         return {"rows": rows, "cols": cols, "heights": heights}
+
+    def used_block(self):
+        # Where the content starts and how far it reaches, as Excel's
+        # UsedRange: an empty sheet is A1 alone.
+        sheet = self.sheet()
+        cur = sheet.createCursor()
+        cur.gotoStartOfUsedArea(False)
+        cur.gotoEndOfUsedArea(True)
+        a = cur.getRangeAddress()
+        return {"row": a.StartRow + 1, "col": a.StartColumn + 1,
+                "rows": a.EndRow - a.StartRow + 1, "cols": a.EndColumn - a.StartColumn + 1}
+
+    def value_of(self, cell, formats):
+        kind = cell.getType().value
+        if kind == "EMPTY":
+            return None
+        if kind == "FORMULA":
+            result = cell.FormulaResultType2  # com.sun.star.sheet.FormulaResult
+            if result == 2:
+                return cell.getString()
+            if result != 1:
+                return None
+        elif kind == "TEXT":
+            return cell.getString()
+        try:
+            if formats.getByKey(cell.NumberFormat).Type & NOT_A_NUMBER:
+                return None
+        except Exception:
+            pass
+        return cell.getValue()
+
+    def cells(self, block):
+        r1, c1, r2, c2 = block
+        sheet = self.sheet()
+        formats = self.doc.getNumberFormats()
+        rows = []
+        for r in range(r1, r2 + 1):
+            rows.append([self.value_of(sheet.getCellByPosition(c, r), formats)
+                         for c in range(c1, c2 + 1)])
+        return {"cells": rows}
+
+    def xlsx_widths(self):
+        # Excel's character unit as LibreOffice's own xlsx filter writes it:
+        # the sheet is stored as xlsx once and its column list read back.
+        if self.widths is not None:
+            return self.widths
+        out = os.path.join(self.scratch, "widths.xlsx")
+        sheet = self.sheet()
+        index = sheet.getRangeAddress().Sheet
+        self.doc.storeToURL(uno.systemPathToFileUrl(out),
+                            props(FilterName="Calc MS Excel 2007 XML", Overwrite=True))
+        with zipfile.ZipFile(out) as z:
+            book = ET.fromstring(z.read("xl/workbook.xml"))
+            rels = ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))
+            rid = book.find(XLSX + "sheets")[index].get(
+                "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id")
+            target = [r.get("Target") for r in rels if r.get("Id") == rid][0]
+            ws = ET.fromstring(z.read("xl/" + target.lstrip("/").replace("xl/", "", 1)))
+        os.remove(out)
+        fmt = ws.find(XLSX + "sheetFormatPr")
+        default = float(fmt.get("defaultColWidth", "8.43")) if fmt is not None else 8.43
+        spans = []
+        cols = ws.find(XLSX + "cols")
+        for col in (cols if cols is not None else []):
+            spans.append((int(col.get("min")), int(col.get("max")), float(col.get("width", default))))
+        self.widths = (default, spans)
+        return self.widths
+
+    def column_widths(self, columns):
+        default, spans = self.xlsx_widths()
+        out = []
+        for c in columns:
+            w = default
+            for lo, hi, width in spans:
+                if lo <= c + 1 <= hi:
+                    w = width
+                    break
+            out.append(w)
+        return {"widths": out, "last": self.sheet().getColumns().getCount()}
+
+    def row_heights(self, rows):
+        rowset = self.sheet().getRows()
+        return {"heights": [rowset.getByIndex(r).Height / CM * 72.0 for r in rows]}
+
+    def frame(self, addresses):
+        sheet = self.sheet()
+        line = BorderLine2()
+        line.LineStyle = 0  # com.sun.star.table.BorderLineStyle.SOLID
+        line.OuterLineWidth = THIN
+        line.Color = 0
+        for a in addresses:
+            cell = sheet.getCellRangeByName(a)
+            cell.HoriJustify = uno.Enum("com.sun.star.table.CellHoriJustify", "CENTER")
+            cell.VertJustify = 2  # com.sun.star.table.CellVertJustify2.CENTER
+            cell.TopBorder = line
+            cell.BottomBorder = line
+            cell.LeftBorder = line
+            cell.RightBorder = line
+        return {}
+
+    def page_setup(self, width_pt=None, height_pt=None):
+        style = self.doc.getStyleFamilies().getByName("PageStyles").getByName(
+            self.doc.getText().createTextCursor().PageStyleName)
+        if width_pt is not None:
+            style.LeftMargin = 0
+            style.RightMargin = 0
+            style.Width = int(round(width_pt / 72.0 * CM))
+        if height_pt is not None:
+            style.TopMargin = 0
+            style.BottomMargin = 0
+            style.Height = int(round(height_pt / 72.0 * CM))
+        return {}
+
+    def save_template(self, out):
+        name = {"sheet": "calc8_template", "text": "writer8_template"}.get(self.kind())
+        if name is None:
+            raise RuntimeError("kind")
+        self.doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(out)),
+                            props(FilterName=name, Overwrite=True))
+        return {}
 
     def export_pdf(self, out, cells=None):
         url = uno.systemPathToFileUrl(os.path.abspath(out))
@@ -233,6 +368,22 @@ def main():
                     res = office.slides()
                 elif op == "sheet_info":
                     res = office.sheet_info()
+                elif op == "new_text":
+                    res = office.new_text()
+                elif op == "used_block":
+                    res = office.used_block()
+                elif op == "cells":
+                    res = office.cells(req["block"])
+                elif op == "column_widths":
+                    res = office.column_widths(req["columns"])
+                elif op == "row_heights":
+                    res = office.row_heights(req["rows"])
+                elif op == "frame":
+                    res = office.frame(req["cells"])
+                elif op == "page_setup":
+                    res = office.page_setup(req.get("width"), req.get("height"))
+                elif op == "save_template":
+                    res = office.save_template(req["out"])
                 elif op == "export_pdf":
                     res = office.export_pdf(req["out"], req.get("cells"))
                 else:

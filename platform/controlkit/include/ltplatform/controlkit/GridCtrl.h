@@ -1,7 +1,8 @@
 // CGridCtrl: a grid of text cells with fixed header rows and columns, on
 // QTableWidget. Rows and columns count the fixed ones as in the grid's own
 // numbering: row 0 is the first fixed row. Merged areas span cells of the
-// table. Colours are Windows colour values (0x00BBGGRR).
+// table and move with the rows and columns around them. Colours are Windows
+// colour values (0x00BBGGRR).
 #pragma once
 
 #include <QList>
@@ -19,7 +20,14 @@ struct CCellID {
 struct CCellRange {
     int minRow = -1, minCol = -1, maxRow = -1, maxCol = -1;
     int GetMinRow() const { return minRow; }
-    bool IsValid() const { return minRow >= 0 && minCol >= 0; }
+    int GetMinCol() const { return minCol; }
+    int GetMaxRow() const { return maxRow; }
+    int GetMaxCol() const { return maxCol; }
+    bool IsValid() const { return minRow >= 0 && minCol >= 0 && maxRow >= minRow && maxCol >= minCol; }
+    bool Intersects(const CCellRange& o) const {
+        return minRow <= o.maxRow && o.minRow <= maxRow && minCol <= o.maxCol && o.minCol <= maxCol;
+    }
+    friend bool operator==(const CCellRange&, const CCellRange&) = default;
 };
 
 class CGridCtrl;
@@ -62,6 +70,8 @@ public:
     // Notification codes of Notify.
     static constexpr int kClick = -2;
     static constexpr int kSelChanged = -101;
+    static constexpr int kColumnClick = -108;
+    static constexpr int kBeginEdit = -175;
     static constexpr int kEndEdit = -176;
 
     // Whole-row single selection, no editing: the list form.
@@ -87,6 +97,11 @@ public:
     // Text of column 0; position -1 appends. Answers the new row or -1.
     int InsertRow(const QString& text, int position = -1);
     bool DeleteRow(int row);
+    // Text of row 0; position -1 appends. Answers the new column or -1.
+    int InsertColumn(const QString& text, int position = -1);
+    bool DeleteColumn(int col);
+    // Every row and column, fixed ones too, sized to its contents.
+    void AutoSize();
     bool SetRowHeight(int row, int height);
     int GetRowHeight(int row) const;
     int GetColumnWidth(int col) const;
@@ -94,13 +109,38 @@ public:
     // Sizes of rows and columns not sized one by one.
     void SetDefCellWidth(int width);
     void SetDefCellHeight(int height);
+    int GetDefCellWidth() const;
+    int GetDefCellHeight() const;
+    // Text and background of the cells that have no colour of their own.
+    void SetTextColor(COLORREF colour);
+    void SetTextBkColor(COLORREF colour);
+    COLORREF GetTextColor() const;
+    COLORREF GetTextBkColor() const;
+    // The lines between cells, drawn in this width (pixels, at least 1) and
+    // colour once either is set.
+    void SetGridLineWidth(int width);
+    void SetGridLineColor(COLORREF colour);
+    int GetGridLineWidth() const { return m_lineWidth; }
+    COLORREF GetGridLineColor() const { return m_lineColor; }
+    bool SetItemFont(int row, int col, const LOGFONTW& font);
+    // 0 left, 1 centre, 2 right; the vertical placement stays.
+    bool SetItemTextAlign(int row, int col, int align);
+    int GetItemTextAlign(int row, int col) const;
     bool SetItemFgColour(int row, int col, COLORREF colour);
     bool SetItemBkColour(int row, int col, COLORREF colour);
     void Refresh();
     // In-place editing of the non-fixed cells.
     void SetEditable(bool editable);
-    // The selected cells; invalid when nothing below the fixed rows is chosen.
+    // Rectangles of cells (true) or single whole rows (false, the list form).
+    void SetRangeSelection(bool ranges);
+    // Set by an in-place edit; the owner clears it after saving.
+    bool GetModified() const { return m_modified; }
+    void SetModified(bool modified = true) { m_modified = modified; }
+    // The selected cells (the rectangle around them); invalid when nothing is
+    // chosen.
     CCellRange GetSelectedCellRange() const;
+    // The whole grid, fixed cells included.
+    CCellRange GetCellRange() const;
     // Replaces the selection; an invalid range clears it.
     void SetSelectedRange(const CCellRange& range, bool redraw = true);
     void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool redraw = true);
@@ -109,12 +149,18 @@ public:
     // The cell, or none outside the grid.
     std::unique_ptr<CGridCellBase> GetCell(int row, int col) const;
     // Merges a rectangle of cells (its top-left cell starts it and keeps the
-    // range; the others are marked covered).
+    // range; the others are marked covered). Areas it overlaps are split
+    // first; a rectangle outside the grid or of one cell merges nothing.
     void MergeCells(int minRow, int minCol, int maxRow, int maxCol);
+    void MergeSelectedCells();
+    // Splits every merged area that the selection touches.
+    void UnMergeSelectedCells();
+    const QList<CCellRange>& MergedAreas() const { return m_merges; }
     CCellID GetMergeCellID(int row, int col) const;
     int GetMergeCellWidth(int row, int col) const;
     int GetMergeCellHeight(int row, int col) const;
     void SelectRow(int row);
+    using QTableWidget::edit;
 
 signals:
     // The selection moved (the row of its first cell).
@@ -124,12 +170,22 @@ signals:
 
 protected:
     void commitData(QWidget* editor) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     void MarkFixedCells();
+    // Merged areas are taken off before rows or columns move and put back,
+    // moved or cut, after.
+    void LiftMerges();
+    void LayMerges();
+    void MoveMerges(bool rows, int at, int delta);
 
     int m_id = 0;
     int m_fixedRows = 0;
     int m_fixedCols = 0;
-    QList<CCellRange> m_merges;  // cleared when rows move
+    bool m_modified = false;
+    int m_lineWidth = 1;
+    COLORREF m_lineColor = 0x00C0C0C0;
+    bool m_ownLines = false;
+    QList<CCellRange> m_merges;
 };

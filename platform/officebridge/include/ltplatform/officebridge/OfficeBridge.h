@@ -11,6 +11,7 @@
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QVariantList>
 #include <QtGui/QImage>
 #include <memory>
 
@@ -58,6 +59,31 @@ public:
     // The active sheet's used range from A1 and the height of each of its
     // rows in points; an empty sheet has 0 rows and 0 columns.
     HRESULT UsedRange(int* rows, int* columns, QList<double>* rowHeightsPt);
+    // A new text document.
+    HRESULT NewTextDocument();
+
+    // The active sheet's used range as Excel tells it: its first row and
+    // column (from 1) and its extent; an empty sheet is A1 alone.
+    HRESULT UsedBlock(int* firstRow, int* firstColumn, int* rows, int* columns);
+    // One list per row of the block: a text, a number (a double), or an
+    // invalid value for an empty cell, a Boolean, a date or time, an error.
+    HRESULT ReadValues(const CellBlock& block, QList<QVariantList>* values);
+    // Widths of zero-based columns in Excel's character unit, as the xlsx
+    // filter writes them; columnCount gets the sheet's number of columns.
+    HRESULT ColumnWidths(const QList<int>& columns, QList<double>* widths, int* columnCount = nullptr);
+    // Heights of zero-based rows, in points.
+    HRESULT RowHeights(const QList<int>& rows, QList<double>* heightsPt);
+    // Centres each named cell ("A1", "AB10") and frames it with a thin,
+    // continuous black line.
+    HRESULT FrameCells(const QStringList& cells);
+    // The text document's page: a width zeroes the left and right margins, a
+    // height the top and bottom ones; null leaves that side.
+    HRESULT SetPageSize(const double* widthPt, const double* heightPt);
+    // Saves the prepared document as a template at templatePath, quits the
+    // session and opens the template in the user's own LibreOffice as a new
+    // untitled document. E_NOTINSTALLED without a program to open it.
+    HRESULT HandOver(const QString& templatePath);
+
     // The whole document, or of a spreadsheet only the block as one page at
     // its own size with the grid shown.
     HRESULT ExportPdf(const QString& pdfPath, const CellBlock* block = nullptr);
