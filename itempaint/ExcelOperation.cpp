@@ -144,7 +144,8 @@ int32_t CExcelOperation::SetVisible(bool visible) {
     // after we are gone, and several may be open at once.
     const QString folder = QDir(GetModuleFolder()).filePath(QStringLiteral("Temp"));
     QDir().mkpath(folder);
-    m_handedOver = QDir(folder).filePath(QStringLiteral("excel-%1.ots").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    m_handedOver =
+        QDir(folder).filePath(QStringLiteral("excel-%1.ots").arg(QUuid::createUuid().toString(QUuid::Id128)));
     const HRESULT hr = m_app->HandOver(m_handedOver);
     m_app.reset();
     Forget();

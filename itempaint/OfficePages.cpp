@@ -5,9 +5,9 @@
 #include <QtGui/QPainter>
 #include <cmath>
 
-#include "itempaint/ExcelOperation.h"
 #include "Modules.h"
 #include "MultiPicGen.h"
+#include "itempaint/ExcelOperation.h"
 #include "itempaint/ItemPaint.h"
 #include "itempaint/OfficePages.h"
 #include "ltplatform/officebridge/OfficeBridge.h"

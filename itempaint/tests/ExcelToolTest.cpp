@@ -4,6 +4,7 @@
 // read back through LibreOffice's own UNO (read_template.py).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -11,12 +12,11 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <unistd.h>
 
-#include "ltsupport/OfficeTestKit.h"
 #include "itempaint/ExcelOperation.h"
 #include "itempaint/ItemPaint.h"
 #include "ltplatform/officebridge/OfficeProgram.h"
+#include "ltsupport/OfficeTestKit.h"
 #include "zk4common/HostPrompter.h"
 
 namespace {
@@ -46,8 +46,10 @@ QByteArray ValuesAtB3() {
         "<table:table-cell office:value-type=\"float\" office:value=\"3000000000\"/>"
         "<table:table-cell office:value-type=\"string\"><text:p>as it stands</text:p></table:table-cell>"
         "</table:table-row><table:table-row><table:table-cell/><table:table-cell/>"
-        "<table:table-cell table:style-name=\"ceb\" office:value-type=\"boolean\" office:boolean-value=\"true\"/>"
-        "<table:table-cell table:style-name=\"ced\" office:value-type=\"date\" office:date-value=\"2020-01-02\"/>"
+        "<table:table-cell table:style-name=\"ceb\" office:value-type=\"boolean\" "
+        "office:boolean-value=\"true\"/>"
+        "<table:table-cell table:style-name=\"ced\" office:value-type=\"date\" "
+        "office:date-value=\"2020-01-02\"/>"
         "<table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell>"
         "</table:table-row>");
 }
@@ -66,7 +68,8 @@ protected:
         const QDir d(s_dir->path());
         WriteFile(d.filePath(QStringLiteral("b3.fods")), ValuesAtB3());
         WriteFile(d.filePath(QStringLiteral("a1.fods")), ValuesAtA1());
-        s_ready = lt::officetest::ConvertTo(d.path(), "xlsx", {QStringLiteral("b3.fods"), QStringLiteral("a1.fods")});
+        s_ready = lt::officetest::ConvertTo(d.path(), "xlsx",
+                                            {QStringLiteral("b3.fods"), QStringLiteral("a1.fods")});
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -77,8 +80,9 @@ protected:
         ASSERT_TRUE(s_ready) << "LibreOffice did not convert the test sheets";
         qputenv("LUMENTIDE_HOME", m_home.path().toUtf8());
         const QString lang = m_home.filePath(QStringLiteral("lang.ini"));
-        ASSERT_TRUE(WriteFile(lang, "[String]\nIDS_EXCELOPERATION_READDATAERR=Outside the used range\n"
-                                    "IDS_EXCELOPERATION_APPCREATEFAIL=No spreadsheet program\n"));
+        ASSERT_TRUE(WriteFile(lang,
+                              "[String]\nIDS_EXCELOPERATION_READDATAERR=Outside the used range\n"
+                              "IDS_EXCELOPERATION_APPCREATEFAIL=No spreadsheet program\n"));
         SetItemPaintLanguagePath(lang);
         SetItemPaintHostPrompter(&m_prompter);
     }
@@ -100,12 +104,17 @@ QTemporaryDir* ExcelTool::s_dir = nullptr;
 bool ExcelTool::s_ready = false;
 
 TEST(ExcelOperation, CellTexts) {
-    const std::pair<QVariant, const char*> cases[] = {
-        {-1.5, "-1.500000"},   {2.0, "2"},       {3000000000.0, "3000000000"}, {-4294967296.0, "-4294967296"},
-        {0.25, "0.250000"},    {QStringLiteral("as it stands"), "as it stands"},
-        {QVariant(), ""},      {QVariant(true), ""}};
+    const std::pair<QVariant, const char*> cases[] = {{-1.5, "-1.500000"},
+                                                      {2.0, "2"},
+                                                      {3000000000.0, "3000000000"},
+                                                      {-4294967296.0, "-4294967296"},
+                                                      {0.25, "0.250000"},
+                                                      {QStringLiteral("as it stands"), "as it stands"},
+                                                      {QVariant(), ""},
+                                                      {QVariant(true), ""}};
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(CExcelOperation::CellText(value), QString::fromLatin1(text)) << value.toString().toStdString();
+        EXPECT_EQ(CExcelOperation::CellText(value), QString::fromLatin1(text))
+            << value.toString().toStdString();
 }
 
 TEST(ExcelOperation, WithoutApplicationNothingIsReadOrFramed) {
@@ -200,16 +209,17 @@ TEST_F(ExcelTool, FrameCellsFramesEachCellSinglyAsFarAsItsColumn) {
     ASSERT_EQ(excel.SetVisible(true), 1);
     const QStringList args = office.WaitForCall();
     ASSERT_EQ(args.size(), 2);
-    const QJsonObject cells = lt::officetest::ReadTemplate(args[1], {"A1", "B2", "AB10", "AC1", "A11"}, m_home.path());
+    const QJsonObject cells =
+        lt::officetest::ReadTemplate(args[1], {"A1", "B2", "AB10", "AC1", "A11"}, m_home.path());
     for (const char* name : {"A1", "B2", "AB10"}) {
         const QJsonObject cell = cells.value(QLatin1String(name)).toObject();
         EXPECT_EQ(cell.value("hori").toString(), QStringLiteral("CENTER")) << name;
         EXPECT_EQ(cell.value("vert").toInt(), 2) << name;  // CellVertJustify2.CENTER
         for (const char* side : {"top", "bottom", "left", "right"}) {
             const QJsonObject line = cell.value(QLatin1String(side)).toObject();
-            EXPECT_EQ(line.value("style").toInt(), 0) << name << side;  // solid
+            EXPECT_EQ(line.value("style").toInt(), 0) << name << side;        // solid
             EXPECT_NEAR(line.value("width").toInt(), 26, 9) << name << side;  // thin: 0.75 pt
-            EXPECT_EQ(line.value("inner").toInt(), 0) << name << side;     // single
+            EXPECT_EQ(line.value("inner").toInt(), 0) << name << side;        // single
             EXPECT_EQ(line.value("color").toInt(), 0) << name << side;
         }
     }

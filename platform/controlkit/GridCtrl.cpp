@@ -64,7 +64,8 @@ Qt::Alignment ToAlignment(uint32_t dt) {
 class LineDelegate : public QStyledItemDelegate {
 public:
     explicit LineDelegate(CGridCtrl* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         const int w = std::max(1, m_grid->GetGridLineWidth());
         painter->save();
@@ -316,7 +317,8 @@ void CGridCtrl::LayMerges() {
     for (const CCellRange& m : m_merges) {
         setSpan(m.minRow, m.minCol, m.maxRow - m.minRow + 1, m.maxCol - m.minCol + 1);
         for (int r = m.minRow; r <= m.maxRow; ++r)
-            for (int c = m.minCol; c <= m.maxCol; ++c) GetCell(r, c)->SetMergeWithOthers(r != m.minRow || c != m.minCol);
+            for (int c = m.minCol; c <= m.maxCol; ++c)
+                GetCell(r, c)->SetMergeWithOthers(r != m.minRow || c != m.minCol);
         GetCell(m.minRow, m.minCol)->SetMergeRange(m);
     }
 }
@@ -481,7 +483,8 @@ void CGridCtrl::SetRangeSelection(bool ranges) {
 
 bool CGridCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool editing = QTableWidget::edit(index, trigger, event);
-    if (editing && trigger != QAbstractItemView::NoEditTriggers) emit Notify(kBeginEdit, index.row(), index.column());
+    if (editing && trigger != QAbstractItemView::NoEditTriggers)
+        emit Notify(kBeginEdit, index.row(), index.column());
     return editing;
 }
 
@@ -540,7 +543,8 @@ std::unique_ptr<CGridCellBase> CGridCtrl::GetCell(int row, int col) const {
 
 void CGridCtrl::MergeCells(int minRow, int minCol, int maxRow, int maxCol) {
     const CCellRange area{minRow, minCol, maxRow, maxCol};
-    if (!area.IsValid() || maxRow >= rowCount() || maxCol >= columnCount() || (minRow == maxRow && minCol == maxCol))
+    if (!area.IsValid() || maxRow >= rowCount() || maxCol >= columnCount() ||
+        (minRow == maxRow && minCol == maxCol))
         return;
     LiftMerges();
     m_merges.removeIf([&](const CCellRange& m) { return m.Intersects(area); });

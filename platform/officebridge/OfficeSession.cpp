@@ -210,16 +210,17 @@ HRESULT Session::UsedBlock(int* firstRow, int* firstColumn, int* rows, int* colu
 HRESULT Session::ReadValues(const CellBlock& block, QList<QVariantList>* values) {
     values->clear();
     QJsonObject answer;
-    const HRESULT hr =
-        Call({{QStringLiteral("op"), QStringLiteral("cells")},
-              {QStringLiteral("block"),
-               QJsonArray{block.firstRow, block.firstColumn, block.lastRow, block.lastColumn}}},
-             &answer);
+    const HRESULT hr = Call({{QStringLiteral("op"), QStringLiteral("cells")},
+                             {QStringLiteral("block"), QJsonArray{block.firstRow, block.firstColumn,
+                                                                  block.lastRow, block.lastColumn}}},
+                            &answer);
     if (LT_FAILED(hr)) return hr;
     for (const auto& row : answer.value(QStringLiteral("cells")).toArray()) {
         QVariantList out;
         for (const auto& v : row.toArray())
-            out.append(v.isString() ? QVariant(v.toString()) : v.isDouble() ? QVariant(v.toDouble()) : QVariant());
+            out.append(v.isString()   ? QVariant(v.toString())
+                       : v.isDouble() ? QVariant(v.toDouble())
+                                      : QVariant());
         values->append(out);
     }
     const qsizetype rows = qsizetype(block.lastRow) - block.firstRow + 1;
@@ -228,9 +229,9 @@ HRESULT Session::ReadValues(const CellBlock& block, QList<QVariantList>* values)
 
 HRESULT Session::ColumnWidths(const QList<int>& columns, QList<double>* widths, int* columnCount) {
     QJsonObject answer;
-    const HRESULT hr = Call(
-        {{QStringLiteral("op"), QStringLiteral("column_widths")}, {QStringLiteral("columns"), Indices(columns)}},
-        &answer);
+    const HRESULT hr = Call({{QStringLiteral("op"), QStringLiteral("column_widths")},
+                             {QStringLiteral("columns"), Indices(columns)}},
+                            &answer);
     *widths = Doubles(answer.value(QStringLiteral("widths")));
     if (columnCount) *columnCount = answer.value(QStringLiteral("last")).toInt();
     return LT_SUCCEEDED(hr) && widths->size() == columns.size() ? S_OK : E_FAIL;

@@ -148,7 +148,8 @@ QSize SelectedAreaSize(IProject* project, IPrjNode* node) {
             const SRegionRect r = region->GetRect();
             return {r.Width, r.Height};
         }
-        if (const auto program = FaceOf<IProgram>(at.Get())) return {program->GetWidth(), program->GetHeight()};
+        if (const auto program = FaceOf<IProgram>(at.Get()))
+            return {program->GetWidth(), program->GetHeight()};
         lt::ComPtr<IPrjNode> parent;
         if (LT_FAILED(at->GetParentNode(parent.Put()))) break;
         at = parent;
@@ -159,7 +160,8 @@ QSize SelectedAreaSize(IProject* project, IPrjNode* node) {
     return {};
 }
 
-void RunWordTool(QWidget* parent, IProject* project, IPrjNode* node, const std::function<int(CEditSizeSet&)>& run) {
+void RunWordTool(QWidget* parent, IProject* project, IPrjNode* node,
+                 const std::function<int(CEditSizeSet&)>& run) {
     CEditSizeSet dialog(parent);
     const QSize size = SelectedAreaSize(project, node);
     dialog.SetSize(size.width(), size.height());

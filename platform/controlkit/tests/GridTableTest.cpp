@@ -47,14 +47,23 @@ TEST(GridTable, MergedAreasFollowInsertedAndDeletedRowsAndColumns) {
     App();
     const Move moves[] = {
         {"row above", [](CGridCtrl& g) { g.InsertRow(QStringLiteral("x"), 1); }, {{3, 2, 4, 3}}},
-        {"row inside", [](CGridCtrl& g) { g.InsertRow(QStringLiteral("x"), 3); }, {{2, 2, 2, 3}, {4, 2, 4, 3}}},
+        {"row inside",
+         [](CGridCtrl& g) { g.InsertRow(QStringLiteral("x"), 3); },
+         {{2, 2, 2, 3}, {4, 2, 4, 3}}},
         {"row below", [](CGridCtrl& g) { g.InsertRow(QStringLiteral("x"), 4); }, {{2, 2, 3, 3}}},
         {"delete above", [](CGridCtrl& g) { g.DeleteRow(1); }, {{1, 2, 2, 3}}},
         {"delete first", [](CGridCtrl& g) { g.DeleteRow(2); }, {{2, 2, 2, 3}}},
-        {"column inside", [](CGridCtrl& g) { g.InsertColumn(QStringLiteral("x"), 3); }, {{2, 2, 3, 2}, {2, 4, 3, 4}}},
+        {"column inside",
+         [](CGridCtrl& g) { g.InsertColumn(QStringLiteral("x"), 3); },
+         {{2, 2, 3, 2}, {2, 4, 3, 4}}},
         {"column left", [](CGridCtrl& g) { g.InsertColumn(QStringLiteral("x"), 1); }, {{2, 3, 3, 4}}},
         {"delete column", [](CGridCtrl& g) { g.DeleteColumn(3); }, {{2, 2, 3, 2}}},
-        {"both cut to one cell", [](CGridCtrl& g) { g.DeleteRow(3); g.DeleteColumn(3); }, {}},
+        {"both cut to one cell",
+         [](CGridCtrl& g) {
+             g.DeleteRow(3);
+             g.DeleteColumn(3);
+         },
+         {}},
         {"grid shrinks", [](CGridCtrl& g) { g.SetRowCount(3); }, {}},
     };
     for (const Move& m : moves) {

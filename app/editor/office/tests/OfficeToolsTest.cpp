@@ -96,8 +96,11 @@ TEST_F(OfficeTools, TheSelectedAreaIsTheRegionElseTheProgramElseTheFirstProgram)
     const struct {
         IPrjNode* node;
         QSize size;
-    } cases[] = {{m_region.Get(), {640, 480}},  {m_item.Get(), {640, 480}},   {m_page.Get(), {1920, 1080}},
-                 {second.Get(), {800, 600}},    {nullptr, {1920, 1080}}};
+    } cases[] = {{m_region.Get(), {640, 480}},
+                 {m_item.Get(), {640, 480}},
+                 {m_page.Get(), {1920, 1080}},
+                 {second.Get(), {800, 600}},
+                 {nullptr, {1920, 1080}}};
     for (const auto& c : cases) EXPECT_EQ(SelectedAreaSize(m_project.Get(), c.node), c.size);
     ComPtr<IProject> empty;
     ASSERT_EQ(Prj_CreateProject(empty.Put()), S_OK);
@@ -110,7 +113,8 @@ TEST_F(OfficeTools, AFailedStartIsToldOnce) {
         m_prompter.messages.clear();
         m_boxes.clear();
         RunExcelTool(m_project.Get(), m_item.Get());
-        EXPECT_EQ(m_prompter.messages, QStringList{GetLangString(QStringLiteral("IDS_EXCELOPERATION_APPCREATEFAIL"))})
+        EXPECT_EQ(m_prompter.messages,
+                  QStringList{GetLangString(QStringLiteral("IDS_EXCELOPERATION_APPCREATEFAIL"))})
             << program;
         RunWordTool(nullptr, m_project.Get(), m_item.Get(), [](CEditSizeSet& d) {
             d.accept();
@@ -121,7 +125,8 @@ TEST_F(OfficeTools, AFailedStartIsToldOnce) {
 }
 
 TEST_F(OfficeTools, WordToolOffersTheRegionsSizeAndHandsThatPageOver) {
-    if (!lt::officetest::UnoInstalled()) GTEST_SKIP() << "LibreOffice with the Python UNO bindings is not installed";
+    if (!lt::officetest::UnoInstalled())
+        GTEST_SKIP() << "LibreOffice with the Python UNO bindings is not installed";
     const lt::officetest::RecordingOffice office(m_home.path());
     UseOffice(office.Program());
     bool cancelled = false;
@@ -143,12 +148,14 @@ TEST_F(OfficeTools, WordToolOffersTheRegionsSizeAndHandsThatPageOver) {
     // 480 x 360 pt in hundredths of a millimetre.
     EXPECT_NEAR(page.value("width").toDouble(), 480 / 72.0 * 2540, 1);
     EXPECT_NEAR(page.value("height").toDouble(), 360 / 72.0 * 2540, 1);
-    for (const char* side : {"left", "right", "top", "bottom"}) EXPECT_EQ(page.value(side).toInt(-1), 0) << side;
+    for (const char* side : {"left", "right", "top", "bottom"})
+        EXPECT_EQ(page.value(side).toInt(-1), 0) << side;
     EXPECT_TRUE(m_boxes.isEmpty());
 }
 
 TEST_F(OfficeTools, ExcelToolFramesTheColumnsThatFitTheRegion) {
-    if (!lt::officetest::UnoInstalled()) GTEST_SKIP() << "LibreOffice with the Python UNO bindings is not installed";
+    if (!lt::officetest::UnoInstalled())
+        GTEST_SKIP() << "LibreOffice with the Python UNO bindings is not installed";
     const lt::officetest::RecordingOffice office(m_home.path());
     UseOffice(office.Program());
     // 640 pixels are 80 characters: seven default columns of about 10.

@@ -46,8 +46,8 @@ inline QByteArray FlatSheet(const QByteArray& styles, const QByteArray& body) {
  <style:style style:name="ced" style:family="table-cell" style:data-style-name="N1"/>
  <style:style style:name="ceb" style:family="table-cell" style:data-style-name="N2"/>
 )") + styles +
-           "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"Data\">" + body +
-           "</table:table></office:spreadsheet></office:body></office:document>";
+           "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"Data\">" +
+           body + "</table:table></office:spreadsheet></office:body></office:document>";
 }
 
 // Converts files of folder into format there, with a profile of its own;
@@ -58,8 +58,8 @@ inline bool ConvertTo(const QString& folder, const char* format, const QStringLi
     p.setWorkingDirectory(folder);
     p.start(QStringLiteral("soffice"),
             QStringList{QStringLiteral("-env:UserInstallation=file://") + d.filePath(QStringLiteral("conv")),
-                        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QString::fromLatin1(format),
-                        QStringLiteral("--outdir"), folder} +
+                        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                        QString::fromLatin1(format), QStringLiteral("--outdir"), folder} +
                 files);
     p.waitForFinished(180000);
     for (const QString& f : files)
@@ -119,12 +119,14 @@ public:
     explicit RecordingOffice(const QString& folder) : m_dir(QDir(folder).filePath(QStringLiteral("office"))) {
         QDir().mkpath(m_dir);
         const QString real = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        const QByteArray script = "#!/bin/sh\nif [ \"$1\" = \"-n\" ]; then\n  cp \"$2\" '" + Path("copy").toUtf8() +
-                                  "'\n  printf '%s\\n' \"$@\" > '" + Path("calls.tmp").toUtf8() + "'\n  mv '" +
-                                  Path("calls.tmp").toUtf8() + "' '" + Path("calls").toUtf8() +
-                                  "'\n  exit 0\nfi\nexec '" + real.toUtf8() + "' \"$@\"\n";
+        const QByteArray script = "#!/bin/sh\nif [ \"$1\" = \"-n\" ]; then\n  cp \"$2\" '" +
+                                  Path("copy").toUtf8() + "'\n  printf '%s\\n' \"$@\" > '" +
+                                  Path("calls.tmp").toUtf8() + "'\n  mv '" + Path("calls.tmp").toUtf8() +
+                                  "' '" + Path("calls").toUtf8() + "'\n  exit 0\nfi\nexec '" + real.toUtf8() +
+                                  "' \"$@\"\n";
         WriteFile(Program(), script);
-        QFile::setPermissions(Program(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(Program(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     QString Program() const { return Path("soffice"); }
     // The copy of the last handed-over template.

@@ -1,0 +1,172 @@
+// The table editor: the modal dialog that creates and edits one table file
+// (".tbs") in a grid whose row 0 and column 0 are the headers, with the
+// table's name, fonts, colours, alignment, sizes, merged areas, line width
+// and colour; tables are also imported from other table files and from
+// spreadsheets. Its two small dialogs add and delete rows or columns.
+// Interface thread only.
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+#include <cstdint>
+#include <functional>
+
+#include "lt/compat.h"
+#include "zk4common/TableFile.h"
+
+class CButtonColor;
+class CCustomFont;
+class CGridCtrl;
+class CListTables;
+class QCheckBox;
+class QComboBox;
+class QRadioButton;
+
+namespace lt::editor {
+
+// The name box: a line edit drawn in a logical font and its own colours.
+class CEditExtend final : public QLineEdit {
+public:
+    explicit CEditExtend(QWidget* parent = nullptr);
+    void SetLogFont(const LOGFONTW& font);
+    const LOGFONTW& GetLogFont() const { return m_font; }
+    void SetColors(COLORREF text, COLORREF back);
+    COLORREF TextColor() const { return m_text; }
+    COLORREF BackColor() const { return m_back; }
+
+private:
+    LOGFONTW m_font;
+    COLORREF m_text = 0, m_back = 0x00FFFFFF;
+};
+
+// Dialog 191: what to add, where, and how many.
+class CAddTableItem final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 191;
+    explicit CAddTableItem(QWidget* parent = nullptr);
+
+    bool columns = false;  // radio 1030 (else rows, 1029)
+    bool atEnd = false;    // radio 1032 (else the current place, 1031)
+    int32_t count = 1;     // edit 1003
+
+    QRadioButton* RadioButton(int id) const;
+    QLineEdit* CountEdit() const { return m_count; }
+    void accept() override;
+
+private:
+    void Show();
+    QRadioButton *m_rows, *m_columns, *m_current, *m_end;
+    QLineEdit* m_count;
+};
+
+// Dialog 192: delete the selected rows (1029, the default) or columns (1030).
+class CDelTabItem final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 192;
+    explicit CDelTabItem(QWidget* parent = nullptr);
+    bool columns = false;
+    QRadioButton* RadioButton(int id) const;
+    void accept() override;
+
+private:
+    QRadioButton *m_rows, *m_columns;
+};
+
+class CTableEdit final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 179;
+    // More cells than this are refused (from a file's head or a sheet)
+    // before the grid grows.
+    static constexpr int64_t kMaxCells = 4194304;
+
+    explicit CTableEdit(QWidget* parent = nullptr);
+    ~CTableEdit() override;
+
+    // Set by the caller before the dialog runs, read afterwards.
+    QString path;
+    int32_t showName = 1;
+    int32_t showHeader = 1;
+    CListTables* tableList = nullptr;  // not owned; every save replaces its last table
+    int32_t modified = 1;
+    int32_t rowSpacing = 25;
+    int32_t columnSpacing = 100;
+    int32_t lineWidth = 1;
+    _Table_Head head;
+    TableCellList cells;
+
+    // The dialog's set-up; false (after "IDS_TABLEEDIT_OPENFAIL") when path
+    // names a table that cannot be loaded. exec runs it first and answers
+    // Rejected then.
+    bool Init();
+    int exec() override;
+
+    bool LoadTableFile(const QString& file);
+    // false when the file cannot be written (the earlier file then stands);
+    // the reason is kept for the message.
+    bool WriteTableFile(const QString& file);
+    // 1 saved, 0 not (nothing changed, the dialog cancelled, or a failed
+    // write, which is told).
+    int32_t Save();
+    void SaveAs();
+    void RelabelHeaders();
+    void ReadSelectionFormat();
+    void OnFontPickerChanged(uint32_t what, CCustomFont* picker);
+
+    // The buttons' work, also reached by their clicks.
+    void OnAdd();
+    void OnDelete();
+    void OnMerge();
+    void OnSplit();
+    void OnShowHeader(bool checked);
+    void OnLineColor();
+    void OnAutoSize();
+    void OnImportTable();
+    void OnImportExcel();
+    // The close box: asks when there are changes.
+    void OnClose();
+
+    CGridCtrl* Grid() const { return m_grid; }
+    CEditExtend* NameEdit() const { return m_name; }
+    CCustomFont* CellPicker() const { return m_cellPicker; }
+    CCustomFont* NamePicker() const { return m_namePicker; }
+    QComboBox* LineWidthList() const { return m_lineWidths; }
+    QCheckBox* ShowHeaderBox() const { return m_showHeader; }
+    QLineEdit* RowSpacingEdit() const { return m_rowSpacing; }
+    QLineEdit* ColumnSpacingEdit() const { return m_columnSpacing; }
+    CButtonColor* LineColorButton() const { return m_lineColor; }
+    // How the small dialogs run (tests answer them); empty runs them modally.
+    std::function<int(CAddTableItem&)> runAdd;
+    std::function<int(CDelTabItem&)> runDelete;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    bool WriteOrTell(const QString& file);
+    void ApplyGridFont(int firstRow, int firstCol);
+    void SetNameFont(const LOGFONTW& font);
+    void SelectLineWidth();
+    void OnSpacing(bool rows, const QString& text);
+    void Changed() { modified = 1; }
+
+    CGridCtrl* m_grid;
+    CEditExtend* m_name;
+    CCustomFont* m_cellPicker;
+    CCustomFont* m_namePicker;
+    QCheckBox* m_showHeader;
+    QCheckBox* m_showName;
+    QComboBox* m_lineWidths;
+    CButtonColor* m_lineColor;
+    QLineEdit* m_rowSpacing;
+    QLineEdit* m_columnSpacing;
+    LOGFONTW m_gridFont;
+    QString m_writeError;
+    bool m_initialised = false;
+    bool m_closing = false;
+};
+
+}  // namespace lt::editor
