@@ -19,6 +19,7 @@
 #include "ltplatform/controlkit/GridCtrl.h"
 #include "ltsupport/ScriptedPrompter.h"
 #include "zk4common/LanguageFile.h"
+#include "zk4common/ListTables.h"
 #include "zk4common/TableFile.h"
 #include "zk4controls/CustomFont.h"
 
@@ -338,8 +339,11 @@ TEST_F(TableEdit, NameAndCellTextsAreCutToTheirFields) {
 TEST_F(TableEdit, AMergedTableLoadsAndSavesBackTheSame) {
     const Fixture f = MergedTable();
     ASSERT_TRUE(WriteTable(File("merged.tbs"), f.head, f.cells));
+    CListTables list;
+    list.Add_Head_Table_Tail(GeneralTable, reinterpret_cast<intptr_t>(&f.head), {});
     CTableEdit dialog;
     dialog.path = File("merged.tbs");
+    dialog.tableList = &list;
     ASSERT_TRUE(dialog.Init());
     EXPECT_EQ(dialog.modified, 0);
     EXPECT_EQ(dialog.NameEdit()->text(), QStringLiteral("Results"));
@@ -353,6 +357,10 @@ TEST_F(TableEdit, AMergedTableLoadsAndSavesBackTheSame) {
     EXPECT_TRUE(head == f.head);
     ASSERT_EQ(cells.size(), f.cells.size());
     for (qsizetype i = 0; i < cells.size(); ++i) EXPECT_TRUE(cells[i] == f.cells[i]) << "cell " << i;
+    // The caller's list got the saved table in place of its last one.
+    ASSERT_EQ(list.GetTableCount(), 1);
+    EXPECT_TRUE(*list.GetTableList()->back() == cells);
+    EXPECT_TRUE(list.GetTableHeadList().pHeads->back() == head);
 }
 
 TEST_F(TableEdit, ImportedFileNamesAndFailures) {

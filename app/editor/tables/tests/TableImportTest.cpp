@@ -68,7 +68,17 @@ protected:
             return QMessageBox::Ok;
         });
         ASSERT_TRUE(lt::officetest::WriteFile(m_dir.filePath(QStringLiteral("b3.fods")), SheetAtB3()));
-        ASSERT_TRUE(lt::officetest::ConvertTo(m_dir.path(), "xlsx", {QStringLiteral("b3.fods")}));
+        // A1 and a cell at ALL5000: more cells than a grid may hold.
+        ASSERT_TRUE(lt::officetest::WriteFile(
+            m_dir.filePath(QStringLiteral("wide.fods")),
+            lt::officetest::FlatSheet(
+                "",
+                "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+                "</table:table-row><table:table-row table:number-rows-repeated=\"4998\"><table:table-cell/>"
+                "</table:table-row><table:table-row><table:table-cell table:number-columns-repeated=\"999\"/>"
+                "<table:table-cell office:value-type=\"float\" office:value=\"2\"/></table:table-row>")));
+        ASSERT_TRUE(lt::officetest::ConvertTo(m_dir.path(), "xlsx",
+                                              {QStringLiteral("b3.fods"), QStringLiteral("wide.fods")}));
     }
     void TearDown() override {
         lt::ui::SetMessageSink({});
@@ -125,11 +135,16 @@ TEST_F(TableImport, ASheetAtB3GivesItsUsedCellsSizesAndWhiteText) {
             EXPECT_EQ(grid->GetCell(r, c)->GetTextClr(), 0x00FFFFFFu) << r << "," << c;
     EXPECT_EQ(dialog.modified, 1);
 
-    // A file the spreadsheet program refuses leaves the table as it was.
-    prompter.ScriptFiles({m_dir.filePath(QStringLiteral("missing.xlsx"))});
-    dialog.OnImportExcel();
-    EXPECT_EQ(keys, QStringList{QStringLiteral("IDS_TABLEEDIT_IMPORTFAIL")});
-    EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("at B3"));
+    // A file the spreadsheet program refuses, and a sheet larger than a grid
+    // may hold, leave the table as it was.
+    for (const char* name : {"missing.xlsx", "wide.xlsx"}) {
+        keys.clear();
+        prompter.ScriptFiles({m_dir.filePath(QString::fromLatin1(name))});
+        dialog.OnImportExcel();
+        EXPECT_EQ(keys, QStringList{QStringLiteral("IDS_TABLEEDIT_IMPORTFAIL")}) << name;
+        EXPECT_EQ(grid->GetItemText(1, 1), QStringLiteral("at B3")) << name;
+        EXPECT_EQ(grid->GetRowCount(), 3) << name;
+    }
 }
 
 }  // namespace
