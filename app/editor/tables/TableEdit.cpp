@@ -803,14 +803,15 @@ void CTableEdit::OnImportExcel() {
             widest = widths[j];
         }
     }
+    // The block in one read: the same texts as cell by cell, one round trip.
+    QStringList texts;
+    excel.ReadCells(1, rows, 1, columns, &texts);
     for (int32_t i = 1; i <= rows; ++i) {
         m_grid->SetRowHeight(i, int(std::floor(excel.GetUsedRowHeight(i))) * 3);
         m_grid->SetItemText(i, 0, QString::number(i));
-        QStringList texts;
-        excel.ReadCells(i, i, 1, columns, &texts);
         for (int32_t j = 1; j <= columns; ++j) {
             if (i == 1) m_grid->SetColumnWidth(j, widths[j] > 0 ? widths[j] : m_grid->GetDefCellWidth());
-            m_grid->SetItemText(i, j, texts.value(j - 1));
+            m_grid->SetItemText(i, j, texts.value(qsizetype(i - 1) * columns + (j - 1)));
         }
     }
     m_grid->Refresh();
