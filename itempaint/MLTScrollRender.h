@@ -107,9 +107,3 @@ private:
     int32_t m_lastPrepared = -1;
     std::mutex m_lock;
 };
-
-// Frames of one full scroll, RepeatCount times: E x RepeatCount / step,
-// truncated. 0xE0830002 for a null item or out pointer, another kind or a
-// step that is not finite and positive; the status of reading the text.
-ITEMPAINT_EXPORT HRESULT GetScrollMLTFrameCount(IMultiLineText* text, float frameInterval, int32_t width,
-                                                int32_t height, int32_t* frames, const QString& basePath);

@@ -86,10 +86,3 @@ private:
     int32_t m_lastPrepared = -1;
     std::mutex m_lock;
 };
-
-// Frames of one showing of a scrolling single-line text in a region of that
-// width: (text width, plus the region width unless head joins tail, at most
-// 65536) x RepeatCount / pixels per frame. 0xE0830002 for no item, no out
-// pointer, another kind or a speed that is not finite and positive.
-ITEMPAINT_EXPORT HRESULT GetScrollSLTFrameCount(ISingleLineText* text, float frameInterval, int32_t width,
-                                                int32_t height, int32_t* frames, const QString& workFolder);

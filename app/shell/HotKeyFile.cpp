@@ -1,6 +1,7 @@
 #include "HotKeyFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 #include "ltplatform/atomicfile/atomicfile.h"
@@ -23,6 +24,13 @@ uint32_t GetU32(const char* at) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(at[i])) << (8 * i);
     return v;
+}
+
+void DecodeRecord(const char* r, SHotKey& k) {
+    k.index = int32_t(GetU32(r));
+    k.code = GetU32(r + 4);
+    for (int c = 0; c < 26; ++c) k.text[c] = char16_t(uint8_t(r[8 + 2 * c]) | uint8_t(r[9 + 2 * c]) << 8);
+    k.text[25] = 0;  // whatever the file holds, the text ends
 }
 
 }  // namespace
@@ -71,15 +79,22 @@ bool ReadHotKeyFile(const QString& path, HotKeyTable* table) {
     if (bytes.size() != kFileBytes || std::memcmp(bytes.constData(), kSignature, 16) != 0 ||
         GetU32(bytes.constData() + 16) != kVersion)
         return false;
-    for (int i = 0; i < kHotKeyCount; ++i) {
-        const char* r = bytes.constData() + kHeaderBytes + i * int(sizeof(SHotKey));
-        SHotKey& k = (*table)[size_t(i)];
-        k.index = int32_t(GetU32(r));
-        k.code = GetU32(r + 4);
-        for (int c = 0; c < 26; ++c) k.text[c] = char16_t(uint8_t(r[8 + 2 * c]) | uint8_t(r[9 + 2 * c]) << 8);
-        k.text[25] = 0;  // whatever the file holds, the text ends
-    }
+    for (int i = 0; i < kHotKeyCount; ++i)
+        DecodeRecord(bytes.constData() + kHeaderBytes + i * int(sizeof(SHotKey)), (*table)[size_t(i)]);
     return true;
+}
+
+int ReadHotKeyRecords(const QString& path, HotKeyTable* table) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = f.read(kFileBytes);
+    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.constData(), kSignature, 16) != 0 ||
+        GetU32(bytes.constData() + 16) != kVersion)
+        return -1;
+    const int whole = std::min(kHotKeyCount, int(bytes.size() - kHeaderBytes) / int(sizeof(SHotKey)));
+    for (int i = 0; i < whole; ++i)
+        DecodeRecord(bytes.constData() + kHeaderBytes + i * int(sizeof(SHotKey)), (*table)[size_t(i)]);
+    return whole;
 }
 
 QByteArray HotKeyFileBytes(const HotKeyTable& table) {

@@ -48,6 +48,11 @@ QString HotKeyFilePath();
 // False (table untouched) when the file cannot be read or is not a hot-key
 // file of this version.
 bool ReadHotKeyFile(const QString& path, HotKeyTable* table);
+// The main window's reading: -1 (table untouched) when the file cannot be
+// read or its header is not this version's; else the number of whole records
+// a short file holds (15 for a full one), read over the first entries, the
+// rest left as they were.
+int ReadHotKeyRecords(const QString& path, HotKeyTable* table);
 // The 920 bytes: signature, version, the records.
 QByteArray HotKeyFileBytes(const HotKeyTable& table);
 // Replaces the file in one step: a failed write leaves the old one whole.

@@ -186,6 +186,8 @@ void CMainDialog::OnInitDialog() {
     m_properties->SetProjectFolderSource([this] { return ProjectFolder(); });
     body->addWidget(m_properties, 1);
     outer->addLayout(body, 1);
+    // 12.
+    InitProjectFiles();
 
     // 36. The hidden real-time decode button.
     m_realDec = new CButtonST(this);
@@ -255,21 +257,31 @@ void CMainDialog::OnInitDialog() {
                              QMessageBox::Ok, {}, m_options.file);
             m_endsAtOnce = true;
         } else {
-            // Until the window's messages arrive, the file plays as message
-            // 1271 would play it: loaded, handed to the render manager, played
-            // once a worker has opened its media and the screen windows are
-            // made, so neither a file that is slow to open nor the GL driver
-            // holds the window back.
-            if (OpenProject(m_options.file, m_options.noMessageBoxes)) PlayWhenReady();
+            // As message 1271 plays it, loaded once: played once a worker has
+            // opened its media and the screen windows are made, so neither a
+            // file that is slow to open nor the GL driver holds the window
+            // back.
+            if (LT_FAILED(OpenAndPlay(m_options.file, !m_options.noMessageBoxes)) &&
+                !m_options.noMessageBoxes) {
+                const QString file = m_options.file;
+                QTimer::singleShot(0, this, [file] {
+                    MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information,
+                                 QMessageBox::Ok, {}, file);
+                });
+            }
         }
     } else {
         const QFileInfo recovery(lt::screentools::GetAutoBackupPath());
         if (m_config.IsExitOnException() && recovery.isFile() && !m_options.noRecover &&
             MessageByKey(QStringLiteral("IDS_CMainDailog2_RecoverProgram"), QMessageBox::Question,
-                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            OpenProject(recovery.filePath(), false);
-        else
+                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+            OpenProject(recovery.filePath(), true, true);
+        } else {
             NewProject();
+            if (m_config.IsStartAutoPlay())
+                QTimer::singleShot(0, this,
+                                   [this] { m_tables.messages.Dispatch(kMsgOpenFirstRecent, 0, 0); });
+        }
     }
 
     // 25. The backup follows the setting.
@@ -300,6 +312,9 @@ void CMainDialog::OnInitDialog() {
     // 32. The player network client and its viewer read their texts from the
     // chosen language file.
     SetWallLinkLanPath(LanguageFilePath());
+    // 34.
+    InitHotKeys();
+    m_initialising = false;
 }
 
 void CMainDialog::RegisterWithDaemon() {
@@ -321,37 +336,6 @@ void CMainDialog::RegisterWithDaemon() {
 
 void CMainDialog::TellDaemon(int text) {
     if (m_daemon && m_registration) m_registration->Tell(text);
-}
-
-void CMainDialog::NewProject() {
-    m_project->Clear();
-    FillProgramsForScreens();
-    m_projectPath.clear();
-    m_modified = false;
-    lt::screentools::BackupOnOpen(QString(), m_config.GetBackupInterval());
-    m_tree->SetProject(m_project.Get());
-    m_tree->RebuildTree();
-}
-
-bool CMainDialog::OpenProject(const QString& path, bool quiet) {
-    lt::ComPtr<IProject> project;
-    if (LT_FAILED(Prj_CreateProject(project.Put())) || LT_FAILED(LoadProject(project.Get(), path))) {
-        if (!quiet)
-            MessageByKey(QStringLiteral("IDS_CAN_NOT_OPEN_FILES"), QMessageBox::Information, QMessageBox::Ok,
-                         {}, path);
-        return false;
-    }
-    m_project = project;
-    m_projectPath = path;
-    m_modified = false;
-    lt::screentools::BackupOnOpen(path, m_config.GetBackupInterval());
-    // The windows show the programs of the project they were made with.
-    DestroyScreenWnds();
-    CreateScreenWnds();
-    SetRenderProject();
-    m_tree->SetProject(m_project.Get());
-    m_tree->RebuildTree();
-    return true;
 }
 
 void CMainDialog::ShowCurrentUser() {
@@ -470,16 +454,6 @@ void CMainDialog::OnCommand(int command) {
 
 QString CMainDialog::ProjectFolder() const {
     return m_projectPath.isEmpty() ? QString() : QFileInfo(m_projectPath).absolutePath() + u'/';
-}
-
-bool CMainDialog::AskSaveIfModified() {
-    if (!m_modified) return true;
-    const auto answer = MessageByKey(QStringLiteral("IDS_NEEDSAVE"), QMessageBox::Question,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel) return false;
-    if (answer == QMessageBox::Yes && !m_projectPath.isEmpty())
-        SaveProject(m_project.Get(), m_projectPath, 0);
-    return true;
 }
 
 void CMainDialog::CommandToActiveScreenWnd(int32_t id) {
@@ -620,19 +594,7 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMainDialog::closeEvent(QCloseEvent* event) {
-    if (m_config.GetEnableLive()) {
-        if (!m_config.GetAllowQuitService()) {
-            MessageByKey(QStringLiteral("LumentideCloseInfo_QuitSerive"), QMessageBox::Information);
-            event->ignore();
-            return;
-        }
-        if (MessageByKey(QStringLiteral("LumentideCloseInfo_WarnConnection"), QMessageBox::Question,
-                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-            event->ignore();
-            return;
-        }
-    }
-    if (!AskSaveIfModified()) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }

@@ -60,6 +60,7 @@ class CSendingCardWatch;
 class CScreenSetupCallbacker;
 class CHueTuneCallbacker;
 class CCardOperations;
+class CMainHotKeys;
 class SystemInhibit;
 struct ToolBarState;
 
@@ -89,6 +90,14 @@ struct ScreenPlaybackHooks {
     std::function<HRESULT(bool)> startPlayback;
     std::function<void()> restartSender;
 };
+
+// Open the first recent file and play it (when it still exists: -1 otherwise);
+// open a project file and play it (wParam the path, lParam 1 to ask first).
+inline constexpr uint32_t kMsgOpenFirstRecent = 1270, kMsgOpenProjectFile = 1271;
+
+// Whether a remote player or FTP site of the settings has a transfer that
+// has not finished.
+bool HasRunningTransfers(IClientsCenter* centre, const CZk4Config& config);
 
 // Parses the command line: "-s"/"/s" (any parameter starting with s after
 // the flag mark) sets noMessageBoxes, "?" help, the first plain parameter is
@@ -120,10 +129,28 @@ public:
     void ShowCurrentUser();
     // The menu states of the popup at a top-level position, as it opens.
     void UpdateMenu(int position);
-    // Opens a project file into the tree; false (with its message unless
-    // quiet) when it cannot be read.
-    bool OpenProject(const QString& path, bool quiet);
+    // Opens a project file into the one project: the screens follow its
+    // programs (messages tell how, when asked), the path may join the recent
+    // files, playback starts again. A file that does not load leaves one
+    // empty program per screen and no path. The status of the load.
+    HRESULT OpenProject(const QString& path, bool addToRecent, bool messages);
+    // One empty program per screen, no path.
     void NewProject();
+    // Asks to save a modified project: false when the caller must stop
+    // (Cancel, or a save that did not happen).
+    bool AskSaveIfModified();
+    // The caption: the title, the file's name or "new", " *" when modified.
+    void UpdateTitle();
+    const QString& ProjectPath() const { return m_projectPath; }
+    // The file commands: New, Open, Open template, Save, Save As and the
+    // recent entries (index 0-3; a file gone is dropped from the list).
+    void FileNew();
+    void FileOpen();
+    void FileOpenTemplate();
+    void FileSave();
+    void FileSaveAs();
+    void OpenRecentFile(int index);
+    CMainHotKeys* HotKeys() const { return m_hotKeys; }
 
     // Screen windows over the LED area: one per program, index = screen
     // index (MainDialogScreens.cpp).
@@ -234,9 +261,21 @@ private:
     // What the screen and preview windows ask of the main window.
     lt::output::ScreenWndHost OutputWndHost();
     void OnCommand(int command);
-    // Asks to save a modified project (yes saves it): false when the user
-    // cancels.
-    bool AskSaveIfModified();
+    // The recent files and the title's refresh (MainProjectFiles.cpp); the
+    // hot keys (MainHotKeys.cpp).
+    void InitProjectFiles();
+    void InitHotKeys();
+    void Inform(const QString& key);
+    void UpdateScrollTextDurations();
+    // Saves, then takes path as the project's (its name with the extension
+    // when named, else the file's title) and puts it first in the recent files.
+    bool SaveTo(const QString& path, bool named);
+    // The close box's questions and the wall blacked out; false keeps the window.
+    bool MayClose();
+    // Opens a file the user chose; says so when it does not load.
+    void OpenOrTell(const QString& path, bool addToRecent);
+    // Opens a file and plays it (1271, the command line).
+    HRESULT OpenAndPlay(const QString& path, bool messages);
     // The project's folder with its "/", or empty for an unsaved project.
     QString ProjectFolder() const;
     void OnDestroy();
@@ -285,6 +324,8 @@ private:
     bool m_reported = false;
     bool m_destroyed = false;
     bool m_endsAtOnce = false;
+    bool m_initialising = true;
+    CMainHotKeys* m_hotKeys = nullptr;  // a child of the window
     std::vector<std::unique_ptr<lt::output::CScreenWnd>> m_screenWnds;
     std::vector<std::unique_ptr<QWindow>> m_previewWnds;
     bool m_screenWndsVisible = true;

@@ -7,6 +7,7 @@
 #include "MainDialogPlayback.h"
 #include "MainServices.h"
 #include "ProgramObjects.h"
+#include "RecentFiles.h"
 #include "itempaint/IItemPaint.h"
 #include "ltapp/editor/EditorMessages.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
@@ -26,9 +27,6 @@ namespace {
 using namespace lt::editor;
 
 constexpr uint32_t kMsgPlayPreview = 1256;
-constexpr uint32_t kMsgPlayModeChanged = 1264;
-constexpr uint32_t kMsgCheckPlayMode = 1265;
-constexpr uint32_t kMsgOpenProjectFile = 1271;
 constexpr uint32_t kMsgRemoveOverlay = 1285;
 constexpr uint32_t kMsgShowOverlay = 1284;
 constexpr int32_t kOverlayNotice = 100;
@@ -196,20 +194,16 @@ void RegisterEditorMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
     });
     t.Add(kMsgNodeRenamed,
           [&w](uintptr_t, intptr_t) { return lt::MessageBus::Send(&w, kMsgProjectChanged, 0, 0); });
-    // Until a recent-file list exists there is no first entry to open.
-    t.Add(1270, [](uintptr_t, intptr_t) { return intptr_t(-1); });
+    t.Add(kMsgOpenFirstRecent, [&w](uintptr_t, intptr_t) -> intptr_t {
+        const QString first = GetMruEntry(0);
+        if (!IsFileExist(first)) return -1;
+        lt::MessageBus::Send(&w, kMsgOpenProjectFile, reinterpret_cast<uintptr_t>(first.utf16()), 0);
+        return 0;
+    });
     t.Add(kMsgOpenProjectFile, [&w](uintptr_t path, intptr_t ask) -> intptr_t {
         if (ask && !w.AskSaveIfModified()) return -1;
         if (!path) return lt::E_PARAM;
-        if (w.PlayMode() == 2) {
-            const intptr_t checked = lt::MessageBus::Send(&w, kMsgCheckPlayMode, 1, 0);
-            if (checked < 0) return checked;
-            w.m_config.SetPlayMode(1);
-            lt::MessageBus::Send(&w, kMsgPlayModeChanged, 0, 0);
-        }
-        if (!w.OpenProject(QString::fromUtf16(reinterpret_cast<const char16_t*>(path)), true)) return E_FAIL;
-        w.PlayWhenReady();
-        return 0;
+        return w.OpenAndPlay(QString::fromUtf16(reinterpret_cast<const char16_t*>(path)), false);
     });
     t.Add(1272, [&w](uintptr_t, intptr_t) -> intptr_t {
         if (w.PlayMode() == 2) return -1;

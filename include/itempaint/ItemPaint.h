@@ -16,8 +16,10 @@
 class ID3D;
 struct IAudio;
 struct IItem;
+struct IMultiLineText;
 struct IRegion;
 struct IRegionRender;
+struct ISingleLineText;
 class IProgressWatcher;
 class IHostPrompter;
 
@@ -54,6 +56,18 @@ ITEMPAINT_EXPORT void SetExeItemOutputWindow(uintptr_t nativeWindow);
 // runs from 0 to 10 (page i of n reports i x 10 / n).
 ITEMPAINT_EXPORT HRESULT DoMultiPicGen(IItem* item, int32_t width, int32_t height, const QString& basePath,
                                        IProgressWatcher* watcher);
+
+// Frames of one showing of a scrolling single-line text in a region of that
+// width: (text width, plus the region width unless head joins tail, at most
+// 65536) x RepeatCount / pixels per frame. 0xE0830002 for no item, no out
+// pointer, another kind or a speed that is not finite and positive.
+ITEMPAINT_EXPORT HRESULT GetScrollSLTFrameCount(ISingleLineText* text, float frameInterval, int32_t width,
+                                                int32_t height, int32_t* frames, const QString& workFolder);
+// Frames of one full scroll of a multi-line text, RepeatCount times: E x RepeatCount / step,
+// truncated. 0xE0830002 for a null item or out pointer, another kind or a
+// step that is not finite and positive; the status of reading the text.
+ITEMPAINT_EXPORT HRESULT GetScrollMLTFrameCount(IMultiLineText* text, float frameInterval, int32_t width,
+                                                int32_t height, int32_t* frames, const QString& basePath);
 
 // The screen's table cloth: the picture tiled at its own size from the
 // top-left corner, the text in white at the four corners and the centre;

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(MainEditorGl, TheSampleInTheTreeAndPaneAndPlayed) {
-    ASSERT_TRUE(m_main->OpenProject(QStringLiteral(LT_SAMPLE_PROJECT), true));
+    ASSERT_EQ(m_main->OpenProject(QStringLiteral(LT_SAMPLE_PROJECT), false, false), S_OK);
     CProjectTree* tree = m_main->ProjectTree();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* program = tree->topLevelItem(0);
@@ -126,6 +126,24 @@ TEST_F(MainEditorGl, ASecondBarCommandReachesTheTree) {
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(pages, 1);
+}
+
+TEST_F(MainEditorGl, SpacePausesThePlayingEngineAndResumesIt) {
+    m_config.SetIsEnableHotKey(1);
+    ASSERT_EQ(m_main->OpenProject(QStringLiteral(LT_SAMPLE_PROJECT), false, false), S_OK);
+    m_main->Playback()->PlayProject();
+    lt::ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(m_main->Playback()->GetRenderEngine(engine.Put()), S_OK);
+    auto state = [&] {
+        int32_t s = 0;
+        engine->GetState(&s);
+        return s;
+    };
+    ASSERT_EQ(state(), kEnginePlaying);
+    QTest::keyClick(m_main->ProjectTree(), Qt::Key_Space);
+    EXPECT_EQ(state(), kEngineStopped);
+    QTest::keyClick(m_main->ProjectTree(), Qt::Key_Space);
+    EXPECT_EQ(state(), kEnginePlaying);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(MainEditorMessages, OpeningAProjectByMessage) {
     const QString path = SaveSample();
     EXPECT_EQ(Send(1271, 0, 0), lt::E_PARAM);
     const QString missing = Home(QStringLiteral("none.tdn"));
-    EXPECT_EQ(Send(1271, reinterpret_cast<uintptr_t>(missing.utf16()), 0), E_FAIL);
+    EXPECT_LT(Send(1271, reinterpret_cast<uintptr_t>(missing.utf16()), 0), 0);
     EXPECT_TRUE(shown.isEmpty());  // quietly
 
     // A modified project asks first; cancelling keeps it.
@@ -170,7 +170,10 @@ TEST_F(MainEditorMessages, OpeningAProjectByMessage) {
     EXPECT_EQ(Pane()->CurrentPage()->PageNumber(), 1);
     EXPECT_EQ(Pane()->CurrentPage()->Node(), left.Get());
     EXPECT_EQ(Send(1272, 0, 0), 0);
-    EXPECT_EQ(Send(1270, 0, 0), -1);  // no recent file to open
+    // The file opened is the first recent one: 1270 opens it while it exists.
+    EXPECT_EQ(Send(1270, 0, 0), 0);
+    QFile::remove(path);
+    EXPECT_EQ(Send(1270, 0, 0), -1);
 }
 
 TEST_F(MainEditorMessages, RowsThatNeedAnEngine) {
