@@ -126,8 +126,13 @@ HRESULT CMainDialog::OpenProject(const QString& path, bool addToRecent, bool mes
     const int32_t interval = m_config.GetBackupInterval();
     // 1. The recovery file itself keeps the file and its countdown.
     lt::screentools::BackupOnOpen(path, interval);
-    // 2.
-    StopOutput();
+    // 2. Stopping what does not play would only tell the daemon playback
+    // stopped, which turns its restart of a hung program off.
+    const bool playing = !m_playbackControl || m_playbackControl->RenderManager().Engine() ||
+                         m_playbackControl->CopyThread() ||
+                         m_playbackControl->ShowMode() != lt::output::kShowPlayback;
+    if (playing && m_playback.stopPlayback) m_playback.stopPlayback();
+    if (m_playback.stopSender) m_playback.stopSender();
     // 3.
     m_project->RemoveAllPrograms();
     HRESULT hr = LoadProject(m_project.Get(), path);
@@ -175,6 +180,14 @@ HRESULT CMainDialog::OpenProject(const QString& path, bool addToRecent, bool mes
         if (remake || ScreenWndCount() != programs) {
             DestroyScreenWnds();
             CreateScreenWnds();
+        } else {
+            // The windows stay; they are named after, and draw, the new programs.
+            for (int32_t i = 0; i < programs; ++i) {
+                lt::ComPtr<IProgram> program;
+                if (LT_FAILED(m_project->GetProgram(program.Put(), i)) || !program) continue;
+                ScreenWnd(i)->setTitle(program->GetName());
+                ScreenWnd(i)->DropBackBuffer();
+            }
         }
         if (addToRecent) AddToMruList(path);
     }

@@ -4,12 +4,16 @@
 // Open template, the save question and the title.
 #include <QFileInfo>
 #include <QTest>
+#include <cmath>
 
 #include "MainDialog.h"
 #include "RecentFiles.h"
 #include "ShellTestEnv.h"
+#include "itempaint/ItemPaint.h"
+#include "ltapp/output/FrameReceiver.h"
 #include "ltapp/screentools/AutoBackup.h"
 #include "ltsupport/ScriptedPrompter.h"
+#include "showmodel/ItemKinds.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"
@@ -102,7 +106,9 @@ TEST_F(ProjectFiles, TheScreensFollowTheOpenedProjectsPrograms) {
     EXPECT_EQ(m_main->Project()->GetName(), u"two.tdn");
     EXPECT_EQ(GetMruEntry(0), two);
     EXPECT_FALSE(m_main->IsModified());
-    EXPECT_EQ(calls.mid(0, 3), (QStringList{"stop", "stopSender", "render"}));
+    // Nothing played: only the sender stops before the project goes to the
+    // render manager.
+    EXPECT_EQ(calls.mid(0, 2), (QStringList{"stopSender", "render"}));
 
     // The same count in other sizes: the cascade and the other message.
     shown.clear();
@@ -338,6 +344,78 @@ TEST_F(ProjectFiles, AtStartTheCommandLineOrTheFirstRecentFileOpens) {
         EXPECT_EQ(shown, quiet ? QStringList() : QStringList{"LedZk4_MainDlg2_SrnCntChange"});
         m_main.reset();
     }
+}
+
+TEST_F(ProjectFiles, ScrollingTextsOfAnotherFramePeriodGetNewDurations) {
+    Open();
+    const float period = lt::output::PlaybackValues().framePeriodMs.load();
+    // A scrolling text and a still one, saved for another frame period.
+    auto write = [&](const QString& name, float frameTime) {
+        ComPtr<IProject> project;
+        Prj_CreateProject(project.Put());
+        project->SetFrameTime(frameTime);
+        ComPtr<IProgram> program;
+        Prj_CreateProgram(program.Put());
+        program->SetWidth(64);
+        program->SetHeight(32);
+        ComPtr<IPage> page;
+        Prj_CreatePage(page.Put());
+        ComPtr<IRegion> region;
+        Prj_CreateRegion(region.Put());
+        region->SetRect(0, 0, 64, 16);
+        for (int scroll : {1, 0}) {
+            ComPtr<IItem> item;
+            Prj_CreateItem(item.Put(), ITEM_SINGLELINETEXT);
+            auto text = item.As<ISingleLineText>();
+            text->SetText(QStringLiteral("Scrolling along the wall"));
+            text->SetIsScroll(scroll);
+            text->SetSpeed(2);
+            item->SetDuration(1234);
+            region->AddItem(item.Get());
+        }
+        page->AddRegion(region.Get(), 1);
+        program->AddPage(page.Get());
+        project->AddProgram(program.Get());
+        const QString path = Home(name);
+        EXPECT_EQ(SaveProject(project.Get(), path, 0), S_OK);
+        return path;
+    };
+    // The two items of a project, or as a bare load of path gives them.
+    auto items = [&](IProject* project) {
+        ComPtr<IProgram> program;
+        ComPtr<IPage> page;
+        ComPtr<IRegion> region;
+        project->GetProgram(program.Put(), 0);
+        program->GetPage(page.Put(), 0);
+        page->GetRegion(region.Put(), 0);
+        std::vector<ComPtr<IItem>> out(2);
+        region->GetItem(out[0].Put(), 0);
+        region->GetItem(out[1].Put(), 1);
+        return out;
+    };
+    auto stored = [&](const QString& path) {
+        ComPtr<IProject> bare;
+        Prj_CreateProject(bare.Put());
+        EXPECT_EQ(LoadProject(bare.Get(), path), S_OK);
+        return items(bare.Get());
+    };
+
+    const QString old = write(QStringLiteral("old.tdn"), period + 5.0f);
+    ASSERT_EQ(m_main->OpenProject(old, false, false), S_OK);
+    std::vector<ComPtr<IItem>> loaded = items(m_main->Project());
+    int32_t frames = 0;
+    ASSERT_EQ(
+        GetScrollSLTFrameCount(loaded[0].As<ISingleLineText>().Get(), period, 64, 16, &frames, QString()),
+        S_OK);
+    ASSERT_GT(frames, 0);
+    EXPECT_EQ(loaded[0]->GetDuration(), int32_t(std::lround(frames * double(period))));
+    EXPECT_NE(loaded[0]->GetDuration(), stored(old)[0]->GetDuration());
+    EXPECT_EQ(loaded[1]->GetDuration(), stored(old)[1]->GetDuration()) << "a still text keeps its time";
+
+    // Made for this period: kept as stored.
+    const QString same = write(QStringLiteral("same.tdn"), period);
+    ASSERT_EQ(m_main->OpenProject(same, false, false), S_OK);
+    EXPECT_EQ(items(m_main->Project())[0]->GetDuration(), stored(same)[0]->GetDuration());
 }
 
 }  // namespace

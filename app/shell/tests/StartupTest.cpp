@@ -233,7 +233,7 @@ TEST_F(StartupTest, SampleReachesTheMainWindowAndANormalCloseCleansUp) {
     Home home;
     ProgramRun run(home, Locks(), {kSample});
     ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
-    EXPECT_EQ(run.ReportLine(QStringLiteral("title")), u"Lumentide LED Player");
+    EXPECT_EQ(run.ReportLine(QStringLiteral("title")), u"Lumentide LED Player - sample.tdn");
     EXPECT_EQ(run.ReportLine(QStringLiteral("menus")),
               u"&File|&Control|&Tools|&Language|&Settings|&Debug|&Help");
     EXPECT_EQ(run.Report(QStringLiteral("toolbars")), u"1,1");
