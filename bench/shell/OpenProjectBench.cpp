@@ -87,7 +87,9 @@ void BM_OpenProject(benchmark::State& state) {
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
         main->show();
         // Playback starts only on open screen windows.
-        QTest::qWaitFor([&] { return main->ScreenWndCount() > 0 && main->ScreenWnd(0)->isVisible(); }, 10000);
+        if (!QTest::qWaitFor([&] { return main->ScreenWndCount() > 0 && main->ScreenWnd(0)->isVisible(); },
+                             10000))
+            state.SkipWithError("the screen windows did not open");
     }
     std::vector<double> open, load, ratio;
     for (auto _ : state) {
