@@ -10,14 +10,19 @@
 #include "RecentFiles.h"
 #include "ShellTestEnv.h"
 #include "itempaint/ItemPaint.h"
+#include "lt/quuid.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/screentools/AutoBackup.h"
+#include "ltsupport/FakePlayerDaemon.h"
 #include "ltsupport/ScriptedPrompter.h"
+#include "ltsupport/WaitFor.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
+#include "walllink/ClientsCenter.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
+#include "zk4common/Zk4ConfigEntries.h"
 
 namespace lt::shell::test {
 namespace {
@@ -416,6 +421,47 @@ TEST_F(ProjectFiles, ScrollingTextsOfAnotherFramePeriodGetNewDurations) {
     const QString same = write(QStringLiteral("same.tdn"), period);
     ASSERT_EQ(m_main->OpenProject(same, false, false), S_OK);
     EXPECT_EQ(items(m_main->Project())[0]->GetDuration(), stored(same)[0]->GetDuration());
+}
+
+TEST_F(ProjectFiles, ClosingAsksWhileATransferRunsThenAboutTheProject) {
+    ltsupport::FakePlayerDaemon daemon;
+    auto* remote = new CRemoteConfig;
+    remote->SetIP(QStringLiteral("127.0.0.1"));
+    remote->SetPort(daemon.Port());
+    remote->SetUserName(QStringLiteral("Admin"));
+    remote->SetPassword(QStringLiteral("pw"));
+    const GUID player = remote->GetId();
+    m_config.AddRemoteConfig(remote);
+    Open();
+    IClientsCenter* centre = m_main->ClientsCenter();
+    ASSERT_NE(centre, nullptr);
+    ASSERT_EQ(centre->ConnectClient(&player), S_OK);
+    ASSERT_TRUE(lt::test::WaitFor([&] {
+        int32_t state = 0;
+        return centre->GetClientState(&player, &state) == S_OK && state == 3;
+    }));
+    WriteFile(QStringLiteral("media.bin"), QByteArray(4096, 'x'));
+    const GUID task = lt::NewRandomGuid();
+    ASSERT_EQ(centre->SendFiles(&player, &task, {Home(QStringLiteral("media.bin"))}, QStringLiteral("t")),
+              S_OK);
+
+    QMessageBox::StandardButton transing = QMessageBox::No, save = QMessageBox::Cancel;
+    SetMessageSink([&](const ShellMessage& m) {
+        shown << m.key;
+        return m.key == u"IDS_TRANSING" ? transing : save;
+    });
+    Modify();
+    EXPECT_FALSE(m_main->close());
+    EXPECT_EQ(shown, QStringList{"IDS_TRANSING"});
+    // Yes goes on to the modified project, whose Cancel keeps the window.
+    shown.clear();
+    transing = QMessageBox::Yes;
+    EXPECT_FALSE(m_main->close());
+    EXPECT_EQ(shown, (QStringList{"IDS_TRANSING", "IDS_NEEDSAVE"}));
+    shown.clear();
+    save = QMessageBox::No;
+    EXPECT_TRUE(m_main->close());
+    EXPECT_EQ(shown, (QStringList{"IDS_TRANSING", "IDS_NEEDSAVE"}));
 }
 
 }  // namespace
