@@ -31,6 +31,7 @@
 #include "MainTimers.h"
 #include "MainToolBars.h"
 #include "PageSearch.h"
+#include "RecentFiles.h"
 #include "ScreenSetupCallbacker.h"
 #include "SendingCardWatch.h"
 #include "StorageCallbacker.h"
@@ -415,6 +416,9 @@ int32_t CMainDialog::FirstProgramPageCount() const {
 void CMainDialog::UpdateMenu(int position) {
     QMenu* menu = TopMenu(m_menu, position);
     if (!menu) return;
+    const QList<QAction*> items = menu->actions();
+    if (position == 0 && items.size() > 11 && items[0]->data().toInt() == 33172 && items[11]->menu())
+        UpdateMruMenu(items[11]->menu());
     if (position == 1) {
         // The play-control popup lists the first program's pages.
         for (QAction* a : menu->actions()) {

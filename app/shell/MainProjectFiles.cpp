@@ -16,6 +16,7 @@
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/screentools/AutoBackup.h"
+#include "ltapp/ui/CommandTable.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "showmodel/ItemKinds.h"
@@ -37,6 +38,7 @@ const QString kProjectFilter = QStringLiteral("tdn Files (*.tdn)|*.tdn|All Files
 const QString kTemplateFilter = QStringLiteral("template Files (*.tdnt)|*.tdnt|All Files (*)|*||");
 // New screens of an opened project step down and right by this much.
 constexpr int32_t kCascadeStep = 15;
+constexpr int32_t kCmdSaveAs = 33220, kCmdOpenTemplate = 33181;
 // The title follows the modified flag, which many parts set.
 constexpr int kTitleRefreshMs = 200;
 
@@ -108,6 +110,12 @@ bool HasRunningTransfers(IClientsCenter* centre, const CZk4Config& config) {
 void CMainDialog::InitProjectFiles() {
     // 12. The recent files.
     LoadMruList(GetModuleFolder() + QStringLiteral("MruFile.ini"), 4);
+    // After the other modules' rows: these runs are the file commands'.
+    lt::ui::CommandTable& t = m_tables.commands;
+    t.Add(kCmdSaveAs, [this] { FileSaveAs(); });
+    t.Add(kCmdOpenTemplate, [this] { FileOpenTemplate(); });
+    t.AddRange(kCmdRecentFirst, kCmdRecentLast, [this](int32_t id) { OpenRecentFile(id - kCmdRecentFirst); });
+    t.Add(kCmdRecentClear, [] { ClearMruList(); });
     auto* title = new QTimer(this);
     connect(title, &QTimer::timeout, this, &CMainDialog::UpdateTitle);
     title->start(kTitleRefreshMs);

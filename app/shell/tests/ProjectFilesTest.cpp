@@ -3,6 +3,8 @@
 // project, a file that does not load, the recovery file, New, Save, Save As,
 // Open template, the save question and the title.
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <cmath>
 
@@ -13,6 +15,7 @@
 #include "lt/quuid.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/screentools/AutoBackup.h"
+#include "ltapp/ui/CommandTable.h"
 #include "ltsupport/FakePlayerDaemon.h"
 #include "ltsupport/ScriptedPrompter.h"
 #include "ltsupport/WaitFor.h"
@@ -198,7 +201,7 @@ TEST_F(ProjectFiles, SaveWritesOnlyWhatChangedAndSaveAsNamesTheProject) {
     const QString copy = Home(QStringLiteral("copy.tdn"));
     prompter.ScriptFiles({copy});
     lt::screentools::BackupOnModified(5);
-    m_main->FileSaveAs();
+    m_main->Tables().commands.Dispatch(33220);
     ASSERT_EQ(prompter.Requests().size(), 1u);
     const FileRequest asked = prompter.Requests()[0].file;
     EXPECT_EQ(asked.mode, FileRequest::kSave);
@@ -221,7 +224,7 @@ TEST_F(ProjectFiles, AfterATemplateTheNextSaveAsksForAName) {
     const QString templ = Project(QStringLiteral("layout.tdnt"), {QSize(64, 32)});
     const QByteArray templBytes = ReadFile(QStringLiteral("layout.tdnt"));
     prompter.ScriptFiles({templ});
-    m_main->FileOpenTemplate();
+    m_main->Tables().commands.Dispatch(33181);
     ASSERT_EQ(prompter.Requests().size(), 1u);
     EXPECT_EQ(prompter.Requests()[0].file.mode, FileRequest::kOpen);
     EXPECT_EQ(prompter.Requests()[0].file.filter, u"template Files (*.tdnt)|*.tdnt|All Files (*)|*||");
@@ -314,12 +317,29 @@ TEST_F(ProjectFiles, ARecentEntryWhoseFileWentIsDroppedAndNothingOpens) {
     ASSERT_EQ(m_main->OpenProject(gone, true, false), S_OK);
     m_main->FileNew();
     QFile::remove(gone);
-    m_main->OpenRecentFile(0);
+    // The File menu's entries arrive as commands.
+    lt::ui::CommandTable& commands = m_main->Tables().commands;
+    commands.Dispatch(33202);
     EXPECT_TRUE(m_main->ProjectPath().isEmpty());
     EXPECT_EQ(MruEntries(), QStringList{kept});
-    m_main->OpenRecentFile(3);  // no such entry
-    m_main->OpenRecentFile(0);
+    commands.Dispatch(33205);  // no such entry
+    commands.Dispatch(33202);
     EXPECT_EQ(m_main->ProjectPath(), kept);
+
+    // The File menu's recent submenu, rebuilt as the menu opens.
+    ASSERT_EQ(m_main->OpenProject(Project(QStringLiteral("b.tdn"), {QSize(64, 32)}), true, false), S_OK);
+    ASSERT_EQ(m_main->OpenProject(Project(QStringLiteral("c.tdn"), {QSize(64, 32)}), true, false), S_OK);
+    m_main->UpdateMenu(0);
+    QMenu* file = m_main->MenuBar()->actions()[0]->menu();
+    ASSERT_NE(file, nullptr);
+    QMenu* recent = file->actions()[11]->menu();
+    ASSERT_NE(recent, nullptr);
+    QList<int> ids;
+    for (QAction* a : recent->actions()) ids << a->data().toInt();
+    EXPECT_EQ(ids, (QList<int>{33202, 33203, 33204, 33206}));
+    EXPECT_EQ(recent->actions()[0]->text(), Home(QStringLiteral("c.tdn")));
+    commands.Dispatch(33206);
+    EXPECT_TRUE(MruEntries().isEmpty());
 }
 
 TEST_F(ProjectFiles, AtStartTheCommandLineOrTheFirstRecentFileOpens) {
