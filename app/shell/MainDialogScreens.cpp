@@ -229,13 +229,8 @@ HRESULT CMainDialog::SetScreenCount(int32_t count) {
     if (count == ScreenWndCount()) return S_OK;
     // No project without a program; the settings hold at most this many.
     if (count < 1 || count > CZk4Config::kMaxListEntries) return E_INVALIDARG;
-    if (m_modified) {
-        const auto answer = MessageByKey(QStringLiteral("IDS_NEEDSAVE"), QMessageBox::Question,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel) return E_FAIL;
-        if (answer == QMessageBox::Yes && !m_projectPath.isEmpty())
-            SaveProject(m_project.Get(), m_projectPath, 0);
-    }
+    // Yes on an unnamed project asks for a name; a save that did not happen stops.
+    if (!AskSaveIfModified()) return E_FAIL;
     m_projectPath.clear();
     m_modified = false;
     if (!m_title.isEmpty()) setWindowTitle(m_title);

@@ -276,6 +276,21 @@ TEST_F(ProjectFiles, TheSaveQuestionDecidesWhetherTheCallerGoesOn) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
+TEST_F(ProjectFiles, ANewScreenCountSavesAModifiedProjectFirst) {
+    Open();
+    Modify();
+    answer = QMessageBox::Yes;
+    // Yes on an unnamed project asks for a name; no name, no change.
+    EXPECT_EQ(m_main->SetScreenCount(2), E_FAIL);
+    EXPECT_EQ(m_config.GetScreenCount(), 1);
+    EXPECT_TRUE(m_main->IsModified());
+    const QString saved = Home(QStringLiteral("saved.tdn"));
+    prompter.ScriptFiles({saved});
+    EXPECT_EQ(m_main->SetScreenCount(2), S_OK);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(m_config.GetScreenCount(), 2);
+}
+
 TEST_F(ProjectFiles, NewOnAModifiedProjectWithCancelChangesNothing) {
     Open();
     const QString path = Project(QStringLiteral("show.tdn"), {QSize(64, 32), QSize(32, 32)});
