@@ -76,6 +76,18 @@ int32_t ScrollFrames(IItem* item, float periodMs, const SRegionRect& rect, const
     return frames;
 }
 
+bool ProgramsFitScreens(IProject* project) {
+    const int32_t count = project->GetProgramCount();
+    if (count <= 0 || count > CZk4Config::kMaxListEntries) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        lt::ComPtr<IProgram> program;
+        if (LT_FAILED(project->GetProgram(program.Put(), i)) || !program || program->GetWidth() <= 0 ||
+            program->GetHeight() <= 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool HasRunningTransfers(IClientsCenter* centre, const CZk4Config& config) {
@@ -144,8 +156,9 @@ HRESULT CMainDialog::OpenProject(const QString& path, bool addToRecent, bool mes
     // 3.
     m_project->RemoveAllPrograms();
     HRESULT hr = LoadProject(m_project.Get(), path);
-    // A file without a program would leave no screen to play on.
-    if (LT_SUCCEEDED(hr) && m_project->GetProgramCount() <= 0) hr = E_FAIL;
+    // Each program needs a screen window it fits in: a file without one, with
+    // more than the settings hold or with an empty program cannot be shown.
+    if (LT_SUCCEEDED(hr) && !ProgramsFitScreens(m_project.Get())) hr = E_FAIL;
     bool remake = false;
     if (LT_FAILED(hr)) {
         // 4.

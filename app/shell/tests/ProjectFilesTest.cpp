@@ -146,7 +146,8 @@ TEST_F(ProjectFiles, AFileThatDoesNotLoadLeavesOneEmptyProgramPerScreen) {
         QString path;
     } cases[] = {{"broken", Home(QStringLiteral("broken.tdn"))},
                  {"missing", Home(QStringLiteral("missing.tdn"))},
-                 {"no program", Project(QStringLiteral("empty.tdn"), {})}};
+                 {"no program", Project(QStringLiteral("empty.tdn"), {})},
+                 {"an empty program", Project(QStringLiteral("zero.tdn"), {QSize(64, 32), QSize(0, 32)})}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         shown.clear();
