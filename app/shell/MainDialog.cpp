@@ -276,7 +276,7 @@ void CMainDialog::OnInitDialog() {
         if (m_config.IsExitOnException() && recovery.isFile() && !m_options.noRecover &&
             MessageByKey(QStringLiteral("IDS_CMainDailog2_RecoverProgram"), QMessageBox::Question,
                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-            OpenProject(recovery.filePath(), true, true);
+            OpenProject(recovery.filePath(), false, true);
         } else {
             NewProject();
             if (m_config.IsStartAutoPlay())

@@ -38,7 +38,8 @@ const QString kProjectFilter = QStringLiteral("tdn Files (*.tdn)|*.tdn|All Files
 const QString kTemplateFilter = QStringLiteral("template Files (*.tdnt)|*.tdnt|All Files (*)|*||");
 // New screens of an opened project step down and right by this much.
 constexpr int32_t kCascadeStep = 15;
-constexpr int32_t kCmdSaveAs = 33220, kCmdOpenTemplate = 33181;
+constexpr int32_t kCmdNew = 33172, kCmdOpen = 32882, kCmdSave = 32881, kCmdSaveAs = 33220,
+                  kCmdOpenTemplate = 33181;
 // The title follows the modified flag, which many parts set.
 constexpr int kTitleRefreshMs = 200;
 
@@ -124,8 +125,12 @@ void CMainDialog::InitProjectFiles() {
     LoadMruList(GetModuleFolder() + QStringLiteral("MruFile.ini"), 4);
     // After the other modules' rows: these runs are the file commands'.
     lt::ui::CommandTable& t = m_tables.commands;
-    t.Add(kCmdSaveAs, [this] { FileSaveAs(); });
-    t.Add(kCmdOpenTemplate, [this] { FileOpenTemplate(); });
+    // The tool bar's states of these rows stay.
+    t.SetRun(kCmdNew, [this] { FileNew(); });
+    t.SetRun(kCmdOpen, [this] { FileOpen(); });
+    t.SetRun(kCmdSave, [this] { FileSave(); });
+    t.SetRun(kCmdSaveAs, [this] { FileSaveAs(); });
+    t.SetRun(kCmdOpenTemplate, [this] { FileOpenTemplate(); });
     t.AddRange(kCmdRecentFirst, kCmdRecentLast, [this](int32_t id) { OpenRecentFile(id - kCmdRecentFirst); });
     t.Add(kCmdRecentClear, [] { ClearMruList(); });
     auto* title = new QTimer(this);

@@ -163,7 +163,7 @@ TEST_F(ProjectFiles, AFileThatDoesNotLoadLeavesOneEmptyProgramPerScreen) {
     // Chosen in the Open dialog, it is said.
     shown.clear();
     prompter.ScriptFiles({Home(QStringLiteral("broken.tdn"))});
-    m_main->FileOpen();
+    m_main->Tables().commands.Dispatch(32882);
     EXPECT_EQ(shown, QStringList{"IDS_CAN_NOT_OPEN_FILES"});
 }
 
@@ -195,7 +195,7 @@ TEST_F(ProjectFiles, SaveWritesOnlyWhatChangedAndSaveAsNamesTheProject) {
     EXPECT_TRUE(prompter.Requests().empty());
 
     Modify();
-    m_main->FileSave();
+    m_main->Tables().commands.Dispatch(32881);
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_FALSE(m_main->IsModified());
 
@@ -298,7 +298,7 @@ TEST_F(ProjectFiles, NewOnAModifiedProjectWithCancelChangesNothing) {
     ASSERT_EQ(m_main->OpenProject(path, true, false), S_OK);
     Modify();
     answer = QMessageBox::Cancel;
-    m_main->FileNew();
+    m_main->Tables().commands.Dispatch(33172);
     EXPECT_EQ(m_main->ProjectPath(), path);
     EXPECT_TRUE(m_main->IsModified());
     EXPECT_EQ(m_main->Project()->GetProgramCount(), 2);
