@@ -467,6 +467,8 @@ void RegisterScreenWndCommands(lt::ui::WindowTables& tables, CScreenWnd& w) {
     // The owner's: open, save, play, pause, stop, the window arrangements,
     // the preview manager, the window settings and showing the main window.
     t.AddOwner({32882, 32881, 32877, 33061, 32879, kCmdShowMainWindow});
+    // The recent-file entries and their clear item.
+    t.AddOwner({33202, 33203, 33204, 33205, 33206});
     for (int32_t id : {51101, 51102, 51103, 51108}) t.AddOwner(id, edit);
     t.AddOwner(33306, {}, setting(&CZk4Config::IsScrnWndTopMost));
     t.AddOwner(33357, {}, setting(&CZk4Config::IsShowTableCloth));
@@ -491,7 +493,8 @@ std::unique_ptr<QMenu> CScreenWnd::BuildContextMenu(QPoint client, bool shiftDow
     ComPtr<IProgram> program;
     if (m_project) m_project->GetProgram(program.Put(), m_screenIndex);
     if (PlayMode() != 2) {
-        sub(menu.get(), QStringLiteral("IDS_MENU_FILE_Recent"));
+        QMenu* recent = sub(menu.get(), QStringLiteral("IDS_MENU_FILE_Recent"));
+        if (m_host.recentFiles) m_host.recentFiles(recent);
         add(menu.get(), 32882, QStringLiteral("IDS_MENU_FILE_OPEN"));
         add(menu.get(), 32881, QStringLiteral("IDS_MENU_FILE_SAVE"));
         add(menu.get(), 32877, QStringLiteral("IDS_MENU_FILE_PLAY"));

@@ -7,6 +7,7 @@
 
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "RecentFiles.h"
 #include "UserFile.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenGeometry.h"
@@ -77,6 +78,7 @@ lt::output::ScreenWndHost CMainDialog::OutputWndHost() {
     host.playMode = [this] { return PlayMode(); };
     host.tableClothPicture = FindShippedFile(QStringLiteral("Language/back.bmp"));
     host.text = [](const QString& key) { return LoadLangString(key); };
+    host.recentFiles = [](QMenu* menu) { UpdateMruMenu(menu); };
     return host;
 }
 

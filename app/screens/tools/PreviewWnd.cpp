@@ -25,6 +25,7 @@ CPreviewWnd::CPreviewWnd(lt::output::ScreenWndHost host) : m_host(std::move(host
     auto setting = [this](BOOL (CZk4Config::*get)() const) { return [this, get] { return Setting(get); }; };
     auto& t = m_tables.commands;
     t.AddOwner({32882, 32881, 32877, 33061, 32879});
+    t.AddOwner({33202, 33203, 33204, 33205, 33206});
     t.AddOwner(kCmdPreviewMan, [this] { return !m_host.mayEdit || m_host.mayEdit(); });
     t.AddOwner(33306, {}, setting(&CZk4Config::IsScrnWndTopMost));
     t.AddOwner(33357, {}, setting(&CZk4Config::IsShowTableCloth));
@@ -125,7 +126,8 @@ std::unique_ptr<QMenu> CPreviewWnd::BuildContextMenu() {
         a->setCheckable(m_tables.commands.HasCheck(id));
     };
     if (PlayMode() != 2) {
-        menu->addMenu(Text(QStringLiteral("IDS_MENU_FILE_Recent")));
+        QMenu* recent = menu->addMenu(Text(QStringLiteral("IDS_MENU_FILE_Recent")));
+        if (m_host.recentFiles) m_host.recentFiles(recent);
         add(32882, QStringLiteral("IDS_MENU_FILE_OPEN"));
         add(32881, QStringLiteral("IDS_MENU_FILE_SAVE"));
         add(32877, QStringLiteral("IDS_MENU_FILE_PLAY"));

@@ -14,6 +14,7 @@
 #include "itempaint/ItemPaint.h"
 #include "lt/quuid.h"
 #include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/ScreenWnd.h"
 #include "ltapp/screentools/AutoBackup.h"
 #include "ltapp/ui/CommandTable.h"
 #include "ltsupport/FakePlayerDaemon.h"
@@ -354,6 +355,16 @@ TEST_F(ProjectFiles, ARecentEntryWhoseFileWentIsDroppedAndNothingOpens) {
     for (QAction* a : recent->actions()) ids << a->data().toInt();
     EXPECT_EQ(ids, (QList<int>{33202, 33203, 33204, 33206}));
     EXPECT_EQ(recent->actions()[0]->text(), Home(QStringLiteral("c.tdn")));
+    // The screen window's menu lists them too; its entries are the main window's.
+    ASSERT_GT(m_main->ScreenWndCount(), 0);
+    output::CScreenWnd* wnd = m_main->ScreenWnd(0);
+    std::unique_ptr<QMenu> context = wnd->BuildContextMenu(QPoint(0, 0), false);
+    QMenu* screenRecent = context->actions()[0]->menu();
+    ASSERT_NE(screenRecent, nullptr);
+    ids.clear();
+    for (QAction* a : screenRecent->actions()) ids << a->data().toInt();
+    EXPECT_EQ(ids, (QList<int>{33202, 33203, 33204, 33206}));
+    EXPECT_FALSE(wnd->OnCommand(33203)) << "sent on to the main window";
     commands.Dispatch(33206);
     EXPECT_TRUE(MruEntries().isEmpty());
 }

@@ -49,6 +49,8 @@ struct ScreenWndHost {
     std::function<QString(const QString&)> text;  // a user text by its key; empty: the key
     // Edits the irregular area of a screen (its program's width and height).
     std::function<void(int32_t screen, int32_t width, int32_t height)> editHollow;
+    // Fills the recent-file submenu as the menu opens; empty: it stays empty.
+    std::function<void(QMenu*)> recentFiles;
 };
 
 // What lies under a point of the window: the region and where on it.
