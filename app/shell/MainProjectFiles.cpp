@@ -3,6 +3,8 @@
 // Save and Save As, the recent entries, the save question and the title.
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "MainDialog.h"
@@ -177,9 +179,11 @@ HRESULT CMainDialog::OpenProject(const QString& path, bool addToRecent, bool mes
         auto cascade = [this](int32_t i) {
             lt::ComPtr<IProgram> program;
             m_project->GetProgram(program.Put(), i);
-            const int32_t w = program ? program->GetWidth() : 0, h = program ? program->GetHeight() : 0;
+            const int64_t w = program ? program->GetWidth() : 0, h = program ? program->GetHeight() : 0;
             const int32_t at = kCascadeStep * i;
-            return RECT{at, at, at + w, at + h};
+            // A file's sizes may be anything: the rectangle's edges stay 32-bit.
+            auto edge = [](int64_t v) { return int32_t(std::min<int64_t>(v, INT32_MAX)); };
+            return RECT{at, at, edge(at + w), edge(at + h)};
         };
         if (programs == m_config.GetScreenCount()) {
             for (int32_t i = 0; i < programs; ++i) {
@@ -257,7 +261,9 @@ void CMainDialog::UpdateScrollTextDurations() {
                     lt::ComPtr<IItem> item;
                     if (LT_FAILED(region->GetItem(item.Put(), i)) || !item) continue;
                     const int32_t frames = ScrollFrames(item.Get(), period, rect, folder);
-                    if (frames >= 0) item->SetDuration(int32_t(std::lround(double(frames) * period)));
+                    if (frames >= 0)
+                        item->SetDuration(
+                            int32_t(std::min<double>(std::round(double(frames) * period), INT32_MAX)));
                 }
             }
         }
