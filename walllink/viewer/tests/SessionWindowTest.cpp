@@ -461,6 +461,10 @@ TEST_P(InputTable, SendsWhatTheServerExpects) {
             lt::test::Pump(300);
             continue;
         }
+        if (step.value(0) == QLatin1String("scroll-lock")) {
+            ASSERT_TRUE(SetScrollLock(step.value(1) == QLatin1String("on")));
+            continue;
+        }
         if (step.value(0) == QLatin1String("xtest"))
             ASSERT_TRUE(PressCodes(step.mid(1)));
         else
@@ -502,6 +506,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("xtest"), QStringLiteral("108+"), QStringLiteral("26+"),
                     QStringLiteral("26-"), QStringLiteral("108-")}},
                   {"+fe03", "+20ac", "-20ac", "-fe03"}},
+        // Scroll Lock on: Alt goes as Meta.
+        InputCase{"ScrollLockTurnsAltIntoMeta",
+                  kNoChange,
+                  4,
+                  {{QStringLiteral("scroll-lock"), QStringLiteral("on")},
+                   {QStringLiteral("xtest"), QStringLiteral("64+"), QStringLiteral("64-")},
+                   {QStringLiteral("scroll-lock"), QStringLiteral("off")},
+                   {QStringLiteral("xtest"), QStringLiteral("64+"), QStringLiteral("64-")}},
+                  {"+ffe7", "-ffe7", "+ffe9", "-ffe9"}},
         InputCase{"LeftThenRightEmulateMiddle",
                   kNoChange,
                   5,

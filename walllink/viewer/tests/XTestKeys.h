@@ -5,3 +5,7 @@
 #include <QStringList>
 
 bool PressCodes(const QStringList& steps);
+
+// Scroll Lock's indicator set as a program sets it: with the server's own
+// map no key turns it on.
+bool SetScrollLock(bool on);
