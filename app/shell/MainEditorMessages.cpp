@@ -32,14 +32,6 @@ constexpr uint32_t kMsgShowOverlay = 1284;
 constexpr int32_t kOverlayNotice = 100;
 constexpr int32_t kOverlayScore = 101;
 
-// A query of the running items (1278): the property's name, a buffer and its
-// size in bytes.
-struct SRuntimeQuery {
-    const char16_t* name;
-    void* buffer;
-    int32_t bufferBytes;
-};
-
 IPrjNode* NodeOf(uintptr_t w) {
     return reinterpret_cast<IPrjNode*>(w);
 }

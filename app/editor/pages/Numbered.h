@@ -3,6 +3,7 @@
 // colour buttons with the model's colour form.
 #pragma once
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <cstdint>
@@ -27,6 +28,14 @@ inline QLineEdit* DigitsEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     return edit;
+}
+
+// The five flip and rotation entries of the picture and video pages, index =
+// the stored value.
+inline void AddFlipEntries(QComboBox* list) {
+    for (const char* key : {"IDS_REVERSE_NONE", "IDS_REVERSE_Mirror", "IDS_REVERSE_Handstand",
+                            "IDS_REVERSE_RotateLf90", "IDS_REVERSE_RotateRt90"})
+        list->addItem(lt::ui::LoadLangString(QString::fromLatin1(key)));
 }
 
 // The slider position (0-100) of a fraction the model keeps as a float. A

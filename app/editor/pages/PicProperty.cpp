@@ -37,9 +37,7 @@ CPicProperty::CPicProperty(QWidget* parent) : CPropertiesBase(kPage, kDialogId, 
     m_alphaText = Numbered(new QLabel(m_group), kAlphaText);
     m_keepAspect = Numbered(new QCheckBox(m_group), kKeepAspect);
     m_flip = Numbered(new QComboBox(m_group), kFlip);
-    for (const char* key : {"IDS_REVERSE_NONE", "IDS_REVERSE_Mirror", "IDS_REVERSE_Handstand",
-                            "IDS_REVERSE_RotateLf90", "IDS_REVERSE_RotateRt90"})
-        m_flip->addItem(lt::ui::LoadLangString(QString::fromLatin1(key)));
+    AddFlipEntries(m_flip);
 
     auto* form = new QFormLayout(m_group);
     form->addRow(m_path);

@@ -6,9 +6,12 @@
 
 #include "FilePropertyDlg.h"
 #include "FirstImgDlg.h"
+#include "FlashProperty.h"
 #include "PageDlg.h"
 #include "PicProperty.h"
+#include "PropLiveArea.h"
 #include "ShowWeather.h"
+#include "VideoProperty.h"
 #include "ltapp/editor/EditorMessages.h"
 #include "ltapp/editor/PageKinds.h"
 #include "ltapp/editor/pages/PropertiesBase.h"
@@ -48,11 +51,23 @@ std::array<PageMaker, kPageCount>& Makers() {
         m[CFilePropertyDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CFilePropertyDlg(parent);
         };
+        m[CVideoProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CVideoProperty(parent);
+        };
         m[CPicProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CPicProperty(parent);
         };
         m[CShowWeather::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CShowWeather(parent);
+        };
+        m[CFLashProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CFLashProperty(parent);
+        };
+        m[CPropDesktopArea::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CPropDesktopArea(parent);
+        };
+        m[CPropWebpage::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CPropWebpage(parent);
         };
         return m;
     }();

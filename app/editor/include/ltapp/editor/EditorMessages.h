@@ -19,8 +19,19 @@ constexpr uint32_t kMsgNodeRenamed = 1262;     // node, 1
 constexpr uint32_t kMsgAfterSelect = 1263;     // node, 0
 constexpr uint32_t kMsgProjectChanged = 1266;  // 0, 0
 constexpr uint32_t kMsgPlayPage = 1267;        // program index, page index
+constexpr uint32_t kMsgSeekPreview = 1273;     // position in ms, 0
+constexpr uint32_t kMsgPreviewPos = 1274;      // address of an int32_t that receives the ms, 0
+constexpr uint32_t kMsgRuntimeValue = 1278;    // item, address of an SRuntimeQuery
 constexpr uint32_t kMsgOpenSource = 1287;      // node, 0
 constexpr uint32_t kMsgStartRename = 1325;     // 0, 0
+
+// A question to the running engine about an item (1278): the property's
+// name, the buffer its renderer writes the answer into and its size in bytes.
+struct SRuntimeQuery {
+    const char16_t* name;
+    void* buffer;
+    int32_t bufferBytes;
+};
 
 // No page exists for the node.
 constexpr HRESULT kNoPage = lt::E_NOPAGE;
