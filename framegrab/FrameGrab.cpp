@@ -319,3 +319,14 @@ void C10MoonsVCDeviceClient::ResetDefault(int index) {
     std::lock_guard lock(g_lock);
     StoreDefaults(Info(index));
 }
+
+int C10MoonsVCDeviceClient::SetDeviceValue(int index, int field, unsigned long value) {
+    std::lock_guard lock(g_lock);
+    Initialise();
+    DEVICE_INFO* d = Info(index);
+    if (!d) return 0;
+    uint32_t* const fields[4] = {&d->brightness, &d->contrast, &d->saturation, &d->frameRate};
+    if (field < 0 || field >= 4) return 0;
+    *fields[field] = uint32_t(value);
+    return 1;
+}

@@ -188,6 +188,23 @@ TEST_F(FrameGrab, ColourAndRateChangesAndDefaults) {
     C10MoonsVCDeviceClient::ResetDefault(7);
     EXPECT_EQ(info->brightness, 80u);
     EXPECT_TRUE(sdk().TakeLog().empty());
+
+    // The record's values set by index while a client has the device open;
+    // nothing goes to the device.
+    struct {
+        int field;
+        const uint32_t* value;
+    } const fields[] = {
+        {0, &info->brightness}, {1, &info->contrast}, {2, &info->saturation}, {3, &info->frameRate}};
+    for (const auto& f : fields) {
+        EXPECT_EQ(C10MoonsVCDeviceClient::SetDeviceValue(0, f.field, 40ul + f.field), 1);
+        EXPECT_EQ(*f.value, 40u + uint32_t(f.field));
+    }
+    EXPECT_EQ(C10MoonsVCDeviceClient::SetDeviceValue(0, 4, 1), 0);
+    EXPECT_EQ(C10MoonsVCDeviceClient::SetDeviceValue(0, -1, 1), 0);
+    EXPECT_EQ(C10MoonsVCDeviceClient::SetDeviceValue(7, 0, 1), 0);
+    EXPECT_EQ(info->brightness, 40u);
+    EXPECT_TRUE(sdk().TakeLog().empty());
 }
 
 TEST_F(FrameGrab, AnIndexPastTheDevicesGivesNoDevice) {

@@ -68,6 +68,11 @@ public:
     // Stores the default colours; nothing is sent to the device.
     void ResetDefault();
     static void ResetDefault(int index);
+    // Stores one value in the record of device index under the library's
+    // lock, for the threads that read it: field 0 brightness, 1 contrast,
+    // 2 saturation, 3 frame rate. Nothing is sent to the device (a client
+    // does that). 0 for a device or field that does not exist, else 1.
+    static int SetDeviceValue(int index, int field, unsigned long value);
 
 private:
     IVidCapCallbacker* m_subscriber = nullptr;

@@ -411,6 +411,14 @@ std::vector<WindowInfo> Windows::ProcessWindows(int64_t pid) {
     return found;
 }
 
+bool Windows::Title(WindowId window, QString* title) {
+    if (!m->d || !window) return false;
+    QString read;
+    if (Trapped(m->d, [&] { read = m->Title(window); }) != 0) return false;
+    if (title) *title = read;
+    return true;
+}
+
 WindowId Windows::CreateHost(WindowId parent, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!m->d || !parent) return 0;
     Window w = 0;

@@ -13,6 +13,7 @@
 #include "ltplatform/xwin/XWin.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 extern char** environ;
@@ -181,6 +182,53 @@ TEST_F(ScreenGrabTest, ThePartOutsideTheScreenIsOpaqueBlackAndRowsStayInTheirWid
     }
     for (Window win : corners) XDestroyWindow(m_d, win);
     XSync(m_d, False);
+}
+
+// Titles as the window lists read them: the UTF-8 name first, else the
+// classic one, cut at 511 characters; a window that is gone answers false
+// without an X error reaching the process.
+TEST(WindowTitle, NamesInOrderCutAndGoneWindows) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) GTEST_SKIP() << "no X display";
+    lt::xwin::Windows x;
+    ASSERT_EQ(x.Open(), S_OK);
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    auto make = [&](const char* classic, const QByteArray& utf8Name) {
+        const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+        if (classic) XStoreName(d, w, classic);
+        if (!utf8Name.isNull())
+            XChangeProperty(d, w, netName, utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(utf8Name.constData()),
+                            int(utf8Name.size()));
+        XSync(d, False);
+        return w;
+    };
+    const QString longName(600, QChar(0x00E9));
+    struct {
+        const char* classic;
+        QByteArray utf8Name;
+        QString title;
+    } const cases[] = {
+        {"classic", QByteArray("Gr\xc3\xbc\xc3\x9f!"), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f!")},
+        {"classic only", QByteArray(), QStringLiteral("classic only")},
+        {nullptr, QByteArray(), QString()},
+        {"short", longName.toUtf8(), longName.left(511)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classic ? c.classic : "untitled");
+        const Window w = make(c.classic, c.utf8Name);
+        QString title = QStringLiteral("unchanged");
+        EXPECT_TRUE(x.Title(w, &title));
+        EXPECT_EQ(title, c.title);
+        XDestroyWindow(d, w);
+        XSync(d, False);
+        title = QStringLiteral("unchanged");
+        EXPECT_FALSE(x.Title(w, &title));
+        EXPECT_EQ(title, u"unchanged");
+    }
+    EXPECT_FALSE(x.Title(0, nullptr));
+    XCloseDisplay(d);
 }
 
 }  // namespace

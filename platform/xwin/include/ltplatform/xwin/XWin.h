@@ -72,6 +72,9 @@ public:
     // first, with their titles (_NET_WM_NAME, else WM_NAME; at most 511
     // characters). Untitled windows are included with an empty title.
     std::vector<WindowInfo> ProcessWindows(int64_t pid);
+    // The window's title, read as ProcessWindows reads it; false when the
+    // window is gone (title is then left alone).
+    bool Title(WindowId window, QString* title);
     // A plain child window of parent, unmapped, that lets input through to
     // what lies below. 0 on failure.
     WindowId CreateHost(WindowId parent, int32_t x, int32_t y, int32_t width, int32_t height);
