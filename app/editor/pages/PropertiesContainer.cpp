@@ -4,9 +4,12 @@
 #include <QResizeEvent>
 #include <array>
 
+#include "ExeItemPropertyDlg.h"
 #include "FilePropertyDlg.h"
 #include "FirstImgDlg.h"
 #include "FlashProperty.h"
+#include "FrameGrabDlg.h"
+#include "MyCapture.h"
 #include "PageDlg.h"
 #include "PicProperty.h"
 #include "PropLiveArea.h"
@@ -63,11 +66,18 @@ std::array<PageMaker, kPageCount>& Makers() {
         m[CFLashProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CFLashProperty(parent);
         };
+        m[CMyCapture::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CMyCapture(parent); };
+        m[CExeItemPropertyDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CExeItemPropertyDlg(parent);
+        };
         m[CPropDesktopArea::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CPropDesktopArea(parent);
         };
         m[CPropWebpage::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CPropWebpage(parent);
+        };
+        m[CFrameGrabDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CFrameGrabDlg(parent);
         };
         return m;
     }();

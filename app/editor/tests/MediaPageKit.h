@@ -45,7 +45,7 @@ public:
                     const auto* q = reinterpret_cast<const SRuntimeQuery*>(l);
                     queries.push_back(
                         {w, q ? QString::fromUtf16(q->name) : QString(), q ? q->bufferBytes : 0});
-                    if (q && q->buffer) {
+                    if (q && q->buffer && !handles.empty()) {
                         const size_t n = std::min(handles.size() * 4, size_t(std::max(q->bufferBytes, 0)));
                         std::memcpy(q->buffer, handles.data(), n);
                     }
