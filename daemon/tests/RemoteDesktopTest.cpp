@@ -31,6 +31,7 @@
 // Last: Xlib's macros would rewrite Qt's headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
 namespace {
 
@@ -103,6 +104,10 @@ public:
         XMapRaised(m_d, w);
         XSync(m_d, False);
         m_windows.push_back(w);
+    }
+    void SetRootCursor(unsigned shape) {
+        XDefineCursor(m_d, DefaultRootWindow(m_d), XCreateFontCursor(m_d, shape));
+        XSync(m_d, False);
     }
     QImage Read(QRect r = {}) {
         if (r.isNull()) r = QRect(0, 0, Width(), Height());
@@ -237,7 +242,7 @@ protected:
             s->options.preferredEncoding = m_encoding;
             s->options.use8Bit = false;
             s->options.enableJpeg = false;
-            s->options.noRemoteCursor = true;
+            s->options.noRemoteCursor = !m_remoteCursor;
             s->options.defaultPassword = m_viewerPassword;
             return s;
         });
@@ -308,6 +313,7 @@ protected:
     std::deque<SLiveClient> m_players;
     lt::test::CScriptedPrompter m_prompter;
     int m_encoding = 5;
+    bool m_remoteCursor = false;  // whether the viewer draws the server's cursor shapes
     QString m_viewerPassword = QStringLiteral("804279");
 };
 
@@ -348,6 +354,23 @@ TEST_F(RemoteDesktop, TheCopyEqualsTheScreenInEachEncodingAndFollowsItsDamage) {
             << Threads(m_daemon->Pid()).join(' ').toStdString();
         EXPECT_EQ(Listening(m_daemon->Pid()), livePort);
     }
+}
+
+TEST_F(RemoteDesktop, TheViewerDrawsTheCursorThePlayerShows) {
+    m_remoteCursor = true;
+    SLiveClient* player = LogOn();
+    ASSERT_TRUE(player);
+    ClientConnection* s = Open(*player);
+    ASSERT_TRUE(s);
+    CopyEqualsScreen(s);
+    // The viewer draws the cursor into its copy, at the pointer's corner.
+    const QRect corner(0, 0, 48, 48);
+    EXPECT_TRUE(Until([&] { return s->Snapshot().copy(corner) != m_x.Read(corner); }, 5000))
+        << "no cursor in the copy";
+    const QImage before = s->Snapshot().copy(corner);
+    m_x.SetRootCursor(XC_hand2);
+    EXPECT_TRUE(Until([&] { return s->Snapshot().copy(corner) != before; }, 5000))
+        << "the new cursor shape did not reach the viewer";
 }
 
 TEST_F(RemoteDesktop, KeysPointerWheelAndClipboardReachTheXtermAndBack) {
