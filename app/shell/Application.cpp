@@ -15,6 +15,7 @@
 
 #include "LoginDialogs.h"
 #include "MainDialog.h"
+#include "OfficeToolCommands.h"
 #include "SingleInstance.h"
 #include "StartupChecks.h"
 #include "UserFile.h"
@@ -109,6 +110,8 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     static ShellPrompter prompter;
     SetHostPrompter(&prompter);
     SetItemPaintHostPrompter(&prompter);
+    // The Tools menu's Word and Excel rows.
+    RegisterOfficeToolCommands();
     // 27. Sensor items read the cards through the program's detector.
     IRSetEnviInfoFun(&lt::output::EnviInfoHostFunction);
     // 4. The preview layout; without the file there are no previews.

@@ -22,15 +22,21 @@
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainLayout.h"
+#include "OfficeToolCommands.h"
 #include "ShellTestEnv.h"
 #include "Tools.h"
+#include "itempaint/ItemPaint.h"
+#include "itempaint/OfficePages.h"
+#include "ltapp/editor/office/OfficeTools.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/maintenance/HWSet.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltplatform/controlkit/ToolBar.h"
+#include "ltplatform/officebridge/OfficeProgram.h"
 #include "ltsupport/WaitFor.h"
+#include "zk4common/HostPrompter.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
 
@@ -192,6 +198,43 @@ TEST_F(CommandRows, HookedRowsReachTheirHooksAndHandlersPausedWhereTheyTalkToThe
     for (const auto& c : cases) Command(c.id);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u',').toStdString();
     EXPECT_EQ(calls, QStringList{}) << "nothing ran after the hooks went";
+}
+
+class CItemPaintMessages : public IHostPrompter {
+public:
+    void ShowMessage(const QString& text) override { messages << text; }
+    bool ChooseOne(const QString&, const QStringList&, QString&) override { return false; }
+    QStringList messages;
+};
+
+TEST_F(CommandRows, WordAndExcelRowsRunTheOfficeTools) {
+    Open();
+    RegisterOfficeToolCommands();
+    // A program that never comes up: each tool tells its failed start once.
+    lt::office::SetOfficeProgram(QStringLiteral("/bin/false"));
+    ::SetOfficeProgram(QStringLiteral("/bin/false"));
+    CItemPaintMessages excel;
+    SetItemPaintHostPrompter(&excel);
+    Command(32918);
+    EXPECT_EQ(excel.messages.size(), 1);
+
+    // The Word tool asks for the page size first; Cancel starts nothing.
+    QString asked;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = dynamic_cast<lt::editor::CEditSizeSet*>(QApplication::activeModalWidget())) {
+            asked = dialog->objectName();
+            dialog->reject();
+        }
+    });
+    closer.start(50);
+    Command(32917);
+    closer.stop();
+    EXPECT_EQ(asked, QStringLiteral("IDD308"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u',').toStdString();
+    SetItemPaintHostPrompter(nullptr);
+    lt::office::SetOfficeProgram(QString());
+    ::SetOfficeProgram(QString());
 }
 
 TEST_F(CommandRows, ThePowerPointShowAsksToCopyTheDesktopInPlayModeOne) {
