@@ -1,6 +1,8 @@
 #include "ltplatform/rtf/Rtf.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +20,14 @@ namespace {
 // and the state stack stays bounded on hostile input.
 constexpr int kMaxDepth = 256;
 
+// Qt reads a fixed or minimum line height in pixels of its default
+// resolution, the screen's, and scales it to the painting device.
+double LineHeightDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? std::round(screen->logicalDotsPerInchY()) : 0;
+    return dpi > 0 ? dpi : 96.0;
+}
+
 enum class Dest { Text, FontTable, ColorTable, Skip };
 
 struct State {
@@ -27,8 +37,29 @@ struct State {
     bool bold = false, italic = false, underline = false;
     int fg = 0, bg = 0;
     Qt::Alignment align = Qt::AlignLeft;
+    // \sl and \slmult of the paragraph: 0 single; with slmult 1 in 240ths
+    // of a line; else at least (positive) or exactly (negative) in twips.
+    int sl = 0;
+    bool slmult = false;
     int uc = 1;
 };
+
+// The block format's line height for a paragraph's \sl and \slmult.
+void SetLineSpacing(QTextBlockFormat& b, int sl, bool slmult) {
+    if (sl == 0)
+        b.setLineHeight(0, QTextBlockFormat::SingleHeight);
+    else if (slmult)
+        b.setLineHeight(std::abs(double(sl)) * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (sl > 0)
+        b.setLineHeight(LineHeightOfTwips(sl), QTextBlockFormat::MinimumHeight);
+    else
+        b.setLineHeight(LineHeightOfTwips(-double(sl)), QTextBlockFormat::FixedHeight);
+}
+
+bool SameLineSpacing(const QTextBlockFormat& a, const QTextBlockFormat& b) {
+    return a.lineHeightType() == b.lineHeightType() &&
+           (a.lineHeightType() == QTextBlockFormat::SingleHeight || a.lineHeight() == b.lineHeight());
+}
 
 class Parser {
 public:
@@ -217,9 +248,18 @@ private:
             s = State{};
             s.dest = keep.dest;
             s.align = keep.align;
+            s.sl = keep.sl;
+            s.slmult = keep.slmult;
             s.uc = keep.uc;
         } else if (w == "pard") {
             s.align = Qt::AlignLeft;
+            s.sl = 0;
+            s.slmult = false;
+        } else if (w == "sl") {
+            // \sl without a number, or \sl0, is the single spacing.
+            s.sl = has ? std::clamp(n, -32767, 32767) : 0;
+        } else if (w == "slmult") {
+            s.slmult = has && n == 1;
         } else if (w == "ql") {
             s.align = Qt::AlignLeft;
         } else if (w == "qr") {
@@ -303,11 +343,11 @@ private:
     }
 
     void ApplyBlock() {
-        QTextBlockFormat b = m_cursor.blockFormat();
-        if (b.alignment() != St().align) {
-            b.setAlignment(St().align);
-            m_cursor.setBlockFormat(b);
-        }
+        const QTextBlockFormat now = m_cursor.blockFormat();
+        QTextBlockFormat b = now;
+        b.setAlignment(St().align);
+        SetLineSpacing(b, St().sl, St().slmult);
+        if (b.alignment() != now.alignment() || !SameLineSpacing(b, now)) m_cursor.setBlockFormat(b);
     }
 
     const QByteArray& m_in;
@@ -348,7 +388,34 @@ std::string Escape(const QString& text) {
     return out;
 }
 
+// \sl and \slmult of a block's line height; nothing for the single spacing.
+std::string LineSpacingWords(const QTextBlockFormat& b) {
+    switch (b.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight: {
+            const long sl = std::lround(b.lineHeight() * 240.0 / 100.0);
+            return sl > 0 ? "\\sl" + std::to_string(std::min(sl, 32767L)) + "\\slmult1" : std::string();
+        }
+        case QTextBlockFormat::MinimumHeight:
+        case QTextBlockFormat::FixedHeight: {
+            const int twips = std::min(TwipsOfLineHeight(b.lineHeight()), 32767);
+            if (twips <= 0) return {};
+            const bool exact = b.lineHeightType() == QTextBlockFormat::FixedHeight;
+            return "\\sl" + std::string(exact ? "-" : "") + std::to_string(twips) + "\\slmult0";
+        }
+        default:
+            return {};
+    }
+}
+
 }  // namespace
+
+double LineHeightOfTwips(double twips) {
+    return twips * LineHeightDpi() / 1440.0;
+}
+
+int TwipsOfLineHeight(double height) {
+    return int(std::lround(height * 1440.0 / LineHeightDpi()));
+}
 
 HRESULT Read(const Source& source, QTextDocument& document) {
     QByteArray data;
@@ -394,6 +461,7 @@ void Write(const QTextDocument& document, const Sink& sink) {
                 : a & Qt::AlignHCenter ? "\\qc"
                 : a & Qt::AlignJustify ? "\\qj"
                                        : "\\ql";
+        body += LineSpacingWords(block.blockFormat());
         body += ' ';
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();

@@ -145,4 +145,55 @@ TEST_F(Rtf, ForeignDocumentsReadTheirCodePageEscapesAndSkipWhatIsNotKept) {
     EXPECT_EQ(kept.toPlainText(), "abc");
 }
 
+// Each paragraph's line spacing travels as \sl and \slmult: written, read
+// back to the same block format, and read the same from a foreign file.
+TEST_F(Rtf, LineSpacingRoundTripsAsSlAndSlmult) {
+    using B = QTextBlockFormat;
+    const struct {
+        int type;
+        double height;
+        const char* words;  // what the paragraph's \pard carries
+    } rules[] = {
+        {B::SingleHeight, 0, "\\pard\\ql "},
+        {B::ProportionalHeight, 150, "\\pard\\ql\\sl360\\slmult1 "},
+        {B::ProportionalHeight, 200, "\\pard\\ql\\sl480\\slmult1 "},
+        {B::MinimumHeight, lt::rtf::LineHeightOfTwips(400), "\\pard\\ql\\sl400\\slmult0 "},
+        {B::FixedHeight, lt::rtf::LineHeightOfTwips(960), "\\pard\\ql\\sl-960\\slmult0 "},
+        {B::ProportionalHeight, 35, "\\pard\\ql\\sl84\\slmult1 "},
+    };
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    for (const auto& r : rules) {
+        if (c.position() > 0) c.insertBlock();
+        B b;
+        b.setLineHeight(r.height, r.type);
+        c.setBlockFormat(b);
+        c.insertText(QStringLiteral("line"));
+    }
+    const QByteArray rtf = lt::rtf::Write(doc);
+    for (const auto& r : rules) EXPECT_TRUE(rtf.contains(r.words)) << r.words << "\n" << rtf.constData();
+
+    QTextDocument back;
+    ASSERT_EQ(lt::rtf::Read(rtf, back), S_OK);
+    int i = 0;
+    for (QTextBlock b = back.begin(); b.isValid(); b = b.next(), ++i) {
+        ASSERT_LT(i, int(std::size(rules)));
+        EXPECT_EQ(b.blockFormat().lineHeightType(), rules[i].type) << i;
+        if (rules[i].type != B::SingleHeight) {
+            EXPECT_DOUBLE_EQ(b.blockFormat().lineHeight(), rules[i].height) << i;
+        }
+    }
+    EXPECT_EQ(i, int(std::size(rules)));
+    EXPECT_EQ(lt::rtf::TwipsOfLineHeight(lt::rtf::LineHeightOfTwips(481)), 481);
+
+    // A bare \sl is "at least"; \pard starts the next paragraph single.
+    QTextDocument foreign;
+    ASSERT_EQ(lt::rtf::Read(QByteArray("{\\rtf1\\pard\\sl300 a\\par b\\par\\pard c}"), foreign), S_OK);
+    const QTextBlock a = foreign.begin();
+    EXPECT_EQ(a.blockFormat().lineHeightType(), B::MinimumHeight);
+    EXPECT_EQ(lt::rtf::TwipsOfLineHeight(a.blockFormat().lineHeight()), 300);
+    EXPECT_EQ(a.next().blockFormat().lineHeightType(), B::MinimumHeight) << "kept until \\pard";
+    EXPECT_EQ(a.next().next().blockFormat().lineHeightType(), B::SingleHeight);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // RTF reading into and writing from a QTextDocument, for the subset the
 // rich-text editors keep: font faces, sizes, bold, italic, underline, text
-// and background colours, paragraph alignment. Other groups and control
+// and background colours, paragraph alignment and line spacing (\sl with
+// \slmult, as the block formats' line heights). Other groups and control
 // words are skipped. 8-bit text is in the document's \ansicpg code page, or
 // the ANSI code page when it names none.
 #pragma once
@@ -25,6 +26,11 @@ using Sink = std::function<void(const char* bytes, qsizetype size)>;
 // (no "{\rtf"); the document is then left as it was.
 HRESULT Read(const Source& source, QTextDocument& document);
 HRESULT Read(const QByteArray& bytes, QTextDocument& document);
+
+// A fixed or minimum line height of a block format (QTextBlockFormat's
+// pixels at Qt's default resolution) for twips, and back, rounded.
+double LineHeightOfTwips(double twips);
+int TwipsOfLineHeight(double height);
 
 // The whole document, handed to the sink in pieces.
 void Write(const QTextDocument& document, const Sink& sink);
