@@ -164,6 +164,13 @@ HRESULT Session::UsedRange(int* rows, int* columns, QList<double>* rowHeightsPt)
     return hr;
 }
 
+HRESULT Session::PlainText(QString* text) {
+    QJsonObject answer;
+    const HRESULT hr = Call({{QStringLiteral("op"), QStringLiteral("plain_text")}}, &answer);
+    *text = answer.value(QStringLiteral("text")).toString();
+    return hr;
+}
+
 HRESULT Session::ExportPdf(const QString& pdfPath, const CellBlock* block) {
     QJsonObject request{{QStringLiteral("op"), QStringLiteral("export_pdf")},
                         {QStringLiteral("out"), pdfPath}};

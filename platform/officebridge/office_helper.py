@@ -148,6 +148,12 @@ class Office:
                           style.TopMargin / 100.0, style.BottomMargin / 100.0])
         return {"pages": pages}
 
+    def plain_text(self):
+        if not self.doc.supportsService("com.sun.star.text.TextDocument"):
+            raise RuntimeError("kind")
+        # Paragraphs come out ended by line feeds whatever the platform.
+        return {"text": self.doc.getText().getString().replace("\r\n", "\n")}
+
     def slides(self):
         count = self.doc.getDrawPages().getCount()
         if count == 1 and self.declares_no_slides():
@@ -364,6 +370,8 @@ def main():
                     res = office.close()
                 elif op == "text_pages":
                     res = office.text_pages()
+                elif op == "plain_text":
+                    res = office.plain_text()
                 elif op == "slides":
                     res = office.slides()
                 elif op == "sheet_info":

@@ -87,6 +87,8 @@ public:
     // The whole document, or of a spreadsheet only the block as one page at
     // its own size with the grid shown.
     HRESULT ExportPdf(const QString& pdfPath, const CellBlock* block = nullptr);
+    // A text document's whole text, paragraphs ended by line feeds.
+    HRESULT PlainText(QString* text);
 
     // A scratch folder that lives as long as the session.
     QString ScratchDir() const;
@@ -98,7 +100,8 @@ private:
     std::unique_ptr<QProcess> m_helper;
 };
 
-// A PDF's pages rendered at a resolution, transparent where nothing is drawn.
+// A PDF's pages rendered at a resolution, transparent where nothing is drawn
+// (lt_officebridge; the Session alone is lt_officesession).
 class PdfPages {
 public:
     PdfPages();
