@@ -9,11 +9,13 @@
 #include "FirstImgDlg.h"
 #include "FlashProperty.h"
 #include "FrameGrabDlg.h"
+#include "MultiLineTextProperty.h"
 #include "MyCapture.h"
 #include "PageDlg.h"
 #include "PicProperty.h"
 #include "PropLiveArea.h"
 #include "ShowWeather.h"
+#include "SingleTxtDlg.h"
 #include "VideoProperty.h"
 #include "ltapp/editor/EditorMessages.h"
 #include "ltapp/editor/PageKinds.h"
@@ -65,6 +67,12 @@ std::array<PageMaker, kPageCount>& Makers() {
         };
         m[CFLashProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CFLashProperty(parent);
+        };
+        m[CSingleTxtDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CSingleTxtDlg(parent);
+        };
+        m[CMultiLineTextProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CMultiLineTextProperty(parent);
         };
         m[CMyCapture::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CMyCapture(parent); };
         m[CExeItemPropertyDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {

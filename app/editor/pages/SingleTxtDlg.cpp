@@ -1,0 +1,569 @@
+#include "SingleTxtDlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "Numbered.h"
+#include "TextPageParts.h"
+#include "itempaint/ItemPaint.h"
+#include "ltapp/ui/LangText.h"
+#include "ltplatform/controlkit/Buttons.h"
+#include "zk4common/HostPrompter.h"
+#include "zk4common/MessageBus.h"
+#include "zk4controls/CustomFont.h"
+
+namespace lt::editor {
+
+namespace {
+
+constexpr char kFilterText[] = "Text file(*.txt)|*.txt||";
+
+lt::ComPtr<IFileSource> SourceOf(IItem* item) {
+    lt::ComPtr<IFileSource> source;
+    lt::ComPtr<IFileItem> file;
+    if (item && LT_SUCCEEDED(item->QueryInterface(IID_IFileItem, file.PutVoid())) && file)
+        file->GetFileSource(source.Put());
+    return source;
+}
+
+template <class W>
+void SetChecked(W* w, bool on) {
+    const QSignalBlocker quiet(w);
+    w->setChecked(on);
+}
+
+void SetText(QLineEdit* edit, const QString& text) {
+    const QSignalBlocker quiet(edit);
+    if (edit->text() != text) edit->setText(text);
+}
+
+QString Number(double v) {
+    return QString::number(v);
+}
+
+}  // namespace
+
+CSingleTxtDlg::CSingleTxtDlg(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) {
+    m_fromFile = Numbered(new QRadioButton(this), kFromFile);
+    m_typed = Numbered(new QRadioButton(this), kTyped);
+    m_path = Numbered(new QLineEdit(this), kPath);
+    m_path->setReadOnly(true);
+    m_chooseFile = Numbered(new QPushButton(this), kChooseFile);
+    m_openFile = Numbered(new QPushButton(this), kOpenFile);
+    m_edit = Numbered(new QPlainTextEdit(this), kText);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pageCountLabel = Numbered(new QLabel(this), kPageCountLabel);
+    m_pageCount = Numbered(new QLineEdit(this), kPageCount);
+    m_pageCount->setReadOnly(true);
+    auto* letterLabel = Numbered(new QLabel(this), kLetterSpacingLabel);
+    m_letterSpacing = Numbered(new QLineEdit(this), kLetterSpacing);
+    m_glaring = Numbered(new QCheckBox(this), kGlaring);
+    m_panePlace = Numbered(new QFrame(this), kPanePlace);
+    m_dotMatrix = Numbered(new QCheckBox(this), kDotMatrix);
+    for (int i = 0; i < 3; ++i) m_dot[i] = Numbered(new QRadioButton(this), kDot12 + i);
+    m_dotText = Numbered(new CButtonColor(this), kDotText);
+    m_dotBack = Numbered(new CButtonColor(this), kDotBack);
+    m_scroll = Numbered(new QCheckBox(this), kScroll);
+    m_join = Numbered(new QCheckBox(this), kJoin);
+    m_autoUpdate = Numbered(new QCheckBox(this), kAutoUpdate);
+    m_intervalLabel = Numbered(new QLabel(this), kIntervalLabel);
+    m_interval = Numbered(DigitsEdit(this), kInterval);
+    m_intervalUnit = Numbered(new QLabel(this), kIntervalUnit);
+    m_playGroup = Numbered(new QLabel(this), kPlayGroup);
+    m_byTime = Numbered(new QRadioButton(this), kByTime);
+    m_byCount = Numbered(new QRadioButton(this), kByCount);
+    m_playLength = Numbered(DigitsEdit(this), kPlayLength);
+    m_repeatCount = Numbered(DigitsEdit(this), kRepeatCount);
+    m_playLengthUnit = Numbered(new QLabel(this), kPlayLengthUnit);
+    m_repeatUnit = Numbered(new QLabel(this), kRepeatUnit);
+    m_speedGroup = Numbered(new QLabel(this), kSpeedGroup);
+    m_speedByTime = Numbered(new QRadioButton(this), kSpeedByTime);
+    m_speedByFrame = Numbered(new QRadioButton(this), kSpeedByFrame);
+    m_speed = Numbered(new QLineEdit(this), kSpeed);
+    m_frameSpeed = Numbered(new QLineEdit(this), kFrameSpeed);
+    m_speedUnit = Numbered(new QLabel(this), kSpeedUnit);
+    m_frameSpeedUnit = Numbered(new QLabel(this), kFrameSpeedUnit);
+    // Radios of one choice each keep to their own group.
+    for (auto [a, b] : {std::pair{m_fromFile, m_typed}, std::pair{m_byTime, m_byCount},
+                        std::pair{m_speedByTime, m_speedByFrame}}) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(a);
+        group->addButton(b);
+    }
+    auto* dots = new QButtonGroup(this);
+    for (QRadioButton* r : m_dot) dots->addButton(r);
+
+    m_pane = new CCustomFont(&lt::ui::Translator(), this);
+    m_pane->CreateIt(this);
+    m_panePlace->setMinimumSize(m_pane->size());
+    m_panePlace->setFrameShape(QFrame::NoFrame);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    grid->addWidget(m_fromFile, row, 0);
+    grid->addWidget(m_path, row, 1, 1, 3);
+    grid->addWidget(m_chooseFile, row, 4);
+    grid->addWidget(m_openFile, row++, 5);
+    grid->addWidget(m_typed, row, 0);
+    grid->addWidget(m_edit, row++, 1, 1, 5);
+    grid->addWidget(m_panePlace, row++, 0, 1, 6);
+    grid->addWidget(m_dotMatrix, row, 0);
+    for (int i = 0; i < 3; ++i) grid->addWidget(m_dot[i], row, 1 + i);
+    grid->addWidget(m_dotText, row, 4);
+    grid->addWidget(m_dotBack, row++, 5);
+    grid->addWidget(letterLabel, row, 0);
+    grid->addWidget(m_letterSpacing, row, 1);
+    grid->addWidget(m_glaring, row, 2);
+    grid->addWidget(m_pageCountLabel, row, 3);
+    grid->addWidget(m_pageCount, row++, 4);
+    grid->addWidget(m_scroll, row, 0);
+    grid->addWidget(m_join, row, 1);
+    grid->addWidget(m_autoUpdate, row, 2);
+    grid->addWidget(m_intervalLabel, row, 3);
+    grid->addWidget(m_interval, row, 4);
+    grid->addWidget(m_intervalUnit, row++, 5);
+    grid->addWidget(m_playGroup, row, 0);
+    grid->addWidget(m_byTime, row, 1);
+    grid->addWidget(m_playLength, row, 2);
+    grid->addWidget(m_playLengthUnit, row, 3);
+    grid->addWidget(m_byCount, row + 1, 1);
+    grid->addWidget(m_repeatCount, row + 1, 2);
+    grid->addWidget(m_repeatUnit, row + 1, 3);
+    row += 2;
+    grid->addWidget(m_speedGroup, row, 0);
+    grid->addWidget(m_speedByTime, row, 1);
+    grid->addWidget(m_speed, row, 2);
+    grid->addWidget(m_speedUnit, row, 3);
+    grid->addWidget(m_speedByFrame, row + 1, 1);
+    grid->addWidget(m_frameSpeed, row + 1, 2);
+    grid->addWidget(m_frameSpeedUnit, row + 1, 3);
+
+    // The effects block lies over this frame, which only keeps its place.
+    m_effectFrame = Numbered(new QFrame(this), kEffectFrame);
+    m_effects = new CEffectDlg(this);
+    m_effectFrame->setMinimumSize(m_effects->sizeHint());
+    QSizePolicy keep = m_effectFrame->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_effectFrame->setSizePolicy(keep);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(grid);
+    column->addWidget(m_effectFrame);
+    column->addStretch();
+    lt::ui::Translator().TranslateWindow(this, kDialogId);
+    m_effectFrame->hide();
+    m_effects->hide();
+
+    lt::MessageBus::Listen(this, [this](uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+        if (message == lt::kMsgFontChanged) OnFontChanged();
+        return 0;
+    });
+    connect(&m_timer, &QTimer::timeout, this, &CSingleTxtDlg::OnTick);
+    m_timer.start(kTimerPeriodMs);
+
+    connect(m_edit, &QPlainTextEdit::textChanged, this, &CSingleTxtDlg::OnTextEdited);
+    connect(m_fromFile, &QRadioButton::clicked, this, [this] { OnSource(true); });
+    connect(m_typed, &QRadioButton::clicked, this, [this] { OnSource(false); });
+    connect(m_chooseFile, &QPushButton::clicked, this, &CSingleTxtDlg::OnChooseFile);
+    connect(m_openFile, &QPushButton::clicked, this, [this] { OpenContentEditor(); });
+    connect(m_glaring, &QCheckBox::clicked, this, [this](bool on) {
+        if (!m_item) return;
+        m_item->SetBeGlaring(on ? 1 : 0);
+        CommitChange(QStringLiteral("BeGlaring"));
+    });
+    connect(m_join, &QCheckBox::clicked, this, [this](bool on) {
+        if (!m_text) return;
+        m_text->SetIsHeadConnectTail(on ? 1 : 0);
+        Commit();
+    });
+    connect(m_letterSpacing, &QLineEdit::textEdited, this, [this] {
+        double v = 0;
+        if (!m_text || !TypedInRange(m_letterSpacing, 1000, v)) return;
+        m_text->SetWordSpacing(int32_t(v));
+        Commit();
+    });
+    connect(m_scroll, &QCheckBox::clicked, this, &CSingleTxtDlg::OnScroll);
+    connect(m_byTime, &QRadioButton::clicked, this, [this] {
+        if (!m_text) return;
+        m_playLength->setEnabled(true);
+        m_playLengthUnit->setEnabled(true);
+        m_repeatCount->setEnabled(false);
+        m_repeatUnit->setEnabled(false);
+        m_text->SetIsScrollByTime(1);
+        Commit();
+    });
+    connect(m_byCount, &QRadioButton::clicked, this, [this] {
+        if (!m_text) return;
+        m_playLength->setEnabled(false);
+        m_playLengthUnit->setEnabled(false);
+        m_repeatCount->setEnabled(true);
+        m_repeatUnit->setEnabled(true);
+        m_text->SetIsScrollByTime(0);
+        Commit();
+    });
+    connect(m_playLength, &QLineEdit::textEdited, this, [this] {
+        bool ok = false;
+        const int64_t seconds = m_playLength->text().toLongLong(&ok);
+        if (!m_text || !ok) return;
+        m_text->SetPlayLenth(int32_t(std::min<int64_t>(seconds * 1000, INT32_MAX)));
+        Commit();
+    });
+    connect(m_repeatCount, &QLineEdit::textEdited, this, [this] {
+        bool ok = false;
+        const int32_t count = m_repeatCount->text().toInt(&ok);
+        if (!m_text || !ok) return;
+        m_text->SetRepeatCount(count);
+        Commit();
+    });
+    connect(m_autoUpdate, &QCheckBox::clicked, this, &CSingleTxtDlg::OnAutoUpdate);
+    connect(m_interval, &QLineEdit::textEdited, this, [this] {
+        bool ok = false;
+        const int64_t seconds = m_interval->text().toLongLong(&ok);
+        if (!m_item || !ok) return;
+        m_item->SetUpdateInterval(int32_t(std::min<int64_t>(seconds * 1000, INT32_MAX)));
+        CommitChange(QStringLiteral("UpdateInterval"));
+    });
+    for (auto [radio, byFrame] : {std::pair{m_speedByTime, 0}, std::pair{m_speedByFrame, 1}})
+        connect(radio, &QRadioButton::clicked, this, [this, byFrame = byFrame] {
+            if (!m_text || m_text->GetIfSpeedByFrame() == byFrame) return;
+            m_text->SetIfSpeedByFrame(byFrame);
+            m_speed->setEnabled(!byFrame);
+            m_speedUnit->setEnabled(!byFrame);
+            m_frameSpeed->setEnabled(byFrame);
+            m_frameSpeedUnit->setEnabled(byFrame);
+            Commit();
+        });
+    connect(m_speed, &QLineEdit::textEdited, this, [this] {
+        double v = 0;
+        if (!m_text || !TypedInRange(m_speed, 200, v)) return;
+        m_text->SetSpeed(float(v));
+        Commit();
+    });
+    connect(m_frameSpeed, &QLineEdit::textEdited, this, [this] {
+        double v = 0;
+        if (!m_text || !TypedInRange(m_frameSpeed, 8, v)) return;
+        m_text->SetSpeedByFrame(float(v));
+        Commit();
+    });
+    connect(m_dotMatrix, &QCheckBox::clicked, this, &CSingleTxtDlg::OnDotMatrix);
+    for (int i = 0; i < 3; ++i)
+        connect(m_dot[i], &QRadioButton::clicked, this, [this, i] { OnDotSize(i + 1); });
+    connect(m_dotText, &QPushButton::clicked, this, [this] { OnDotColour(false); });
+    connect(m_dotBack, &QPushButton::clicked, this, [this] { OnDotColour(true); });
+}
+
+CSingleTxtDlg::~CSingleTxtDlg() {
+    m_timer.stop();
+    lt::MessageBus::Forget(this);
+    // Typed text never waits in vain for a tick that will not come.
+    if (m_pending) CommitChange(QString());
+}
+
+void CSingleTxtDlg::SetNode(IPrjNode* node) {
+    // A change typed into the previous item reaches the main window under
+    // that item, before the page lets go of it.
+    if (m_pending && node != Node()) CommitChange(QString());
+    CPropertiesBase::SetNode(node);
+    m_item = nullptr;
+    m_text = nullptr;
+    if (node) node->QueryInterface(IID_IItem, m_item.PutVoid());
+    if (m_item) m_item->QueryInterface(IID_ISingleLineText, m_text.PutVoid());
+    m_effects->SetItem(m_item.Get());
+    if (!m_item || !m_text) return;
+
+    // The page pictures are made once, when the item is first shown.
+    lt::ComPtr<IMultiPic> pages;
+    if (m_item->IsMultiPic() && LT_SUCCEEDED(m_item->GetMultiPic(pages.Put())) && pages &&
+        pages->GetFilePath().isEmpty()) {
+        int32_t width = 0, height = 0;
+        RegionSizeOf(m_item.Get(), width, height);
+        DoMultiPicGen(m_item.Get(), width, height, QString(), nullptr);
+    }
+    ShowValues();
+}
+
+void CSingleTxtDlg::ShowValues() {
+    if (!m_item || !m_text) return;
+    m_loading = true;
+    lt::ComPtr<IFileSource> source = SourceOf(m_item.Get());
+    SetText(m_path, source ? source->GetFilePath() : QString());
+    {
+        const QSignalBlocker quiet(m_edit);
+        if (m_edit->toPlainText() != m_text->GetText()) m_edit->setPlainText(m_text->GetText());
+    }
+    SetChecked(m_glaring, m_item->GetBeGlaring() != 0);
+    SetChecked(m_join, m_text->GetIsHeadConnectTail() != 0);
+    SetText(m_letterSpacing, QString::number(m_text->GetWordSpacing()));
+
+    LOGFONTW font;
+    m_text->GetLogFont(&font);
+    LoadPane(m_pane, font, m_text->GetTextColor(), m_item->GetBackColor());
+    ColourTextEdit(m_text->GetTextColor(), m_item->GetBackColor());
+
+    const bool fromFile = m_text->GetIsFromFile() != 0;
+    SetChecked(fromFile ? m_fromFile : m_typed, true);
+    m_edit->setReadOnly(fromFile);
+    m_edit->setEnabled(!fromFile);
+    m_chooseFile->setEnabled(fromFile);
+    m_openFile->setEnabled(fromFile);
+
+    SetText(m_playLength, QString::number(m_text->GetPlayLenth() / 1000));
+    SetText(m_repeatCount, QString::number(m_text->GetRepeatCount()));
+    const bool scrolling = m_text->GetIsScroll() != 0;
+    SetChecked(m_scroll, scrolling);
+    ShowScrollControls(!scrolling);
+
+    lt::ComPtr<IMultiPic> pages;
+    m_item->GetMultiPic(pages.Put());
+    SetText(m_pageCount, QString::number(pages ? pages->GetPicCount() : 0));
+    SetChecked(m_autoUpdate, m_item->GetNeedUpdate() != 0);
+    SetText(m_interval, QString::number(m_item->GetUpdateInterval() / 1000));
+    const bool byFrame = m_text->GetIfSpeedByFrame() != 0;
+    SetChecked(byFrame ? m_speedByFrame : m_speedByTime, true);
+    SetText(m_speed, Number(m_text->GetSpeed()));
+    SetText(m_frameSpeed, Number(m_text->GetSpeedByFrame()));
+    m_speed->setEnabled(!byFrame);
+    m_speedUnit->setEnabled(!byFrame);
+    m_frameSpeed->setEnabled(byFrame);
+    m_frameSpeedUnit->setEnabled(byFrame);
+
+    ApplyModeRule(false);
+    ShowIntervalControls();
+    const int32_t wordType = m_text->GetWordType();
+    ShowWordType(wordType < 0 ? 0 : wordType);
+    m_loading = false;
+}
+
+void CSingleTxtDlg::ShowScrollControls(bool notScrolling) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_join, m_playGroup, m_byTime, m_byCount, m_playLength,
+                                                      m_repeatCount, m_playLengthUnit, m_repeatUnit,
+                                                      m_speedGroup, m_speedByTime, m_speedByFrame, m_speed,
+                                                      m_frameSpeed, m_speedUnit, m_frameSpeedUnit})
+        w->setVisible(!notScrolling);
+    m_pageCountLabel->setVisible(notScrolling);
+    m_pageCount->setVisible(notScrolling);
+    m_effects->setVisible(notScrolling);
+    if (notScrolling) m_effects->setGeometry(m_effectFrame->geometry());
+}
+
+void CSingleTxtDlg::ApplyModeRule(bool store) {
+    if (!m_text) return;
+    const bool forced = m_item->GetNeedUpdate() && m_text->GetIsScroll() && m_text->GetIsFromFile();
+    if (forced && store) m_text->SetIsScrollByTime(1);
+    const bool byTime = forced || m_text->GetIsScrollByTime();
+    SetChecked(byTime ? m_byTime : m_byCount, true);
+    m_byCount->setEnabled(!forced);
+    m_playLength->setEnabled(byTime);
+    m_playLengthUnit->setEnabled(byTime);
+    m_repeatCount->setEnabled(!byTime);
+    m_repeatUnit->setEnabled(!byTime);
+}
+
+void CSingleTxtDlg::ShowIntervalControls() {
+    const bool fromFile = m_text && m_text->GetIsFromFile();
+    const bool updating = m_item && m_item->GetNeedUpdate();
+    m_autoUpdate->setEnabled(fromFile);
+    m_intervalLabel->setEnabled(updating);
+    m_interval->setEnabled(updating);
+    m_intervalUnit->setEnabled(updating);
+}
+
+void CSingleTxtDlg::ShowWordType(int32_t wordType) {
+    const bool dots = wordType != 0;
+    SetChecked(m_dotMatrix, dots);
+    m_pane->setVisible(!dots);
+    for (QRadioButton* r : m_dot) r->setVisible(dots);
+    m_dotText->setVisible(dots);
+    m_dotBack->setVisible(dots);
+    if (dots) {
+        SetChecked(m_dot[std::clamp(wordType, 1, 3) - 1], true);
+        m_dotText->SetColor(ColorRefOf(m_text->GetTextColor()));
+        m_dotBack->SetColor(ColorRefOf(m_item->GetBackColor()));
+    } else {
+        m_pane->setGeometry(m_panePlace->geometry());
+    }
+}
+
+void CSingleTxtDlg::ColourTextEdit(uint32_t textArgb, uint32_t backArgb) {
+    QPalette pal = m_edit->palette();
+    pal.setColor(QPalette::Text, ToQColor(ColorRefOf(textArgb)));
+    pal.setColor(QPalette::Base, ToQColor(ColorRefOf(backArgb)));
+    m_edit->setPalette(pal);
+}
+
+HRESULT CSingleTxtDlg::CommitChange(const QString& name) {
+    m_pending = false;
+    m_ticks = 0;
+    RefreshContent();
+    return CPropertiesBase::CommitChange(name);
+}
+
+void CSingleTxtDlg::RefreshContent() {
+    if (!m_item || !m_text) return;
+    int32_t width = 0, height = 0;
+    if (!RegionSizeOf(m_item.Get(), width, height)) return;
+    if (m_text->GetIsScroll()) {
+        if (m_text->GetIsScrollByTime()) return;
+        int32_t frames = 0;
+        const HRESULT hr =
+            GetScrollSLTFrameCount(m_text.Get(), FramePeriodMs(), width, height, &frames, QString());
+        SetScrollDuration(m_item.Get(), hr, frames);
+        return;
+    }
+    DoMultiPicGen(m_item.Get(), width, height, QString(), nullptr);
+    lt::ComPtr<IMultiPic> pages;
+    m_item->GetMultiPic(pages.Put());
+    SetText(m_pageCount, QString::number(pages ? pages->GetPicCount() : 0));
+}
+
+void CSingleTxtDlg::OnTick() {
+    if (!m_pending) return;
+    ++m_ticks;
+    if (m_ticks >= 1) CommitChange(QString());
+}
+
+void CSingleTxtDlg::OnTextEdited() {
+    if (m_loading || !m_text) return;
+    const QString typed = m_edit->toPlainText();
+    if (typed == m_text->GetText()) return;
+    m_text->SetText(typed);
+    m_pending = true;
+    m_ticks = 0;
+}
+
+void CSingleTxtDlg::OnSource(bool fromFile) {
+    if (!m_text) return;
+    m_edit->setReadOnly(fromFile);
+    m_edit->setEnabled(!fromFile);
+    m_chooseFile->setEnabled(fromFile);
+    m_openFile->setEnabled(fromFile);
+    m_text->SetIsFromFile(fromFile ? 1 : 0);
+    if (fromFile) {
+        lt::ComPtr<IFileSource> source = SourceOf(m_item.Get());
+        SetText(m_path, source ? source->GetFilePath() : QString());
+    }
+    ApplyModeRule(true);
+    ShowIntervalControls();
+    Commit();
+}
+
+void CSingleTxtDlg::OnChooseFile() {
+    IHostPrompter* prompter = GetHostPrompter();
+    if (!prompter || !m_item) return;
+    FileRequest request;
+    request.mode = FileRequest::kOpen;
+    request.filter = QString::fromLatin1(kFilterText);
+    const QStringList chosen = prompter->ChooseFile(request);
+    if (chosen.isEmpty()) return;
+    m_edit->clear();
+    SetText(m_path, chosen.first());
+    lt::ComPtr<IFileSource> source = SourceOf(m_item.Get());
+    lt::ComPtr<IFileItem> file;
+    if (!source || LT_FAILED(m_item->QueryInterface(IID_IFileItem, file.PutVoid())) || !file) return;
+    source->SetFilePath(chosen.first());
+    file->SetFileSource(source.Get());
+    Commit();
+}
+
+void CSingleTxtDlg::OnScroll(bool on) {
+    if (!m_text) return;
+    ShowScrollControls(!on);
+    m_text->SetIsScroll(on ? 1 : 0);
+    if (on)
+        m_item->ClearEffects();
+    else
+        m_item->ResetEffectTypes();
+    m_effects->LoadFromItem();
+    Commit();
+    ApplyModeRule(true);
+    ShowValues();
+}
+
+void CSingleTxtDlg::OnAutoUpdate(bool on) {
+    if (!m_item) return;
+    m_item->SetNeedUpdate(on ? 1 : 0);
+    if (m_item->GetNeedUpdate()) {
+        SetChecked(m_byTime, true);
+        m_byCount->setEnabled(false);
+        m_repeatCount->setEnabled(false);
+        m_repeatUnit->setEnabled(false);
+        m_playLength->setEnabled(true);
+        m_playLengthUnit->setEnabled(true);
+    } else {
+        ApplyModeRule(false);
+    }
+    ShowIntervalControls();
+    Commit();
+}
+
+void CSingleTxtDlg::OnFontChanged() {
+    if (!m_text) return;
+    LOGFONTW font;
+    m_text->GetLogFont(&font);
+    ApplyPane(m_pane, font);
+    m_text->SetLogFont(font);
+    const uint32_t text = OpaqueArgbOf(m_pane->m_clrText), back = OpaqueArgbOf(m_pane->m_clrBack);
+    m_text->SetTextColor(text);
+    m_item->SetBackColor(back);
+    ColourTextEdit(text, back);
+    Commit();
+    ShowValues();
+}
+
+void CSingleTxtDlg::OnDotMatrix(bool on) {
+    if (!m_text) return;
+    int32_t wordType = 0;
+    if (on) {
+        wordType = 2;
+        m_dotText->SetColor(m_pane->m_clrText);
+        m_dotBack->SetColor(m_pane->m_clrBack);
+    } else {
+        m_pane->m_clrText = m_dotText->GetColor();
+        m_pane->m_clrBack = m_dotBack->GetColor();
+        m_pane->UpdateShow();
+    }
+    m_pane->setVisible(!on);
+    if (!on) m_pane->setGeometry(m_panePlace->geometry());
+    for (QRadioButton* r : m_dot) r->setVisible(on);
+    m_dotText->setVisible(on);
+    m_dotBack->setVisible(on);
+    if (on) SetChecked(m_dot[1], true);
+    if (m_text->GetWordType() != wordType) {
+        m_text->SetWordType(wordType);
+        Commit();
+    }
+}
+
+void CSingleTxtDlg::OnDotSize(int32_t wordType) {
+    if (!m_text || m_text->GetWordType() == wordType) return;
+    m_text->SetWordType(wordType);
+    Commit();
+}
+
+void CSingleTxtDlg::OnDotColour(bool back) {
+    if (!m_text) return;
+    uint32_t argb = 0;
+    if (!ChooseButtonColour(back ? m_dotBack : m_dotText, argb)) return;
+    if (back)
+        m_item->SetBackColor(argb);
+    else
+        m_text->SetTextColor(argb);
+    ColourTextEdit(m_text->GetTextColor(), m_item->GetBackColor());
+    Commit();
+}
+
+void CSingleTxtDlg::resizeEvent(QResizeEvent* event) {
+    CPropertiesBase::resizeEvent(event);
+    m_effects->setGeometry(m_effectFrame->geometry());
+    if (m_text && m_pane->isVisible()) m_pane->setGeometry(m_panePlace->geometry());
+}
+
+}  // namespace lt::editor
