@@ -280,6 +280,7 @@ void CRichEditDlg::LoadFile() {
 }
 
 bool CRichEditDlg::Save() {
+    m_writeFailed = false;
     QString path = m_path;
     if (!path.isEmpty()) {
         const auto answer =
@@ -306,6 +307,7 @@ bool CRichEditDlg::Save() {
         const QString reason = hr == E_ACCESSDENIED ? Text("IDS_VezodedOr4_RichEditDlg_NoAccess")
                                                     : Text("IDS_VezodedOr4_RichEditDlg_WriteError");
         TellFailure("IDS_VezodedOr4_RichEditDlg_SaveFailed", QStringLiteral("%1 (%2)").arg(path, reason));
+        m_writeFailed = true;
         return false;
     }
     m_path = path;
@@ -316,7 +318,9 @@ bool CRichEditDlg::Save() {
 void CRichEditDlg::reject() {
     const auto answer = Ask("IDS_TABLE_SAVE_ORNOT", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes) {
-        Save();
+        // A cancelled save form still ends the editor; a failed write keeps
+        // the text open, or it would be lost.
+        if (!Save() && m_writeFailed) return;
         done(QDialog::Accepted);
     } else if (answer == QMessageBox::No) {
         m_path.clear();

@@ -121,6 +121,7 @@ private:
     int32_t m_spacingRule = 0;
     int32_t m_lineTwips = 0;
     bool m_initialised = false;
+    bool m_writeFailed = false;  // the last Save failed writing, not for a cancel
     bool m_haveCache = false;
     SSelectionFormat m_cached;
     // The pane's face, size and colour without effects: typed and loaded plain text.

@@ -301,12 +301,16 @@ TEST_F(RichEdit, AFailedWriteSaysSoKeepsTheEditorAndTheOldFile) {
     const bool root = geteuid() == 0;
     if (root) setfsuid(65534);
     QTest::mouseClick(test::Control<QPushButton>(m_dlg.get(), CRichEditDlg::kSave), Qt::LeftButton);
+    // Closing with Yes to saving fails the same way and stays open too.
+    m_answers.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    m_dlg->reject();
     if (root) setfsuid(0);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(m_dlg->isVisible());
     EXPECT_EQ(m_dlg->result(), 0);
-    ASSERT_EQ(m_answers.keys,
-              QStringList({"IDS_TABLE_COVER_ORNOT", "IDS_VezodedOr4_RichEditDlg_SaveFailed"}));
+    ASSERT_EQ(m_answers.keys, QStringList({"IDS_TABLE_COVER_ORNOT", "IDS_VezodedOr4_RichEditDlg_SaveFailed",
+                                           "IDS_TABLE_SAVE_ORNOT", "IDS_TABLE_COVER_ORNOT",
+                                           "IDS_VezodedOr4_RichEditDlg_SaveFailed"}));
     EXPECT_TRUE(m_answers.texts[1].contains(file)) << m_answers.texts[1].toStdString();
     EXPECT_EQ(Read(file), "{\\rtf1 old}");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"old.rtf"}));
