@@ -1,6 +1,7 @@
 // The page of a single-line text item: the text typed here or read from a
 // file, a system font or a dot-matrix one, scrolling to the left or page
 // pictures with effects. Typed text reaches the main window once a second.
+// The notice editor reuses the whole page.
 #pragma once
 
 #include <QTimer>
@@ -21,7 +22,7 @@ class QRadioButton;
 
 namespace lt::editor {
 
-class CSingleTxtDlg final : public CPropertiesBase {
+class CSingleTxtDlg : public CPropertiesBase {
     Q_OBJECT
 public:
     static constexpr int32_t kPage = 13;
