@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "ltapp/editor/office/PlayPPT.h"
 #include "ltapp/ui/LangText.h"
@@ -272,7 +273,8 @@ TEST_F(PlayPPT, PagesTurnOnTheIntervalOrByPageDownAndPageUp) {
         GTEST_SKIP() << "LibreOffice with the Python UNO bindings is not installed";
     const QString pptx = MakePptx();
     const QByteArray md5 = Md5(pptx);
-    CPlayPPT dialog;
+    std::optional<CPlayPPT> holder;
+    CPlayPPT& dialog = holder.emplace();
     dialog.SetScreenWnd(m_screen.windowHandle());
     dialog.findChild<QLineEdit*>()->setText(QStringLiteral("1"));
     Add(dialog, pptx);
@@ -312,6 +314,12 @@ TEST_F(PlayPPT, PagesTurnOnTheIntervalOrByPageDownAndPageUp) {
     EXPECT_EQ(dialog.ShowWindow(), nullptr);
     EXPECT_EQ(Md5(pptx), md5);
     EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u',').toStdString();
+
+    // The private LibreOffice lives as long as the dialog.
+    const QList<qint64> office = lt::officetest::Descendants(QCoreApplication::applicationPid());
+    EXPECT_FALSE(office.isEmpty());
+    holder.reset();
+    EXPECT_TRUE(lt::test::WaitFor([&] { return lt::officetest::StillRunning(office).isEmpty(); }, 60000));
 }
 
 }  // namespace
