@@ -39,6 +39,9 @@
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
+#include "ltapp/editor/tools/GvxFileDlg.h"
+#include "ltapp/editor/tools/PackProjectDlg.h"
+#include "ltapp/editor/tools/TempHumidity.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/editor/weather/CityListUpdate.h"
 #include "ltapp/output/ScreenWnd.h"
@@ -137,6 +140,20 @@ void CMainDialog::OnInitDialog() {
         setWindowTitle(title);
     }
     RegisterShellCommands(m_tables, *this);
+    // The editor's tools that command rows open (a test may have set its own).
+    if (!MainHooks().temperatureDialog)
+        MainHooks().temperatureDialog = [](QWidget* parent) { lt::editor::CTempHumidity(parent).exec(); };
+    if (!MainHooks().conversionDialog)
+        MainHooks().conversionDialog = [](QWidget* parent, IProgram* program, QWindow* screenWnd,
+                                          int32_t width, int32_t height) {
+            lt::editor::CGvxFileDlg dialog(parent, lt::output::PlaybackValues().framePeriodMs.load());
+            dialog.SetProgram(0, screenWnd, program, width, height);
+            dialog.exec();
+        };
+    if (!MainHooks().packProjectDialog)
+        MainHooks().packProjectDialog = [](QWidget* parent, IProject* project, const QString& path) {
+            lt::editor::CPackProjectDlg(project, path, parent).exec();
+        };
     RegisterCommandRows(m_tables.commands, *this);
     RegisterMainMessages(m_tables, *this);
     RegisterEditorMessages(m_tables, *this);

@@ -4,6 +4,8 @@
 #include <QResizeEvent>
 #include <array>
 
+#include "CalcTimeProperty.h"
+#include "ClockProperty.h"
 #include "ExeItemPropertyDlg.h"
 #include "FilePropertyDlg.h"
 #include "FirstImgDlg.h"
@@ -11,9 +13,11 @@
 #include "FrameGrabDlg.h"
 #include "MultiLineTextProperty.h"
 #include "MyCapture.h"
+#include "OfficeProperty.h"
 #include "PageDlg.h"
 #include "PicProperty.h"
 #include "PropLiveArea.h"
+#include "SensorPages.h"
 #include "ShowWeather.h"
 #include "SingleTxtDlg.h"
 #include "VideoProperty.h"
@@ -86,6 +90,32 @@ std::array<PageMaker, kPageCount>& Makers() {
         };
         m[CFrameGrabDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CFrameGrabDlg(parent);
+        };
+        m[CCalcTimeProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CCalcTimeProperty(parent);
+        };
+        m[CClockProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CClockProperty(parent);
+        };
+        m[CWordProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CWordProperty(parent);
+        };
+        m[CExcelProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CExcelProperty(parent);
+        };
+        m[CPPTProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CPPTProperty(parent);
+        };
+        m[CShowTemperature::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CShowTemperature(parent);
+        };
+        m[CShowHumidity::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CShowHumidity(parent);
+        };
+        m[CShowSmoke::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CShowSmoke(parent); };
+        m[CShowNoise::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CShowNoise(parent); };
+        m[CShowAirQuality::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CShowAirQuality(parent);
         };
         return m;
     }();

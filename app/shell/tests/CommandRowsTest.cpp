@@ -28,6 +28,7 @@
 #include "itempaint/ItemPaint.h"
 #include "itempaint/OfficePages.h"
 #include "ltapp/editor/office/OfficeTools.h"
+#include "ltapp/editor/tools/TempHumidity.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/maintenance/HWSet.h"
 #include "ltapp/output/FrameReceiver.h"
@@ -235,6 +236,21 @@ TEST_F(CommandRows, WordAndExcelRowsRunTheOfficeTools) {
     SetItemPaintHostPrompter(nullptr);
     lt::office::SetOfficeProgram(QString());
     ::SetOfficeProgram(QString());
+}
+
+TEST_F(CommandRows, TheTemperatureCommandOpensTheLiveReadout) {
+    MainHooks().temperatureDialog = {};
+    Open();
+    ASSERT_TRUE(MainHooks().temperatureDialog) << "the main window sets the editor's readout";
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<lt::editor::CTempHumidity*>(QApplication::activeModalWidget())) {
+            shown = dialog->objectName();
+            dialog->reject();
+        }
+    });
+    Command(33286);
+    EXPECT_EQ(shown, "IDD366");
 }
 
 TEST_F(CommandRows, ThePowerPointShowAsksToCopyTheDesktopInPlayModeOne) {
