@@ -233,7 +233,8 @@ public:
     bool IsPageSearchShown() const { return m_pageSearchShown; }
     void TileScreenWnds();
     void CascadeScreenWnds();
-    // The tool-bar states: after each command and every 200 ms.
+    // The tool-bar states and the title (which follows the modified flag
+    // many parts set): after each command and message and every 200 ms.
     void UpdateIdleStates();
     // The daemon's name for this window; 0 without a daemon link.
     uint32_t DaemonWindow() const;

@@ -1,6 +1,6 @@
 // The main window's layouts: full and compact, the page search above the
 // tree, the screen windows tiled and cascaded, and the idle update of the
-// tool-bar states.
+// tool-bar states and the title.
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
@@ -28,7 +28,8 @@ namespace {
 
 // How far the tree moves down while the page search shows.
 constexpr int kPageSearchShift = 25;
-// Qt has no idle message: the states follow this tick beside each command.
+// Qt has no idle message: the states and the title follow this tick beside
+// each command and message.
 constexpr int kIdleUpdateMs = 200;
 // The compact view's gap between the tool bar and the status bar.
 constexpr int kCompactGap = 3;
@@ -75,6 +76,7 @@ void CMainDialog::InitLayout() {
     const int gap = holder ? std::max(holder->spacing(), 0) : 0;
     m_pageSearch->setFixedHeight(std::max(kPageSearchShift - gap, 1));
     m_pageSearch->hide();
+    m_tables.messages.SetAfterEach([this] { UpdateIdleStates(); });
     m_idle = new QTimer(this);
     connect(m_idle, &QTimer::timeout, this, &CMainDialog::UpdateIdleStates);
     m_idle->start(kIdleUpdateMs);
@@ -127,6 +129,7 @@ void CMainDialog::UpdateIdleStates() {
     if (m_destroyed) return;
     if (m_toolBar1) m_tables.commands.UpdateStates(m_toolBar1->actions(), lt::ui::Surface::ToolBar);
     if (m_tree) m_tree->UpdateToolBar(m_toolBar2);
+    UpdateTitle();
 }
 
 bool CMainDialog::IsPlaying() const {

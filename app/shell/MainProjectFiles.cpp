@@ -42,9 +42,6 @@ const QString kTemplateFilter = QStringLiteral("template Files (*.tdnt)|*.tdnt|A
 constexpr int32_t kCascadeStep = 15;
 constexpr int32_t kCmdNew = 33172, kCmdOpen = 32882, kCmdSave = 32881, kCmdSaveAs = 33220,
                   kCmdOpenTemplate = 33181;
-// The title follows the modified flag, which many parts set.
-constexpr int kTitleRefreshMs = 200;
-
 QString ChoosePath(FileRequest::Mode mode, const QString& extension, const QString& name,
                    const QString& filter) {
     IHostPrompter* prompter = GetHostPrompter();
@@ -135,9 +132,6 @@ void CMainDialog::InitProjectFiles() {
     t.SetRun(kCmdOpenTemplate, [this] { FileOpenTemplate(); });
     t.AddRange(kCmdRecentFirst, kCmdRecentLast, [this](int32_t id) { OpenRecentFile(id - kCmdRecentFirst); });
     t.Add(kCmdRecentClear, [] { ClearMruList(); });
-    auto* title = new QTimer(this);
-    connect(title, &QTimer::timeout, this, &CMainDialog::UpdateTitle);
-    title->start(kTitleRefreshMs);
 }
 
 void CMainDialog::Inform(const QString& key) {

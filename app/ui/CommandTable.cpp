@@ -137,8 +137,11 @@ intptr_t MessageTable::Dispatch(uint32_t message, uintptr_t wParam, intptr_t lPa
 void MessageTable::Listen(QObject* receiver) {
     if (m_receiver && m_receiver != receiver) MessageBus::Forget(m_receiver);
     m_receiver = receiver;
-    MessageBus::Listen(receiver,
-                       [this](uint32_t message, uintptr_t w, intptr_t l) { return Dispatch(message, w, l); });
+    MessageBus::Listen(receiver, [this](uint32_t message, uintptr_t w, intptr_t l) {
+        const intptr_t answer = Dispatch(message, w, l);
+        if (m_after) m_after();
+        return answer;
+    });
 }
 
 }  // namespace lt::ui

@@ -501,6 +501,20 @@ TEST_F(CommandRows, CompactLayoutPageSearchAndCascade) {
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(m_main->ScreenWnd(i)->position(), QPoint(0, 0)) << i;
 }
 
+TEST_F(CommandRows, TheIdleUpdateFollowsEachCommandAndMessage) {
+    Open();
+    QAction* compact = m_main->FirstToolBar()->ButtonOfCommand(32776);
+    ASSERT_NE(compact, nullptr);
+    Command(32776);
+    EXPECT_TRUE(compact->isChecked()) << "after the command";
+    Command(32776);
+    // A property page marks the project changed: the title says so at once.
+    EXPECT_FALSE(m_main->windowTitle().endsWith(u'*'));
+    MessageBus::Send(m_main.get(), 1266, 0, 0);
+    EXPECT_TRUE(m_main->windowTitle().endsWith(QLatin1String(" - new *")))
+        << m_main->windowTitle().toStdString();
+}
+
 TEST_F(CommandRows, PauseAndTheDisplaySwitchWithoutAnEngineOrACard) {
     Open();
     // No engine: pause does nothing.

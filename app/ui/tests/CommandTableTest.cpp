@@ -163,6 +163,14 @@ TEST_F(Tables, MessagesReachTheirRowsThroughTheBusUntilTheTableGoes) {
     QLoggingCategory::setFilterRules(QString());
     EXPECT_EQ(unknown, 1) << log.Lines().join(u'\n').toStdString();
 
+    // The idle update follows each message the bus brings, known or not.
+    int after = 0;
+    table->SetAfterEach([&] { ++after; });
+    MessageBus::Send(&window, 1255, 4, 2);
+    MessageBus::Send(&window, 999, 1, 1);
+    table->Dispatch(1300, 0, 0);
+    EXPECT_EQ(after, 2) << "not after a direct dispatch";
+
     table.reset();
     EXPECT_EQ(MessageBus::Send(&window, 1255, 4, 2), 0) << "the bus no longer calls the table";
 

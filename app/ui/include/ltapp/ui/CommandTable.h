@@ -142,12 +142,16 @@ public:
     // Makes the table the receiver's handler on the message bus until the
     // table goes.
     void Listen(QObject* receiver);
+    // Runs after each message the bus brings (a window's idle update); not
+    // after Dispatch called directly.
+    void SetAfterEach(std::function<void()> after) { m_after = std::move(after); }
 
 private:
     QString m_window;
     std::unordered_map<uint32_t, Handler> m_rows;
     std::set<uint32_t> m_logged;
     QPointer<QObject> m_receiver;
+    std::function<void()> m_after;
 };
 
 // A window's two tables: what a module's registration function fills.
