@@ -1,6 +1,7 @@
 // The wizard's pages in one table, and the parameters page's smart (1617)
 // and quick (1618) buttons opening the wizard.
 #include "ISStepI.h"
+#include "ISStepVII.h"
 #include "ISSteps.h"
 #include "IntelligentSetting.h"
 #include "RcvSettingTab1.h"
@@ -35,6 +36,7 @@ void OpenWizard(QWidget* parent, CHWParamRcvGeneral* general, bool quick) {
     pages.push_back({4, R::kFull, &Make<CISStep_IV>});
     pages.push_back({5, R::kFull, &Make<CISStep_V>});
     pages.push_back({6, R::kFull, &Make<CISStep_VI>});
+    pages.push_back({7, R::kEither, &Make<CISStep_VII>});
 
     auto& rows = SubDialogs();
     rows.push_back({1617, -1, [](QWidget* p, CHWParamRcvGeneral* g) { OpenWizard(p, g, false); }});

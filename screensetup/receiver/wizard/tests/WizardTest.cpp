@@ -94,7 +94,7 @@ TEST_F(WizardTest, TheShowRunsWhileTheWizardLivesOnAFrameOfTheScreensSize) {
     EXPECT_FALSE(m_host.IsPulling());
 }
 
-TEST_F(WizardTest, QuickModeBackOnTheQuickPageDoesNothingAndAMissingPageLeavesOnlyCancel) {
+TEST_F(WizardTest, QuickModeGoesFromTheQuickPageToTheRoutePageAndBack) {
     auto wizard = OpenWizard(true);
     CISStepBase* quick = wizard->Page();
     ASSERT_NE(dynamic_cast<CISStep1Quick*>(quick), nullptr);
@@ -102,12 +102,13 @@ TEST_F(WizardTest, QuickModeBackOnTheQuickPageDoesNothingAndAMissingPageLeavesOn
     EXPECT_EQ(wizard->Page(), quick);
     EXPECT_EQ(wizard->Page()->GetStepNumber(), 1);
 
-    // The route page has no row yet: after the quick page there is none.
     C<QPushButton>(wizard.get(), CIntelligentSetting::kNextId)->click();
-    EXPECT_EQ(wizard->Page(), nullptr);
-    wizard->OnNext();
-    wizard->OnBack();
-    EXPECT_EQ(wizard->Page(), nullptr);
+    ASSERT_NE(wizard->Page(), nullptr);
+    EXPECT_EQ(wizard->Page()->GetStepNumber(), 7);
+    EXPECT_FALSE(C<QPushButton>(wizard.get(), CIntelligentSetting::kNextId)->isEnabled());
+    C<QPushButton>(wizard.get(), CIntelligentSetting::kBackId)->click();
+    ASSERT_NE(wizard->Page(), nullptr);
+    EXPECT_EQ(wizard->Page()->GetStepNumber(), 1);
     int finished = 0;
     QObject::connect(wizard.get(), &QDialog::finished, [&] { ++finished; });
     m_prompter.ScriptAsk(kPromptYes);
