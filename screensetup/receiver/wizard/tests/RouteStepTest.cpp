@@ -156,6 +156,23 @@ TEST_F(RouteStep, ShiftTracesAlongTheLastPointsColumnAndReentryShowsTheRoute) {
     EXPECT_EQ(page->Route().Count(), 1);
 }
 
+TEST_F(RouteStep, AMouseClickOnACellTracesItsPixelAndHeadCellsDoNothing) {
+    auto wizard = OnRoutePage();
+    CISStep_VII* page = Page(*wizard);
+    ASSERT_NE(page, nullptr);
+    CGridCtrl* grid = page->Grid();
+    auto click = [&](int row, int col) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, col));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    click(0, 2);
+    click(1, 0);
+    EXPECT_EQ(page->Route().Count(), 0);
+    click(2, 3);
+    EXPECT_EQ(page->Route().Points(), (std::vector<RoutePoint>{{2, 1}}));
+    EXPECT_EQ(grid->GetItemText(2, 3), "1");
+}
+
 TEST_F(RouteStep, QuickBackReturnsToTheQuickPageAndResetEmptiesTheRoute) {
     auto wizard = OnRoutePage();
     CISStep_VII* page = Page(*wizard);

@@ -2,8 +2,10 @@
 // veth pair.
 #include <QComboBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "ISStepI.h"
+#include "ISStepVII.h"
 #include "ISSteps.h"
 #include "RcvSettingDlg.h"
 #include "WizardFixture.h"
@@ -149,6 +151,69 @@ TEST_F(WizardCards, TheQuickButtonOpensTheWizardAndTheCardsLeaveTestModeAfterwar
     EXPECT_EQ(packets[packets.size() - 2][5], 0);
     const Bytes fresh{0x40, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0x10, 0x08, 0, 0x08, 0};
     EXPECT_EQ(Bytes(packets.back().begin(), packets.back().begin() + 15), fresh);
+}
+
+// The route page on a 4 x 2 module of scan 2: what each click sends, and the
+// finished set reaching the cards.
+TEST_F(WizardCards, RouteClicksSendTheirPositionAndTheFinishedSetReachesTheCards) {
+    SModuleInfo m = G().GetModuleInfo();
+    m.width = 4;
+    m.height = 2;
+    m.voidPointCount = 0;
+    m.cutCount = 0;
+    G().SetModuleInfo(m);
+    G().SetScanMode(2);
+    G().SetLineDir(0);
+    auto wizard = OpenWizard(true);
+    wizard->Values().routeScan = 0;
+    wizard->OnNext();
+    auto* page = dynamic_cast<CISStep_VII*>(wizard->Page());
+    ASSERT_NE(page, nullptr);
+    m_card.ClearFrames();
+    for (int c = 1; c <= 4; ++c) page->ClickCell(1, c, false);
+    std::vector<Bytes> packets = Packets(4);
+    ASSERT_EQ(packets.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(packets[size_t(i)][5], i < 3 ? 8 : 9);
+        EXPECT_EQ(packets[size_t(i)][15], i < 3 ? 0 : 1);
+        EXPECT_EQ(packets[size_t(i)][13] << 8 | packets[size_t(i)][14],
+                  G().RealPointToVoidPoint((i + 1) % 4));
+    }
+    page->ClickCell(2, 1, false);
+    ASSERT_TRUE(page->Route().IsComplete());
+    packets = Packets(5);
+    ASSERT_EQ(packets.size(), 5u);
+    EXPECT_EQ(packets.back()[5], 0) << "test mode off";
+    // The sequence pack: pixels (x, 0) line 0 and (x, 1) line 1, position x.
+    const Bytes sequence{0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 1, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0, 3};
+    ASSERT_TRUE(lt::test::WaitFor([&] { return !m_card.FramesOfType(0x03).empty(); }, 3000));
+    const auto frame = m_card.FramesOfType(0x03).front().bytes;
+    EXPECT_NE(std::search(frame.begin(), frame.end(), sequence.begin(), sequence.end()), frame.end());
+    const QString refused = Format("IDS_SCREENSetup_CISStep7_SendParamFail", {0u});
+    for (const QString& said : m_prompter.Messages())
+        EXPECT_FALSE(said.startsWith(refused.left(refused.indexOf("0x")))) << said.toStdString();
+}
+
+TEST_F(WizardCards, VoidOnAnEmptyRouteSkipsTheFirstPosition) {
+    SModuleInfo m = G().GetModuleInfo();
+    m.width = 4;
+    m.height = 2;
+    m.voidPointCount = 2;
+    G().SetModuleInfo(m);
+    G().SetScanMode(2);
+    auto wizard = OpenWizard(true);
+    wizard->Values().routeScan = 0;
+    wizard->OnNext();
+    auto* page = dynamic_cast<CISStep_VII*>(wizard->Page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(FindControl<QWidget>(page, CISStep_VII::kVoid)->isHidden());
+    m_card.ClearFrames();
+    FindControl<QPushButton>(page, CISStep_VII::kVoid)->click();
+    const std::vector<Bytes> packets = Packets(1);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0][5], 8);
+    EXPECT_EQ(packets[0][13] << 8 | packets[0][14], 1);
 }
 
 }  // namespace
