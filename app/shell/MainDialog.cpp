@@ -44,6 +44,7 @@
 #include "ltapp/editor/tools/TempHumidity.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/editor/weather/CityListUpdate.h"
+#include "ltapp/maintenance/ByPointDetect.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/screentools/AutoBackup.h"
@@ -153,6 +154,11 @@ void CMainDialog::OnInitDialog() {
     if (!MainHooks().packProjectDialog)
         MainHooks().packProjectDialog = [](QWidget* parent, IProject* project, const QString& path) {
             lt::editor::CPackProjectDlg(project, path, parent).exec();
+        };
+    // The maintenance dialogs that command rows open.
+    if (!MainHooks().pointDetectionDialog)
+        MainHooks().pointDetectionDialog = [](QWidget* parent) {
+            lt::maintenance::CByPointDetectDlg(parent).exec();
         };
     RegisterCommandRows(m_tables.commands, *this);
     RegisterMainMessages(m_tables, *this);
