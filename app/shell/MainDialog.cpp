@@ -558,6 +558,8 @@ void CMainDialog::ProbeGraphics() {
     SIZE maxTexture{};
     m_options.direct3dUsable = LT_SUCCEEDED(GetMaxTextureSize(&maxTexture));
     if (m_options.direct3dUsable) m_options.maxTexture = QSize(maxTexture.cx, maxTexture.cy);
+    m_options.mustPow2Texture = IsMustPow2Texture() != 0;
+    m_options.videoRendererStatus = IsSystemSupportVMR9();
     if (!m_options.direct3dUsable && m_config.GetPlayMode(0) != 2) {
         MessageByKey(QStringLiteral("IDS_VezodedOr4_CLucenta_CreateD3DFailed"));
         m_config.SetPlayMode(2);

@@ -70,8 +70,10 @@ struct MainDialogOptions {
     bool help = false;
     bool noRecover = false;  // "norecover" in the command line
     bool direct3dUsable = true;
-    QSize maxTexture{16384, 16384};  // no screen may be larger in play modes 1 and 3
-    // The two above come from the graphics probe, run as the screen windows
+    QSize maxTexture{16384, 16384};   // no screen may be larger in play modes 1 and 3
+    bool mustPow2Texture = false;     // textures need power-of-two sizes
+    HRESULT videoRendererStatus = 0;  // IsSystemSupportVMR9's answer: 0 when video plays
+    // The four above come from the graphics probe, run as the screen windows
     // open: it loads the GL driver, which the main window does not wait for.
     bool probeGraphics = false;
 };
@@ -109,6 +111,9 @@ class CMainDialog : public QDialog {
 public:
     CMainDialog(CZk4Config& config, MainDialogOptions options, QWidget* parent = nullptr);
     ~CMainDialog() override;
+
+    // The options with the start-up probes' results once the screen windows opened.
+    const MainDialogOptions& Options() const { return m_options; }
 
     // The window's commands and messages; modules add their rows at start.
     lt::ui::WindowTables& Tables() { return m_tables; }

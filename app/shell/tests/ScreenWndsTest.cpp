@@ -13,11 +13,14 @@
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
 #include "ShellTestEnv.h"
+#include "itempaint/ItemPaint.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/screentools/AllotypeRegionDlg.h"
 #include "ltapp/screentools/AllotypeRegionWnd.h"
 #include "ltapp/screentools/PreviewConfig.h"
 #include "ltapp/screentools/PreviewWnd.h"
+#include "ltsupport/WaitFor.h"
+#include "render/ID3D.h"
 #include "render/IRenderEngine.h"
 #include "zk4common/Allotype.h"
 #include "zk4common/MessageBus.h"
@@ -73,6 +76,20 @@ protected:
     const QStringList kRestart{QStringLiteral("stop"), QStringLiteral("stopSender"), QStringLiteral("render"),
                                QStringLiteral("start"), QStringLiteral("sender")};
 };
+
+TEST_F(ScreenWnds, TheGraphicsProbeKeepsThePowerOfTwoFlagAndTheVideoStatus) {
+    Screens({QRect(0, 0, 64, 32)});
+    MainDialogOptions options;
+    options.probeGraphics = true;
+    // Both start opposite to what the probes answer: the main window must take them.
+    const bool pow2 = IsMustPow2Texture() != 0;
+    const HRESULT video = IsSystemSupportVMR9();
+    options.mustPow2Texture = !pow2;
+    options.videoRendererStatus = video == 0 ? E_FAIL : 0;
+    m_main = std::make_unique<CMainDialog>(m_config, options);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return m_main->Options().videoRendererStatus == video; }, 10000));
+    EXPECT_EQ(m_main->Options().mustPow2Texture, pow2);
+}
 
 TEST_F(ScreenWnds, TheLibrariesSendToTheMainWindowWhileItLives) {
     Screens({QRect(0, 0, 64, 32)});
