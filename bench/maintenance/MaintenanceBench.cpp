@@ -1,8 +1,10 @@
 // The maintenance dialogs' costs against what bounds them from below: a
 // three-card program upgrade with its verification against the sum of the
 // pauses the card protocol fixes, one access-code check against 250 ms
-// beside a bare crypto_pwhash_str_verify of the same hash, in turns, and one
-// drag move of the brightness curve against a display frame.
+// beside a bare crypto_pwhash_str_verify of the same hash, in turns, one
+// drag move of the brightness curve against a display frame, and the point
+// detection view's hover search over a 10,000 x 10,000 map against its
+// 100 ms timer.
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "ltapp/maintenance/AccessCodes.h"
 #include "ltapp/maintenance/BrightCurve.h"
 #include "ltapp/maintenance/BrightTableEdit.h"
+#include "ltapp/maintenance/ByPointDetect.h"
 #include "ltapp/maintenance/HWSet.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/LangText.h"
@@ -211,6 +214,39 @@ void BM_CurveDragMove(benchmark::State& st) {
     st.counters["of_display_frame"] = Median(moves) / (1000.0 / 60.0);
 }
 BENCHMARK(BM_CurveDragMove)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// At the fit scale the search square is a few pixels; ten zoom-outs make it
+// cover the whole map, the worst a tick can meet.
+void BM_HoverSearch(benchmark::State& st) {
+    constexpr int kSide = 10000;
+    std::vector<uint8_t> map(size_t(kSide) * kSide, 0xFF);
+    for (size_t i = 0; i < map.size(); i += 7919) map[i] = 0xFE;
+    lt::maintenance::CByPointDetectShowWnd view;
+    view.resize(810, 800);
+    view.SetMap(map.data(), kSide, kSide);
+    view.SetShownColour(0);
+    auto median = [&](int runs) {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            view.HoverAt(view.MapRect().center() + QPoint(i % 3, 0));
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        return Median(ms);
+    };
+    double fit = 0, zoomedOut = 0;
+    for (auto _ : st) {
+        fit = median(200);
+        for (int i = 0; i < 10; ++i) view.ZoomOut();
+        zoomedOut = median(5);
+    }
+    st.counters["fit_ms"] = fit;
+    st.counters["fit_of_timer"] = fit / 100.0;
+    st.counters["zoomed_out_ms"] = zoomedOut;
+    st.counters["zoomed_out_of_timer"] = zoomedOut / 100.0;
+}
+BENCHMARK(BM_HoverSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
