@@ -155,6 +155,9 @@ public:
 
 protected:
     virtual uint32_t CurrentTick() const;
+    // For derived connections that read their own record sets; null while closed.
+    lt::odbc::Connection* DBConnection() const { return m_connection.get(); }
+    size_t RowSetSize() const { return m_rowSetSize; }
 
 private:
     HRESULT Connect(const QString& text, QString* error);
