@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "Numbered.h"
-#include "ltapp/editor/pages/FontSize.h"
+#include "TextPageParts.h"
 #include "ltapp/ui/LangText.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "zk4common/MessageBus.h"
@@ -179,29 +179,16 @@ void CCalcTimeProperty::SetNode(IPrjNode* node) {
 
     LOGFONTW font;
     c->GetLogFont(&font);
-    m_font->m_nFontSize = FontHeightToPointSize(font.lfHeight);
-    m_font->m_strFontName = QString::fromUtf16(font.lfFaceName);
-    m_font->m_bBold = font.lfWeight == 700 ? 1 : 0;
-    m_font->m_bItalic = font.lfItalic ? 1 : 0;
-    m_font->m_bUnderline = font.lfUnderline ? 1 : 0;
-    m_font->m_clrText = ColorRefOf(c->GetTextColor());
     lt::ComPtr<IItem> item;
-    if (LT_SUCCEEDED(node->QueryInterface(IID_IItem, item.PutVoid())) && item)
-        m_font->m_clrBack = ColorRefOf(item->GetBackColor());
-    m_font->UpdateShow();
+    node->QueryInterface(IID_IItem, item.PutVoid());
+    LoadPane(m_font, font, c->GetTextColor(), item ? item->GetBackColor() : OpaqueArgbOf(m_font->m_clrBack));
 }
 
 void CCalcTimeProperty::OnFontChanged() {
     if (!m_calc) return;
     LOGFONTW font;
     m_calc->GetLogFont(&font);
-    font.lfHeight = PointSizeToFontHeight(m_font->m_nFontSize);
-    font.lfWeight = m_font->m_bBold ? 700 : 400;
-    font.lfItalic = m_font->m_bItalic ? 1 : 0;
-    font.lfUnderline = m_font->m_bUnderline ? 1 : 0;
-    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
-    const QString face = m_font->m_strFontName.left(31);
-    std::copy(face.utf16(), face.utf16() + face.size(), font.lfFaceName);
+    ApplyPane(m_font, font);
     m_calc->SetLogFont(font);
     m_calc->SetTextColor(OpaqueArgbOf(m_font->m_clrText));
     lt::ComPtr<IItem> item;

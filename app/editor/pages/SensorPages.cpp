@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "Numbered.h"
+#include "TextPageParts.h"
 #include "ltapp/editor/EditorMessages.h"
-#include "ltapp/editor/pages/FontSize.h"
 #include "ltapp/ui/LangText.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "ltplatform/serial/SerialPort.h"
@@ -173,27 +173,15 @@ void CSensorPage::OnAlignment(int32_t value) {
 void CSensorPage::FillFontPanel() {
     LOGFONTW font;
     m_face.getFont(&font);
-    m_font->m_nFontSize = FontHeightToPointSize(font.lfHeight);
-    m_font->m_strFontName = QString::fromUtf16(font.lfFaceName);
-    m_font->m_bBold = font.lfWeight == 700 ? 1 : 0;
-    m_font->m_bItalic = font.lfItalic ? 1 : 0;
-    m_font->m_bUnderline = font.lfUnderline ? 1 : 0;
-    m_font->m_clrText = ColorRefOf(m_face.getColor());
-    if (lt::ComPtr<IItem> item = ItemOf(Node())) m_font->m_clrBack = ColorRefOf(item->GetBackColor());
-    m_font->UpdateShow();
+    const lt::ComPtr<IItem> item = ItemOf(Node());
+    LoadPane(m_font, font, m_face.getColor(), item ? item->GetBackColor() : OpaqueArgbOf(m_font->m_clrBack));
 }
 
 void CSensorPage::OnFontChanged() {
     if (!m_face) return;
     LOGFONTW font;
     m_face.getFont(&font);
-    font.lfHeight = PointSizeToFontHeight(m_font->m_nFontSize);
-    font.lfWeight = m_font->m_bBold ? 700 : 400;
-    font.lfItalic = m_font->m_bItalic ? 1 : 0;
-    font.lfUnderline = m_font->m_bUnderline ? 1 : 0;
-    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
-    const QString face = m_font->m_strFontName.left(31);
-    std::copy(face.utf16(), face.utf16() + face.size(), font.lfFaceName);
+    ApplyPane(m_font, font);
     m_face.setFont(font);
     m_face.setColor(OpaqueArgbOf(m_font->m_clrText));
     if (lt::ComPtr<IItem> item = ItemOf(Node())) item->SetBackColor(OpaqueArgbOf(m_font->m_clrBack));

@@ -14,8 +14,8 @@
 #include <array>
 
 #include "Numbered.h"
+#include "TextPageParts.h"
 #include "WeatherDialogs.h"
-#include "ltapp/editor/pages/FontSize.h"
 #include "ltapp/editor/weather/CityData.h"
 #include "ltapp/editor/weather/CityListUpdate.h"
 #include "ltapp/editor/weather/UpdateDBThread.h"
@@ -452,29 +452,17 @@ void CShowWeather::SelectSystemLanguage() {
 void CShowWeather::FillFontPanel() {
     LOGFONTW font;
     m_weather->GetLogFont(&font);
-    m_font->m_nFontSize = FontHeightToPointSize(font.lfHeight);
-    m_font->m_strFontName = QString::fromUtf16(font.lfFaceName);
-    m_font->m_bBold = font.lfWeight == 700 ? 1 : 0;
-    m_font->m_bItalic = font.lfItalic ? 1 : 0;
-    m_font->m_bUnderline = font.lfUnderline ? 1 : 0;
-    m_font->m_clrText = ColorRefOf(m_weather->GetTextColor());
     lt::ComPtr<IItem> item;
-    if (Node() && LT_SUCCEEDED(Node()->QueryInterface(IID_IItem, item.PutVoid())) && item)
-        m_font->m_clrBack = ColorRefOf(item->GetBackColor());
-    m_font->UpdateShow();
+    if (Node()) Node()->QueryInterface(IID_IItem, item.PutVoid());
+    LoadPane(m_font, font, m_weather->GetTextColor(),
+             item ? item->GetBackColor() : OpaqueArgbOf(m_font->m_clrBack));
 }
 
 void CShowWeather::OnFontChanged() {
     if (!m_weather) return;
     LOGFONTW font;
     m_weather->GetLogFont(&font);
-    font.lfHeight = PointSizeToFontHeight(m_font->m_nFontSize);
-    font.lfWeight = m_font->m_bBold ? 700 : 400;
-    font.lfItalic = m_font->m_bItalic ? 1 : 0;
-    font.lfUnderline = m_font->m_bUnderline ? 1 : 0;
-    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
-    const QString face = m_font->m_strFontName.left(31);
-    std::copy(face.utf16(), face.utf16() + face.size(), font.lfFaceName);
+    ApplyPane(m_font, font);
     m_weather->SetLogFont(font);
     m_weather->SetTextColor(OpaqueArgbOf(m_font->m_clrText));
     lt::ComPtr<IItem> item;
