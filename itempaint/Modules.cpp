@@ -182,3 +182,7 @@ QImage RenderModulePdfPage(const QString& pdf, int32_t page, double dpi) {
     const auto f = Call(EItemPaintModule::Office, &SItemPaintModule::renderPdfPage);
     return f ? f(pdf, page, dpi) : QImage();
 }
+
+QImage RenderPdfPage(const QString& pdf, int32_t page, double dpi) {
+    return RenderModulePdfPage(pdf, page, dpi);
+}

@@ -38,6 +38,7 @@
 #include "SystemInhibit.h"
 #include "UserFile.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/editor/office/PlayPPT.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
 #include "ltapp/editor/tools/GvxFileDlg.h"
 #include "ltapp/editor/tools/PackProjectDlg.h"
@@ -151,6 +152,7 @@ void CMainDialog::OnInitDialog() {
             dialog.SetProgram(0, screenWnd, program, width, height);
             dialog.exec();
         };
+    if (!MainHooks().powerPointShow) MainHooks().powerPointShow = &lt::editor::PlayPresentations;
     if (!MainHooks().packProjectDialog)
         MainHooks().packProjectDialog = [](QWidget* parent, IProject* project, const QString& path) {
             lt::editor::CPackProjectDlg(project, path, parent).exec();

@@ -13,6 +13,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 #include <cstdint>
 
 #include "itempaint_export.h"
@@ -43,6 +44,9 @@ ITEMPAINT_EXPORT HRESULT PPT2Bmp(IProgressWatcher* watcher, int32_t width, int32
                                  const QString& pageFile, int32_t* pageCount);
 // The used range's rows and columns; 0xE0830008 when the workbook is refused.
 ITEMPAINT_EXPORT HRESULT GetExcelSize(int32_t* rowCount, int32_t* columnCount, const QString& workbook);
+// A page (from 0) of a PDF file rendered at dpi through the Office module, so
+// its caller maps no Poppler; a null image when it cannot be rendered.
+ITEMPAINT_EXPORT QImage RenderPdfPage(const QString& pdf, int32_t page, double dpi);
 
 // The LibreOffice program the conversions start ("soffice" on PATH when
 // empty).

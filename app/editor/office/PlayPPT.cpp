@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "itempaint/OfficePages.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/officebridge/OfficeBridge.h"
@@ -95,13 +96,13 @@ private:
     QSize m_drawSize;
 };
 
-// What the worker thread owns: the session's program and pipes and the open
-// show's PDF belong to that thread, from creation to destruction.
+// What the worker thread owns: the session's program and pipes belong to
+// that thread, from creation to destruction.
 struct CPlayPPT::Engine {
     QObject context;
     std::unique_ptr<lt::office::Session> session;
-    std::unique_ptr<lt::office::PdfPages> pages;
-    int show = 0;  // whose slides pages holds
+    QString pdf;   // the open show's slides; empty without one
+    int show = 0;  // whose slides pdf holds
 };
 
 CPlayPPT::CPlayPPT(QWidget* parent)
@@ -162,7 +163,7 @@ CPlayPPT::CPlayPPT(QWidget* parent)
 CPlayPPT::~CPlayPPT() {
     EndShow();
     OnWorker([e = m_engine.get()] {
-        e->pages.reset();
+        e->pdf.clear();
         e->session.reset();  // quits the program
     });
     m_thread->quit();
@@ -269,22 +270,18 @@ void CPlayPPT::StartShow() {
             if (LT_SUCCEEDED(hr)) {
                 if (kind != lt::office::DocKind::Presentation) hr = E_FAIL;
                 const QString pdf = QDir(e->session->ScratchDir()).filePath(QStringLiteral("show.pdf"));
-                e->pages.reset();
+                e->pdf.clear();
+                if (LT_SUCCEEDED(hr)) hr = e->session->SlideCount(&count);
                 if (LT_SUCCEEDED(hr)) hr = e->session->ExportPdf(pdf);
                 e->session->CloseDocument();
+                // At 72 dpi a slide's pixels are its points.
+                const QSizeF slide = LT_SUCCEEDED(hr) ? QSizeF(RenderPdfPage(pdf, 0, 72).size()) : QSizeF();
+                if (count < 1 || slide.isEmpty()) hr = E_FAIL;
                 if (LT_SUCCEEDED(hr)) {
-                    e->pages = std::make_unique<lt::office::PdfPages>();
-                    hr = e->pages->Load(pdf);
-                    count = e->pages->Count();
-                    if (count < 1) hr = E_FAIL;
-                }
-                if (LT_SUCCEEDED(hr)) {
+                    e->pdf = pdf;
                     e->show = show;
-                    const QSizeF slide = e->pages->PageSizePt(0);
                     const QSizeF page = fit ? FitSlidePage(slide, window) : slide;
                     draw = page.scaled(QSizeF(window), Qt::KeepAspectRatio).toSize();
-                } else {
-                    e->pages.reset();
                 }
             }
         }
@@ -329,12 +326,14 @@ void CPlayPPT::RequestSlide(int index) {
     const QSize draw = m_drawSize;
     OnWorker([this, e = m_engine.get(), show, index, draw] {
         QImage image;
-        if (e->pages && e->show == show) {
-            const QSizeF pt = e->pages->PageSizePt(index);
-            if (!pt.isEmpty() && !draw.isEmpty()) {
-                // The slide stretched into the drawn page, whatever its own size.
-                image = e->pages->Render(index, draw.width() * 72.0 / pt.width(),
-                                         draw.height() * 72.0 / pt.height());
+        if (!e->pdf.isEmpty() && e->show == show && !draw.isEmpty()) {
+            // Rendered at the larger scale the page needs, then stretched into
+            // the drawn page, whatever the slide's own size.
+            const QSize pt = RenderPdfPage(e->pdf, index, 72).size();
+            if (!pt.isEmpty()) {
+                const double dpi =
+                    72.0 * std::max(double(draw.width()) / pt.width(), double(draw.height()) / pt.height());
+                image = RenderPdfPage(e->pdf, index, dpi);
                 if (!image.isNull() && image.size() != draw)
                     image = image.scaled(draw, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             }
@@ -380,7 +379,7 @@ void CPlayPPT::EndShow() {
     m_slideCount = 0;
     m_current = -1;
     m_shown = -1;
-    OnWorker([e = m_engine.get()] { e->pages.reset(); });
+    OnWorker([e = m_engine.get()] { e->pdf.clear(); });
 }
 
 void CPlayPPT::OnStop() {
