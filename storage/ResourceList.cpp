@@ -54,9 +54,10 @@ lt::ComPtr<IItem> CResourceList::AddPicture(const QString& path) {
         pic->SetWidth(width);
         pic->SetHeight(height);
     }
-    Append(item.Get(), path);
-    // A stored picture is one still frame: no transition to draw.
+    // A stored picture is one still frame: no transition to draw. Cleared
+    // before the add, which links the list's neighbours to its exit.
     item->ClearEffects();
+    Append(item.Get(), path);
     return item;
 }
 

@@ -4,6 +4,7 @@
 #include "LibraryState.h"
 #include "RecordGvx.h"
 #include "RecordProgram.h"
+#include "RecordVideoPic.h"
 #include "showmodel/PrjNode.h"
 #include "zk4storage/IZk4StorageCallbacker.h"
 
@@ -35,9 +36,18 @@ void RunProgram(IZk4StorageCallbacker* callback) {
     dialog.exec();
 }
 
+void RunPicVideo(IZk4StorageCallbacker* callback) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    CScrnInfo* screen = RecordedScreen(callback);
+    if (!screen) return;
+    CRecordVideoPic dialog(callback, screen);
+    dialog.exec();
+}
+
 const bool g_filled = [] {
     SetDialogRunner(RecordDialog::kGvxFile, RunGvx);
     SetDialogRunner(RecordDialog::kProgram, RunProgram);
+    SetDialogRunner(RecordDialog::kPicVideo, RunPicVideo);
     return true;
 }();
 

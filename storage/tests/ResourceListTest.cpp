@@ -68,9 +68,10 @@ TEST_F(ResourceList, PicturesTakeTheirSizeAndNameWithoutEffects) {
         EXPECT_EQ(item.As<IPic>()->GetHeight(), c.h);
         EXPECT_EQ(item->GetName(), QString::fromLatin1(c.name));
         EXPECT_EQ(PathOf(item.Get()), c.path);
-        EXPECT_EQ(item->HasEffect(), 0);
     }
-    EXPECT_EQ(m_list.Count(), 3);
+    ASSERT_EQ(m_list.Count(), 3);
+    // Each add relinks the list's transitions: none may come back.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m_list.At(i)->HasEffect(), 0) << i;
     EXPECT_EQ(m_list.Region()->GetFrameCount(40.0f), 3);
     EXPECT_EQ(m_list.Region()->GetRect().Width, 320);
 }
