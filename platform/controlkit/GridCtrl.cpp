@@ -196,9 +196,11 @@ bool CGridCtrl::Create(const QRect& rect, QWidget* parent, int id) {
 }
 
 void CGridCtrl::MarkFixedCells() {
+    // Only the fixed rows and columns: a grid grown a row set at a time would
+    // otherwise walk every cell on each growth.
     for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c) {
-            if (!IsCellFixed(r, c)) continue;
+        for (int c = 0, end = r < m_fixedRows ? columnCount() : std::min(m_fixedCols, columnCount()); c < end;
+             ++c) {
             if (!item(r, c)) setItem(r, c, new QTableWidgetItem);
             item(r, c)->setFlags(Qt::ItemIsEnabled);
             if (!item(r, c)->data(kBackClrRole).isValid()) item(r, c)->setBackground(palette().button());
