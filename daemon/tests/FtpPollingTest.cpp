@@ -271,6 +271,9 @@ TEST_F(FtpPolling, NamesOfAHostileListWriteNothingOutsideTheProgramFolder) {
     ASSERT_TRUE(lt::test::WaitFor([&] { return relay.Of(kFrameRelayPlayPath).size() >= 1; }, 20000));
     const int polls = Count(*server, QStringLiteral("<- LIST EVIL/Program"));
     ASSERT_TRUE(Served(QStringLiteral("<- LIST EVIL/Program"), polls + 2));
+    // The other pollers' fetches in flight write parts of their own: the
+    // daemon is stopped before the folder is read.
+    daemon.reset();
     QStringList written;
     QDirIterator it(local.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
