@@ -83,21 +83,6 @@ std::array<uint8_t, 7> SendingCardBrightnessBlock(float brightness, int32_t kelv
     return block;
 }
 
-const std::array<uint8_t, 128>& DefaultBrightnessTable() {
-    static const std::array<uint8_t, 128> table = [] {
-        std::array<uint8_t, 128> t{};
-        static constexpr uint8_t kTail[50] = {215, 215, 207, 207, 199, 199, 199, 191, 191, 183, 183, 175, 175,
-                                              175, 167, 167, 159, 159, 151, 151, 143, 143, 143, 135, 135, 127,
-                                              127, 119, 119, 119, 111, 111, 103, 103, 95,  95,  87,  87,  87,
-                                              79,  79,  71,  71,  63,  63,  63,  55,  55,  47,  47};
-        std::fill(t.begin(), t.begin() + 77, uint8_t(217));
-        std::copy(std::begin(kTail), std::end(kTail), t.begin() + 77);
-        t[127] = 38;
-        return t;
-    }();
-    return table;
-}
-
 std::array<uint8_t, 262> BrightnessReloadCommand() {
     std::array<uint8_t, 262> c{};
     c[0] = 0xAA;

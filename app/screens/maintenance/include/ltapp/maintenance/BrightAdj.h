@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "ltapp/output/FunCardBlock.h"
+
 class CZk4Config;
 class QCheckBox;
 class QComboBox;
@@ -26,7 +28,7 @@ namespace lt::maintenance {
 // and a colour temperature (0: switched off).
 std::array<uint8_t, 7> SendingCardBrightnessBlock(float brightness, int32_t kelvin);
 // The 128-byte table sent when no curve exists and the card's own is zero.
-const std::array<uint8_t, 128>& DefaultBrightnessTable();
+using output::funcard::DefaultBrightnessTable;
 // The sending-card command that makes the card take its new brightness block.
 std::array<uint8_t, 262> BrightnessReloadCommand();
 
