@@ -148,6 +148,11 @@ void CFrameReceiver::SetReceiverParams(CHWParamReceiver* params) {
     m_params = params;
 }
 
+CHWParamReceiver* CFrameReceiver::ReceiverParams() {
+    std::lock_guard<std::mutex> g(m_paramsLock);
+    return m_params;
+}
+
 HRESULT CFrameReceiver::QueryInterface(REFIID, void** out) {
     if (out) *out = nullptr;
     return E_NOIMPLEMENT;

@@ -10,6 +10,7 @@
 #include "showmodel/ShowModel.h"
 #include "zk4common/Allotype.h"
 #include "zk4common/AllotypeSender.h"
+#include "zk4common/HWParamReceiver.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
@@ -38,6 +39,8 @@ CPlaybackControl::CPlaybackControl(CZk4Config& config, QObject* mainWindow, bool
 }
 
 CPlaybackControl::~CPlaybackControl() {
+    m_cardMap.reset();
+    m_ledTest.reset();
     m_picture.reset();
     m_copy.reset();
     m_manager.Stop();
@@ -75,6 +78,7 @@ void CPlaybackControl::PublishWindowOrigins() {
         const QPoint at = m_windows[i] ? m_windows[i]->position() : QPoint();
         origins.push_back(at);
         if (m_copy) m_copy->MoveWindow(int32_t(i), at);
+        if (m_ledTest) m_ledTest->MoveWindow(int32_t(i), at);
     }
     m_receiver.SetScreenOrigins(std::move(origins));
 }
@@ -93,6 +97,7 @@ IPrjNode* CPlaybackControl::FindNodeToPlay() {
 
 HRESULT CPlaybackControl::StartPlayback(bool selectInTree) {
     m_lastStartFlag = selectInTree;
+    DeleteLedTest();
     PlaybackValues().showMode = output::kShowPlayback;
     PublishSettings();
     PublishWindowOrigins();
@@ -142,6 +147,7 @@ HRESULT CPlaybackControl::StopPlayback() {
     EndCalibrationShow();
     PlaybackValues().stopping = true;
     Zk4ClearSendCache();
+    DeleteLedTest();
     m_copy.reset();
     m_manager.Stop();
     SetScreenWndsOwnPicture(true);
@@ -180,6 +186,7 @@ void CPlaybackControl::Pause() {
 
 void CPlaybackControl::Play(bool quiet) {
     if (PlayMode() == 2) return;
+    DeleteLedTest();
     PlaybackValues().showMode = output::kShowPlayback;
     if (IRenderEngine* engine = m_manager.Engine()) {
         int32_t state = 0;
@@ -342,6 +349,73 @@ HRESULT CPlaybackControl::BeginStorageShow() {
         Zk4DestroyAllScreen();
         RestartSender();
     }
+    return S_OK;
+}
+
+void CPlaybackControl::DeleteLedTest() {
+    if (m_hooks.closeLedTestWindow) m_hooks.closeLedTestWindow();
+    m_ledTest.reset();
+}
+
+HRESULT CPlaybackControl::BeginLedTestShow(int32_t type, int32_t greyVariant) {
+    if (type == int32_t(ledtest::ETestType::Gray))
+        ledtest::TestPatternParams().grayAutoIncrease = greyVariant != 0;
+    if (!m_ledTest || ShowMode() != output::kShowLedTest) {
+        m_ledTestHadEngine = m_manager.Engine() != nullptr;
+        DeleteLedTest();
+        PlaybackValues().showMode = output::kShowPlayback;
+        StopPlayback();
+        PublishWindowOrigins();
+        auto thread = std::make_unique<ledtest::CThrdTesting>();
+        const HRESULT hr = thread->Start(Windows(), &m_receiver, PlaybackValues().framePeriodMs,
+                                         m_config.IsUseNetCard() != 0);
+        if (LT_FAILED(hr)) return hr;
+        m_ledTest = std::move(thread);
+        PlaybackValues().showMode = output::kShowLedTest;
+        SetScreenWndsOwnPicture(true);
+        if (Zk4IsSenderRunning(ZK4_LINK_ETHERNET) != 0) RestartSender();
+    }
+    m_ledTest->SetDrawerType(type);
+    m_ledTest->RedrawAll();
+    if (m_hooks.showLedTestWindow) m_hooks.showLedTestWindow(type);
+    return S_OK;
+}
+
+bool CPlaybackControl::EndLedTestShow() {
+    if (!m_ledTest && ShowMode() != output::kShowLedTest) return false;
+    DeleteLedTest();
+    PlaybackValues().showMode = output::kShowPlayback;
+    StartPlayback(false);
+    return !m_ledTestHadEngine;
+}
+
+HRESULT CPlaybackControl::BeginCardMapShow(CRcvLayout* layout) {
+    if (ShowMode() == output::kShowLedTest) EndLedTestShow();
+    EndCalibrationShow();
+    HoldEngine();
+    PlaybackValues().showMode = output::kShowCardMap;
+    PrepareScreens();
+    if (!layout) {
+        CHWParamReceiver* params = m_receiver.ReceiverParams();
+        layout = params ? params->GetRcvLayOut() : nullptr;
+    }
+    const int32_t screen = PlaybackValues().currentScreen;
+    output::CScreenWnd* window =
+        screen >= 0 && size_t(screen) < m_windows.size() ? m_windows[size_t(screen)] : nullptr;
+    m_cardMap.reset();
+    auto map = std::make_unique<ledtest::CCardMapProvider>();
+    const HRESULT hr = map->Start(window, &m_receiver, screen, layout, PlaybackValues().framePeriodMs);
+    if (LT_FAILED(hr)) return hr;
+    m_cardMap = std::move(map);
+    return hr;
+}
+
+HRESULT CPlaybackControl::EndCardMapShow() {
+    if (ShowMode() == output::kShowLedTest) EndLedTestShow();
+    m_cardMap.reset();
+    ReleaseEngine();
+    PlaybackValues().showMode = output::kShowPlayback;
+    GiveScreensBack();
     return S_OK;
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "lt/unknown.h"
+#include "ltapp/ledtest/CardMapProvider.h"
+#include "ltapp/ledtest/ThrdTesting.h"
 #include "ltapp/output/FrameProviders.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/RenderManager.h"
@@ -20,6 +22,7 @@
 
 class CZk4Config;
 class CAllotypeData;
+class CRcvLayout;
 
 namespace lt::output {
 class CScreenWnd;
@@ -42,6 +45,10 @@ public:
         std::function<void()> markModified;                       // the project changed
         std::function<void()> arrangeOnMonitors;                  // the screen windows on the monitors
         std::function<void()> compactView;  // the window's compact view, unless it is in it
+        // The LED test window: made when there is none, on the test type,
+        // brought to the top; and destroyed.
+        std::function<void(int32_t type)> showLedTestWindow;
+        std::function<void()> closeLedTestWindow;
     };
 
     CPlaybackControl(CZk4Config& config, QObject* mainWindow, bool direct3dUsable);
@@ -92,6 +99,22 @@ public:
     HRESULT BeginCalibrationShow(IShowSource* source);
     void EndCalibrationShow();
     HRESULT BeginStorageShow();
+    // The LED test show (mode 4): opened when it is not (playback stopped,
+    // the test thread started on every screen window) and the pattern of
+    // the type chosen; for the grey pattern greyVariant 1 steps the level by
+    // itself, 0 leaves it to the operator. The thread's start status.
+    HRESULT BeginLedTestShow(int32_t type, int32_t greyVariant);
+    // Ends the show and starts playback again: true when no engine existed
+    // as it opened (the caller then stops playback); false, nothing done,
+    // when no show runs.
+    bool EndLedTestShow();
+    ledtest::CThrdTesting* LedTestThread() const { return m_ledTest.get(); }
+    // The receiving-card map on the current screen (mode 3), of the layout
+    // or, for none, the receiver parameters' layout; the engine is held
+    // meanwhile. A running LED test ends first and playback restarts.
+    HRESULT BeginCardMapShow(CRcvLayout* layout);
+    HRESULT EndCardMapShow();
+    ledtest::CCardMapProvider* CardMapThread() const { return m_cardMap.get(); }
     void SetCurrentScreen(int32_t index) { output::PlaybackValues().currentScreen = index; }
 
     output::CFrameReceiver& Receiver() { return m_receiver; }
@@ -114,6 +137,8 @@ private:
     HRESULT BeginPictureShow(int32_t mode, IShowSource* source);
     void PublishWindowOrigins();
     IPrjNode* FindNodeToPlay();
+    // The test thread and window gone, nothing else.
+    void DeleteLedTest();
 
     CZk4Config& m_config;
     QObject* m_mainWindow;
@@ -131,6 +156,9 @@ private:
     output::CRenderManager m_manager;
     std::unique_ptr<output::CThrdCopyScrn> m_copy;
     std::unique_ptr<output::CThrdIsPicProvider> m_picture;
+    std::unique_ptr<ledtest::CThrdTesting> m_ledTest;
+    bool m_ledTestHadEngine = false;
+    std::unique_ptr<ledtest::CCardMapProvider> m_cardMap;
     QTimer m_pointer;  // publishes the pointer for the overlay
 };
 

@@ -2,7 +2,7 @@
 // engine on a veth pair and a fake receiving card behind it: every picture
 // goes out with its parameter and brightness frames and the window's pixels,
 // at the frame rate, and nothing once playback stops; the storage recorder's
-// callback over the same playback.
+// callback over the same playback; the LED test and card-map shows.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -21,6 +21,7 @@
 #include "ltsupport/FakeReceivingCard.h"
 #include "ltsupport/NetnsVeth.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/HWParamReceiver.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
@@ -408,3 +409,200 @@ TEST_F(StorageRecording, AFrameOfAnotherScreenReachesTheCardsAndItsWindow) {
     EXPECT_EQ(m_storage->ShowScreenFrame(1, bytes, -4, 0, 40), lt::E_PARAM);
     EXPECT_EQ(m_storage->LeaveRecordMode(), 0);
 }
+
+namespace {
+
+// The LED test and card-map shows on two screens of different sizes.
+class LedTestShow : public Playback {
+protected:
+    static constexpr int kW2 = 32, kH2 = 16;
+    void SetUp() override {
+        Playback::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        lt::ledtest::TestPatternParams() = lt::ledtest::STestPatternParams{};
+        ComPtr<IProgram> program;
+        Prj_CreateProgram(program.Put());
+        program->SetName("LED2");
+        program->SetWidth(kW2);
+        program->SetHeight(kH2);
+        m_project->AddProgram(program.Get());
+        m_second = std::make_unique<CScreenWnd>(m_project.Get(), 1);
+        ASSERT_EQ(m_second->Create(QRect(kW + 16, 0, kW2, kH2), true, false), S_OK);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_second.get()));
+        ASSERT_EQ(m_playback->SetProject(m_project.Get(), {m_window.get(), m_second.get()}), S_OK);
+        ASSERT_EQ(m_playback->RestartSender(), S_OK);
+        CPlaybackControl::SHooks hooks;
+        hooks.showLedTestWindow = [this](int32_t type) { m_shown.push_back(type); };
+        hooks.closeLedTestWindow = [this] { ++m_closed; };
+        m_playback->SetHooks(hooks);
+    }
+    void TearDown() override {
+        if (m_playback) m_playback->StopPlayback();
+        m_second.reset();
+        Playback::TearDown();
+    }
+    // Screen i's picture as the cards got it and as its test source holds it.
+    void ExpectCardsGetTheSource(size_t i, int w, int h) {
+        SCOPED_TRACE(i);
+        std::vector<uint32_t> shown;
+        std::string why;
+        ASSERT_TRUE(m_card.AssemblePicture(kRowFrame, uint16_t(i * 4096), w, h, shown, why)) << why;
+        lt::ledtest::CTestShowSource& s = *m_playback->LedTestThread()->Source(i);
+        s.LockFrame(nullptr);
+        std::vector<uint32_t> source(s.GetPixels(), s.GetPixels() + size_t(w * h));
+        s.UnlockFrame();
+        for (auto& p : source) p &= 0xFFFFFF;
+        EXPECT_EQ(shown, source);
+    }
+
+    std::unique_ptr<CScreenWnd> m_second;
+    std::vector<int32_t> m_shown;
+    int m_closed = 0;
+};
+
+TEST_F(LedTestShow, EachPatternReachesTheCardsAtTheFrameRateUntilPlaybackStarts) {
+    ASSERT_EQ(m_playback->PlayNode(m_project.Get()), S_OK);
+    ASSERT_EQ(m_playback->BeginLedTestShow(int32_t(lt::ledtest::ETestType::Gray), 1), S_OK);
+    EXPECT_EQ(m_playback->ShowMode(), lt::output::kShowLedTest);
+    EXPECT_TRUE(lt::ledtest::TestPatternParams().grayAutoIncrease);
+    EXPECT_EQ(m_playback->RenderManager().Engine(), nullptr) << "playback stopped";
+    EXPECT_TRUE(m_window->IsOwnPicture());
+    EXPECT_EQ(m_shown, (std::vector<int32_t>{2}));
+    lt::ledtest::CThrdTesting* thread = m_playback->LedTestThread();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(thread->SourceCount(), 2u);
+
+    // Every pattern byte for byte on both screens.
+    auto& p = lt::ledtest::TestPatternParams();
+    p.gridSpacing = p.agingSpacing = 4;
+    p.gridVertical = p.gridHorizontal = true;
+    p.gridColors[0] = 0x00FF00;
+    p.gridShowColor[0] = true;
+    p.bandShow[0] = p.bandShow[2] = true;
+    p.bandHeight = 4;
+    for (auto type :
+         {lt::ledtest::ETestType::Grid, lt::ledtest::ETestType::Band, lt::ledtest::ETestType::DotGrid,
+          lt::ledtest::ETestType::AgingLine, lt::ledtest::ETestType::Gray}) {
+        SCOPED_TRACE(int(type));
+        ASSERT_EQ(m_playback->BeginLedTestShow(int32_t(type), 0), S_OK);
+        EXPECT_EQ(m_playback->LedTestThread(), thread) << "the open show is kept";
+        QTest::qWait(150);
+        m_card.ClearFrames();
+        ASSERT_TRUE(m_card.WaitForHostFrames(2 * (2 + kH + 2 + kH2), 3000));
+        ExpectCardsGetTheSource(0, kW, kH);
+        ExpectCardsGetTheSource(1, kW2, kH2);
+    }
+    EXPECT_FALSE(p.grayAutoIncrease) << "the second grey test steps by hand";
+
+    // The up arrow on a screen window: grey 128 goes out as 129.
+    p.grayLevel = 128;
+    thread->RedrawAll();
+    thread->Drawer()->OnKeyDown(lt::ledtest::kVkUp, 0, 0);
+    thread->RedrawAll();
+    QTest::qWait(150);
+    m_card.ClearFrames();
+    ASSERT_TRUE(m_card.WaitForHostFrames(2 * (2 + kH + 2 + kH2), 3000));
+    std::vector<uint32_t> shown;
+    std::string why;
+    ASSERT_TRUE(m_card.AssemblePicture(kRowFrame, 0, kW, kH, shown, why)) << why;
+    EXPECT_EQ(shown[0], 0x810000u);
+
+    // 25 pictures a second on each screen.
+    m_card.ClearFrames();
+    QTest::qWait(10500);
+    std::vector<int64_t> times[2];
+    for (const auto& f : m_card.HostFrames()) {
+        // Each picture's first row: row address 0 on screen 1, 4096 on screen 2.
+        const int row = f.bytes.size() > 20 ? f.bytes[13] << 8 | f.bytes[14] : -1;
+        if (f.Type() == kRowFrame && (row == 0 || row == 4096)) times[row / 4096].push_back(f.timeNs);
+    }
+    for (auto& t : times) {
+        ASSERT_GT(t.size(), 10u);
+        const int64_t from = t.front() + 200'000'000;
+        EXPECT_NEAR(
+            double(std::count_if(t.begin(), t.end(),
+                                 [&](int64_t at) { return at >= from && at < from + 10'000'000'000; })),
+            250.0, 2.0);
+    }
+
+    // Playback ends the test: thread and window gone, nothing more of it.
+    const int closed = m_closed;
+    ASSERT_EQ(m_playback->StartPlayback(false), S_OK);
+    EXPECT_EQ(m_playback->LedTestThread(), nullptr);
+    EXPECT_GT(m_closed, closed);
+    EXPECT_EQ(m_playback->ShowMode(), lt::output::kShowPlayback);
+    EXPECT_FALSE(m_window->IsOwnPicture());
+    EXPECT_FALSE(m_playback->EndLedTestShow()) << "no show runs";
+}
+
+TEST_F(LedTestShow, EndingTheShowRestartsPlaybackAndTellsWhetherAnEngineRanBefore) {
+    // Opened without an engine: the end asks the caller to stop.
+    ASSERT_EQ(m_playback->BeginLedTestShow(int32_t(lt::ledtest::ETestType::DotGrid), 0), S_OK);
+    EXPECT_TRUE(m_playback->EndLedTestShow());
+    EXPECT_EQ(m_playback->LedTestThread(), nullptr);
+    EXPECT_EQ(m_playback->ShowMode(), lt::output::kShowPlayback);
+    EXPECT_NE(m_playback->RenderManager().Engine(), nullptr) << "playback started again";
+    ASSERT_EQ(m_playback->BeginLedTestShow(int32_t(lt::ledtest::ETestType::DotGrid), 0), S_OK);
+    EXPECT_FALSE(m_playback->EndLedTestShow());
+    // Stopping ends a show as well, and nothing of it arrives afterwards.
+    ASSERT_EQ(m_playback->BeginLedTestShow(int32_t(lt::ledtest::ETestType::Gray), 0), S_OK);
+    ASSERT_EQ(m_playback->StopPlayback(), S_OK);
+    EXPECT_EQ(m_playback->LedTestThread(), nullptr);
+    QTest::qWait(200);
+    m_card.ClearFrames();
+    QTest::qWait(500);
+    EXPECT_TRUE(m_card.HostFrames().empty()) << m_card.HostFrames().size();
+}
+
+TEST_F(LedTestShow, TheCardMapBorrowsTheCurrentScreenAndGivesItBack) {
+    CHWParamReceiver params;
+    CRcvLayout& layout = *params.GetRcvLayOut();
+    layout.SetSimpleStyle(false);
+    ASSERT_EQ(layout.ChangeTotalCount(2), 1);
+    SRcvRegionData card;
+    card.width = 32;
+    card.height = 32;
+    layout.SetRcvRegionRaw(0, card);
+    card.x = 32;
+    card.flags = SRcvRegionData::kNoUse;
+    layout.SetRcvRegionRaw(1, card);
+    m_playback->Receiver().SetReceiverParams(&params);
+
+    // An LED test ends first and playback restarts, then is held.
+    ASSERT_EQ(m_playback->BeginLedTestShow(int32_t(lt::ledtest::ETestType::Gray), 0), S_OK);
+    m_playback->SetCurrentScreen(0);
+    ASSERT_EQ(m_playback->BeginCardMapShow(nullptr), S_OK);
+    EXPECT_EQ(m_playback->LedTestThread(), nullptr);
+    EXPECT_EQ(m_playback->ShowMode(), lt::output::kShowCardMap);
+    EXPECT_NE(m_playback->RenderManager().Engine(), nullptr);
+    EXPECT_TRUE(m_playback->RenderManager().Flags() & RenderFlags::NoOutput);
+    ASSERT_NE(m_playback->CardMapThread(), nullptr);
+    EXPECT_TRUE(m_window->IsOwnPicture());
+
+    // The cards get what the window shows: the outline of the used card.
+    QTest::qWait(300);
+    m_card.ClearFrames();
+    ASSERT_TRUE(m_card.WaitForHostFrames(2 * (2 + kH), 3000));
+    std::vector<uint32_t> shown;
+    std::string why;
+    ASSERT_TRUE(m_card.AssemblePicture(kRowFrame, 0, kW, kH, shown, why)) << why;
+    int32_t w = 0, h = 0;
+    const auto back = m_window->CopyBackBuffer(&w, &h);
+    ASSERT_EQ(back.size(), size_t(kW * kH * 4));
+    std::vector<uint32_t> onWindow(size_t(kW * kH));
+    std::memcpy(onWindow.data(), back.data(), back.size());
+    for (auto& px : onWindow) px &= 0xFFFFFF;
+    EXPECT_EQ(shown, onWindow);
+    EXPECT_EQ(shown[size_t(3 * kW)], 0xFFFFFFu) << "the left edge beside the card's number";
+    for (int y = 0; y < kH; ++y)
+        for (int x = 34; x < kW; ++x) ASSERT_EQ(shown[size_t(y * kW + x)], 0u) << "the unused card";
+
+    ASSERT_EQ(m_playback->EndCardMapShow(), S_OK);
+    EXPECT_EQ(m_playback->CardMapThread(), nullptr);
+    EXPECT_EQ(m_playback->ShowMode(), lt::output::kShowPlayback);
+    EXPECT_FALSE(m_playback->RenderManager().Flags() & RenderFlags::NoOutput);
+    EXPECT_FALSE(m_window->IsOwnPicture());
+    m_playback->Receiver().SetReceiverParams(nullptr);
+}
+
+}  // namespace

@@ -95,6 +95,7 @@ public:
     // while the cards' own are not used; null for none. The object stays
     // the caller's; changes to it are made under ParamsLock().
     void SetReceiverParams(CHWParamReceiver* params);
+    CHWParamReceiver* ReceiverParams();
     std::mutex& ParamsLock() { return m_paramsLock; }
 
     // Not counted: its owner keeps it.
