@@ -217,6 +217,11 @@ void SetFunCardConfig(const std::array<uint8_t, kFunCardConfigBytes>& block) {
     a.funConfig = block;
 }
 
+SHwCalibrationSwitch& HwCalibrationSwitch() {
+    static SHwCalibrationSwitch calibration;
+    return calibration;
+}
+
 SSendingCardState& SendingCardState() {
     static SSendingCardState state;
     return state;

@@ -74,6 +74,15 @@ int32_t FunCardBit();
 std::array<uint8_t, kFunCardConfigBytes> FunCardConfig();
 void SetFunCardConfig(const std::array<uint8_t, kFunCardConfigBytes>& block);
 
+// The hardware settings' calibration switch and the word after it: the
+// command executor sets them, the hardware settings and the grey test page
+// start from the switch. Any thread.
+struct SHwCalibrationSwitch {
+    std::atomic<int32_t> on{0};
+    std::atomic<int32_t> next{0};
+};
+SHwCalibrationSwitch& HwCalibrationSwitch();
+
 // The sending card found by the main window's detections (UI thread). The
 // brightness and screen-off state are PlaybackValues()'.
 struct SSendingCardState {
