@@ -164,6 +164,7 @@ void CMainDialog::OnInitDialog() {
         };
     RegisterCommandRows(m_tables.commands, *this);
     RegisterMainMessages(m_tables, *this);
+    RegisterLedTestRows(m_tables, *this);
     RegisterEditorMessages(m_tables, *this);
     m_tables.messages.Listen(this);
     // The preview windows, one per entry of the preview table.

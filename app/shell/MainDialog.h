@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -41,6 +42,10 @@ class CScreenWnd;
 struct ScreenWndHost;
 class CRcvCardRecorder;
 }  // namespace lt::output
+
+namespace lt::ledtestdlg {
+class CLedTest;
+}
 
 namespace lt::editor {
 class CProjectTree;
@@ -222,6 +227,8 @@ public:
     void SetCardMapHooks(SCardMapHooks hooks) { m_cardMap = std::move(hooks); }
     HRESULT BeginCardMapShow(CRcvLayout* layout);
     HRESULT EndCardMapShow();
+    // The LED test window of the running show, or null.
+    lt::ledtestdlg::CLedTest* LedTestWindow() const;
     // Commands with handling of their own (CommandRows.cpp, MainLayout.cpp).
     CZk4Config& Config() const { return m_config; }
     // Playing pauses, paused plays on; anything else does nothing.
@@ -364,6 +371,10 @@ private:
     std::unique_ptr<CCardOperations> m_cardOps;
     SCardMapHooks m_cardMap;
     void InitCallbackers();
+    // The LED test window (MainLedTest.cpp): made and destroyed with the show.
+    QPointer<QDialog> m_ledTestWindow;
+    void ShowLedTestWindow(int32_t type);
+    void CloseLedTestWindow();
     // Commands and layouts.
     void InitLayout();
     void RunHardwareMaintenance();

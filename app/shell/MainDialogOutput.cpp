@@ -33,6 +33,8 @@ void CMainDialog::InitPlayback() {
         if (!m_compact) SwitchCompactLayout();
     };
     hooks.selectInTree = [this](IPrjNode* node) { m_tree->SelectPageById(node->GetId()); };
+    hooks.showLedTestWindow = [this](int32_t type) { ShowLedTestWindow(type); };
+    hooks.closeLedTestWindow = [this] { CloseLedTestWindow(); };
     // The played project's first program is selected quietly and its page
     // shown, so the pane matches what plays.
     hooks.showProjectsFirstProgram = [this](IProject* project) {
@@ -45,6 +47,8 @@ void CMainDialog::InitPlayback() {
                                  reinterpret_cast<uintptr_t>(first.Get()), 0);
     };
     m_playbackControl->SetHooks(std::move(hooks));
+    SetCardMapHooks({[this](CRcvLayout* layout) { return m_playbackControl->BeginCardMapShow(layout); },
+                     [this] { return m_playbackControl->EndCardMapShow(); }});
     ScreenPlaybackHooks screens;
     screens.stopPlayback = [this] { m_playbackControl->StopPlayback(); };
     screens.stopSender = [] {

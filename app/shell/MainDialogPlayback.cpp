@@ -375,8 +375,10 @@ HRESULT CPlaybackControl::BeginLedTestShow(int32_t type, int32_t greyVariant) {
         SetScreenWndsOwnPicture(true);
         if (Zk4IsSenderRunning(ZK4_LINK_ETHERNET) != 0) RestartSender();
     }
-    m_ledTest->SetDrawerType(type);
-    m_ledTest->RedrawAll();
+    if (type > 0) {
+        m_ledTest->SetDrawerType(type);
+        m_ledTest->RedrawAll();
+    }
     if (m_hooks.showLedTestWindow) m_hooks.showLedTestWindow(type);
     return S_OK;
 }

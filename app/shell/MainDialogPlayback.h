@@ -45,8 +45,8 @@ public:
         std::function<void()> markModified;                       // the project changed
         std::function<void()> arrangeOnMonitors;                  // the screen windows on the monitors
         std::function<void()> compactView;  // the window's compact view, unless it is in it
-        // The LED test window: made when there is none, on the test type,
-        // brought to the top; and destroyed.
+        // The LED test window: made when there is none, on the test type
+        // (none: as it is), brought to the top; and destroyed.
         std::function<void(int32_t type)> showLedTestWindow;
         std::function<void()> closeLedTestWindow;
     };
@@ -101,8 +101,9 @@ public:
     HRESULT BeginStorageShow();
     // The LED test show (mode 4): opened when it is not (playback stopped,
     // the test thread started on every screen window) and the pattern of
-    // the type chosen; for the grey pattern greyVariant 1 steps the level by
-    // itself, 0 leaves it to the operator. The thread's start status.
+    // the type chosen (none: the pattern stays); for the grey pattern
+    // greyVariant 1 steps the level by itself, 0 leaves it to the operator.
+    // The thread's start status.
     HRESULT BeginLedTestShow(int32_t type, int32_t greyVariant);
     // Ends the show and starts playback again: true when no engine existed
     // as it opened (the caller then stops playback); false, nothing done,

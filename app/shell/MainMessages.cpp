@@ -239,9 +239,9 @@ void OnDaemonRequest(CMainDialog* window, uint32_t kind, const QByteArray& reque
 }
 
 // Rows other modules add as they come, answered 0 until then: the project
-// editor's of 1254-1287 not registered here and 1325; the LED test's 1302,
-// 1303, 1424 and 1425; the command executor's and agent link's 1324 and
-// 1574; the daemon blocks' 1575-1580 and 1597; the hot keys' 2024.
+// editor's of 1254-1287 not registered here and 1325; the command
+// executor's and agent link's 1324 and 1574; the daemon blocks' 1575-1580
+// and 1597; the hot keys' 2024. The LED test's are MainLedTest.cpp's.
 void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& w) {
     lt::ui::MessageTable& t = tables.messages;
 

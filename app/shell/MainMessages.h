@@ -19,6 +19,8 @@ constexpr uint32_t kMsgPlayModeCheck = 1265;
 constexpr uint32_t kMsgPlayModeChanged = 1264;
 
 void RegisterMainMessages(lt::ui::WindowTables& tables, CMainDialog& window);
+// The LED test show's messages and the Debug rows' hooks (MainLedTest.cpp).
+void RegisterLedTestRows(lt::ui::WindowTables& tables, CMainDialog& window);
 
 // The LED output on or off through the sending card's show command, when a
 // sending card was found; the screen-off flag follows either way.

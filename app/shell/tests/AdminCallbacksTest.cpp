@@ -432,7 +432,11 @@ TEST_F(AdminCallbacks, ShowsGoThroughThePlaybackAndTheCardMapHooks) {
     Open();
     std::vector<CRcvLayout*> begun;
     int ended = 0;
-    EXPECT_EQ(Admin().StartCardMapShow(nullptr), E_FAIL) << "no card map module yet";
+    // The window's own card map first, then hooks of a test's.
+    Admin().StartCardMapShow(nullptr);
+    EXPECT_EQ(Admin().IsCardMapShowing(), 1);
+    EXPECT_EQ(Admin().StopCardMapShow(), S_OK);
+    EXPECT_EQ(Admin().IsCardMapShowing(), 0);
     m_main->SetCardMapHooks({[&](CRcvLayout* layout) {
                                  begun.push_back(layout);
                                  return HRESULT(5);

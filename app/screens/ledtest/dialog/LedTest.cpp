@@ -126,7 +126,11 @@ CPropDialog* CLedTest::CreatePage(int32_t type) {
 }
 
 void CLedTest::SelectTestType(int32_t type) {
-    if (m_page && m_page->TestType() == type) return;
+    if (m_page && m_page->TestType() == type) {
+        // The page stays; a test command may have changed its values.
+        m_page->ShowValues();
+        return;
+    }
     CPropDialog* page = CreatePage(type);
     if (!page) return;
     if (QTreeWidgetItem* item = m_tree->FindTypeItem(type); item && m_tree->currentItem() != item) {

@@ -39,6 +39,7 @@ public:
     explicit CPropGray(QWidget* parent);
     // Auto increase: one level every step interval ticks.
     void OnTimer() override;
+    void ShowValues() override { Refresh(); }
 
 private:
     void Refresh();

@@ -46,6 +46,8 @@ public:
     QWidget* Control(int id) const;
     // One tick of the page's timer.
     virtual void OnTimer() {}
+    // The controls from the values, which others may have changed.
+    virtual void ShowValues() {}
     QTimer* Timer() const { return m_timer; }
 
 protected:

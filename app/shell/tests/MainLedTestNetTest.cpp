@@ -1,0 +1,159 @@
+// The main window's LED test show with the sending engine on a veth pair and
+// a fake receiving card: the Debug rows open it on the chosen page, a screen
+// window's arrow key changes the pattern on the wire, and the stop row, the
+// window's Escape, a change of play mode, playback and the card map end it.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+#include "LibraryEntries.h"
+#include "MainDialog.h"
+#include "MainDialogPlayback.h"
+#include "MainMessages.h"
+#include "ShellTestEnv.h"
+#include "ltapp/ledtest/ThrdTesting.h"
+#include "ltapp/ledtestdlg/LedTest.h"
+#include "ltapp/output/ScreenWnd.h"
+#include "ltapp/output/SenderEvents.h"
+#include "ltsupport/CardLinkTest.h"
+#include "screensetup/IZk4ScreenSetup.h"
+#include "zk4common/MessageBus.h"
+#include "zk4common/Zk4Config.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace lt::shell::test {
+namespace {
+
+constexpr int kW = 64, kH = 32;
+constexpr uint8_t kRowFrame = 0x55;
+
+class MainLedTestNet : public lt::test::CardLinkTest {
+protected:
+    void SetUp() override {
+        CardLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        App();
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
+        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
+        lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+        lt::ui::SetMessageSink([](const lt::ui::ShellMessage&) { return QMessageBox::Yes; });
+        lt::ledtest::TestPatternParams() = lt::ledtest::STestPatternParams{};
+        m_config.Init(m_home.filePath(QStringLiteral("LUMENTIDE.cfg")));
+        m_config.SetIsUseSendCard(0);
+        m_config.SetUseNetCard(1);
+        m_config.SetUseRcvParam(1);
+        m_config.SetNicName(QString::fromStdString(m_netns->EngineEnd()));
+        m_config.SetScreenRect(0, RECT{0, 0, kW, kH});
+        Zk4SetCallBackFun(&output::OnSenderEvent);
+        ScreenSetupEntryPoint() = nullptr;
+        m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+        ASSERT_EQ(m_main->Playback()->RestartSender(), S_OK);
+    }
+    void TearDown() override {
+        m_main.reset();
+        Zk4SetCallBackFun(nullptr);
+        ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
+        lt::ui::SetMessageSink({});
+        qunsetenv("LUMENTIDE_HOME");
+        CardLinkTest::TearDown();
+    }
+    CPlaybackControl& Playback() { return *m_main->Playback(); }
+    // The picture the cards show now.
+    std::vector<uint32_t> OnTheWire() {
+        QTest::qWait(150);
+        m_card.ClearFrames();
+        EXPECT_TRUE(m_card.WaitForHostFrames(2 * (2 + kH), 3000));
+        std::vector<uint32_t> shown;
+        std::string why;
+        EXPECT_TRUE(m_card.AssemblePicture(kRowFrame, 0, kW, kH, shown, why)) << why;
+        return shown;
+    }
+    void ExpectEnded() {
+        EXPECT_EQ(Playback().LedTestThread(), nullptr);
+        EXPECT_EQ(m_main->LedTestWindow(), nullptr);
+        EXPECT_EQ(Playback().ShowMode(), output::kShowPlayback);
+    }
+
+    QTemporaryDir m_home;
+    CZk4Config m_config;
+    std::unique_ptr<CMainDialog> m_main;
+};
+
+TEST_F(MainLedTestNet, TheDebugRowsOpenTheShowAndItsKeysReachTheWire) {
+    m_main->Tables().commands.Dispatch(32894);
+    EXPECT_EQ(Playback().ShowMode(), output::kShowLedTest);
+    lt::ledtestdlg::CLedTest* window = m_main->LedTestWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->Page(), nullptr);
+    EXPECT_EQ(window->Page()->TestType(), 2);
+    EXPECT_TRUE(lt::ledtest::TestPatternParams().grayAutoIncrease);
+    auto* autoIncrease = dynamic_cast<QAbstractButton*>(window->Page()->Control(1006));
+    ASSERT_NE(autoIncrease, nullptr);
+    EXPECT_TRUE(autoIncrease->isChecked());
+
+    // The second grey test steps by hand: the up arrow on a screen window
+    // takes 128 to 129 on the wire.
+    m_main->Tables().commands.Dispatch(32897);
+    EXPECT_EQ(m_main->LedTestWindow(), window) << "the open window is kept";
+    EXPECT_FALSE(autoIncrease->isChecked());
+    lt::ledtest::TestPatternParams().grayLevel = 128;
+    Playback().LedTestThread()->RedrawAll();
+    EXPECT_EQ(OnTheWire()[0], 0x800000u);
+    output::CScreenWnd* screen = m_main->ScreenWnd(0);
+    ASSERT_NE(screen, nullptr);
+    lt::MessageBus::Send(m_main.get(), output::kMsgTestPatternKey, 0, 65536 + lt::ledtest::kVkUp);
+    EXPECT_EQ(lt::ledtest::TestPatternParams().grayLevel, 129);
+    EXPECT_EQ(OnTheWire()[0], 0x810000u);
+
+    // Another row keeps the show and changes the page.
+    m_main->Tables().commands.Dispatch(32955);
+    EXPECT_EQ(m_main->LedTestWindow()->Page()->TestType(), 4);
+    EXPECT_NE(dynamic_cast<lt::ledtest::CDrawerBand*>(Playback().LedTestThread()->Drawer()), nullptr);
+
+    // The stop row ends it; nothing more of it arrives.
+    m_main->Tables().commands.Dispatch(32896);
+    ExpectEnded();
+    m_card.ClearFrames();
+    QTest::qWait(300);
+    for (const auto& f : m_card.HostFrames()) EXPECT_NE(f.Type(), kRowFrame);
+}
+
+TEST_F(MainLedTestNet, TheWindowsEscapeAndPlaybackEndTheShow) {
+    // 1424 opens the window without choosing a pattern.
+    lt::MessageBus::Send(m_main.get(), 1424, 0, 0);
+    EXPECT_EQ(Playback().ShowMode(), output::kShowLedTest);
+    ASSERT_NE(m_main->LedTestWindow(), nullptr);
+    QTest::keyClick(m_main->LedTestWindow(), Qt::Key_Escape);
+    QTest::qWait(50);
+    ExpectEnded();
+
+    // A change of play mode ends it.
+    m_main->Tables().commands.Dispatch(32898);
+    ASSERT_NE(Playback().LedTestThread(), nullptr);
+    m_main->Tables().messages.Dispatch(kMsgPlayModeChanged, 0, 0);
+    ExpectEnded();
+
+    m_main->Tables().commands.Dispatch(33001);
+    ASSERT_NE(Playback().LedTestThread(), nullptr);
+    // Whether the engine starts depends on the graphics; the test ends first.
+    Playback().StartPlayback(false);
+    ExpectEnded();
+
+    // A card map ends a running test and gives the screen back at its end.
+    m_main->Tables().commands.Dispatch(33393);
+    ASSERT_EQ(m_main->BeginCardMapShow(nullptr), S_OK);
+    EXPECT_EQ(Playback().LedTestThread(), nullptr);
+    EXPECT_EQ(m_main->LedTestWindow(), nullptr);
+    EXPECT_EQ(Playback().ShowMode(), output::kShowCardMap);
+    EXPECT_NE(Playback().CardMapThread(), nullptr);
+    EXPECT_EQ(m_main->EndCardMapShow(), S_OK);
+    EXPECT_EQ(Playback().ShowMode(), output::kShowPlayback);
+    EXPECT_EQ(Playback().CardMapThread(), nullptr);
+}
+
+}  // namespace
+}  // namespace lt::shell::test
