@@ -2,8 +2,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QPolygon>
 
 #include "ltapp/output/ScreenWnd.h"
 #include "ltplatform/clock/SettableClock.h"
@@ -62,6 +62,8 @@ void CCardMapProvider::DrawMap() {
     dc->setFont(font);
     dc->setBackgroundMode(Qt::OpaqueMode);
     dc->setBackground(Qt::black);
+    dc->setPen(Qt::white);
+    const QFontMetrics metrics(font);
     if (m_layout) {
         // An edit made meanwhile is drawn either whole or not at all.
         CZk4LockGuard hold(m_layout);
@@ -72,18 +74,23 @@ void CCardMapProvider::DrawMap() {
             if (!m_layout->GetRcvRegion(i, region) || !m_layout->GetRcvShowRect(i, rect)) continue;
             if (region.flags & SRcvRegionData::kNoUse) continue;
             const int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
-            dc->setPen(QPen(Qt::white, 2));
-            const QPoint outline[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
-            dc->drawPolyline(outline, 5);
-            const QString text = QStringLiteral("%1\nx1=%2,y1=%3\nx2=%4,y2=%5\n")
-                                     .arg(region.cardIndex + 1)
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(x + w)
-                                     .arg(y + h);
+            // The 2-pixel outline through the card's corners, as four bars:
+            // a stroked pen costs many times more.
+            dc->fillRect(x - 1, y - 1, w + 2, 2, Qt::white);
+            dc->fillRect(x - 1, y + h - 1, w + 2, 2, Qt::white);
+            dc->fillRect(x - 1, y - 1, 2, h + 2, Qt::white);
+            dc->fillRect(x + w - 1, y - 1, 2, h + 2, Qt::white);
+            // Line by line, each centred: a laid-out text block per card
+            // costs many times more with hundreds of cards.
+            const QString lines[3] = {QString::number(region.cardIndex + 1),
+                                      QStringLiteral("x1=%1,y1=%2").arg(x).arg(y),
+                                      QStringLiteral("x2=%1,y2=%2").arg(x + w).arg(y + h)};
             // The text stays inside its card, as wide as the card may be.
             dc->setClipRect(QRect(x, y, w, h));
-            dc->drawText(QRect(x, y, w, h), Qt::AlignHCenter | Qt::AlignTop, text);
+            for (int k = 0; k < 3; ++k) {
+                const int left = x + (w - metrics.horizontalAdvance(lines[k])) / 2;
+                dc->drawText(QPoint(left, y + metrics.ascent() + k * metrics.height()), lines[k]);
+            }
             dc->setClipping(false);
         }
     }
