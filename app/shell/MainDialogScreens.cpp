@@ -124,7 +124,11 @@ HRESULT CMainDialog::CreateScreenWnds() {
 void CMainDialog::DestroyScreenWnds() {
     // A preview the tree's selection started must not draw into them (and
     // with nothing playing the daemon is told nothing).
-    if (m_playbackControl && (m_playbackControl->RenderManager().Engine() || m_playbackControl->CopyThread()))
+    // The card map and the LED test draw into them from their threads: they
+    // end first.
+    if (m_playbackControl && m_playbackControl->CardMapThread()) m_playbackControl->EndCardMapShow();
+    if (m_playbackControl && (m_playbackControl->RenderManager().Engine() ||
+                              m_playbackControl->CopyThread() || m_playbackControl->LedTestThread()))
         m_playbackControl->StopPlayback();
     m_screenWnds.clear();
     ScreenInfoList().Clear();

@@ -155,5 +155,19 @@ TEST_F(MainLedTestNet, TheWindowsEscapeAndPlaybackEndTheShow) {
     EXPECT_EQ(Playback().CardMapThread(), nullptr);
 }
 
+TEST_F(MainLedTestNet, ScreenWindowsMadeAnewEndTheShowsThatDrawIntoThem) {
+    m_main->Tables().commands.Dispatch(32898);
+    ASSERT_NE(Playback().LedTestThread(), nullptr);
+    ASSERT_EQ(m_main->SetScreenCount(2), S_OK);
+    ExpectEnded();
+    ASSERT_EQ(m_main->BeginCardMapShow(nullptr), S_OK);
+    ASSERT_NE(Playback().CardMapThread(), nullptr);
+    ASSERT_EQ(m_main->SetScreenCount(1), S_OK);
+    EXPECT_EQ(Playback().CardMapThread(), nullptr);
+    EXPECT_EQ(Playback().ShowMode(), output::kShowPlayback);
+    // The new windows' frames are nobody's but playback's.
+    QTest::qWait(100);
+}
+
 }  // namespace
 }  // namespace lt::shell::test
