@@ -16,6 +16,7 @@
 #include "LoginDialogs.h"
 #include "MainDialog.h"
 #include "OfficeToolCommands.h"
+#include "OverlayEditorCommands.h"
 #include "SingleInstance.h"
 #include "StartupChecks.h"
 #include "UserFile.h"
@@ -112,6 +113,8 @@ void CLUMENTIDEApp::InitInstance(const QStringList& arguments) {
     SetItemPaintHostPrompter(&prompter);
     // The Tools menu's Word and Excel rows.
     RegisterOfficeToolCommands();
+    // The Settings menu's notice and score-board rows.
+    RegisterOverlayEditorCommands();
     // 27. Sensor items read the cards through the program's detector.
     IRSetEnviInfoFun(&lt::output::EnviInfoHostFunction);
     // 4. The preview layout; without the file there are no previews.

@@ -400,10 +400,14 @@ void CSingleTxtDlg::ColourTextEdit(uint32_t textArgb, uint32_t backArgb) {
 }
 
 HRESULT CSingleTxtDlg::CommitChange(const QString& name) {
+    SettleChange();
+    return CPropertiesBase::CommitChange(name);
+}
+
+void CSingleTxtDlg::SettleChange() {
     m_pending = false;
     m_ticks = 0;
     RefreshContent();
-    return CPropertiesBase::CommitChange(name);
 }
 
 void CSingleTxtDlg::RefreshContent() {

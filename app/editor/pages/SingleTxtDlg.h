@@ -86,6 +86,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // What every commit does before it is reported: the pending typed change
+    // is taken and the scroll length or page pictures made anew.
+    void SettleChange();
 
 private:
     void ShowValues();

@@ -1,12 +1,18 @@
 // The editor in the real main window on an X server of its own, with the
 // sample project and a real render engine: what the tree and the pane show,
-// the played project's selection, a tree command from the second bar, and
-// seeking the running engine.
+// the played project's selection, a tree command from the second bar,
+// seeking the running engine, and the notice and score-board commands.
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
+#include "Commands.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "OverlayEditorCommands.h"
 #include "ProgramObjects.h"
 #include "ShellTestEnv.h"
 #include "itempaint/IItemPaint.h"
@@ -14,10 +20,13 @@
 #include "ltapp/editor/pages/PropertiesContainer.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/ui/LangText.h"
 #include "ltplatform/controlkit/ToolBar.h"
 #include "render/IRenderEngine.h"
+#include "showmodel/PrjNode.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/MessageBus.h"
+#include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
 
 namespace lt::shell::test {
@@ -144,6 +153,40 @@ TEST_F(MainEditorGl, SpacePausesThePlayingEngineAndResumesIt) {
     EXPECT_EQ(state(), kEngineStopped);
     QTest::keyClick(m_main->ProjectTree(), Qt::Key_Space);
     EXPECT_EQ(state(), kEnginePlaying);
+}
+
+TEST_F(MainEditorGl, NoticeAndScoreCommandsOpenTheirEditors) {
+    RegisterOverlayEditorCommands();
+    struct Case {
+        int32_t id;
+        const char* dialog;
+        std::function<bool()> held;
+    };
+    const Case cases[] = {{33257, "IDD342", [] { return bool(CurrentNotice()); }},
+                          {33259, "IDD344", [] { return bool(CurrentScore()); }}};
+    for (const Case& c : cases) {
+        bool opened = false, held = false;
+        int entries = -1;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String(c.dialog)) return;
+            opened = true;
+            held = c.held();
+            for (QComboBox* list : dialog->findChildren<QComboBox*>())
+                if (lt::ui::ControlId(list) == 1763) entries = list->count();
+            dialog->reject();
+        });
+        closer.start(20);
+        Send(lt::output::kMsgCommand, uintptr_t(c.id), 0);
+        closer.stop();
+        EXPECT_TRUE(opened) << c.dialog;
+        EXPECT_TRUE(held) << c.dialog << ": the editor holds the main window's reference";
+        // "All screens" and one entry per screen window.
+        EXPECT_EQ(entries, ScreenInfoList().GetScrnInfoCount() + 1) << c.dialog;
+        EXPECT_FALSE(c.held()) << c.dialog << ": released at closing";
+    }
+    for (int32_t id : {33257, 33259}) SetCommandHandler(id, {});
 }
 
 }  // namespace
