@@ -27,6 +27,7 @@
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/RcvCardsInfo.h"
+#include "zk4controls/CustomFont.h"
 #include "zk4controls/TimeEdit.h"
 
 namespace lt::editor {
@@ -665,6 +666,49 @@ TEST_F(ScoreEditor, MirroringKeepsTheGuestPictureReflected) {
         (SRegionRect{0, 560, scoreX - 10, 520}));
     EXPECT_EQ(score->GetPicXG(), 2 * c - (scoreX - 10));
     EXPECT_EQ(Stored()->GetIsPicSameAsM(), 1);
+}
+
+TEST_F(ScoreEditor, FontPanesStoreTheirSidesFontAndColour) {
+    AddScreen(1920, 1080);
+    Open();
+    Button(CScoreDlg::kShowScore)->click();
+    // The clock's, the home side's and the guest side's panes, in that order.
+    QList<CCustomFont*> panes;
+    for (QWidget* w : Dlg().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* pane = dynamic_cast<CCustomFont*>(w)) panes << pane;
+    ASSERT_EQ(panes.size(), 3);
+    struct Case {
+        int pane;
+        uint32_t message;
+        LOGFONTW* (IScore::*font)(LOGFONTW*);
+        uint32_t (IScore::*colour)();
+    };
+    const Case cases[] = {{0, lt::kMsgFontChanged, &IScore::GetLogFontTime, &IScore::GetTimeColor},
+                          {1, CScoreDlg::kMsgHomeFont, &IScore::GetLogFontM, &IScore::GetScoreColorM},
+                          {2, CScoreDlg::kMsgGuestFont, &IScore::GetLogFontG, &IScore::GetScoreColorG}};
+    for (const Case& c : cases) {
+        CCustomFont* pane = panes[c.pane];
+        EXPECT_EQ(pane->m_bShowBackColor, 0);
+        pane->m_bBold = 1;
+        pane->m_clrText = LtRgb(200, 0, c.pane);
+        Forget();
+        MessageBus::Send(&Dlg(), c.message, CCustomFont::kBold, reinterpret_cast<intptr_t>(pane));
+        LOGFONTW font;
+        EXPECT_EQ((Stored().Get()->*c.font)(&font)->lfWeight, 700) << c.message;
+        EXPECT_EQ((score.Get()->*c.colour)(), 0xFFC80000u | uint32_t(c.pane)) << c.message;
+        EXPECT_EQ(Heard(), (std::vector<SHeard>{{kMsgOverlayChanged, 101, QStringLiteral("AnyParam")}}))
+            << c.message;
+    }
+    // The home font measures the symbol: an italic one leans out by 0.3 of
+    // its height.
+    const int32_t upright = Dlg().SymbolWidth();
+    panes[1]->m_bItalic = 1;
+    MessageBus::Send(&Dlg(), CScoreDlg::kMsgHomeFont, CCustomFont::kItalic,
+                     reinterpret_cast<intptr_t>(panes[1]));
+    LOGFONTW home;
+    score->GetLogFontM(&home);
+    EXPECT_EQ(home.lfItalic, 1);
+    EXPECT_GE(Dlg().SymbolWidth(), upright + std::abs(home.lfHeight) * 3 / 10 - 1);
 }
 
 TEST_F(ScoreEditor, ClockCountsDownRealSecondsAndStopsAtTheEnd) {
