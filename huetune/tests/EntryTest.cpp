@@ -58,16 +58,19 @@ protected:
         m_config.Init(m_dir.filePath(QStringLiteral("LUMENTIDE.cfg")));
         callbacker.languagePath = m_lang;
         callbacker.config = &m_config;
+        m_manual = ToolMaker(kManualDialogId);
+        m_chroma = ToolMaker(kChromaDialogId);
     }
     void TearDown() override {
-        ToolMaker(kManualDialogId) = nullptr;
-        ToolMaker(kChromaDialogId) = nullptr;
+        ToolMaker(kManualDialogId) = m_manual;
+        ToolMaker(kChromaDialogId) = m_chroma;
     }
 
     QTemporaryDir m_dir;
     QString m_lang;
     CZk4Config m_config;
     CTestCallbacker callbacker;
+    ToolRunner m_manual = nullptr, m_chroma = nullptr;
 };
 
 TEST_F(Entry, TextsComeFromTheHostsLanguageFileOnceItIsHanded) {
@@ -107,7 +110,9 @@ TEST_F(Entry, OneShowSourceAndTheToolsRunModally) {
     EXPECT_EQ(first, static_cast<IShowSource*>(&ShowSource()));
     EXPECT_EQ(GetHueTuneShowSource(nullptr), E_POINTER);
 
-    // No dialog maker yet: nothing opens.
+    // No dialog maker: nothing opens.
+    ToolMaker(kManualDialogId) = nullptr;
+    ToolMaker(kChromaDialogId) = nullptr;
     g_made = g_ran = 0;
     EXPECT_EQ(DoManualCorrection(&callbacker), S_OK);
     EXPECT_EQ(DoChroamCalibration(&callbacker), S_OK);

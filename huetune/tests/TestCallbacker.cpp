@@ -19,37 +19,40 @@ HRESULT CTestCallbacker::StopShowSource() {
 HRESULT CTestCallbacker::GetCorrectCoef(CHueTuneCoef** out) {
     calls.push_back("GetCorrectCoef");
     if (!out) return E_POINTER;
-    *out = &coef;
+    *out = noSets ? nullptr : &coef;
     return S_OK;
 }
 HRESULT CTestCallbacker::GetChromaCoef(CChromaCorrectCoef** out) {
     calls.push_back("GetChromaCoef");
     if (!out) return E_POINTER;
-    *out = &chroma;
+    *out = noSets ? nullptr : &chroma;
     return S_OK;
 }
-HRESULT CTestCallbacker::WriteCoefToRcvCard(QWidget*, uint16_t, int32_t) {
-    calls.push_back("WriteCoefToRcvCard");
-    return writeAnswer;
+HRESULT CTestCallbacker::Write(SWrite write) {
+    calls.push_back(write.slot);
+    QWidget* window = write.window;
+    writes.push_back(std::move(write));
+    return whileWriting ? whileWriting(window) : writeAnswer;
 }
-HRESULT CTestCallbacker::WriteCoefToModules(QWidget*, int32_t) {
-    calls.push_back("WriteCoefToModules");
-    return writeAnswer;
+HRESULT CTestCallbacker::WriteCoefToRcvCard(QWidget* window, uint16_t card, int32_t port) {
+    return Write({"WriteCoefToRcvCard", window, card, port, 0});
 }
-HRESULT CTestCallbacker::WriteChromaCoefToModules(QWidget*, int32_t) {
-    calls.push_back("WriteChromaCoefToModules");
-    return writeAnswer;
+HRESULT CTestCallbacker::WriteCoefToModules(QWidget* window, int32_t port) {
+    return Write({"WriteCoefToModules", window, 0, port, 0});
 }
-HRESULT CTestCallbacker::WriteChipCurrentTune(QWidget*, int32_t) {
-    calls.push_back("WriteChipCurrentTune");
-    return writeAnswer;
+HRESULT CTestCallbacker::WriteChromaCoefToModules(QWidget* window, int32_t port) {
+    return Write({"WriteChromaCoefToModules", window, 0, port, 0});
 }
-HRESULT CTestCallbacker::WriteChromaCoefToRcvCard(QWidget*, uint16_t, int32_t, int32_t) {
-    calls.push_back("WriteChromaCoefToRcvCard");
-    return writeAnswer;
+HRESULT CTestCallbacker::WriteChipCurrentTune(QWidget* window, int32_t port) {
+    return Write({"WriteChipCurrentTune", window, 0, port, 0});
 }
-HRESULT CTestCallbacker::LoadRcvCoef(int32_t) {
+HRESULT CTestCallbacker::WriteChromaCoefToRcvCard(QWidget* window, uint16_t card, int32_t port,
+                                                  int32_t halfSize) {
+    return Write({"WriteChromaCoefToRcvCard", window, card, port, halfSize});
+}
+HRESULT CTestCallbacker::LoadRcvCoef(int32_t port) {
     calls.push_back("LoadRcvCoef");
+    loadPorts.push_back(port);
     return S_OK;
 }
 HRESULT CTestCallbacker::LoadRcvChromaCoef(int32_t) {
@@ -70,8 +73,9 @@ HRESULT CTestCallbacker::GetConfig(CZk4Config** out) {
     *out = config;
     return S_OK;
 }
-HRESULT CTestCallbacker::ShowCorrectCoef(const void*, int32_t) {
+HRESULT CTestCallbacker::ShowCorrectCoef(const void*, int32_t byteCount) {
     calls.push_back("ShowCorrectCoef");
+    shownBytes.push_back(byteCount);
     return S_OK;
 }
 HRESULT CTestCallbacker::Reserved15(int32_t, int32_t) {

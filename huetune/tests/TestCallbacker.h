@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,22 @@ public:
     QString languagePath;
     HRESULT writeAnswer = S_OK;
     int32_t manualMode = 0, chromaMode = 0;
+    // GetCorrectCoef and GetChromaCoef hand out no set.
+    bool noSets = false;
+    // What each write slot was asked.
+    struct SWrite {
+        std::string slot;
+        QWidget* window = nullptr;
+        uint16_t card = 0;
+        int32_t port = 0;
+        int32_t flag = 0;
+    };
+    std::vector<SWrite> writes;
+    std::vector<int32_t> loadPorts;
+    std::vector<int32_t> shownBytes;
+    // The host's work inside a write slot, while the dialog waits on the
+    // call; its answer is the slot's (writeAnswer without one).
+    std::function<HRESULT(QWidget* window)> whileWriting;
 
     int Count(const std::string& name) const;
 
@@ -46,6 +63,9 @@ public:
     HRESULT Reserved15(int32_t a, int32_t b) override;
     QString GetLanguagePath() override;
     HRESULT GetScreenInfo(CScrnInfo** out) override;
+
+private:
+    HRESULT Write(SWrite write);
 };
 
 }  // namespace lt::huetune::test
