@@ -21,6 +21,7 @@
 #include "TestCallbacker.h"
 #include "dialogs/ChroamCalibration.h"
 #include "dialogs/DlgManualCorrection.h"
+#include "dialogs/RegionInfoDlg.h"
 #include "huetune/HueTune.h"
 #include "ltsupport/ScriptedPrompter.h"
 #include "zk4common/MessageBus.h"
@@ -362,6 +363,44 @@ TEST_F(Calibration, CopyPasteAndReset) {
     for (int k = 0; k < 9; ++k) {
         EXPECT_FLOAT_EQ(cb.chroma.GetParamComponent(k, 9, 9), k % 4 == 0 ? 1.0f : 0.0f) << k;
         EXPECT_FLOAT_EQ(cb.chroma.GetParamComponent(k, 0, 0), k % 4 == 0 ? 1.0f : 0.0f) << k;
+    }
+}
+
+TEST_F(Calibration, SelectAreaTakesTheEnteredAreaHeldToTheSet) {
+    auto d = Open<CDlgManualCorrection>();
+    Select(*d, RECT{3, 4, 8, 6});
+    struct Case {
+        const char* x;
+        const char* w;
+        bool ok;
+        RECT sel;
+    } cases[] = {
+        {"60", "10", true, {60, 4, 65, 6}},  // past the right edge: held to it
+        {"2", "2", false, {60, 4, 65, 6}},   // Cancel keeps the selection
+        {"5", "1", true, {5, 4, 6, 6}},
+    };
+    for (const Case& c : cases) {
+        QString shownStart;
+        QTimer::singleShot(0, [&] {
+            auto* area = dynamic_cast<CRegionInfoDlg*>(QApplication::activeModalWidget());
+            if (!area) return;
+            shownStart = area->Edit(0)->text() + u',' + area->Edit(2)->text();
+            area->Edit(0)->setText(QString::fromLatin1(c.x));
+            area->Edit(2)->setText(QString::fromLatin1(c.w));
+            if (c.ok)
+                area->accept();
+            else
+                area->reject();
+        });
+        const RECT before = d->Grid()->Data().GetRectSel();
+        Click(*d, Dlg::kSelectArea);
+        EXPECT_EQ(shownStart, QStringLiteral("%1,%2").arg(before.left).arg(before.right - before.left))
+            << c.x;
+        const RECT sel = d->Grid()->Data().GetRectSel();
+        EXPECT_EQ(sel.left, c.sel.left) << c.x;
+        EXPECT_EQ(sel.top, c.sel.top) << c.x;
+        EXPECT_EQ(sel.right, c.sel.right) << c.x;
+        EXPECT_EQ(sel.bottom, c.sel.bottom) << c.x;
     }
 }
 

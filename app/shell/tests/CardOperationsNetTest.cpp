@@ -2,8 +2,12 @@
 // cards: receiving-card parameters sent by the administration callback, the
 // preparations of calibration and storage recording, the adapter search and
 // the chip current tuning written into the cards' flash.
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -26,6 +30,7 @@
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
+#include "ltsupport/ScriptedPrompter.h"
 #include "ltsupport/WaitFor.h"
 #include "screensetup/IShowSource.h"
 #include "zk4common/HWParamReceiver.h"
@@ -597,6 +602,141 @@ TEST_F(CardOperationsNet, StopOnTheAdapterLooksForTheCardsOnEveryPort) {
     MessageBus::Send(m_main.get(), output::kMsgCommand, 32879, 0);
     QTest::qWait(300);
     EXPECT_TRUE(askedSince(before).empty());
+}
+
+// The control of the open modal tool with the given number.
+template <class W = QWidget>
+W* ToolControl(int id) {
+    QWidget* tool = QApplication::activeModalWidget();
+    if (!tool) return nullptr;
+    for (W* w : tool->findChildren<W*>())
+        if (w->property("controlId").toInt() == id) return w;
+    return nullptr;
+}
+
+TEST_F(CardOperationsNet, TheCalibrationCommandsRunTheToolsOverTheCardsAndKeepTheirEdits) {
+    lt::test::CScriptedPrompter prompter;
+    CHWParamReceiver cards;
+    cards.GetParamGeneral()->SetEnableHueTune(1);
+    cards.GetParamGeneral()->SetEnableChromaCorrect(1);
+    m_flash->SetKinds({4, 4});
+    for (int i = 0; i < 2; ++i) {
+        m_flash->SetArea(i, 32 * i, 0, 32, 32);
+        m_flash->SetRecordBytes(i, 2, {10, 0});  // a logic that takes chroma
+    }
+    m_flash->StoreImage(0, Image(cards));
+    Layout(ReceiverParams(), 2, 32, 32);
+    Restart();
+    QStringList codes;
+    CCardOperations::SAsk ask;
+    ask.code = [&](QString& entered) {
+        if (codes.isEmpty()) return false;
+        entered = codes.takeFirst();
+        return true;
+    };
+    ask.screen = [](int32_t) { return 0; };
+    m_main->CardOps().SetAsk(ask);
+    CHueTuneCallbacker& hue = *m_main->HueTuneCallbacker();
+
+    // The stored sets the commands load: one value off the cards' area.
+    {
+        CHueTuneCoef coef;
+        coef.ChangeWidthHeight(128, 64);
+        coef.SetRedParam(100, 50, 0.5f);
+        ASSERT_EQ(coef.SaveToFile(QFile::encodeName(Home(QStringLiteral("1.ccc"))).constData()), S_OK);
+        CChromaCorrectCoef chroma;
+        chroma.ChangeWidthHeight(128, 64);
+        chroma.SetParamComponent(0, 100, 50, 0.5f);
+        ASSERT_EQ(chroma.SaveToFile(QFile::encodeName(Home(QStringLiteral("1.chcc"))).constData()), S_OK);
+    }
+
+    struct SSeen {
+        bool opened = false, loaded = false, written = false, red = false;
+        int bar = -1;
+        int erases = 0;
+    };
+    // In the open tool: write to all cards, lower the second card's area by 0.04,
+    // show red, close.
+    // The tool opens once the preparation is through: looked for until then.
+    QTimer poll;
+    poll.setInterval(50);
+    auto drive = [&](bool chroma, SSeen& seen) {
+        QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+        QObject::connect(&poll, &QTimer::timeout, [&, chroma] {
+            auto* writeAll = ToolControl<QPushButton>(9026);
+            if (!writeAll) return;
+            poll.stop();
+            seen.opened = true;
+            seen.loaded = chroma ? hue.ChromaCoef().GetParamComponent(0, 100, 50) == 0.5f
+                                 : hue.CorrectCoef().GetRedParam(100, 50) == 0.5f;
+            const int erased = m_flash->Erases(0);
+            const size_t asked = prompter.Requests().size();
+            writeAll->click();
+            seen.erases = m_flash->Erases(0) - erased;
+            if (!chroma) {
+                CHueTuneCoef part;
+                part.ChangeWidthHeight(32, 32);
+                part.ImportFrom(hue.CorrectCoef(), 32, 0);
+                const uint8_t* four = part.Get4BytesCoef();
+                seen.written = m_flash->Read(1, 0x0300, 32 * 32 * 4) == Bytes(four, four + 32 * 32 * 4);
+            }
+            // The last values are queued behind the write's return.
+            lt::test::WaitFor([&] { return prompter.Requests().size() >= asked + 1; }, 2000);
+            seen.bar = ToolControl<QProgressBar>(9050)->value();
+            ToolControl<QComboBox>(2069)->setCurrentIndex(2);
+            ToolControl<QPushButton>(9048)->click();
+            ToolControl<QPushButton>(9029)->click();
+            lt::test::Pump(300);
+            m_card.ClearFrames();
+            lt::test::Pump(500);
+            const QRect g = m_main->ScreenWnd(0)->geometry();
+            std::vector<uint32_t> shown;
+            std::string why;
+            seen.red = m_main->Playback()->ShowMode() == output::kShowCalibration &&
+                       m_card.AssemblePicture(0x55, 0, g.width(), g.height(), shown, why) &&
+                       std::all_of(shown.begin(), shown.end(), [](uint32_t p) { return p == 0xFF0000u; });
+            QApplication::activeModalWidget()->close();
+        });
+        poll.start();
+    };
+    auto command = [&](int32_t id) {
+        codes = {QString::fromLatin1(QByteArray::fromHex("353733"))};
+        MessageBus::Send(m_main.get(), output::kMsgCommand, uintptr_t(id), 0);
+    };
+
+    SSeen manual;
+    drive(false, manual);
+    command(33247);
+    EXPECT_TRUE(manual.opened) << shown.join(u',').toStdString();
+    EXPECT_TRUE(manual.loaded);
+    EXPECT_GT(manual.erases, 0);
+    EXPECT_TRUE(manual.written);
+    EXPECT_EQ(manual.bar, 100);
+    EXPECT_TRUE(manual.red);
+    EXPECT_EQ(m_main->Playback()->ShowMode(), output::kShowPlayback) << "closing gave the wall back";
+    ASSERT_FALSE(prompter.Messages().isEmpty());
+    EXPECT_EQ(prompter.Messages()[0], u"Not found")
+        << "the library's own box (no text in this language file)";
+    EXPECT_EQ(prompter.Requests()[0].icon, PromptIcon::kNone);
+    CHueTuneCoef saved;
+    ASSERT_EQ(saved.LoadFromFile(QFile::encodeName(Home(QStringLiteral("1.ccc"))).constData()), S_OK);
+    EXPECT_FLOAT_EQ(saved.GetRedParam(40, 3), 0.96f) << "the second card's area lowered";
+    EXPECT_FLOAT_EQ(saved.GetRedParam(3, 3), 1.0f);
+    EXPECT_FLOAT_EQ(saved.GetRedParam(100, 50), 0.5f);
+
+    SSeen chroma;
+    drive(true, chroma);
+    command(33319);
+    EXPECT_TRUE(chroma.opened) << shown.join(u',').toStdString();
+    EXPECT_TRUE(chroma.loaded);
+    EXPECT_GT(chroma.erases, 0);
+    EXPECT_EQ(chroma.bar, 100);
+    EXPECT_TRUE(chroma.red);
+    CChromaCorrectCoef savedChroma;
+    ASSERT_EQ(savedChroma.LoadFromFile(QFile::encodeName(Home(QStringLiteral("1.chcc"))).constData()), S_OK);
+    EXPECT_FLOAT_EQ(savedChroma.GetParamComponent(0, 40, 3), 0.96f);
+    EXPECT_FLOAT_EQ(savedChroma.GetParamComponent(0, 3, 3), 1.0f);
+    EXPECT_FLOAT_EQ(savedChroma.GetParamComponent(0, 100, 50), 0.5f);
 }
 
 }  // namespace
