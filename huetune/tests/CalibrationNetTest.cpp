@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,10 +31,17 @@ using Dlg = CCalibrationDlg;
 constexpr int kWidth = 32, kHeight = 8;
 
 // Event 9 of the engine goes to the window of the running write, queued to
-// its thread, as the main program's host does.
-QPointer<QWidget> g_window;
+// the interface thread, as the main program's host does.
+std::atomic<QWidget*> g_window{nullptr};
 void OnEvent(int code, intptr_t value, intptr_t) {
-    if (code == 9 && g_window) MessageBus::Post(g_window.data(), kMsgCoefProgress, uintptr_t(value), 0);
+    if (code != 9) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [value] {
+            if (QWidget* window = g_window.load())
+                MessageBus::Send(window, kMsgCoefProgress, uintptr_t(value), 0);
+        },
+        Qt::QueuedConnection);
 }
 
 class CalibrationNet : public lt::test::CardLinkTest {
@@ -68,6 +74,7 @@ protected:
         StartEngine();
     }
     void TearDown() override {
+        g_window = nullptr;
         Zk4SetCallBackFun(nullptr);
         Zk4ClearCCCoefData();
         CardLinkTest::TearDown();
