@@ -223,8 +223,9 @@ void CDelTabItem::accept() {
 
 // ---------------------------------------------------------------------------
 
-CTableEdit::CTableEdit(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("IDD%1").arg(kDialogId));
+CTableEditorBase::CTableEditorBase(int dialogId, bool guardHeaderRow, QWidget* parent)
+    : QDialog(parent), m_dialogId(dialogId), m_guardHeaderRow(guardHeaderRow) {
+    setObjectName(QStringLiteral("IDD%1").arg(dialogId));
     m_grid = new CGridCtrl(1, 8, 1, 1, this);
     lt::ui::SetControlId(m_grid, 1109);
     m_grid->setObjectName(QStringLiteral("MFCGridCtrl"));
@@ -237,15 +238,9 @@ CTableEdit::CTableEdit(QWidget* parent) : QDialog(parent) {
     m_columnSpacing = Numbered(new QLineEdit(this), 1077);
     for (QLineEdit* e : {m_rowSpacing, m_columnSpacing})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), e));
-    auto* add = Numbered(new QPushButton(this), 1073);
-    auto* del = Numbered(new QPushButton(this), 1074);
     auto* merge = Numbered(new QPushButton(QStringLiteral("Merge"), this), 1413);
     auto* split = Numbered(new QPushButton(QStringLiteral("Split"), this), 1414);
     auto* autoSize = Numbered(new QPushButton(QStringLiteral("Auto size"), this), 1644);
-    auto* save = Numbered(new QPushButton(QStringLiteral("Save"), this), 1059);
-    auto* saveAs = Numbered(new QPushButton(QStringLiteral("Save as"), this), 1061);
-    auto* importTable = Numbered(new QPushButton(QStringLiteral("Import table"), this), 1574);
-    auto* importExcel = Numbered(new QPushButton(QStringLiteral("Import spreadsheet"), this), 1575);
     auto* cellPlace = Numbered(new QWidget(this), 1642);
     auto* namePlace = Numbered(new QWidget(this), 1643);
     cellPlace->setMinimumHeight(28);
@@ -264,35 +259,28 @@ CTableEdit::CTableEdit(QWidget* parent) : QDialog(parent) {
         p->m_strFontName = lt::ui::LoadLangString(QStringLiteral("IDS_DEFAULT_FONT"));
     }
 
-    auto* form = new QGridLayout(this);
-    auto* top = new QHBoxLayout;
+    m_form = new QGridLayout(this);
+    m_topRow = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(m_showName), static_cast<QWidget*>(m_showHeader),
                        static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_lineWidths),
                        static_cast<QWidget*>(m_lineColor), static_cast<QWidget*>(m_rowSpacing),
                        static_cast<QWidget*>(m_columnSpacing)})
-        top->addWidget(w);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, del, merge, split, autoSize, save, saveAs, importTable, importExcel})
-        buttons->addWidget(b);
-    form->addLayout(top, 0, 0);
-    form->addLayout(buttons, 1, 0);
-    form->addWidget(cellPlace, 2, 0);
-    form->addWidget(namePlace, 3, 0);
-    form->addWidget(m_grid, 4, 0);
-    form->setRowStretch(4, 1);
+        m_topRow->addWidget(w);
+    m_buttonRow = new QHBoxLayout;
+    for (QPushButton* b : {merge, split, autoSize}) m_buttonRow->addWidget(b);
+    m_form->addLayout(m_topRow, 0, 0);
+    m_form->addLayout(m_buttonRow, 1, 0);
+    m_form->addWidget(cellPlace, 2, 0);
+    m_form->addWidget(namePlace, 3, 0);
+    m_form->addWidget(m_grid, 4, 0);
+    m_form->setRowStretch(4, 1);
     resize(900, 600);
 
-    connect(add, &QPushButton::clicked, this, &CTableEdit::OnAdd);
-    connect(del, &QPushButton::clicked, this, &CTableEdit::OnDelete);
-    connect(merge, &QPushButton::clicked, this, &CTableEdit::OnMerge);
-    connect(split, &QPushButton::clicked, this, &CTableEdit::OnSplit);
-    connect(autoSize, &QPushButton::clicked, this, &CTableEdit::OnAutoSize);
-    connect(save, &QPushButton::clicked, this, [this] { Save(); });
-    connect(saveAs, &QPushButton::clicked, this, &CTableEdit::SaveAs);
-    connect(importTable, &QPushButton::clicked, this, &CTableEdit::OnImportTable);
-    connect(importExcel, &QPushButton::clicked, this, &CTableEdit::OnImportExcel);
-    connect(m_lineColor, &QPushButton::clicked, this, &CTableEdit::OnLineColor);
-    connect(m_showHeader, &QCheckBox::clicked, this, &CTableEdit::OnShowHeader);
+    connect(merge, &QPushButton::clicked, this, &CTableEditorBase::OnMerge);
+    connect(split, &QPushButton::clicked, this, &CTableEditorBase::OnSplit);
+    connect(autoSize, &QPushButton::clicked, this, &CTableEditorBase::OnAutoSize);
+    connect(m_lineColor, &QPushButton::clicked, this, &CTableEditorBase::OnLineColor);
+    connect(m_showHeader, &QCheckBox::clicked, this, &CTableEditorBase::OnShowHeader);
     connect(m_showName, &QCheckBox::clicked, this, [this](bool on) { showName = on ? 1 : 0; });
     connect(m_rowSpacing, &QLineEdit::textEdited, this, [this](const QString& t) { OnSpacing(true, t); });
     connect(m_columnSpacing, &QLineEdit::textEdited, this, [this](const QString& t) { OnSpacing(false, t); });
@@ -301,40 +289,25 @@ CTableEdit::CTableEdit(QWidget* parent) : QDialog(parent) {
         m_grid->SetGridLineWidth(lineWidth);
         Changed();
     });
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!text.isEmpty()) LtSetFixedText(head.szName, text.left(99));
-        Changed();
-    });
-    connect(m_grid, &CGridCtrl::Notify, this, [this](int code, int, int) {
-        if (code == CGridCtrl::kSelChanged || code == CGridCtrl::kClick) ReadSelectionFormat();
-        if (code == CGridCtrl::kEndEdit) Changed();
-    });
     lt::MessageBus::Listen(this, [this](uint32_t message, uintptr_t w, intptr_t l) -> intptr_t {
         if (message == kMsgFontPicker) OnFontPickerChanged(uint32_t(w), reinterpret_cast<CCustomFont*>(l));
         return 0;
     });
 }
 
-CTableEdit::~CTableEdit() = default;
-
-int CTableEdit::exec() {
-    if (!Init()) return QDialog::Rejected;
-    return QDialog::exec();
-}
+CTableEditorBase::~CTableEditorBase() = default;
 
 // The grid's font for the table cells in rows from firstRow or columns from
 // firstCol, so their records carry its character set and family.
-void CTableEdit::ApplyGridFont(int firstRow, int firstCol) {
+void CTableEditorBase::ApplyGridFont(int firstRow, int firstCol) {
     for (int r = 1; r < m_grid->GetRowCount(); ++r)
         for (int c = 1; c < m_grid->GetColumnCount(); ++c)
             if (r >= firstRow || c >= firstCol) m_grid->SetItemFont(r, c, m_gridFont);
 }
 
-bool CTableEdit::Init() {
-    if (m_initialised) return true;
-    m_initialised = true;
-    lt::ui::Translator().TranslateWindow(this, kDialogId);
-    // 1: one header row of "A" to "G", then eight numbered rows.
+void CTableEditorBase::InitTable() {
+    lt::ui::Translator().TranslateWindow(this, m_dialogId);
+    // One header row of "A" to "G", then eight numbered rows.
     m_grid->SetRowHeight(0, 25);
     m_grid->SetColumnWidth(0, 30);
     m_grid->SetDefCellHeight(rowSpacing);
@@ -344,7 +317,7 @@ bool CTableEdit::Init() {
         m_grid->SetColumnWidth(c, 100);
     }
     for (int r = 1; r <= 8; ++r) m_grid->SetRowHeight(m_grid->InsertRow(QString::number(r)), 25);
-    // 2: the grid's font and colours are the cell picker's.
+    // The grid's font and colours are the cell picker's.
     m_gridFont = LOGFONTW();
     m_gridFont.lfHeight = -PointSizeToFontHeight(120);
     m_gridFont.lfWeight = 400;
@@ -359,11 +332,11 @@ bool CTableEdit::Init() {
     m_grid->SetGridLineWidth(1);
     m_grid->SetEditable(true);
     m_lineColor->SetColor(kWhite);
-    // 3: the name box.
+    // The name box.
     m_name->SetColors(m_namePicker->m_clrText, m_namePicker->m_clrBack);
     m_name->setText(lt::ui::LoadLangString(QStringLiteral("IDS_TABLE_NAME")));
     m_name->SetLogFont(m_gridFont);
-    // 4: line widths; the buttons' pictures.
+    // Line widths; the buttons' pictures.
     for (int w = 1; w <= 7; ++w) m_lineWidths->addItem(QString::number(w));
     m_lineWidths->setCurrentIndex(0);
     lineWidth = 1;
@@ -375,29 +348,73 @@ bool CTableEdit::Init() {
     m_columnSpacing->setText(QString::number(columnSpacing));
     m_showHeader->setChecked(showHeader != 0);
     m_showName->setChecked(showName != 0);
-    // 5: an existing table.
+}
+
+bool CTableEditorBase::PlacePickers() {
+    if (!m_cellPicker->CreateIt(this) || !m_namePicker->CreateIt(this)) return false;
+    m_form->addWidget(m_cellPicker, 2, 0);
+    m_form->addWidget(m_namePicker, 3, 0);
+    m_cellPicker->UpdateShow();
+    m_namePicker->UpdateShow();
+    m_cellPicker->show();
+    m_namePicker->show();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+CTableEdit::CTableEdit(QWidget* parent) : CTableEditorBase(kDialogId, true, parent) {
+    auto* add = Numbered(new QPushButton(this), 1073);
+    auto* del = Numbered(new QPushButton(this), 1074);
+    auto* save = Numbered(new QPushButton(QStringLiteral("Save"), this), 1059);
+    auto* saveAs = Numbered(new QPushButton(QStringLiteral("Save as"), this), 1061);
+    auto* importTable = Numbered(new QPushButton(QStringLiteral("Import table"), this), 1574);
+    auto* importExcel = Numbered(new QPushButton(QStringLiteral("Import spreadsheet"), this), 1575);
+    ButtonRow()->insertWidget(0, add);
+    ButtonRow()->insertWidget(1, del);
+    for (QPushButton* b : {save, saveAs, importTable, importExcel}) ButtonRow()->addWidget(b);
+
+    connect(add, &QPushButton::clicked, this, &CTableEdit::OnAdd);
+    connect(del, &QPushButton::clicked, this, &CTableEdit::OnDelete);
+    connect(save, &QPushButton::clicked, this, [this] { Save(); });
+    connect(saveAs, &QPushButton::clicked, this, &CTableEdit::SaveAs);
+    connect(importTable, &QPushButton::clicked, this, &CTableEdit::OnImportTable);
+    connect(importExcel, &QPushButton::clicked, this, &CTableEdit::OnImportExcel);
+    connect(NameEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!text.isEmpty()) LtSetFixedText(head.szName, text.left(99));
+        Changed();
+    });
+    connect(Grid(), &CGridCtrl::Notify, this, [this](int code, int, int) {
+        if (code == CGridCtrl::kSelChanged || code == CGridCtrl::kClick) ReadSelectionFormat();
+        if (code == CGridCtrl::kEndEdit) Changed();
+    });
+}
+
+CTableEdit::~CTableEdit() = default;
+
+int CTableEdit::exec() {
+    if (!Init()) return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+bool CTableEdit::Init() {
+    if (m_initialised) return true;
+    m_initialised = true;
+    InitTable();
     if (!path.isEmpty()) {
         if (!LoadTableFile(path)) {
             lt::ui::MessageByKey(QStringLiteral("IDS_TABLEEDIT_OPENFAIL"), QMessageBox::Critical);
             done(QDialog::Rejected);
             return false;
         }
-        m_name->setText(LtFixedText(head.szName));
+        NameEdit()->setText(LtFixedText(head.szName));
         modified = 0;
-        m_grid->SetModified(false);
+        Grid()->SetModified(false);
     }
-    // 6: the pickers over their places.
-    if (!m_cellPicker->CreateIt(this) || !m_namePicker->CreateIt(this)) {
+    if (!PlacePickers()) {
         done(QDialog::Rejected);
         return false;
     }
-    auto* form = static_cast<QGridLayout*>(layout());
-    form->addWidget(m_cellPicker, 2, 0);
-    form->addWidget(m_namePicker, 3, 0);
-    m_cellPicker->UpdateShow();
-    m_namePicker->UpdateShow();
-    m_cellPicker->show();
-    m_namePicker->show();
     return true;
 }
 
@@ -451,10 +468,10 @@ void CTableEdit::OnDelete() {
     Changed();
 }
 
-void CTableEdit::OnMerge() {
+void CTableEditorBase::OnMerge() {
     const CCellRange sel = m_grid->GetSelectedCellRange();
     if (!sel.IsValid() || (sel.minRow == sel.maxRow && sel.minCol == sel.maxCol)) return;
-    if (showHeader && sel.minRow == 1) {
+    if (m_guardHeaderRow && showHeader && sel.minRow == 1) {
         lt::ui::MessageByKey(QStringLiteral("IDS_VezodedOr4_TableEdit_MinRow1"), QMessageBox::Warning);
         return;
     }
@@ -462,13 +479,13 @@ void CTableEdit::OnMerge() {
     Changed();
 }
 
-void CTableEdit::OnSplit() {
+void CTableEditorBase::OnSplit() {
     m_grid->UnMergeSelectedCells();
     Changed();
 }
 
-void CTableEdit::OnShowHeader(bool checked) {
-    if (checked) {
+void CTableEditorBase::OnShowHeader(bool checked) {
+    if (checked && m_guardHeaderRow) {
         for (int c = 1; c < m_grid->GetColumnCount(); ++c)
             if (m_grid->GetRowCount() > 1 && m_grid->GetCell(1, c)->IsMerged()) {
                 lt::ui::MessageByKey(QStringLiteral("IDS_VezodedOr4_TableEdit_IsMerged"),
@@ -480,7 +497,7 @@ void CTableEdit::OnShowHeader(bool checked) {
     showHeader = checked ? 1 : 0;
 }
 
-void CTableEdit::OnSpacing(bool rows, const QString& text) {
+void CTableEditorBase::OnSpacing(bool rows, const QString& text) {
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok) return;
@@ -497,7 +514,7 @@ void CTableEdit::OnSpacing(bool rows, const QString& text) {
     Changed();
 }
 
-void CTableEdit::OnLineColor() {
+void CTableEditorBase::OnLineColor() {
     IHostPrompter* prompter = GetHostPrompter();
     COLORREF colour = m_grid->GetGridLineColor();
     if (!prompter || !prompter->ChooseColor(QString(), colour)) return;
@@ -506,12 +523,12 @@ void CTableEdit::OnLineColor() {
     Changed();
 }
 
-void CTableEdit::OnAutoSize() {
+void CTableEditorBase::OnAutoSize() {
     m_grid->AutoSize();
     Changed();
 }
 
-void CTableEdit::ReadSelectionFormat() {
+void CTableEditorBase::ReadSelectionFormat() {
     rowSpacing = m_grid->GetDefCellHeight();
     columnSpacing = m_grid->GetDefCellWidth();
     CCustomFont* p = m_cellPicker;
@@ -561,7 +578,7 @@ void CTableEdit::ReadSelectionFormat() {
     m_columnSpacing->setText(QString::number(columnSpacing));
 }
 
-void CTableEdit::OnFontPickerChanged(uint32_t what, CCustomFont* picker) {
+void CTableEditorBase::OnFontPickerChanged(uint32_t what, CCustomFont* picker) {
     if (picker == m_namePicker) {
         LOGFONTW f = m_name->GetLogFont();
         if (what == CCustomFont::kSize) f.lfHeight = -PointSizeToFontHeight(picker->m_nFontSize);
@@ -616,30 +633,34 @@ void CTableEdit::OnFontPickerChanged(uint32_t what, CCustomFont* picker) {
     Changed();
 }
 
-void CTableEdit::SetNameFont(const LOGFONTW& font) {
+void CTableEditorBase::GiveCellPickerFont(int row, int col) {
+    const auto cell = m_grid->GetCell(row, col);
+    if (!cell) return;
+    LOGFONTW f = cell->GetFont();
+    if (!m_cellPicker->m_strFontName.isEmpty()) SetFace(f, m_cellPicker->m_strFontName);
+    if (m_cellPicker->m_nFontSize > 0) f.lfHeight = -PointSizeToFontHeight(m_cellPicker->m_nFontSize);
+    cell->SetFont(f);
+}
+
+void CTableEditorBase::SetNameFont(const LOGFONTW& font) {
     m_name->SetLogFont(font);
     m_namePicker->m_strFontName = FaceOf(font);
     m_namePicker->m_nFontSize = FontHeightToPointSize(font.lfHeight);
 }
 
-void CTableEdit::SelectLineWidth() {
+void CTableEditorBase::SelectLineWidth() {
     const int index = m_lineWidths->findText(QString::number(lineWidth));
     m_lineWidths->setCurrentIndex(index >= 0 ? index : 0);
     if (index < 0) lineWidth = m_lineWidths->itemText(0).toInt();
     m_grid->SetGridLineWidth(lineWidth);
 }
 
-bool CTableEdit::LoadTableFile(const QString& file) {
-    CTableFileOperation op(GeneralTable);
-    if (!op.OpenForRead(file)) return false;
-    if (op.ReadTableContents() != 1) return false;
-    const _Table_Head loaded = *static_cast<const _Table_Head*>(op.GetTableHead());
-    const bool sized = loaded.nRows > 0 && loaded.nCols > 0;
+template <class H>
+bool CTableEditorBase::ApplyLayout(const H& head, int headerColumnWidth) {
+    const bool sized = head.nRows > 0 && head.nCols > 0;
     // A head that would grow the grid past what it can hold is refused
     // before anything changes.
-    if (sized && int64_t(loaded.nRows) * loaded.nCols > kMaxCells) return false;
-    head = loaded;
-    m_name->setText(LtFixedText(head.szName));
+    if (sized && int64_t(head.nRows) * head.nCols > kMaxCells) return false;
     m_name->SetColors(head.clrTitleText, head.clrTitleBack);
     m_namePicker->m_clrText = head.clrTitleText;
     m_namePicker->m_clrBack = head.clrTitleBack;
@@ -655,23 +676,66 @@ bool CTableEdit::LoadTableFile(const QString& file) {
         m_grid->SetColumnCount(head.nCols);
         m_grid->SetFixedRowCount(1);
         m_grid->SetFixedColumnCount(1);
-        m_grid->SetColumnWidth(0, 20);
+        m_grid->SetColumnWidth(0, headerColumnWidth);
     }
-    const int rows = m_grid->GetRowCount(), cols = m_grid->GetColumnCount();
-    for (const _Table_Cell& rec : op.GetTableCells()) {
-        // Records that name a cell outside the grid are skipped.
-        if (rec.nRow < 1 || rec.nCol < 1 || rec.nRow >= rows || rec.nCol >= cols) continue;
-        m_grid->SetItemText(rec.nRow, rec.nCol, LtFixedText(rec.szText));
-        m_grid->SetRowHeight(rec.nRow, rec.nRowHeight);
-        m_grid->SetColumnWidth(rec.nCol, rec.nColWidth);
-        const auto cell = m_grid->GetCell(rec.nRow, rec.nCol);
-        cell->SetFont(rec.lfFont);
-        cell->SetTextClr(rec.clrText);
-        cell->SetBackClr(rec.clrBack);
-        cell->SetFormat(uint32_t(rec.nTextAlign));
-        if (rec.bMerged)
-            m_grid->MergeCells(rec.nMergeMinRow, rec.nMergeMinCol, rec.nMergeMaxRow, rec.nMergeMaxCol);
-    }
+    return true;
+}
+
+bool CTableEditorBase::ApplyHeadLayout(const _Table_Head& head, int headerColumnWidth) {
+    return ApplyLayout(head, headerColumnWidth);
+}
+
+bool CTableEditorBase::ApplyHeadLayout(const _DBTable_Head& head, int headerColumnWidth) {
+    return ApplyLayout(head, headerColumnWidth);
+}
+
+template <class H>
+void CTableEditorBase::FillLayout(H& h) const {
+    h.clrTitleText = m_name->TextColor();
+    h.clrTitleBack = m_name->BackColor();
+    h.lfTitleFont = m_name->GetLogFont();
+    h.nRows = m_grid->GetRowCount();
+    h.nCols = m_grid->GetColumnCount();
+    h.clrLine = m_grid->GetGridLineColor();
+    h.nLineWidth = std::max(1, lineWidth);
+    h.nTotalHeight = 0;
+    h.nTotalWidth = 0;
+    for (int r = 1; r < h.nRows; ++r) h.nTotalHeight += m_grid->GetRowHeight(r);
+    for (int c = 1; c < h.nCols; ++c) h.nTotalWidth += m_grid->GetColumnWidth(c);
+}
+
+void CTableEditorBase::FillHeadLayout(_Table_Head& head) const {
+    FillLayout(head);
+}
+
+void CTableEditorBase::FillHeadLayout(_DBTable_Head& head) const {
+    FillLayout(head);
+}
+
+void CTableEditorBase::ApplyCell(const _Table_Cell& rec, const QString& text) {
+    // Records that name a cell outside the grid are skipped.
+    if (rec.nRow < 1 || rec.nCol < 1 || rec.nRow >= m_grid->GetRowCount() || rec.nCol >= m_grid->GetColumnCount())
+        return;
+    m_grid->SetItemText(rec.nRow, rec.nCol, text);
+    m_grid->SetRowHeight(rec.nRow, rec.nRowHeight);
+    m_grid->SetColumnWidth(rec.nCol, rec.nColWidth);
+    const auto cell = m_grid->GetCell(rec.nRow, rec.nCol);
+    cell->SetFont(rec.lfFont);
+    cell->SetTextClr(rec.clrText);
+    cell->SetBackClr(rec.clrBack);
+    cell->SetFormat(uint32_t(rec.nTextAlign));
+    if (rec.bMerged) m_grid->MergeCells(rec.nMergeMinRow, rec.nMergeMinCol, rec.nMergeMaxRow, rec.nMergeMaxCol);
+}
+
+bool CTableEdit::LoadTableFile(const QString& file) {
+    CTableFileOperation op(GeneralTable);
+    if (!op.OpenForRead(file)) return false;
+    if (op.ReadTableContents() != 1) return false;
+    const _Table_Head loaded = *static_cast<const _Table_Head*>(op.GetTableHead());
+    if (!ApplyHeadLayout(loaded, 20)) return false;
+    head = loaded;
+    m_name->setText(LtFixedText(head.szName));
+    for (const _Table_Cell& rec : op.GetTableCells()) ApplyCell(rec, LtFixedText(rec.szText));
     RelabelHeaders();
     SelectLineWidth();
     return true;
@@ -688,17 +752,7 @@ bool CTableEdit::WriteTableFile(const QString& file) {
     const QString name = m_name->text().left(99);
     LtSetFixedText(h.szName, name);
     h.nNameLen = int32_t(name.size());
-    h.clrTitleText = m_name->TextColor();
-    h.clrTitleBack = m_name->BackColor();
-    h.lfTitleFont = m_name->GetLogFont();
-    h.nRows = m_grid->GetRowCount();
-    h.nCols = m_grid->GetColumnCount();
-    h.clrLine = m_grid->GetGridLineColor();
-    h.nLineWidth = std::max(1, lineWidth);
-    h.nTotalHeight = 0;
-    h.nTotalWidth = 0;
-    for (int r = 1; r < h.nRows; ++r) h.nTotalHeight += m_grid->GetRowHeight(r);
-    for (int c = 1; c < h.nCols; ++c) h.nTotalWidth += m_grid->GetColumnWidth(c);
+    FillHeadLayout(h);
     TableCellList written;
     GetGridTableCells(*m_grid, written);
     HRESULT hr = op.WriteTableContents(&h, &written);

@@ -2,7 +2,8 @@
 // (".tbs") in a grid whose row 0 and column 0 are the headers, with the
 // table's name, fonts, colours, alignment, sizes, merged areas, line width
 // and colour; tables are also imported from other table files and from
-// spreadsheets. Its two small dialogs add and delete rows or columns.
+// spreadsheets. Its two small dialogs add and delete rows or columns. The
+// grid and its formatting are shared with the database editor.
 // Interface thread only.
 #pragma once
 
@@ -20,6 +21,8 @@ class CGridCtrl;
 class CListTables;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QRadioButton;
 
 namespace lt::editor {
@@ -74,26 +77,115 @@ private:
     QRadioButton *m_rows, *m_columns;
 };
 
-class CTableEdit final : public QDialog {
+// What the table editor and the database editor share: the grid, whose row
+// 0 and column 0 are the headers, the name box and the two font pickers, the
+// line width and colour, row and column spacing, merge, split and automatic
+// size, and the selection's format shown in the cell picker. The grid starts
+// as a new table: 8 rows by 7 columns, white text on black.
+class CTableEditorBase : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kDialogId = 179;
     // More cells than this are refused (from a file's head or a sheet)
     // before the grid grows.
     static constexpr int64_t kMaxCells = 4194304;
+
+    ~CTableEditorBase() override;
+
+    // Set by the caller before the dialog runs, read afterwards.
+    int32_t showName = 1;
+    int32_t showHeader = 1;
+    int32_t modified = 1;
+    int32_t rowSpacing = 25;
+    int32_t columnSpacing = 100;
+    int32_t lineWidth = 1;
+
+    void ReadSelectionFormat();
+    void OnFontPickerChanged(uint32_t what, CCustomFont* picker);
+    void OnMerge();
+    void OnSplit();
+    void OnShowHeader(bool checked);
+    void OnLineColor();
+    void OnAutoSize();
+
+    CGridCtrl* Grid() const { return m_grid; }
+    CEditExtend* NameEdit() const { return m_name; }
+    CCustomFont* CellPicker() const { return m_cellPicker; }
+    CCustomFont* NamePicker() const { return m_namePicker; }
+    QComboBox* LineWidthList() const { return m_lineWidths; }
+    QCheckBox* ShowHeaderBox() const { return m_showHeader; }
+    QCheckBox* ShowNameBox() const { return m_showName; }
+    QLineEdit* RowSpacingEdit() const { return m_rowSpacing; }
+    QLineEdit* ColumnSpacingEdit() const { return m_columnSpacing; }
+    CButtonColor* LineColorButton() const { return m_lineColor; }
+
+protected:
+    // guardHeaderRow: merging and the header box refuse a merged first row.
+    CTableEditorBase(int dialogId, bool guardHeaderRow, QWidget* parent);
+
+    // The dialog's texts and the new table, its font, colours and line widths.
+    void InitTable();
+    // The pickers over their places; false when one cannot be made.
+    bool PlacePickers();
+    // The name box's colours and font and the grid's line from a head; the
+    // grid takes the head's counts when both are above 0 (the header
+    // column then headerColumnWidth wide). false, with nothing changed, for
+    // counts past kMaxCells.
+    bool ApplyHeadLayout(const _Table_Head& head, int headerColumnWidth);
+    bool ApplyHeadLayout(const _DBTable_Head& head, int headerColumnWidth);
+    // The name's colours and font, the counts, the line and the totals.
+    void FillHeadLayout(_Table_Head& head) const;
+    void FillHeadLayout(_DBTable_Head& head) const;
+    // A record's text, sizes, font, colours, format and merge into the grid;
+    // records outside it are skipped.
+    void ApplyCell(const _Table_Cell& record, const QString& text);
+    // The cell picker's face and size (when not mixed) into one cell.
+    void GiveCellPickerFont(int row, int col);
+    void SelectLineWidth();
+    void ApplyGridFont(int firstRow, int firstCol);
+    void Changed() { modified = 1; }
+
+    QHBoxLayout* TopRow() const { return m_topRow; }
+    QHBoxLayout* ButtonRow() const { return m_buttonRow; }
+    QGridLayout* Form() const { return m_form; }
+
+    CGridCtrl* m_grid;
+    CEditExtend* m_name;
+    CCustomFont* m_cellPicker;
+    CCustomFont* m_namePicker;
+    LOGFONTW m_gridFont;
+
+private:
+    template <class H>
+    bool ApplyLayout(const H& head, int headerColumnWidth);
+    template <class H>
+    void FillLayout(H& head) const;
+    void SetNameFont(const LOGFONTW& font);
+    void OnSpacing(bool rows, const QString& text);
+
+    int m_dialogId;
+    bool m_guardHeaderRow;
+    QCheckBox* m_showHeader;
+    QCheckBox* m_showName;
+    QComboBox* m_lineWidths;
+    CButtonColor* m_lineColor;
+    QLineEdit* m_rowSpacing;
+    QLineEdit* m_columnSpacing;
+    QGridLayout* m_form;
+    QHBoxLayout* m_topRow;
+    QHBoxLayout* m_buttonRow;
+};
+
+class CTableEdit final : public CTableEditorBase {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 179;
 
     explicit CTableEdit(QWidget* parent = nullptr);
     ~CTableEdit() override;
 
     // Set by the caller before the dialog runs, read afterwards.
     QString path;
-    int32_t showName = 1;
-    int32_t showHeader = 1;
     CListTables* tableList = nullptr;  // not owned; every save replaces its last table
-    int32_t modified = 1;
-    int32_t rowSpacing = 25;
-    int32_t columnSpacing = 100;
-    int32_t lineWidth = 1;
     _Table_Head head;
     TableCellList cells;
 
@@ -112,31 +204,15 @@ public:
     int32_t Save();
     void SaveAs();
     void RelabelHeaders();
-    void ReadSelectionFormat();
-    void OnFontPickerChanged(uint32_t what, CCustomFont* picker);
 
     // The buttons' work, also reached by their clicks.
     void OnAdd();
     void OnDelete();
-    void OnMerge();
-    void OnSplit();
-    void OnShowHeader(bool checked);
-    void OnLineColor();
-    void OnAutoSize();
     void OnImportTable();
     void OnImportExcel();
     // The close box: asks when there are changes.
     void OnClose();
 
-    CGridCtrl* Grid() const { return m_grid; }
-    CEditExtend* NameEdit() const { return m_name; }
-    CCustomFont* CellPicker() const { return m_cellPicker; }
-    CCustomFont* NamePicker() const { return m_namePicker; }
-    QComboBox* LineWidthList() const { return m_lineWidths; }
-    QCheckBox* ShowHeaderBox() const { return m_showHeader; }
-    QLineEdit* RowSpacingEdit() const { return m_rowSpacing; }
-    QLineEdit* ColumnSpacingEdit() const { return m_columnSpacing; }
-    CButtonColor* LineColorButton() const { return m_lineColor; }
     // How the small dialogs run (tests answer them); empty runs them modally.
     std::function<int(CAddTableItem&)> runAdd;
     std::function<int(CDelTabItem&)> runDelete;
@@ -147,23 +223,7 @@ protected:
 
 private:
     bool WriteOrTell(const QString& file);
-    void ApplyGridFont(int firstRow, int firstCol);
-    void SetNameFont(const LOGFONTW& font);
-    void SelectLineWidth();
-    void OnSpacing(bool rows, const QString& text);
-    void Changed() { modified = 1; }
 
-    CGridCtrl* m_grid;
-    CEditExtend* m_name;
-    CCustomFont* m_cellPicker;
-    CCustomFont* m_namePicker;
-    QCheckBox* m_showHeader;
-    QCheckBox* m_showName;
-    QComboBox* m_lineWidths;
-    CButtonColor* m_lineColor;
-    QLineEdit* m_rowSpacing;
-    QLineEdit* m_columnSpacing;
-    LOGFONTW m_gridFont;
     QString m_writeError;
     bool m_initialised = false;
     bool m_closing = false;
