@@ -714,7 +714,8 @@ void CTableEditorBase::FillHeadLayout(_DBTable_Head& head) const {
 
 void CTableEditorBase::ApplyCell(const _Table_Cell& rec, const QString& text) {
     // Records that name a cell outside the grid are skipped.
-    if (rec.nRow < 1 || rec.nCol < 1 || rec.nRow >= m_grid->GetRowCount() || rec.nCol >= m_grid->GetColumnCount())
+    if (rec.nRow < 1 || rec.nCol < 1 || rec.nRow >= m_grid->GetRowCount() ||
+        rec.nCol >= m_grid->GetColumnCount())
         return;
     m_grid->SetItemText(rec.nRow, rec.nCol, text);
     m_grid->SetRowHeight(rec.nRow, rec.nRowHeight);
@@ -724,7 +725,8 @@ void CTableEditorBase::ApplyCell(const _Table_Cell& rec, const QString& text) {
     cell->SetTextClr(rec.clrText);
     cell->SetBackClr(rec.clrBack);
     cell->SetFormat(uint32_t(rec.nTextAlign));
-    if (rec.bMerged) m_grid->MergeCells(rec.nMergeMinRow, rec.nMergeMinCol, rec.nMergeMaxRow, rec.nMergeMaxCol);
+    if (rec.bMerged)
+        m_grid->MergeCells(rec.nMergeMinRow, rec.nMergeMinCol, rec.nMergeMaxRow, rec.nMergeMaxCol);
 }
 
 bool CTableEdit::LoadTableFile(const QString& file) {

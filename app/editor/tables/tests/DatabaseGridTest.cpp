@@ -13,10 +13,12 @@
 #include "ltplatform/controlkit/GridCtrl.h"
 #include "ltplatform/odbc/Odbc.h"
 
-// The PostgreSQL driver, fontconfig and libdbus keep what they were asked
-// for the life of the process; that is theirs, not ours.
+// The PostgreSQL driver, unixODBC's settings reader (a data source's
+// settings, read while a driver connects), fontconfig and libdbus keep what
+// they were asked for the life of the process; that is theirs, not ours. One
+// list for the whole test program.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:psqlodbca.so\nleak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return "leak:psqlodbca.so\nleak:libodbcinst.so\nleak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 namespace {
