@@ -20,6 +20,7 @@
 #include "SensorPages.h"
 #include "ShowWeather.h"
 #include "SingleTxtDlg.h"
+#include "TabProperty.h"
 #include "VideoProperty.h"
 #include "ltapp/editor/EditorMessages.h"
 #include "ltapp/editor/PageKinds.h"
@@ -77,6 +78,9 @@ std::array<PageMaker, kPageCount>& Makers() {
         };
         m[CMultiLineTextProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CMultiLineTextProperty(parent);
+        };
+        m[CTabProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CTabProperty(parent);
         };
         m[CMyCapture::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CMyCapture(parent); };
         m[CExeItemPropertyDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {

@@ -1,0 +1,173 @@
+// The table item page on a real table file in a region of a program's page,
+// shown through the property container, with a main window that records each
+// commit together with the page count the page showed at that moment.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include "PageTestKit.h"
+#include "ltapp/editor/pages/PropertiesContainer.h"
+#include "pages/EffectDlg.h"
+#include "pages/TabProperty.h"
+#include "showmodel/ItemKinds.h"
+#include "showmodel/ShowModel.h"
+#include "zk4common/TableFile.h"
+
+namespace lt::editor {
+namespace {
+
+using lt::ComPtr;
+using test::Control;
+
+class TablePage : public ::testing::Test {
+protected:
+    struct Commit {
+        QString name;
+        QString countShown;
+        int32_t picCount;
+    };
+
+    static void SetUpTestSuite() { test::StartPageSuite(); }
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_dir.path()));
+        ASSERT_EQ(Prj_CreateProgram(m_program.Put()), S_OK);
+        m_program->SetWidth(320);
+        m_program->SetHeight(400);
+        ASSERT_EQ(Prj_CreatePage(m_page.Put()), S_OK);
+        m_program->AddPage(m_page.Get());
+        ASSERT_EQ(Prj_CreateRegion(m_region.Put()), S_OK);
+        m_region->SetRect(0, 0, 160, 50);
+        ASSERT_EQ(m_page->InsertRegion(0, m_region.Get()), S_OK);
+        MessageBus::SetMainWindow(&m_main);
+        MessageBus::Listen(&m_main, [this](uint32_t m, uintptr_t w, intptr_t l) -> intptr_t {
+            if (m != kMsgNodeChanged) return 0;
+            Commit c{NameOfParam(l), m_watched ? m_watched->text() : QString(), -1};
+            ComPtr<IItem> item;
+            ComPtr<IMultiPic> pages;
+            auto* node = reinterpret_cast<IPrjNode*>(w);
+            if (node && LT_SUCCEEDED(node->QueryInterface(IID_IItem, item.PutVoid())) && item &&
+                LT_SUCCEEDED(item->GetMultiPic(pages.Put())) && pages)
+                c.picCount = pages->GetPicCount();
+            commits.push_back(c);
+            return 0;
+        });
+        m_pane = std::make_unique<CPropertiesContainer>();
+        m_pane->resize(520, 900);
+        m_pane->show();
+    }
+    void TearDown() override {
+        m_pane.reset();
+        MessageBus::SetMainWindow(nullptr);
+        qunsetenv("LUMENTIDE_HOME");
+    }
+
+    // Ten rows of 20 pixels, two columns of 40, as the table editor writes it.
+    QString TableFile() {
+        _Table_Head head;
+        head.nRows = 11;
+        head.nCols = 3;
+        head.nLineWidth = 1;
+        head.clrLine = 0x00FFFFFF;
+        TableCellList cells;
+        for (int r = 1; r < 11; ++r)
+            for (int c = 1; c < 3; ++c) {
+                _Table_Cell cell;
+                cell.nRow = r;
+                cell.nCol = c;
+                LtSetFixedText(cell.szText, QStringLiteral("%1.%2").arg(r).arg(c));
+                cell.lfFont.lfHeight = -12;
+                cell.clrText = 0x00FFFFFF;
+                cell.nRowHeight = 20;
+                cell.nColWidth = 40;
+                cell.nMergeMinRow = cell.nMergeMaxRow = r;
+                cell.nMergeMinCol = cell.nMergeMaxCol = c;
+                cell.nMergeHeight = 20;
+                cell.nMergeWidth = 40;
+                cells << cell;
+            }
+        head.nTotalHeight = 200;
+        head.nTotalWidth = 80;
+        const QString path = m_dir.filePath("ten.tbs");
+        CTableFileOperation out(GeneralTable);
+        EXPECT_TRUE(out.OpenForWrite(path));
+        EXPECT_GE(out.WriteTableContents(&head, &cells), 0);
+        EXPECT_EQ(out.Close(), S_OK);
+        return path;
+    }
+    ComPtr<IItem> Table(float alpha) {
+        ComPtr<IItem> item;
+        EXPECT_EQ(Prj_CreateItem(item.Put(), ITEM_TABLE), S_OK);
+        EXPECT_GE(m_region->AddItem(item.Get()), 0);
+        auto table = item.As<ITable>();
+        ComPtr<IFileSource> source;
+        table->GetFileSource(source.Put());
+        source->SetFilePath(TableFile());
+        table->SetFileSource(source.Get());
+        item->SetAlpha(alpha);
+        return item;
+    }
+    CTabProperty* Open(IItem* item) {
+        MessageBus::Send(m_pane.get(), kMsgSelectNode,
+                         reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(item)), 0);
+        auto* page = dynamic_cast<CTabProperty*>(m_pane->CurrentPage());
+        EXPECT_NE(page, nullptr);
+        if (page) m_watched = Control<QLineEdit>(page, CTabProperty::kPageCount);
+        return page;
+    }
+    static int32_t PicCount(IItem* item) {
+        ComPtr<IMultiPic> pages;
+        return LT_SUCCEEDED(item->GetMultiPic(pages.Put())) && pages ? pages->GetPicCount() : -1;
+    }
+
+    QTemporaryDir m_dir;
+    ComPtr<IProgram> m_program;
+    ComPtr<IPage> m_page;
+    ComPtr<IRegion> m_region;
+    QObject m_main;
+    QLineEdit* m_watched = nullptr;
+    std::unique_ptr<CPropertiesContainer> m_pane;
+    std::vector<Commit> commits;
+};
+
+TEST_F(TablePage, PicturesAreMadeBeforeTheCountShowsAndAgainOnEveryCommit) {
+    ComPtr<IItem> item = Table(0.5f);
+    ComPtr<IMultiPic> pages;
+    ASSERT_EQ(item->GetMultiPic(pages.Put()), S_OK);
+    ASSERT_TRUE(pages->GetFilePath().isEmpty());
+
+    CTabProperty* page = Open(item.Get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(pages->GetFilePath().isEmpty()) << "generated at selection";
+    const int32_t small = PicCount(item.Get());
+    EXPECT_GT(small, 1) << "ten rows do not fit 50 pixels";
+    EXPECT_EQ(m_watched->text(), QString::number(small));
+    EXPECT_TRUE(Control<QLineEdit>(page, CTabProperty::kPath)->text().endsWith("ten.tbs"));
+    EXPECT_EQ(Control<QLabel>(page, CTabProperty::kAlphaText)->text(), "50%");
+    auto* slider = Control<QSlider>(page, CTabProperty::kAlpha);
+    EXPECT_EQ(slider->value(), 50);
+    EXPECT_TRUE(commits.empty());
+
+    // A taller region: the slider's commit carries the new count.
+    m_region->SetRect(0, 0, 160, 400);
+    slider->setValue(73);
+    EXPECT_FLOAT_EQ(item->GetAlpha(), 0.73f);
+    EXPECT_EQ(Control<QLabel>(page, CTabProperty::kAlphaText)->text(), "73%");
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].name, "Alhpa");
+    EXPECT_EQ(commits[0].picCount, 1);
+    EXPECT_EQ(commits[0].countShown, "1");
+
+    // The effects block's commit regenerates too.
+    m_region->SetRect(0, 0, 160, 50);
+    test::Choose(Control<QComboBox>(page->Effects(), CEffectDlg::kRepeatX), 1);
+    ASSERT_EQ(commits.size(), 2u);
+    EXPECT_EQ(commits[1].picCount, small);
+    EXPECT_EQ(commits[1].countShown, QString::number(small));
+}
+
+}  // namespace
+}  // namespace lt::editor
