@@ -6,6 +6,7 @@
 
 #include "CalcTimeProperty.h"
 #include "ClockProperty.h"
+#include "DBProperty.h"
 #include "ExeItemPropertyDlg.h"
 #include "FilePropertyDlg.h"
 #include "FirstImgDlg.h"
@@ -81,6 +82,9 @@ std::array<PageMaker, kPageCount>& Makers() {
         };
         m[CTabProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
             return new CTabProperty(parent);
+        };
+        m[CDBProperty::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {
+            return new CDBProperty(parent);
         };
         m[CMyCapture::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* { return new CMyCapture(parent); };
         m[CExeItemPropertyDlg::kPage - 1] = [](QWidget* parent) -> CPropertiesBase* {

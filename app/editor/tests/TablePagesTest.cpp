@@ -1,6 +1,7 @@
-// The table item page on a real table file in a region of a program's page,
-// shown through the property container, with a main window that records each
-// commit together with the page count the page showed at that moment.
+// The table and database item pages on real table and database files in a
+// region of a program's page, shown through the property container, with a
+// main window that records each commit (with the page count the table page
+// showed at that moment) and each project change.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -10,11 +11,15 @@
 
 #include "PageTestKit.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
+#include "ltsupport/KeyGroup.h"
+#include "pages/DBProperty.h"
 #include "pages/EffectDlg.h"
 #include "pages/TabProperty.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/DBSource.h"
 #include "zk4common/TableFile.h"
+#include "zk4controls/TimeEdit.h"
 
 namespace lt::editor {
 namespace {
@@ -22,7 +27,7 @@ namespace {
 using lt::ComPtr;
 using test::Control;
 
-class TablePage : public ::testing::Test {
+class TableItemPages : public ::testing::Test {
 protected:
     struct Commit {
         QString name;
@@ -44,6 +49,7 @@ protected:
         ASSERT_EQ(m_page->InsertRegion(0, m_region.Get()), S_OK);
         MessageBus::SetMainWindow(&m_main);
         MessageBus::Listen(&m_main, [this](uint32_t m, uintptr_t w, intptr_t l) -> intptr_t {
+            if (m == kMsgProjectChanged) ++projectChanges;
             if (m != kMsgNodeChanged) return 0;
             Commit c{NameOfParam(l), m_watched ? m_watched->text() : QString(), -1};
             ComPtr<IItem> item;
@@ -63,6 +69,7 @@ protected:
         m_pane.reset();
         MessageBus::SetMainWindow(nullptr);
         qunsetenv("LUMENTIDE_HOME");
+        qunsetenv("LUMENTIDE_KEY_FILE");
     }
 
     // Ten rows of 20 pixels, two columns of 40, as the table editor writes it.
@@ -110,11 +117,35 @@ protected:
         item->SetAlpha(alpha);
         return item;
     }
-    CTabProperty* Open(IItem* item) {
+    // A database item over a set file holding the source alone.
+    ComPtr<IItem> Database(const CDBSource& source, const char* name) {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        uint8_t image[CDBSource::kImageSize] = {};
+        EXPECT_EQ(source.WriteImage(image), S_OK);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(image), sizeof image);
+        out.close();
+        ComPtr<IItem> item;
+        EXPECT_EQ(Prj_CreateItem(item.Put(), ITEM_DATABASE), S_OK);
+        EXPECT_GE(m_region->AddItem(item.Get()), 0);
+        auto database = item.As<IDatabase>();
+        ComPtr<IFileSource> file;
+        database->GetFileSource(file.Put());
+        file->SetFilePath(path);
+        database->SetFileSource(file.Get());
+        return item;
+    }
+    template <class P>
+    P* Open(IItem* item) {
         MessageBus::Send(m_pane.get(), kMsgSelectNode,
                          reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(item)), 0);
-        auto* page = dynamic_cast<CTabProperty*>(m_pane->CurrentPage());
+        auto* page = dynamic_cast<P*>(m_pane->CurrentPage());
         EXPECT_NE(page, nullptr);
+        return page;
+    }
+    CTabProperty* Open(IItem* item) {
+        auto* page = Open<CTabProperty>(item);
         if (page) m_watched = Control<QLineEdit>(page, CTabProperty::kPageCount);
         return page;
     }
@@ -131,9 +162,10 @@ protected:
     QLineEdit* m_watched = nullptr;
     std::unique_ptr<CPropertiesContainer> m_pane;
     std::vector<Commit> commits;
+    int projectChanges = 0;
 };
 
-TEST_F(TablePage, PicturesAreMadeBeforeTheCountShowsAndAgainOnEveryCommit) {
+TEST_F(TableItemPages, PicturesAreMadeBeforeTheCountShowsAndAgainOnEveryCommit) {
     ComPtr<IItem> item = Table(0.5f);
     ComPtr<IMultiPic> pages;
     ASSERT_EQ(item->GetMultiPic(pages.Put()), S_OK);
@@ -167,6 +199,109 @@ TEST_F(TablePage, PicturesAreMadeBeforeTheCountShowsAndAgainOnEveryCommit) {
     ASSERT_EQ(commits.size(), 2u);
     EXPECT_EQ(commits[1].picCount, small);
     EXPECT_EQ(commits[1].countShown, QString::number(small));
+}
+
+// A time set in the edit, then its change notice to the page, as after the
+// user's last keystroke.
+void SetSeconds(CTimeEdit* edit, int seconds) {
+    edit->SetTotalInS(seconds);
+    edit->TellParentChanged();
+}
+
+TEST_F(TableItemPages, DatabaseTimesKeepInsideTheTotal) {
+    CDBSource source;
+    source.SetDBType(DB_ODBC_DSN);
+    source.SetDSNName("shows");
+    ComPtr<IItem> item = Database(source, "odbc.dbs");
+    item->SetDuration(60000);
+    item->SetAlpha(0.29f);
+    auto database = item.As<IDatabase>();
+    auto* page = Open<CDBProperty>(item.Get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Control<QLabel>(page, CDBProperty::kAlphaText)->text(), "29%");
+    auto* total = Control<CTimeEdit>(page, CDBProperty::kTotalTime);
+    auto* pageTime = Control<CTimeEdit>(page, CDBProperty::kPageTime);
+    auto* refresh = Control<CTimeEdit>(page, CDBProperty::kRefreshTime);
+    EXPECT_EQ(total->GetTotalInS(), 60);
+    EXPECT_EQ(pageTime->GetTotalInS(), 10);
+    EXPECT_EQ(refresh->GetTotalInS(), 30);
+
+    const struct {
+        CTimeEdit* edit;
+        int seconds;
+        int32_t stored;      // ms after the change
+        const char* commit;  // null: refused
+    } cases[] = {{pageTime, 60, 10000, nullptr},
+                 {pageTime, 59, 59000, "pageShowTime"},
+                 {refresh, 60, 30000, nullptr},
+                 {refresh, 59, 59000, "refreshTime"}};
+    for (const auto& c : cases) {
+        commits.clear();
+        SetSeconds(c.edit, c.seconds);
+        const int32_t stored = c.edit == pageTime ? database->GetPageShowTime() : database->GetRefreshTime();
+        EXPECT_EQ(stored, c.stored) << c.seconds;
+        if (c.commit) {
+            ASSERT_EQ(commits.size(), 1u) << c.seconds;
+            EXPECT_EQ(commits[0].name, c.commit);
+        } else {
+            EXPECT_TRUE(commits.empty()) << c.seconds;
+            EXPECT_EQ(c.edit->GetTotalInS(), c.stored / 1000) << "the stored value is shown again";
+        }
+    }
+    // A total below the page time is taken as it stands, and marks the project.
+    commits.clear();
+    SetSeconds(total, 30);
+    EXPECT_EQ(item->GetDuration(), 30000);
+    EXPECT_EQ(projectChanges, 1);
+    EXPECT_TRUE(commits.empty());
+    EXPECT_EQ(database->GetPageShowTime(), 59000);
+    ASSERT_NE(page->OdbcPage(), nullptr);
+    EXPECT_TRUE(page->OdbcPage()->isVisible());
+    EXPECT_EQ(Control<QLineEdit>(page->OdbcPage(), 1700)->text(), "shows");
+}
+
+TEST_F(TableItemPages, DatabaseSourceShowsOneSubPageAndNoPassword) {
+    qputenv("LUMENTIDE_KEY_FILE", QFile::encodeName(m_dir.filePath("machine.key")));
+    lt::testsupport::UseOwnGroupForKeys();
+    CDBSource access;
+    access.SetDBType(DB_ACCESS);
+    access.SetAbsolutePath("/data/shows.mdb");
+    CDBSource server;
+    server.SetDBType(DB_SQL_SERVER);
+    server.SetIpAddress("10.0.0.5");
+    server.SetDBName("shows");
+    server.SetUserName("sa");
+    server.SetPsw("Pw-Secret-98");
+    ComPtr<IItem> accessItem = Database(access, "access.dbs");
+    ComPtr<IItem> serverItem = Database(server, "server.dbs");
+
+    auto* page = Open<CDBProperty>(accessItem.Get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->AccessPage(), nullptr);
+    EXPECT_TRUE(page->AccessPage()->isVisible());
+    EXPECT_EQ(Control<QLineEdit>(page->AccessPage(), 1655)->text(), "/data/shows.mdb");
+    EXPECT_EQ(Control<QLineEdit>(page->AccessPage(), 1698)->text(), "Access");
+
+    page = Open<CDBProperty>(serverItem.Get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->AccessPage(), nullptr);
+    ASSERT_NE(page->SqlPage(), nullptr);
+    EXPECT_TRUE(page->SqlPage()->isVisible());
+    EXPECT_EQ(Control<QLineEdit>(page->SqlPage(), 1701)->text(), "10.0.0.5");
+    EXPECT_EQ(Control<QLineEdit>(page->SqlPage(), 1703)->text(), "shows");
+    EXPECT_EQ(Control<QLineEdit>(page->SqlPage(), 1705)->text(), "sa");
+    auto* password = Control<QLineEdit>(page->SqlPage(), 1707);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(password->text().isEmpty()) << "a stored password shows as a mask";
+    for (QLineEdit* e : page->findChildren<QLineEdit*>()) EXPECT_FALSE(e->text().contains("Secret"));
+
+    // A missing file shows no source.
+    QFile::remove(m_dir.filePath("server.dbs"));
+    page = Open<CDBProperty>(serverItem.Get());
+    ASSERT_NE(page, nullptr);
+    for (QWidget* sub : std::initializer_list<QWidget*>{page->AccessPage(), page->OdbcPage(),
+                                                        static_cast<QWidget*>(page->SqlPage())})
+        EXPECT_TRUE(!sub || !sub->isVisible());
 }
 
 }  // namespace
