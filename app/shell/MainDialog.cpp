@@ -198,6 +198,7 @@ void CMainDialog::OnInitDialog() {
     // The tree stays usable without the editing right (selection and
     // preview); only its context menu asks for the right.
     m_tree->SetHost({[] { return HasRight(kRightEdit); }, [this] { return ProjectFolder(); }, {}, {}});
+    m_tree->AddEditorCommands();
     // Qt has no idle time: the tree's buttons follow each selection and
     // each command.
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { m_tree->UpdateToolBar(m_toolBar2); });

@@ -1,4 +1,4 @@
-#include "RichEditDlg.h"
+#include "ltapp/editor/pages/RichEditDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

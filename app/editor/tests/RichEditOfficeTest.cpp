@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "PageTestKit.h"
+#include "ltapp/editor/pages/RichEditDlg.h"
 #include "ltsupport/ScriptedPrompter.h"
-#include "pages/RichEditDlg.h"
 #include "zk4controls/CustomFont.h"
 #include "zk4controls/RichEditCtrlEx.h"
 

@@ -52,9 +52,17 @@ constexpr char kFilterTable[] = "Text Files(*.tbs)|*.tbs||";
 // Programs here carry no extension: the dialog lists what may be run.
 constexpr char kFilterProgram[] = "Program(*)|*||";
 
+}  // namespace
+
 QString FileNameOf(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(cut + 1);
+}
+
+lt::ComPtr<IFileSource> SourceOf(IItem* item) {
+    ComPtr<IFileSource> source;
+    if (auto file = Face<IFileItem>(item)) file->GetFileSource(source.Put());
+    return source;
 }
 
 void SetItemPath(IItem* item, const QString& path) {
@@ -62,6 +70,8 @@ void SetItemPath(IItem* item, const QString& path) {
     ComPtr<IFileSource> source;
     if (file && LT_SUCCEEDED(file->GetFileSource(source.Put())) && source) source->SetFilePath(path);
 }
+
+namespace {
 
 // The face field holds 31 characters and its terminator; a longer text is
 // cut rather than run past the record.
@@ -77,7 +87,8 @@ LOGFONTW WithDefaultFace(LOGFONTW font) {
     return font;
 }
 
-// Each kind keeps its font behind its own face.
+}  // namespace
+
 void SetDefaultFont(IItem* item) {
     LOGFONTW f{};
     if (auto t = Face<ISingleLineText>(item))
@@ -99,6 +110,8 @@ void SetDefaultFont(IItem* item) {
     else if (auto a = Face<IAirPollution>(item))
         a->SetFont(WithDefaultFace(*a->GetFont(&f)));
 }
+
+namespace {
 
 QStringList ChooseFiles(const char* filter, FileRequest::Mode mode, bool executables = false) {
     IHostPrompter* prompter = GetHostPrompter();

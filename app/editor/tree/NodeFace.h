@@ -1,7 +1,13 @@
-// A node's face of one kind, or null when the node has none.
+// A node's face of one kind, or null when the node has none; and what the
+// tree's add-item commands share.
 #pragma once
 
+#include <QString>
+
 #include "lt/unknown.h"
+
+struct IFileSource;
+struct IItem;
 
 namespace lt::editor {
 
@@ -11,5 +17,15 @@ lt::ComPtr<T> Face(IUnknown* node) {
     if (node) node->QueryInterface(T::Iid(), face.PutVoid());
     return face;
 }
+
+// The text after the last "/" or "\\".
+QString FileNameOf(const QString& path);
+// The item's file source, or null.
+lt::ComPtr<IFileSource> SourceOf(IItem* item);
+// The item's file source takes the path.
+void SetItemPath(IItem* item, const QString& path);
+// The language's default face in the item's font; each kind keeps its font
+// behind its own face.
+void SetDefaultFont(IItem* item);
 
 }  // namespace lt::editor

@@ -54,6 +54,12 @@ public:
     // Selects the first page with that id (the main window is told).
     void SelectPageById(const GUID& id);
 
+    // The rows that add and re-open rich-text and table items through their
+    // editors, and those of database items (each a library of its own, the
+    // second with unixODBC): whoever makes the tree and links them adds them.
+    void AddEditorCommands();
+    void AddDatabaseCommands();
+
     // Runs the tree's row of a command; false when the id is not the tree's.
     bool OnCommand(int32_t id);
     // Adds or replaces the tree's row of a command id.
@@ -123,6 +129,12 @@ private:
     void AddExternalProgram();
     void AddDefaultItem(int32_t kind, const char* nameKey, bool relabel,
                         const std::function<void(IItem*)>& fill);
+    void AddRichText();
+    void EditRichText();
+    void AddTable();
+    void EditTable();
+    void AddDatabase();
+    void EditDatabase();
     void OnSelChanged();
     void OnLabelEdited(QTreeWidgetItem* item, const QString& text);
 
