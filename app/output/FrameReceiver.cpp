@@ -182,6 +182,16 @@ void CFrameReceiver::SendRealTimeParams() {
     Zk4SetPcRealTimeParam(m_paramBuffer.data(), length);
 }
 
+void CFrameReceiver::SetCaptureHook(CaptureHook hook) {
+    std::lock_guard<std::mutex> g(m_captureLock);
+    m_capture = std::move(hook);
+}
+
+void CFrameReceiver::Capture(int32_t screen, const uint8_t* pixels, int32_t byteCount) {
+    std::lock_guard<std::mutex> g(m_captureLock);
+    if (m_capture) m_capture(screen, pixels, byteCount);
+}
+
 HRESULT CFrameReceiver::OnFrame(int32_t i, const uint8_t* pixels, int32_t byteCount, int32_t, int32_t) {
     SPlaybackValues& v = PlaybackValues();
     if (Zk4IsSenderRunning(ZK4_LINK_ETHERNET) != 0 || v.stopping) return S_FALSE;
@@ -196,7 +206,11 @@ HRESULT CFrameReceiver::OnFrame(int32_t i, const uint8_t* pixels, int32_t byteCo
     const int32_t paramScreen = mode == kShowAdminPictures ? v.currentScreen.load() : 0;
     if (!useRcvParam && i == paramScreen) SendRealTimeParams();
 
-    if (!pixels || (v.screenOff && mode != kShowAdminPictures)) return Zk4SendScreenBlackPicture(i + 1);
+    const int32_t frameBytes = w * h * 4;
+    if (!pixels || (v.screenOff && mode != kShowAdminPictures)) {
+        if (pixels) Capture(i, pixels, frameBytes);
+        return Zk4SendScreenBlackPicture(i + 1);
+    }
 
     const uint8_t* send = pixels;
     if (v.showMouse && mode == kShowPlayback) {
@@ -217,6 +231,7 @@ HRESULT CFrameReceiver::OnFrame(int32_t i, const uint8_t* pixels, int32_t byteCo
         Zk4SetBirghtness(255, 255, 255, 255, 255, 0);
     else
         SendBrightness();
+    Capture(i, send, frameBytes);
     return Zk4SendScreenPicture(i + 1, send);
 }
 

@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "lt/endian.h"
 #include "ltapp/output/FrameReceiver.h"
+#include "ltapp/ui/Messages.h"
 #include "zk4common/HWParamSendingCard.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
@@ -185,6 +187,40 @@ void SetSenderNotifyWindow(QObject* window) {
 
 QObject* SenderNotifyWindow() {
     return Receiver(Whom::Notify);
+}
+
+namespace {
+// The power command written into the configuration block; a copy to queue.
+std::array<uint8_t, kFunCardConfigBytes> WritePowerCommand(const std::array<uint16_t, 4>& channels,
+                                                           bool sequence) {
+    SAnswers& a = Answers();
+    std::lock_guard<std::mutex> guard(a.lock);
+    for (size_t i = 0; i < channels.size(); ++i) lt::WriteBE16(a.funConfig.data() + 520 + 2 * i, channels[i]);
+    a.funConfig[765] = 0xF0;
+    a.funConfig[766] = 0;
+    if (sequence) a.funConfig[537] = 1;
+    return a.funConfig;
+}
+}  // namespace
+
+int32_t QueueFunCardPower(const std::array<uint16_t, 4>& channels, bool sequence) {
+    const std::array<uint8_t, kFunCardConfigBytes> packet = WritePowerCommand(channels, sequence);
+    return Zk4Ctrl_ExecFunPower(packet.data(), int(packet.size()));
+}
+
+bool ExecFunCardPowerSequence(int32_t option, bool on, bool quiet) {
+    static constexpr uint16_t kSteps[] = {256, 384, 512, 640};
+    const uint16_t step = option >= 1 && option <= 4 ? kSteps[option - 1] : 128;
+    const uint16_t switchOn = on ? 0x8000 : 0;
+    const std::array<uint16_t, 4> channels = {uint16_t(3 * step | switchOn), uint16_t(2 * step | switchOn),
+                                              uint16_t(step | switchOn), switchOn};
+    // The words stay in the block even when the engine cannot take them.
+    WritePowerCommand(channels, false);
+    if (Zk4IsSenderRunning(255) != 0) {
+        if (!quiet) lt::ui::MessageByKey(QStringLiteral("IDS_VezodedOr4_Commen_SenderRunFail"));
+        return false;
+    }
+    return QueueFunCardPower(channels, true) >= 0;
 }
 
 bool AnswerSeen() {

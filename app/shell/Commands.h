@@ -5,6 +5,7 @@
 // nothing, as a missing library does.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 class QWidget;
 class QWindow;
 class IClientsCenter;
+class CTdnCommand;
 struct IProject;
 struct IProgram;
 
@@ -82,6 +84,15 @@ struct SMainHooks {
     std::function<void(QWidget* parent, IClientsCenter* clients)> remoteOperationDialog;
     // 33313: the FTP relay of the clients centre.
     std::function<void(QWidget* parent, IClientsCenter* clients)> ftpRelayDialog;
+    // Message 1575: a command block the daemon passed on, whole; the
+    // handler carries it out and answers the daemon.
+    std::function<void(const QByteArray& block, CMainDialog& window)> daemonCommandBlock;
+    // Runs one command as the remote executor does; its status.
+    std::function<int32_t(const CTdnCommand& command, CMainDialog& window)> executeCommand;
+    // Message 1576: the timed command table takes the decompressed table,
+    // replaces "action.dat" with it and sets IsTimeCmd from its enable flag;
+    // its status. Unset, the bytes are written to "action.dat" as they are.
+    std::function<int32_t(const QByteArray& table)> replaceTimedTable;
 };
 SMainHooks& MainHooks();
 

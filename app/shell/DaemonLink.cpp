@@ -110,7 +110,9 @@ int64_t CDaemonLink::OnCopyData(const SIncoming& in) {
         if (m_callbacks.request)
             QMetaObject::invokeMethod(
                 context,
-                [this, kind = in.kind, w = in.wParam, request] { m_callbacks.request(kind, w, request); },
+                [this, kind = in.kind, w = in.wParam, request, pid = in.peer.pid] {
+                    m_callbacks.request(kind, w, request, pid);
+                },
                 Qt::QueuedConnection);
         return 1;
     }

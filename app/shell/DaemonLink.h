@@ -75,8 +75,10 @@ public:
         std::function<void(const SDaemonBlock&)> block;  // kinds 2, 5, 7, 9, 10, 12, 16
         std::function<void(const QString&)> text;        // kind 1 ("play")
         std::function<void()> quit;                      // the daemon's quit request
-        // Kinds 17 to 22, from any program of the user: the bytes the kind needs.
-        std::function<void(uint32_t kind, uint32_t wParam, const QByteArray& request)> request;
+        // Kinds 17 to 22, from any program of the user: the bytes the kind
+        // needs, and the process that sent them.
+        std::function<void(uint32_t kind, uint32_t wParam, const QByteArray& request, int32_t senderPid)>
+            request;
     };
 
     CDaemonLink();

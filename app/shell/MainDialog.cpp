@@ -23,7 +23,9 @@
 #include "DaemonLink.h"
 #include "HueTuneCallbacker.h"
 #include "LoginDialogs.h"
+#include "MainAgent.h"
 #include "MainCommands.h"
+#include "MainDaemonBlocks.h"
 #include "MainDialogPlayback.h"
 #include "MainEditorMessages.h"
 #include "MainMenu.h"
@@ -240,8 +242,10 @@ void CMainDialog::OnInitDialog() {
     FillProgramsForScreens();
     CreateScreenWnds();
     InitPlayback();
+    InitAgentCapture();
     InitEvents();
     InitCallbackers();
+    InitUsbPlay();
     // A main window that is never shown opens the screen windows at once.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible()) OpenScreenWnds();
@@ -346,11 +350,16 @@ void CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::RegisterWithDaemon() {
+    RegisterDaemonBlocks(m_tables, *this);
     m_daemon = std::make_unique<CDaemonLink>();
     CDaemonLink::SCallbacks callbacks;
     callbacks.quit = [this] { close(); };
-    callbacks.request = [this](uint32_t kind, uint32_t, const QByteArray& request) {
-        OnDaemonRequest(this, kind, request);
+    callbacks.text = [this](const QString& text) { OnDaemonText(*this, text); };
+    callbacks.block = [this](const SDaemonBlock& block) {
+        m_tables.messages.Dispatch(block.message, reinterpret_cast<uintptr_t>(&block.block), 0);
+    };
+    callbacks.request = [this](uint32_t kind, uint32_t, const QByteArray& request, int32_t sender) {
+        OnDaemonRequest(this, kind, request, sender);
     };
     if (LT_FAILED(m_daemon->Open(std::move(callbacks)))) {
         m_daemon.reset();
@@ -653,6 +662,7 @@ void CMainDialog::OnDestroy() {
     // 4. Saves the file, the corner with it.
     m_config.SetIsExitOnException(0);
     EndEvents();
+    EndAgentCapture();
     // 7, 8.
     StopOutput();
     DestroyScreenWnds();

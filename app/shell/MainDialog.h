@@ -28,6 +28,7 @@ class CButtonST;
 class CTrueColorToolBar;
 class CZk4Config;
 class CDaemonLink;
+class CLQdClient;
 class CDaemonRegistration;
 class CRcvCardsInfo;
 class QWindow;
@@ -64,6 +65,7 @@ class CPortDevices;
 class CSendingCardWatch;
 class CScreenSetupCallbacker;
 class CHueTuneCallbacker;
+class CUsbDriveWatch;
 class CCardOperations;
 class CMainHotKeys;
 class SystemInhibit;
@@ -101,6 +103,9 @@ struct ScreenPlaybackHooks {
 // Open the first recent file and play it (when it still exists: -1 otherwise);
 // open a project file and play it (wParam the path, lParam 1 to ask first).
 inline constexpr uint32_t kMsgOpenFirstRecent = 1270, kMsgOpenProjectFile = 1271;
+
+// Every relative file reference of the project made absolute against folder.
+void MakeProjectFilesAbsolute(IProject* project, const QString& folder);
 
 // Whether a remote player or FTP site of the settings has a transfer that
 // has not finished.
@@ -254,6 +259,23 @@ public:
     // back as it was.
     void PauseCardDetector();
     void ResumeCardDetector();
+    // One complete message of the local agent (UI thread), answered through
+    // the connection that brought it: open and play, close, capture a
+    // screen, the device state, the screen power. Its status; 0xE0830001
+    // for a state query before the screen power is known (no answer then).
+    HRESULT OnAgentMessage(CLQdClient& agent, const uint8_t* message);
+    // The frame receiver's capture hook (render threads): a frame of screen
+    // completes a pending capture of that screen, sent on the window's thread.
+    void ServeAgentCapture(int32_t screen, const uint8_t* pixels, int32_t byteCount);
+    // Called before an agent connection is destroyed: nothing more is sent
+    // through it.
+    void ForgetAgent(CLQdClient* agent);
+    // A drive mounted at root (ending in '/'), with USB playback on: plays
+    // the project its "PlayConfig.ini" names, from the drive or from a copy.
+    void PlayFromUsbDrive(const QString& root);
+    // A drive gone, with USB playback on: an open project of it stops and a
+    // new one starts.
+    void OnUsbDriveRemoved(const QString& root);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -306,6 +328,15 @@ private:
     void ManageUsers();
     void RegisterWithDaemon();
     void TellDaemon(int text);
+    // The agent's pending capture (MainAgent.cpp) and the drives watched for
+    // USB playback (MainUsbPlay.cpp).
+    struct SAgentCapture;
+    std::unique_ptr<SAgentCapture> m_capture;
+    void InitAgentCapture();
+    void EndAgentCapture();
+    void SendCaptureLater(CLQdClient* agent, QByteArray answer, uint64_t epoch);
+    CUsbDriveWatch* m_usbDrives = nullptr;  // a child of the window
+    void InitUsbPlay();
     int32_t PlayMode() const;
     void StopOutput();
     void RestartOutput();

@@ -1,6 +1,7 @@
 #include "MainMessages.h"
 
 #include <QCursor>
+#include <QThreadPool>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
@@ -178,14 +179,16 @@ QByteArray CardAnswer(int32_t status, const uint8_t* bytes, uint32_t length) {
     return answer;
 }
 
-void AnswerRequest(const QByteArray& request, uint32_t kind, const QByteArray& answer) {
+void AnswerRequest(const QByteArray& request, int32_t sender, uint32_t kind, const QByteArray& answer) {
     const std::string requester = lt::copydata::WindowEndpointName(RequestWindow(request));
-    if (!lt::copydata::IsLive(requester)) return;
+    // Only the requesting process's own window: the handle is only its word.
+    lt::copydata::SPeer owner;
+    if (!lt::copydata::IsLive(requester, &owner) || owner.pid != sender) return;
     lt::copydata::Send(requester, 0, kind, answer.constData(), uint32_t(answer.size()), true);
 }
 }  // namespace
 
-QByteArray ReadCardParamsForRequest(const QByteArray& request) {
+QByteArray ReadCardParamsForRequest(const QByteArray& request, int32_t sender) {
     if (request.size() < 8) return {};
     constexpr int kImageBytes = 32768;
     std::vector<uint8_t> image(kImageBytes, 0);
@@ -194,21 +197,21 @@ QByteArray ReadCardParamsForRequest(const QByteArray& request) {
     // Never past the buffer, whatever length the read reports.
     const uint32_t n = uint32_t(std::clamp(length, 0, kImageBytes));
     const QByteArray answer = CardAnswer(status, image.data(), n);
-    AnswerRequest(request, lt::daemon::kCardParamsAnswer, answer);
+    AnswerRequest(request, sender, lt::daemon::kCardParamsAnswer, answer);
     return answer;
 }
 
-QByteArray DetectCardForRequest(const QByteArray& request) {
+QByteArray DetectCardForRequest(const QByteArray& request, int32_t sender) {
     if (request.size() < 8) return {};
     constexpr uint32_t kAnswerBytes = 2048;
     std::vector<uint8_t> record(kAnswerBytes, 0);
     const int32_t status = Zk4Ctrl_DetectRcvCardEx2(RequestCard(request), record.data(), 255);
     const QByteArray answer = CardAnswer(status, record.data(), kAnswerBytes);
-    AnswerRequest(request, lt::daemon::kDetectCardAnswer, answer);
+    AnswerRequest(request, sender, lt::daemon::kDetectCardAnswer, answer);
     return answer;
 }
 
-void OnDaemonRequest(CMainDialog* window, uint32_t kind, const QByteArray& request) {
+void OnDaemonRequest(CMainDialog* window, uint32_t kind, const QByteArray& request, int32_t sender) {
     if (request.size() < int(lt::daemon::RequestBytes(kind))) return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(request.constData());
     switch (kind) {
@@ -227,11 +230,14 @@ void OnDaemonRequest(CMainDialog* window, uint32_t kind, const QByteArray& reque
         case lt::daemon::kPlayMode:
             if (window) window->SetPlayModeByRequest(int32_t(lt::ReadLE32(bytes)));
             return;
+        // A card read waits for the card: never on the window's thread.
         case lt::daemon::kReadCardParams:
-            ReadCardParamsForRequest(request);
+            QThreadPool::globalInstance()->start(
+                [request, sender] { ReadCardParamsForRequest(request, sender); });
             return;
         case lt::daemon::kDetectCard:
-            DetectCardForRequest(request);
+            QThreadPool::globalInstance()->start(
+                [request, sender] { DetectCardForRequest(request, sender); });
             return;
         default:
             return;

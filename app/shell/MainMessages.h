@@ -26,16 +26,18 @@ void RegisterLedTestRows(lt::ui::WindowTables& tables, CMainDialog& window);
 // sending card was found; the screen-off flag follows either way.
 void SwitchScreenOutput(bool on);
 
-// A request of kinds 17 to 22 from another program, of the bytes its kind
-// needs. Brightness outside 0 to 1 (or not a number) changes nothing; the
-// play mode goes through window, and nowhere without one.
-void OnDaemonRequest(CMainDialog* window, uint32_t kind, const QByteArray& request);
+// A request of kinds 17 to 22 from another program (process sender), of
+// the bytes its kind needs. Brightness outside 0 to 1 (or not a number)
+// changes nothing; the play mode goes through window, and nowhere without
+// one; the card reads of 20 and 22 run on a worker and answer when done.
+void OnDaemonRequest(CMainDialog* window, uint32_t kind, const QByteArray& request, int32_t sender);
 
 // Kinds 20 and 22: a receiving card's parameter image (kind 21: status,
 // length, at most 32768 bytes) or its detection answer (kind 23: status,
-// 2048, 2048 bytes), sent to the requesting window when it still exists.
-// The answer built.
-QByteArray ReadCardParamsForRequest(const QByteArray& request);
-QByteArray DetectCardForRequest(const QByteArray& request);
+// 2048, 2048 bytes), sent to the requesting window when it still exists and
+// is an endpoint of the process sender: the handle is the requester's word.
+// The answer built. Any thread.
+QByteArray ReadCardParamsForRequest(const QByteArray& request, int32_t sender);
+QByteArray DetectCardForRequest(const QByteArray& request, int32_t sender);
 
 }  // namespace lt::shell

@@ -27,6 +27,7 @@ enum EKind : uint32_t {
     kCompressedBlock = 10,  // to the main program
     kBlockAnswer = 11,      // the result of a compressed block
     kThirdBlock = 12,       // to the main program
+    kThirdAnswer = 13,      // the result of a third block
     kDataAnswer = 14,       // a data block for a controller
     kValuesAnswer = 15,     // two values for a controller
     kControllerGone = 16,   // to the main program
@@ -39,6 +40,10 @@ enum EKind : uint32_t {
     kDetectCard = 22,        // as 20
     kDetectCardAnswer = 23,  // the main program's answer to 22
 };
+
+// A block from this controller wants no answer (the FTP poller's).
+LT_DEFINE_GUID(kNoReplyController, 0x7C003C9D, 0x6097, 0x4C8B, 0x9C, 0x00, 0xD7, 0xDC, 0xD1, 0x73, 0xDB,
+               0xA5);
 
 constexpr uint32_t kGuidAt = 2;      // every block but the text and the path: the sender or controller
 constexpr uint32_t kAfterGuid = 18;  // where the block's own fields start

@@ -191,6 +191,44 @@ TEST_F(FrameReceiverNet, ThePointerIsDrawnRelativeToItsScreenWindow) {
     EXPECT_EQ(px, Fixture());
 }
 
+// The hook sees what goes out: the pointer drawn in, and a picture blacked
+// out by the screen-off flag as it was; never a frame without pixels or one
+// refused.
+TEST_F(FrameReceiverNet, TheCaptureHookSeesEachFrameWithPixels) {
+    std::vector<std::pair<int32_t, std::vector<uint32_t>>> seen;
+    m_receiver.SetCaptureHook([&](int32_t screen, const uint8_t* pixels, int32_t bytes) {
+        const auto* p = reinterpret_cast<const uint32_t*>(pixels);
+        seen.emplace_back(screen, std::vector<uint32_t>(p, p + bytes / 4));
+    });
+    const auto px = Fixture();
+    PlaybackValues().SetPointer(QPoint(110, 52));
+    SendOne(px, 2 + kH);
+    auto drawn = px;
+    DrawPointer(reinterpret_cast<uint8_t*>(drawn.data()), kW, kH, 10, 2);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, 0);
+    EXPECT_EQ(seen[0].second, drawn);
+
+    PlaybackValues().SetPointer(QPoint(-5000, -5000));
+    PlaybackValues().screenOff = true;
+    SendOne(px, 2 + kH);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].second, px);
+    EXPECT_EQ(m_receiver.OnFrame(0, nullptr, 0, 0, 0), S_OK);
+    PlaybackValues().screenOff = false;
+    const std::vector<uint32_t> small(8 * 4, 0xFF0000FFu);
+    EXPECT_EQ(m_receiver.OnFrame(1, reinterpret_cast<const uint8_t*>(small.data()), 8 * 4 * 4, 0, 0), S_OK);
+    EXPECT_EQ(m_receiver.OnFrame(1, reinterpret_cast<const uint8_t*>(small.data()), 8 * 4 * 4 - 1, 0, 0),
+              S_FALSE);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].first, 1);
+    EXPECT_EQ(seen[2].second, small);
+
+    m_receiver.SetCaptureHook({});
+    SendOne(px, 2 + kH);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST_F(FrameReceiverNet, RealTimeParametersGoWithTheParameterScreen) {
     CHWParamReceiver params;
     m_receiver.SetReceiverParams(&params);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "lt/endian.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeFunctionCard.h"
@@ -124,6 +126,38 @@ TEST_F(SenderEventsNet, DetectionHandlerMayCallTheEngine) {
     detection.join();
     ASSERT_TRUE(finished) << "handled " << handled << " of " << count;
     EXPECT_GE(count, 3);
+}
+
+// The power command's bytes as the function card receives them: the block
+// follows the packet's type byte and two more.
+TEST_F(SenderEventsNet, PowerSequenceReachesTheFunctionCard) {
+    lt::test::CFakeFunctionCard funCard(m_card);
+    struct Case {
+        int32_t option;
+        bool on;
+        std::array<uint16_t, 4> channels;
+    };
+    const Case cases[] = {
+        {2, true, {0x8480, 0x8300, 0x8180, 0x8000}},  {1, false, {0x0300, 0x0200, 0x0100, 0x0000}},
+        {4, true, {0x8780, 0x8500, 0x8280, 0x8000}},  {9, true, {0x8180, 0x8100, 0x8080, 0x8000}},
+        {0, false, {0x0180, 0x0100, 0x0080, 0x0000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        m_card.ClearFrames();
+        ASSERT_TRUE(ExecFunCardPowerSequence(c.option, c.on, true));
+        ASSERT_TRUE(lt::test::WaitFor([&] { return !m_card.FramesOfType(0xF0).empty(); }));
+        const Bytes frame = m_card.FramesOfType(0xF0)[0].bytes;
+        ASSERT_GE(frame.size(), 15u + 1024);
+        const uint8_t* block = frame.data() + 15;
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lt::ReadBE16(block + 520 + 2 * i), c.channels[i]) << i;
+        EXPECT_EQ(block[537], 1);
+        EXPECT_EQ(block[765], 0xF0);
+        EXPECT_EQ(block[766], 0);
+    }
+    // The rest of the block is the configuration as it stands.
+    EXPECT_EQ(FunCardConfig()[537], 1);
+    EXPECT_EQ(lt::ReadBE16(FunCardConfig().data() + 520), 0x0180);
 }
 
 }  // namespace

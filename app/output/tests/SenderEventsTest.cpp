@@ -13,8 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "lt/endian.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/ui/Messages.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4common/HWParamSendingCard.h"
 #include "zk4common/MessageBus.h"
@@ -349,6 +351,23 @@ TEST(RcvCardRecorder, NumbersEachRunOfAScreen) {
     // The refused ones were not counted: the next of screen 0 goes on its run.
     EXPECT_EQ(recorder.Record(answer(0, 70).data(), 2), S_OK);
     EXPECT_EQ(list.GetScrnInfo(0)->GetRcvCardInfo(1)->GetX(), 70);
+}
+
+TEST(PowerSequence, RefusedWhileTheEngineIsStopped) {
+    Zk4SenderStop();
+    QStringList shown;
+    lt::ui::SetMessageSink([&](const lt::ui::ShellMessage& m) {
+        shown << m.key;
+        return QMessageBox::Ok;
+    });
+    EXPECT_FALSE(ExecFunCardPowerSequence(2, true, true));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(ExecFunCardPowerSequence(2, true, false));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("IDS_VezodedOr4_Commen_SenderRunFail")});
+    lt::ui::SetMessageSink({});
+    // The words are kept for the card's next write, the switch is not set.
+    EXPECT_EQ(lt::ReadBE16(FunCardConfig().data() + 520), 0x8480);
+    EXPECT_EQ(FunCardConfig()[537], 0);
 }
 
 }  // namespace

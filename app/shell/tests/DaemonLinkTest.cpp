@@ -239,7 +239,10 @@ TEST_F(DaemonLink, RequestsFromAnyProgramOfTheUser) {
     int others = 0;
     CDaemonLink::SCallbacks callbacks{
         [&](const SDaemonBlock&) { ++others; }, [&](const QString&) { ++others; }, [&] { ++others; }, {}};
-    callbacks.request = [&](uint32_t kind, uint32_t, const QByteArray& r) { got.emplace_back(kind, r); };
+    callbacks.request = [&](uint32_t kind, uint32_t, const QByteArray& r, int32_t pid) {
+        EXPECT_EQ(pid, int32_t(getpid()));
+        got.emplace_back(kind, r);
+    };
     CDaemonLink link;
     ASSERT_EQ(link.Open(callbacks), S_OK);
     const std::string window = WindowEndpointName(link.MainWindow());

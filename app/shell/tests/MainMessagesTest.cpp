@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -408,6 +409,16 @@ TEST_F(MainMessages, TheDisplaySwitchReachesTheSendingCardBothWays) {
         EXPECT_EQ(sim.Frames()[0].bytes, (std::vector<uint8_t>{0x81, 0x11, 0x22, 0x33, 0x44, state, 0, 0}));
         EXPECT_EQ(output::PlaybackValues().screenOff.load(), state == 0);
     }
+    // Another program's request (kind 18) switches it the same way.
+    for (const uint8_t state : {0, 1}) {
+        sim.ClearFrames();
+        QByteArray value(4, 0);
+        value[0] = char(state);
+        OnDaemonRequest(m_main.get(), 18, value, int32_t(getpid()));
+        ASSERT_TRUE(sim.WaitForFrames(1, std::chrono::seconds(2))) << int(state);
+        EXPECT_EQ(sim.Frames()[0].bytes, (std::vector<uint8_t>{0x81, 0x11, 0x22, 0x33, 0x44, state, 0, 0}));
+        EXPECT_EQ(output::PlaybackValues().screenOff.load(), state == 0);
+    }
     Zk4SenderStop();
     output::SendingCardState().port = 0;
     qunsetenv("LUMENTIDE_COM_DEVICE");
@@ -486,7 +497,7 @@ TEST_F(MainMessages, APlayModeChangeRebuildsAModifiedProjectForTheDesktopCopy) {
     // Asked for from outside: a modified project keeps the desktop copy out.
     QByteArray mode(4, 0);
     mode[0] = 2;
-    OnDaemonRequest(m_main.get(), 19, mode);
+    OnDaemonRequest(m_main.get(), 19, mode, int32_t(getpid()));
     EXPECT_EQ(m_config.GetPlayMode(true), 1);
     EXPECT_EQ(first->GetPageCount(), pages);
 
@@ -506,10 +517,10 @@ TEST_F(MainMessages, APlayModeChangeRebuildsAModifiedProjectForTheDesktopCopy) {
 
     // Unmodified, the request goes through.
     mode[0] = 1;
-    OnDaemonRequest(m_main.get(), 19, mode);
+    OnDaemonRequest(m_main.get(), 19, mode, int32_t(getpid()));
     EXPECT_EQ(m_config.GetPlayMode(true), 1);
     mode[0] = 2;
-    OnDaemonRequest(m_main.get(), 19, mode.left(3));
+    OnDaemonRequest(m_main.get(), 19, mode.left(3), int32_t(getpid()));
     EXPECT_EQ(m_config.GetPlayMode(true), 1);
 }
 
@@ -538,9 +549,17 @@ TEST_F(MainMessages, CardRequestsAnswerTheRequesterWhileItExists) {
     };
     // No sending engine runs: both fail, and say so.
     Zk4SenderStop();
-    OnDaemonRequest(m_main.get(), 20, request(handle, 3));
-    OnDaemonRequest(m_main.get(), 22, request(handle, 3));
+    // Another process naming our window gets nothing from it.
+    OnDaemonRequest(m_main.get(), 20, request(handle, 3), int32_t(getppid()));
+    OnDaemonRequest(m_main.get(), 22, request(handle, 3), int32_t(getppid()));
+    EXPECT_EQ(DetectCardForRequest(request(handle, 3), int32_t(getppid())).size(), 8 + 2048);
+    // Read on workers: the window goes on meanwhile.
+    OnDaemonRequest(m_main.get(), 20, request(handle, 3), int32_t(getpid()));
+    OnDaemonRequest(m_main.get(), 22, request(handle, 3), int32_t(getpid()));
+    ASSERT_TRUE(lt::test::WaitFor([&] { return got.size() >= 2; }));
+    lt::test::Pump(100);
     ASSERT_EQ(got.size(), 2u);
+    std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto* params = reinterpret_cast<const uint8_t*>(got[0].second.constData());
     EXPECT_EQ(got[0].first, 21u);
     ASSERT_GE(got[0].second.size(), 8);
@@ -555,7 +574,7 @@ TEST_F(MainMessages, CardRequestsAnswerTheRequesterWhileItExists) {
 
     // A requester that has gone gets nothing.
     requester.Close();
-    EXPECT_EQ(DetectCardForRequest(request(handle, 3)).size(), 8 + 2048);
+    EXPECT_EQ(DetectCardForRequest(request(handle, 3), int32_t(getpid())).size(), 8 + 2048);
     EXPECT_EQ(got.size(), 2u);
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
@@ -563,12 +582,12 @@ TEST_F(MainMessages, CardRequestsAnswerTheRequesterWhileItExists) {
 TEST(DaemonRequest, ScreenOutputFollowsTheValue) {
     QByteArray value(4, 0);
     output::PlaybackValues().screenOff = false;
-    OnDaemonRequest(nullptr, 18, value);
+    OnDaemonRequest(nullptr, 18, value, int32_t(getpid()));
     EXPECT_TRUE(output::PlaybackValues().screenOff.load());
     value[1] = 1;
-    OnDaemonRequest(nullptr, 18, value.left(3));
+    OnDaemonRequest(nullptr, 18, value.left(3), int32_t(getpid()));
     EXPECT_TRUE(output::PlaybackValues().screenOff.load());
-    OnDaemonRequest(nullptr, 18, value);
+    OnDaemonRequest(nullptr, 18, value, int32_t(getpid()));
     EXPECT_FALSE(output::PlaybackValues().screenOff.load());
 }
 
@@ -579,12 +598,12 @@ TEST(DaemonRequest, BrightnessOnlyInRange) {
         return r.left(bytes);
     };
     output::PlaybackValues().brightness = 0.25f;
-    OnDaemonRequest(nullptr, 17, request(0.5f, 4));
+    OnDaemonRequest(nullptr, 17, request(0.5f, 4), int32_t(getpid()));
     EXPECT_EQ(output::PlaybackValues().brightness.load(), 0.5f);
     for (auto [v, bytes] : std::vector<std::pair<float, int>>{
              {std::numeric_limits<float>::quiet_NaN(), 4}, {3.f, 4}, {-0.1f, 4}, {0.75f, 3}})
-        OnDaemonRequest(nullptr, 17, request(v, bytes));
-    OnDaemonRequest(nullptr, 18, request(0.75f, 4));
+        OnDaemonRequest(nullptr, 17, request(v, bytes), int32_t(getpid()));
+    OnDaemonRequest(nullptr, 18, request(0.75f, 4), int32_t(getpid()));
     EXPECT_EQ(output::PlaybackValues().brightness.load(), 0.5f);
 }
 

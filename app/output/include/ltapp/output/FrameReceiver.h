@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -109,6 +110,12 @@ public:
     HRESULT OnFrame(int32_t programIndex, const uint8_t* pixels, int32_t byteCount, int32_t timeMs,
                     int32_t durationMs) override;
 
+    // Called on the feeding thread with every frame that has pixels, as it
+    // goes to the engine (the pointer drawn in) or is blacked out: screen
+    // index, the pixels and their byte count, valid for the call. Empty: none.
+    using CaptureHook = std::function<void(int32_t screen, const uint8_t* pixels, int32_t byteCount)>;
+    void SetCaptureHook(CaptureHook hook);
+
 private:
     bool ScreenOrigin(int32_t index, QPoint& origin);
     void SendRealTimeParams();
@@ -120,6 +127,11 @@ private:
     std::mutex m_paramsLock;
     CHWParamReceiver* m_params = nullptr;
     std::vector<uint8_t> m_paramBuffer;
+    // Held while the hook runs, so it is never replaced under a call; taken
+    // before whatever lock the hook takes.
+    std::mutex m_captureLock;
+    CaptureHook m_capture;
+    void Capture(int32_t screen, const uint8_t* pixels, int32_t byteCount);
 };
 
 }  // namespace lt::output

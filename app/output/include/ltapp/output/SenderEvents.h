@@ -73,6 +73,17 @@ int32_t FunCardBit();
 // The multi-function card's configuration block, under the same lock.
 std::array<uint8_t, kFunCardConfigBytes> FunCardConfig();
 void SetFunCardConfig(const std::array<uint8_t, kFunCardConfigBytes>& block);
+// The power command in the configuration block: the four 16-bit channel
+// words at bytes 520-527 (big-endian; bit 15 switches the channel on, the
+// other bits are its delay) and the command's marker 0xF0, 0 at 765-766;
+// with sequence set, byte 537 (the power-sequence switch) becomes 1. Queued
+// with Zk4Ctrl_ExecFunPower; the engine's status.
+int32_t QueueFunCardPower(const std::array<uint16_t, 4>& channels, bool sequence);
+// The multi-function card's power sequence: steps of 256, 384, 512 or 640
+// for option 1 to 4, else 128; channel delays 3, 2, 1 and 0 steps, on or
+// off. With the sending engine not running nothing is queued and, unless
+// quiet, the user is told. True when the engine took the packet.
+bool ExecFunCardPowerSequence(int32_t option, bool on, bool quiet);
 
 // The hardware settings' calibration switch and the word after it: the
 // command executor sets them, the hardware settings and the grey test page
