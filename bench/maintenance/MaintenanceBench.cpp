@@ -4,16 +4,19 @@
 // beside a bare crypto_pwhash_str_verify of the same hash, in turns, one
 // drag move of the brightness curve against a display frame, and the point
 // detection view's hover search over a 10,000 x 10,000 map against its
-// 100 ms timer.
+// 100 ms timer, and a 1 MB receiving-card file write of the flash test
+// dialog against the time its pauses budget.
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,7 +29,9 @@
 #include "ltapp/maintenance/BrightCurve.h"
 #include "ltapp/maintenance/BrightTableEdit.h"
 #include "ltapp/maintenance/ByPointDetect.h"
+#include "ltapp/maintenance/FlashOPTest.h"
 #include "ltapp/maintenance/HWSet.h"
+#include "ltapp/maintenance/ProtocolWait.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
@@ -144,6 +149,82 @@ void BM_ThreeCardUpgrade(benchmark::State& st) {
     st.counters["of_fixed_pauses"] = ms / FixedPausesMs();
 }
 BENCHMARK(BM_ThreeCardUpgrade)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 4096 pages over 16 sectors: the budget is (P + 40 x S) x 150 ms, nearly
+// 12 minutes at the cards' full pauses, so the run waits a tenth of each
+// pause and is judged against a tenth of the budget.
+void BM_CardFileWrite(benchmark::State& st) {
+    constexpr int kBytes = 1 << 20;
+    constexpr int kWaitPercent = 10;
+    constexpr int kPages = kBytes / 256, kSectors = kBytes / 65536;
+    const double budgetMs = (kPages + 40.0 * kSectors) * 150.0 * kWaitPercent / 100.0;
+    if (geteuid() != 0) {
+        st.SkipWithError("needs root for the veth pair");
+        return;
+    }
+    std::string failure;
+    auto ns = lt::test::CNetnsVeth::Create(failure);
+    if (!ns || !ns->Enter()) {
+        st.SkipWithError(failure.empty() ? "cannot enter the namespace" : failure.c_str());
+        return;
+    }
+    QTemporaryDir home;
+    qputenv("LUMENTIDE_HOME", QFile::encodeName(home.path()));
+    std::vector<uint8_t> image(kBytes);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 29 + (i >> 12));
+    const QString path = home.filePath(QStringLiteral("image.rbf"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(reinterpret_cast<const char*>(image.data()), kBytes);
+    }
+    QStringList shown;
+    lt::ui::SetMessageSink([&](const lt::ui::ShellMessage& m) {
+        shown << m.key;
+        return QMessageBox::Ok;
+    });
+    lt::test::CFakeReceivingCard card;
+    if (!card.Open(ns->CardEnd(), failure)) {
+        st.SkipWithError(failure.c_str());
+        return;
+    }
+    lt::test::CFakeCardFlash flash(card);
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    Zk4CreateScreen(1, 16, 1, 0, 0, 0);
+    std::string device = ns->EngineEnd();
+    if (Zk4SenderStart(ZK4_LINK_ETHERNET, device.data()) != 0) {
+        st.SkipWithError("cannot start the engine on lteng0");
+        return;
+    }
+    lt::maintenance::SetProtocolWaitPercent(kWaitPercent);
+    double ms = 0;
+    for (auto _ : st) {
+        lt::test::CScriptedPrompter prompter;
+        prompter.ScriptFiles({path});
+        lt::maintenance::CFlashOPTest dialog;
+        dialog.Check(lt::maintenance::kFlashFileOps)->setChecked(true);
+        dialog.Edit(lt::maintenance::kFlashHigh)->setText(QStringLiteral("16"));
+        QElapsedTimer t;
+        t.start();
+        dialog.Button(lt::maintenance::kFlashWriteFile)->click();
+        lt::test::WaitFor([&] { return dialog.IsIdle(); }, 1800000);
+        ms = double(t.elapsed());
+    }
+    lt::maintenance::SetProtocolWaitPercent(100);
+    const bool written =
+        shown == QStringList{QStringLiteral("IDS_SUCCESS")} && flash.Read(0, 0x1000, size_t(kBytes)) == image;
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    card.Close();
+    lt::ui::SetMessageSink({});
+    ns->Leave();
+    if (!written) st.SkipWithError("the file did not land on the card");
+    st.counters["write_ms"] = ms;
+    st.counters["budget_ms"] = budgetMs;
+    st.counters["of_budget"] = ms / budgetMs;
+}
+BENCHMARK(BM_CardFileWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_AccessCodeCheck(benchmark::State& st) {
     QTemporaryDir home;

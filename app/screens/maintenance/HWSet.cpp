@@ -13,6 +13,7 @@
 
 #include "lt/endian.h"
 #include "ltapp/maintenance/AccessCodes.h"
+#include "ltapp/maintenance/FlashOPTest.h"
 #include "ltapp/maintenance/Prompts.h"
 #include "ltapp/maintenance/ProtocolWait.h"
 #include "ltapp/output/SenderEvents.h"
@@ -91,8 +92,8 @@ CHWSet::CHWSet(CZk4Config& config, const CProductNameManager* names, QWidget* pa
     ui::SetControlId(m_portLabel, 1851);
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_list, 0, 0, 1, 4);
-    // Every button's operation; the stop button only sets the flag and 2091's
-    // flash test is not built here.
+    // Every button's operation; the stop button only sets the flag and the
+    // flash test opens its own dialog.
     const std::pair<int, std::function<void()>> operations[] = {
         {kDetectAll, [this] { DetectAll(); }},
         {kDetectOne, [this] { DetectOne(); }},
@@ -119,6 +120,8 @@ CHWSet::CHWSet(CZk4Config& config, const CProductNameManager* names, QWidget* pa
         m_buttons.push_back(b);
         if (id == kStop)
             connect(b, &QPushButton::clicked, this, [this] { m_stop = true; });
+        else if (id == kFlashTest)
+            connect(b, &QPushButton::clicked, this, [this] { CFlashOPTest(this).exec(); });
         else if (run)
             connect(b, &QPushButton::clicked, this, [this, run = run] { Run(run); });
     }

@@ -1,7 +1,9 @@
 #include <QComboBox>
+#include <QTimer>
 #include <array>
 
 #include "HWSetFixture.h"
+#include "ltapp/maintenance/FlashOPTest.h"
 #include "ltapp/output/SenderEvents.h"
 #include "zk4common/HWParamRcvGeneral.h"
 #include "zk4common/MessageBus.h"
@@ -191,6 +193,20 @@ TEST_F(HWSetTest, StoppedEngineRefusesAndEscapeWaitsForTheOperation) {
     EXPECT_TRUE(dlg.Button(kDetectAll)->isEnabled());
     dlg.reject();
     EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(HWSetTest, FlashTestButtonOpensTheFlashDialogOverIt) {
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* flash = dynamic_cast<CFlashOPTest*>(w);
+                flash && flash->isModal() && flash->isVisible()) {
+                parent = flash->parentWidget();
+                flash->reject();
+            }
+    });
+    Dialog().Button(kFlashTest)->click();
+    EXPECT_EQ(parent, &Dialog());
 }
 
 }  // namespace
