@@ -48,6 +48,7 @@
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/editor/weather/CityListUpdate.h"
 #include "ltapp/maintenance/ByPointDetect.h"
+#include "ltapp/maintenance/SystemTestDlg.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/screentools/AutoBackup.h"
@@ -164,6 +165,12 @@ void CMainDialog::OnInitDialog() {
         MainHooks().pointDetectionDialog = [](QWidget* parent) {
             lt::maintenance::CByPointDetectDlg(parent).exec();
         };
+    if (!MainHooks().pcInfoDialog)
+        MainHooks().pcInfoDialog =
+            [probes = lt::maintenance::SVideoProbes{m_options.maxTexture, m_options.mustPow2Texture,
+                                                    m_options.videoRendererStatus}](QWidget* parent) {
+                lt::maintenance::CSystemTestDlg(probes, parent).exec();
+            };
     RegisterCommandRows(m_tables.commands, *this);
     RegisterMainMessages(m_tables, *this);
     RegisterLedTestRows(m_tables, *this);
