@@ -411,24 +411,27 @@ QString CTestBIOS::Report() const {
 CTestKeyboard::CTestKeyboard() {
     Display* dpy = XDisplay();
     if (!dpy) return;
-    XkbDescPtr xkb = XkbGetKeyboard(dpy, XkbControlsMask | XkbNamesMask, XkbUseCoreKbd);
+    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(dpy, &opcode, &event, &error, &major, &minor)) return;
+    XkbDescPtr xkb = XkbAllocKeyboard();
     if (!xkb) return;
+    xkb->device_spec = XkbUseCoreKbd;
     // A keyboard of the X server is an enhanced one: 101 or 102 keys, 12
     // function keys.
     type = 4;
     functionKeys = 12;
-    if (xkb->ctrls) {
+    if (XkbGetControls(dpy, XkbRepeatKeysMask, xkb) == Success && xkb->ctrls) {
         repeatDelay = long(xkb->ctrls->repeat_delay);
         repeatSpeed = long(xkb->ctrls->repeat_interval);
     }
-    if (xkb->names && xkb->names->symbols != None) {
+    if (XkbGetNames(dpy, XkbSymbolsNameMask, xkb) == Success && xkb->names && xkb->names->symbols != None) {
         if (char* symbols = XGetAtomName(dpy, xkb->names->symbols)) {
             layout = QString::fromLatin1(symbols);
             XFree(symbols);
         }
     }
-    preference = !layout.isEmpty();
     XkbFreeKeyboard(xkb, 0, True);
+    preference = !layout.isEmpty();
 }
 
 QString CTestKeyboard::Report() const {
