@@ -132,6 +132,12 @@ TEST_F(SystemInfo, DetailReports) {
     EXPECT_TRUE(bios.contains(QLatin1String("System BIOS Version: 1.2.3.  \n")));
     EXPECT_TRUE(bios.contains(QLatin1String("Video BIOS Version: \n")));
 
+    // udev knows the loopback interface by its name.
+    const QString devices = Report(dlg, 1415);
+    EXPECT_EQ(dlg.DetailBox()->title(), u"All Device");
+    EXPECT_TRUE(devices.split(QLatin1Char('\n')).contains(QStringLiteral("lo")))
+        << devices.left(500).toStdString();
+
     // No X server in this tier: no mouse, every value 0.
     const QString mouse = Report(dlg, 1422);
     EXPECT_TRUE(mouse.startsWith(QLatin1String("Is Installed: false\n"))) << mouse.toStdString();
