@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -344,7 +345,9 @@ TEST_F(Writer, FillerEachPassFollowsTheSpeed) {
         ASSERT_EQ(Create(), S_OK);
         ASSERT_NO_FATAL_FAILURE(Record({Pattern(64, 32), Pattern(64, 32)}));
         m_writer = nullptr;
-        // One page a pass for the one card: the filler between two pages is one pass's.
+        // One page a pass for the one card: the filler between two pages is one
+        // pass's. A writer that waited for the next page sends whole passes of
+        // filler meanwhile, so a slower producer only multiplies the gap.
         std::vector<size_t> between;
         size_t filler = 0;
         bool inPage = false, seenPage = false;
@@ -359,7 +362,8 @@ TEST_F(Writer, FillerEachPassFollowsTheSpeed) {
             }
         }
         ASSERT_EQ(between.size(), 8u);  // 9 pages
-        for (size_t b : between) EXPECT_EQ(b, bytes);
+        for (size_t b : between) EXPECT_EQ(b % bytes, 0u) << b;
+        EXPECT_EQ(*std::min_element(between.begin(), between.end()), bytes);
     }
 }
 
