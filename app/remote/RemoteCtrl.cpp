@@ -133,8 +133,7 @@ QString CRenameDlg::GetName() const {
     return m_newName->text();
 }
 
-CRemoteCtrl::CRemoteCtrl(CZk4Config& config, PowerSequence powerSequence, QWidget* parent)
-    : QDialog(parent), m_config(config), m_powerSequence(std::move(powerSequence)) {
+CRemoteCtrl::CRemoteCtrl(CZk4Config& config, QWidget* parent) : QDialog(parent), m_config(config) {
     auto* grid = new QGridLayout(this);
     std::vector<QWidget*> translated{this};
 
@@ -411,7 +410,7 @@ void CRemoteCtrl::OnExecute(Group group) {
         g.awaited = on ? 0x0F : 0;
         // The sequence takes the delay option; a choice of n seconds is
         // option n - 1, giving steps of 128 x n.
-        if (!m_powerSequence || !m_powerSequence(on, false, m_delay->currentIndex())) return;
+        if (!output::ExecFunCardPowerSequence(m_delay->currentIndex(), on, false)) return;
         g.waiting = true;
         CommandSent(g.execute);
         return;

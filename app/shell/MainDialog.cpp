@@ -51,6 +51,7 @@
 #include "ltapp/maintenance/SystemTestDlg.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/remote/AgentClient.h"
 #include "ltapp/screentools/AutoBackup.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
@@ -346,6 +347,9 @@ void CMainDialog::OnInitDialog() {
     }
     // 29.
     ArrangeScreenWndsOnMonitors();
+    // 30. The command that opens the function-card dialog, and the local
+    // agent's connection.
+    InitRemote();
     // 31. The current user.
     ShowCurrentUser();
     // 32. The player network client and its viewer read their texts from the
@@ -654,6 +658,7 @@ void CMainDialog::closeEvent(QCloseEvent* event) {
 void CMainDialog::OnDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
+    EndRemote();
     const QPoint corner = pos();
     m_config.SetPosLeftTop(POINT{corner.x(), corner.y()});
     // With the scheduled start on the daemon stays and only stops watching.

@@ -48,6 +48,10 @@ namespace lt::ledtestdlg {
 class CLedTest;
 }
 
+namespace lt::remote {
+class CAgentClient;
+}  // namespace lt::remote
+
 namespace lt::editor {
 class CProjectTree;
 class CPropertiesContainer;
@@ -362,6 +366,12 @@ private:
     std::unique_ptr<SystemInhibit> m_inhibit;
     std::unique_ptr<CDaemonLink> m_daemon;
     CDaemonRegistration* m_registration = nullptr;  // a child of the window
+    // The local agent's connection (MainRemoteControl.cpp): made at start-up,
+    // followed on 1324, gone before the window.
+    std::unique_ptr<lt::remote::CAgentClient> m_agent;
+    void InitRemote();
+    void FollowAgentSetting();
+    void EndRemote();
     lt::ComPtr<IProject> m_project;
     QString m_projectPath;
     bool m_modified = false;

@@ -35,24 +35,6 @@ inline void App() {
     if (!QApplication::instance()) new QApplication(argc, nullptr);
 }
 
-// The main window's screen-power sequence as the dialog's owner hands it
-// over: relay 7 at once, relays 6-4 one, two and three steps of 128 x
-// (option + 1) later.
-inline bool ScreenPowerSequence(bool on, bool quiet, int32_t option) {
-    if (Zk4IsSenderRunning(255) != 0) {
-        if (!quiet) ui::MessageByKey(QStringLiteral("IDS_VezodedOr4_Commen_SenderRunFail"));
-        return false;
-    }
-    fc::Block block = output::FunCardConfig();
-    const int step = 128 * (option + 1);
-    for (int k = 0; k < 4; ++k) fc::SetRelay(block, 7 - k, uint16_t((on ? fc::kRelayOn : 0) | (k * step)));
-    block[fc::kRelayMask] = 0xF0;
-    block[fc::kWriteModes] = 0;
-    block[fc::kCommandMark] = 1;
-    output::SetFunCardConfig(block);
-    return Zk4Ctrl_ExecFunPower(block.data(), int(block.size())) == S_OK;
-}
-
 template <class Base>
 class RemoteCtrlTestOn : public Base {
 protected:
@@ -96,7 +78,7 @@ protected:
     }
 
     CRemoteCtrl& Dialog() {
-        if (!m_dialog) m_dialog = std::make_unique<CRemoteCtrl>(m_config, &ScreenPowerSequence);
+        if (!m_dialog) m_dialog = std::make_unique<CRemoteCtrl>(m_config);
         return *m_dialog;
     }
     QPushButton* Button(int id) { return Dialog().Button(id); }

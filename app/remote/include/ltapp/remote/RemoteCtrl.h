@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "ltapp/output/FunCardBlock.h"
 
@@ -23,11 +22,6 @@ class QRadioButton;
 class QTimer;
 
 namespace lt::remote {
-
-// The main window's screen-power sequence: fills relays 4-7 of the
-// function-card block for on or off with the delay option (0-4) and sends
-// it; quiet keeps it from showing its refusal. True when sent.
-using PowerSequence = std::function<bool(bool on, bool quiet, int32_t option)>;
 
 // The rename dialog (resource 393): the old name shown, a new one of at most
 // 31 characters typed.
@@ -46,7 +40,7 @@ public:
     // The groups, by their Execute buttons' numbers.
     enum Group { kScreen = 0, kAir = 1, kFan = 2, kSpeaker = 3 };
 
-    CRemoteCtrl(CZk4Config& config, PowerSequence powerSequence, QWidget* parent = nullptr);
+    explicit CRemoteCtrl(CZk4Config& config, QWidget* parent = nullptr);
     ~CRemoteCtrl() override;
 
     // A child by its control number, or null.
@@ -103,7 +97,6 @@ private:
     int Temperature(Group group) const;
 
     CZk4Config& m_config;
-    PowerSequence m_powerSequence;
     std::array<SGroup, 4> m_groups;
     std::array<QPushButton*, 7> m_indicators{};
     std::array<int, 7> m_indicatorBitmaps{};
