@@ -209,6 +209,7 @@ void CMainDialog::OnInitDialog() {
     // preview); only its context menu asks for the right.
     m_tree->SetHost({[] { return HasRight(kRightEdit); }, [this] { return ProjectFolder(); }, {}, {}});
     m_tree->AddEditorCommands();
+    m_tree->AddDatabaseCommands();
     // Qt has no idle time: the tree's buttons follow each selection and
     // each command.
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { m_tree->UpdateToolBar(m_toolBar2); });

@@ -17,6 +17,7 @@
 #include "ltapp/editor/pages/RichEditDlg.h"
 #include "ltapp/editor/tables/DBEdit.h"
 #include "ltapp/editor/tables/DatabaseDialogs.h"
+#include "ltapp/editor/tables/DatabaseEditorRun.h"
 #include "ltapp/editor/tables/TableEdit.h"
 #include "ltplatform/odbc/Odbc.h"
 #include "ltsupport/KeyGroup.h"
@@ -103,7 +104,7 @@ protected:
             return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
         });
         m_tree.AddEditorCommands();
-        m_tree.AddDatabaseCommands();
+        m_tree.AddDatabaseCommands(&LtRunDatabaseEditor);
         ComPtr<IProgram> program = AddProgram("LED1", 1);
         program->SetWidth(640);
         program->SetHeight(480);

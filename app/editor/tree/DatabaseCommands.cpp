@@ -1,19 +1,25 @@
 // The tree's commands that add and re-open database items through the
-// database editor over an open connection. Apart from the other editor
-// commands: they bring unixODBC with them.
+// database editor. The editor and its connection live in a module of the
+// program folder, loaded at the first use: the program itself never loads
+// unixODBC.
+#include <dlfcn.h>
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include "NodeFace.h"
 #include "ltapp/editor/EditorMessages.h"
-#include "ltapp/editor/tables/DBEdit.h"
 #include "ltapp/editor/tables/DatabaseDialogs.h"
-#include "ltapp/editor/tables/DatabaseExtend2.h"
+#include "ltapp/editor/tables/DatabaseEditorRun.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/ui/Messages.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/DBSource.h"
 #include "zk4common/HostPrompter.h"
+
+Q_LOGGING_CATEGORY(lcDatabaseEditor, "lt.editor.database", QtWarningMsg)
 
 namespace lt::editor {
 
@@ -36,9 +42,33 @@ void TellOpenFailed(const CDBSource& source, QString error) {
     lt::ui::ShowShellMessage(m);
 }
 
+// The editor's entry from the module beside the program, loaded once; null
+// (the user told, the reason logged) when it cannot be loaded, and tried
+// again at the next use.
+DatabaseEditorEntry LoadDatabaseEditor() {
+    static DatabaseEditorEntry entry = nullptr;
+    if (entry) return entry;
+    const QString path = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kDatabaseEditorModule);
+    QString why;
+    if (void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL)) {
+        entry = reinterpret_cast<DatabaseEditorEntry>(dlsym(module, kDatabaseEditorEntryName));
+        if (!entry) why = QStringLiteral("%1 has no %2").arg(path, QLatin1String(kDatabaseEditorEntryName));
+    } else {
+        const char* error = dlerror();
+        why = error ? QString::fromLocal8Bit(error) : QStringLiteral("%1 cannot be loaded").arg(path);
+    }
+    if (!entry) {
+        qCWarning(lcDatabaseEditor).noquote() << "the database editor is not loaded:" << why;
+        lt::ui::MessageByKey(QStringLiteral("IDS_VezodedOr4_ProjectTree_DBEditorNotLoaded"),
+                             QMessageBox::Critical);
+    }
+    return entry;
+}
+
 }  // namespace
 
-void CProjectTree::AddDatabaseCommands() {
+void CProjectTree::AddDatabaseCommands(DatabaseEditorEntry linked) {
+    m_databaseEditor = linked;
     AddCommand(33166, [this] { AddDatabase(); });
     AddCommand(33168, [this] { EditDatabase(); });
 }
@@ -47,6 +77,8 @@ void CProjectTree::AddDatabase() {
     QTreeWidgetItem* regionItem = nullptr;
     ComPtr<IRegion> region = GetSelectedRegion(&regionItem);
     if (!region) return;
+    const DatabaseEditorEntry runEditor = m_databaseEditor ? m_databaseEditor : LoadDatabaseEditor();
+    if (!runEditor) return;
     CDatabaseTypeSelDlg kinds(this);
     if (kinds.exec() != QDialog::Accepted) return;
     CDBSource source;
@@ -80,34 +112,32 @@ void CProjectTree::AddDatabase() {
             SendToMainWindow(kMsgProjectChanged, 0, 0);
             return;
     }
-    const QString folder = m_host.projectFolder ? m_host.projectFolder() : QString();
-    CDatabaseExtend2 connection;
-    QString error;
-    if (LT_FAILED(connection.OpenDatabase(source, folder, error))) {
-        TellOpenFailed(source, error);
+    SDatabaseEditorRun run;
+    run.parent = this;
+    run.source = source;
+    run.folder = m_host.projectFolder ? m_host.projectFolder() : QString();
+    const int32_t result = runEditor(&run);
+    if (result == kDatabaseNotOpened) {
+        TellOpenFailed(run.source, run.error);
         return;
     }
-    CDBEdit editor(this);
-    editor.connection = &connection;
-    editor.source = source;
-    if (editor.exec() != QDialog::Accepted || editor.path.isEmpty()) return;
-    if (source.GetDBType() == DB_ODBC_DSN) connection.Close();
+    if (result != kDatabaseEditorAccepted || run.path.isEmpty()) return;
     ComPtr<IItem> item;
     if (LT_FAILED(Prj_CreateItem(item.Put(), ITEM_DATABASE)) || !item) return;
-    SetItemPath(item.Get(), editor.path);
+    SetItemPath(item.Get(), run.path);
     if (auto database = Face<IDatabase>(item.Get())) {
-        database->SetShowTableName(editor.showName);
-        database->SetShowHead(editor.showHeader);
+        database->SetShowTableName(run.showName);
+        database->SetShowHead(run.showHeader);
     }
-    switch (source.GetDBType()) {
+    switch (run.source.GetDBType()) {
         case DB_ACCESS:
-            item->SetName(FileNameOf(editor.path));
+            item->SetName(FileNameOf(run.path));
             break;
         case DB_ODBC_DSN:
-            item->SetName(source.GetDSNName());
+            item->SetName(run.source.GetDSNName());
             break;
         default:
-            item->SetName(source.GetDBName());
+            item->SetName(run.source.GetDBName());
             break;
     }
     if (QTreeWidgetItem* shown = AppendItem(region.Get(), regionItem, item.Get(), false))
@@ -120,6 +150,8 @@ void CProjectTree::EditDatabase() {
     if (!item || item->GetKind() != ITEM_DATABASE) return;
     ComPtr<IDatabase> database = Face<IDatabase>(item.Get());
     if (!database) return;
+    const DatabaseEditorEntry runEditor = m_databaseEditor ? m_databaseEditor : LoadDatabaseEditor();
+    if (!runEditor) return;
     ComPtr<IFileSource> file = SourceOf(item.Get());
     const QString folder = m_host.projectFolder ? m_host.projectFolder() : QString();
     const QString path = file ? file->GetFullPath(folder) : QString();
@@ -139,21 +171,19 @@ void CProjectTree::EditDatabase() {
         return;
     }
     set.close();
-    CDatabaseExtend2 connection;
-    QString error;
-    if (LT_FAILED(connection.OpenDatabase(source, folder, error))) {
-        TellOpenFailed(source, error);
+    SDatabaseEditorRun run;
+    run.parent = this;
+    run.source = source;
+    run.folder = folder;
+    run.path = path;
+    run.showName = database->GetShowTableName();
+    run.showHeader = database->GetShowHead();
+    if (runEditor(&run) == kDatabaseNotOpened) {
+        TellOpenFailed(run.source, run.error);
         return;
     }
-    CDBEdit editor(this);
-    editor.connection = &connection;
-    editor.source = source;
-    editor.path = path;
-    editor.showName = database->GetShowTableName();
-    editor.showHeader = database->GetShowHead();
-    editor.exec();
-    database->SetShowTableName(editor.showName);
-    database->SetShowHead(editor.showHeader);
+    database->SetShowTableName(run.showName);
+    database->SetShowHead(run.showHeader);
     SendToMainWindow(kMsgProjectChanged, 0, 0);
     SendToMainWindow(kMsgNodeChanged, reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(item.Get())), 0);
 }

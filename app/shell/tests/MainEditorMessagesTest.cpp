@@ -1,11 +1,18 @@
 // The main window's rows between the editor, the pages and playback, on the
 // real window offscreen: selections reach the property pane and the
 // preview, changes mark the project and play the node anew, projects are
-// opened by message, and the rows that need a running engine answer as
-// without one.
+// opened by message, the rows that need a running engine answer as without
+// one, and the database editor comes from its module.
+#include <dlfcn.h>
+
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <memory>
 
 #include "MainDialog.h"
@@ -16,10 +23,13 @@
 #include "ltapp/editor/pages/PropertiesContainer.h"
 #include "ltapp/editor/tree/ProjectTree.h"
 #include "ltapp/output/ScreenWnd.h"
+#include "ltapp/ui/LangText.h"
+#include "ltapp/ui/ShellPrompter.h"
 #include "ltplatform/controlkit/ToolBar.h"
 #include "ltsupport/WaitFor.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
+#include "zk4common/HostPrompter.h"
 #include "zk4common/MessageBus.h"
 #include "zk4common/Zk4Config.h"
 
@@ -242,6 +252,76 @@ TEST_F(MainEditorMessages, TreeCommandsAndRenaming) {
     // 33326 goes to the window as 1325, which opens the label's editor.
     m_main->ProjectTree()->OnCommand(33326);
     EXPECT_NE(m_main->ProjectTree()->findChild<QLineEdit*>(), nullptr);
+}
+
+// The program links no database editor: the tree's command loads it from the
+// module beside the program, and the editor comes up modally over an ODBC
+// data source chosen from the shell's list.
+TEST_F(MainEditorMessages, TheDatabaseCommandOpensTheEditorFromItsModule) {
+    QString driver;
+    for (const char* dir :
+         {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/", "/usr/lib/odbc/"})
+        if (QFileInfo::exists(QLatin1String(dir) + QLatin1String("libsqlite3odbc.so")))
+            driver = QLatin1String(dir) + QLatin1String("libsqlite3odbc.so");
+    if (driver.isEmpty()) GTEST_SKIP() << "libsqliteodbc not installed";
+    // unixODBC's settings reader stays mapped, so what it keeps is reported
+    // under its name.
+    dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    WriteFile(QStringLiteral("shows.db"), QByteArray());
+    WriteFile(QStringLiteral("odbc.ini"), QStringLiteral("[shows]\nDriver=%1\nDatabase=%2\n")
+                                              .arg(driver, Home(QStringLiteral("shows.db")))
+                                              .toLocal8Bit());
+    qputenv("ODBCSYSINI", QFile::encodeName(m_home.path()));
+    qputenv("ODBCINI", QFile::encodeName(Home(QStringLiteral("odbc.ini"))));
+    lt::ui::ShellPrompter prompter;
+    SetHostPrompter(&prompter);
+
+    ComPtr<IRegion> region;
+    ASSERT_EQ(Prj_CreateRegion(region.Put()), S_OK);
+    ASSERT_TRUE(FirstProgram());
+    AddPage(FirstProgram().Get())->AddRegion(region.Get(), 0);
+    CProjectTree* tree = m_main->ProjectTree();
+    tree->RebuildTree();
+    QTreeWidgetItem* regionItem = tree->topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(regionItem, nullptr);
+    tree->setCurrentItem(regionItem);
+
+    QStringList seen;
+    QString editorFile;
+    QTimer script;
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("scripted").toBool()) return;
+        dialog->setProperty("scripted", true);
+        seen << dialog->objectName();
+        if (dialog->objectName() == u"IDD279") {
+            for (QRadioButton* kind : dialog->findChildren<QRadioButton*>())
+                if (lt::ui::ControlId(kind) == 1499) kind->setChecked(true);
+            dialog->accept();
+        } else if (dialog->objectName() == u"chooseOne") {
+            dialog->accept();
+        } else {
+            if (dialog->objectName() == u"IDD1566") {
+                Dl_info where{};
+                if (dladdr(dialog->metaObject(), &where) && where.dli_fname)
+                    editorFile = QFileInfo(QString::fromLocal8Bit(where.dli_fname)).fileName();
+            }
+            // Closed as such: its own reject asks about the unsaved set.
+            dialog->done(QDialog::Rejected);
+        }
+    });
+    script.start(20);
+    Send(lt::output::kMsgCommand, 33166, 0);
+    script.stop();
+    SetHostPrompter(nullptr);
+    for (const char* v : {"ODBCINI", "ODBCSYSINI"}) qunsetenv(v);
+
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("IDD279"), QStringLiteral("chooseOne"),
+                                 QStringLiteral("IDD1566")}));
+    EXPECT_EQ(editorFile, QStringLiteral("libEditorDatabase.so"));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u' ').toStdString();
+    // Cancelled: the region is as it was.
+    EXPECT_EQ(region->GetItemCount(), 0);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ class QMenu;
 
 namespace lt::editor {
 
+struct SDatabaseEditorRun;
+
 class CProjectTree : public QTreeWidget {
     Q_OBJECT
 public:
@@ -55,10 +57,12 @@ public:
     void SelectPageById(const GUID& id);
 
     // The rows that add and re-open rich-text and table items through their
-    // editors, and those of database items (each a library of its own, the
-    // second with unixODBC): whoever makes the tree and links them adds them.
+    // editors, and those of database items (each a library of its own):
+    // whoever makes the tree and links them adds them. The database editor
+    // comes from its module in the program folder at the first use, unless a
+    // program that links the editor itself hands over its entry.
     void AddEditorCommands();
-    void AddDatabaseCommands();
+    void AddDatabaseCommands(int32_t (*linkedEditor)(SDatabaseEditorRun*) = nullptr);
 
     // Runs the tree's row of a command; false when the id is not the tree's.
     bool OnCommand(int32_t id);
@@ -139,6 +143,7 @@ private:
     void OnLabelEdited(QTreeWidgetItem* item, const QString& text);
 
     SHost m_host;
+    int32_t (*m_databaseEditor)(SDatabaseEditorRun*) = nullptr;
     lt::ComPtr<IProject> m_project;
     QTreeWidgetItem* m_copiedItem = nullptr;
     QTreeWidgetItem* m_movedCopy = nullptr;  // the copied item's new tree item during a move
