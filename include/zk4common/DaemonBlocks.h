@@ -192,6 +192,29 @@ inline std::vector<uint8_t> WriteControllerGone(const GUID& controller) {
     return b;
 }
 
+// ---- the main program's answers to a command (request: the kind-2 block) ----------------
+
+// Kind 3: the request's two GUIDs, then the result; bytes 0 and 1 are 0.
+inline std::vector<uint8_t> WriteStatusAnswer(const uint8_t* request, int32_t result) {
+    std::vector<uint8_t> b(kStatusAnswerBytes, 0);
+    std::memcpy(b.data() + kGuidAt, request + kGuidAt, 32);
+    WriteLE32(b.data() + 34, uint32_t(result));
+    return b;
+}
+
+// Kind 14: the request's two GUIDs, the result, the stream's length, the raw
+// length, then count bytes of stream.
+inline std::vector<uint8_t> WriteDataAnswer(const uint8_t* request, int32_t result, uint32_t count,
+                                            uint32_t original, const uint8_t* stream) {
+    std::vector<uint8_t> b(kDataAnswerHead + size_t(count), 0);
+    std::memcpy(b.data() + kGuidAt, request + kGuidAt, 32);
+    WriteLE32(b.data() + 34, uint32_t(result));
+    WriteLE32(b.data() + 38, count);
+    WriteLE32(b.data() + 42, original);
+    if (count) std::memcpy(b.data() + kDataAnswerHead, stream, count);
+    return b;
+}
+
 // ---- answers for a controller; each read from a block BlockHolds accepted ---------------
 
 struct SStatusAnswer {
