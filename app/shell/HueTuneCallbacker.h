@@ -5,7 +5,7 @@
 // cards' write progress to a remote controller through the daemon.
 #pragma once
 
-#include <QObject>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -20,8 +20,9 @@ class CMainDialog;
 class CHueTuneCallbacker;
 
 // Message 1535 (the sender's coefficient progress while this window is the
-// sender notify window) goes to the daemon as a kind-15 block.
-class CCalibrationMsgWnd final : public QObject {
+// sender notify window) goes to the daemon as a kind-15 block. A widget
+// that is never shown, so a card write can take it as its owner.
+class CCalibrationMsgWnd final : public QWidget {
 public:
     explicit CCalibrationMsgWnd(CHueTuneCallbacker& owner);
     ~CCalibrationMsgWnd() override;

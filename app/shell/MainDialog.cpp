@@ -27,6 +27,7 @@
 #include "MainCommands.h"
 #include "MainDaemonBlocks.h"
 #include "MainDialogPlayback.h"
+#include "MainDialogRemote.h"
 #include "MainEditorMessages.h"
 #include "MainMenu.h"
 #include "MainMessages.h"
@@ -176,6 +177,7 @@ void CMainDialog::OnInitDialog() {
     RegisterMainMessages(m_tables, *this);
     RegisterLedTestRows(m_tables, *this);
     RegisterEditorMessages(m_tables, *this);
+    InitRemoteCommands(*this);
     m_tables.messages.Listen(this);
     // The preview windows, one per entry of the preview table.
     m_tables.messages.Dispatch(1550, 0, 0);

@@ -295,6 +295,7 @@ private:
     friend void RegisterEditorMessages(lt::ui::WindowTables& tables, CMainDialog& window);
     friend intptr_t PlayPreview(CMainDialog& window, IPrjNode* node);
     friend void RegisterCommandRows(lt::ui::CommandTable& table, CMainDialog& window);
+    friend class CMainCommandHost;
 
     void OnInitDialog();
     // What the screen and preview windows ask of the main window.

@@ -4,9 +4,11 @@
 
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 // Xlib's macros (Bool, Status, ...) clash with Qt's names: after Qt.
 #include <X11/Xlib.h>
@@ -15,12 +17,30 @@
 namespace lt::shell {
 namespace {
 
+Q_LOGGING_CATEGORY(lcSystemPower, "lt.shell.power", QtWarningMsg)
+
 Display* X11Display() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
 }
 
 }  // namespace
+
+HRESULT RequestSystemPower(bool reboot) {
+    QDBusConnection system = QDBusConnection::systemBus();
+    if (!system.isConnected()) return E_FAIL;
+    // No introspection first: a bus without logind answers at once.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"),
+        reboot ? QStringLiteral("Reboot") : QStringLiteral("PowerOff"));
+    call << false;  // not interactive: nobody is there to answer a prompt
+    const QDBusMessage reply = system.call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ReplyMessage) return S_OK;
+    qCWarning(lcSystemPower) << (reboot ? "reboot" : "power-off") << "refused:" << reply.errorName()
+                             << reply.errorMessage();
+    return E_FAIL;
+}
 
 SystemInhibit::SystemInhibit() {
     QDBusConnection session = QDBusConnection::sessionBus();

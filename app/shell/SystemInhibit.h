@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "lt/hresult.h"
+
 namespace lt::shell {
+
+// Asks logind to restart (reboot true) or power off the machine, without
+// asking the user: E_FAIL when logind refuses or the system bus has none.
+HRESULT RequestSystemPower(bool reboot);
 
 class SystemInhibit {
 public:

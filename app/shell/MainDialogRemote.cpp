@@ -1,0 +1,183 @@
+// The main window's side of remote control: the host the command executor
+// runs against, and the hooks through which the window's rows reach it.
+#include "MainDialogRemote.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include "CardOperations.h"
+#include "Commands.h"
+#include "DaemonLink.h"
+#include "HueTuneCallbacker.h"
+#include "LibraryEntries.h"
+#include "MainDialog.h"
+#include "MainDialogPlayback.h"
+#include "ProgramObjects.h"
+#include "SystemInhibit.h"
+#include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/SenderEvents.h"
+#include "ltapp/remote/TdnCommand.h"
+#include "ltapp/remote/TideCommandExecutor.h"
+#include "ltapp/remote/TideCommandHost.h"
+#include "ltplatform/clock/SettableClock.h"
+#include "screensetup/IShowSource.h"
+#include "zk4common/MessageBus.h"
+#include "zk4sender/Zk4Sender.h"
+#include "zk4sender/Zk4SendingCard.h"
+
+namespace lt::shell {
+
+class CMainCommandHost final : public QObject, public ITideCommandHost {
+public:
+    static constexpr const char* kName = "lt.shell.commandhost";
+    explicit CMainCommandHost(CMainDialog& window) : QObject(&window), m_w(window), m_start(lt::Tick()) {
+        setObjectName(QLatin1String(kName));
+    }
+    // The window's host; null before InitRemoteCommands.
+    static CMainCommandHost* Of(CMainDialog& window) {
+        return dynamic_cast<CMainCommandHost*>(window.findChild<QObject*>(QLatin1String(kName)));
+    }
+
+    uint32_t MsSinceStart() override { return lt::Tick() - m_start; }
+    void Quit() override {
+        // Posted: the command's reply still goes out before the loop ends.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    }
+    void RestartApp() override { m_w.RestartApp(); }
+    HRESULT ShutDownComputer(bool reboot) override { return RequestSystemPower(reboot); }
+    CZk4Config& Config() override { return m_w.Config(); }
+
+    void Play() override {
+        if (m_w.Playback()) m_w.Playback()->Play(true);
+    }
+    void Pause() override { m_w.OnPause(); }
+    intptr_t SendMainMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+        return lt::MessageBus::Send(&m_w, message, wParam, lParam);
+    }
+    void ShowScreenWnds(bool show) override {
+        m_w.m_screenWndsVisible = show;
+        m_w.ShowScreenWnds(show);
+    }
+    HRESULT CheckScreenWndRect(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height) override {
+        return m_w.CheckScreenWndRect(index, x, y, width, height, true);
+    }
+    HRESULT SetScreenWndRect(int32_t index, int32_t x, int32_t y, int32_t width, int32_t height) override {
+        return m_w.SetScreenWndRect(index, x, y, width, height, true);
+    }
+    HRESULT SetBrightness(float brightness) override {
+        output::PlaybackValues().brightness = brightness;
+        return output::SendBrightness();
+    }
+
+    int32_t ShowMode() override { return m_w.Playback() ? m_w.Playback()->ShowMode() : 0; }
+    IShowSource* CalibrationShowSource() override {
+        const HueTuneEntries& entries = HueTuneEntryPoints();
+        IShowSource* source = nullptr;
+        if (!entries.getShowSource || LT_FAILED(entries.getShowSource(&source))) return nullptr;
+        return source;
+    }
+    HRESULT BeginCalibrationShow() override {
+        IShowSource* source = CalibrationShowSource();
+        if (!source || !m_w.Playback()) return E_FAIL;
+        return m_w.Playback()->BeginCalibrationShow(source);
+    }
+    HRESULT EndCalibrationShow() override {
+        if (!m_w.Playback()) return E_FAIL;
+        m_w.Playback()->EndCalibrationShow();
+        return S_OK;
+    }
+    void LoadCoefFiles() override {
+        if (CHueTuneCallbacker* hue = m_w.HueTuneCallbacker()) hue->LoadCoefFiles();
+    }
+    void SaveCoefFiles() override {
+        if (CHueTuneCallbacker* hue = m_w.HueTuneCallbacker()) hue->SaveCoefFiles();
+    }
+    HRESULT GetCorrectCoef(CHueTuneCoef** coef) override {
+        CHueTuneCallbacker* hue = m_w.HueTuneCallbacker();
+        return hue ? hue->GetCorrectCoef(coef) : E_FAIL;
+    }
+    HRESULT SendScreenCorrectCoef(CHueTuneCoef& coef) override {
+        return Zk4SendScreenCorrectCoef(1, coef.Get4BytesCoef());
+    }
+    HRESULT FillCalibrationScrnInfo() override {
+        return m_w.CardOps().FillCalibrationScrnInfo() ? S_OK : E_FAIL;
+    }
+    HRESULT WriteCoefToRcvCards() override {
+        CHueTuneCallbacker* hue = m_w.HueTuneCallbacker();
+        if (!hue) return E_FAIL;
+        const HRESULT hr = hue->WriteCoefToRcvCard(hue->MsgWindow(), 0xFFFF, 255);
+        output::SetSenderNotifyWindow(&m_w);
+        return hr;
+    }
+    void OpenCalibrationMsgWindow(const GUID& controller) override {
+        if (CHueTuneCallbacker* hue = m_w.HueTuneCallbacker()) {
+            hue->CreateMsgWindow();
+            hue->SetControllerGuid(controller);
+        }
+    }
+    void CloseCalibrationMsgWindow() override {
+        if (CHueTuneCallbacker* hue = m_w.HueTuneCallbacker()) {
+            hue->CloseMsgWindow();
+            hue->SetControllerGuid(GUID{});
+        }
+    }
+
+    CHWParamReceiver& ReceiverParams() override { return lt::shell::ReceiverParams(); }
+    void SetHwCalibrationSwitch(uint32_t on, uint32_t after) override {
+        output::HwCalibrationSwitch().on = int32_t(on);
+        output::HwCalibrationSwitch().next = int32_t(after);
+    }
+    HRESULT ReadHWParamToBuffer(int32_t card, int32_t port, uint8_t* buffer, int32_t* length) override {
+        return Zk4ReadHWParamToBuffer(card, port, buffer, length);
+    }
+    HRESULT LoadRcvCCCoef(int32_t port) override { return Zk4LoadRcvCCCoef(port); }
+    HRESULT SendSendingCmd(const uint8_t* command, int32_t length) override {
+        return Zk4SendSendingCmd(command, length);
+    }
+    void SetDisplayOff(bool off) override { output::PlaybackValues().screenOff = off; }
+    int32_t IsSenderRunning() override { return Zk4IsSenderRunning(255); }
+    void ChangeFunCardBlock(const std::function<void(uint8_t* block)>& change) override {
+        // Every writer of the block runs on this thread; the lock keeps the
+        // engine's reads whole.
+        std::array<uint8_t, output::kFunCardConfigBytes> block = output::FunCardConfig();
+        change(block.data());
+        output::SetFunCardConfig(block);
+    }
+    HRESULT ExecFunPower() override {
+        const std::array<uint8_t, output::kFunCardConfigBytes> block = output::FunCardConfig();
+        return Zk4Ctrl_ExecFunPower(block.data(), int(block.size()));
+    }
+
+    bool SendDaemonBlock(uint32_t kind, const QByteArray& block) override {
+        const uint32_t window = m_w.DaemonWindow();
+        return window != 0 && ::SendDaemonBlock(kind, &block, window);
+    }
+
+private:
+    CMainDialog& m_w;
+    const uint32_t m_start;
+};
+
+ITideCommandHost& InitRemoteCommands(CMainDialog& window) {
+    auto* host = new CMainCommandHost(window);
+    // A timed-table record starts with its command.
+    window.Tables().messages.Add(kMsgTimedCommand, [host](uintptr_t record, intptr_t) -> intptr_t {
+        return lt::remote::ExecuteTideCommand(reinterpret_cast<const CTdnCommand*>(record), *host);
+    });
+    // Process-wide hooks: they find the host of the window they are given.
+    MainHooks().daemonCommandBlock = [](const QByteArray& block, CMainDialog& w) {
+        if (CMainCommandHost* h = CMainCommandHost::Of(w)) lt::remote::HandleDaemonCommandBlock(block, *h);
+    };
+    MainHooks().executeCommand = [](const CTdnCommand& command, CMainDialog& w) -> int32_t {
+        CMainCommandHost* h = CMainCommandHost::Of(w);
+        return h ? lt::remote::ExecuteTideCommand(&command, *h) : E_FAIL;
+    };
+    return *host;
+}
+
+ITideCommandHost* CommandHostOf(CMainDialog& window) {
+    return CMainCommandHost::Of(window);
+}
+
+}  // namespace lt::shell

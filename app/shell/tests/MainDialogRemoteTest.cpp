@@ -1,0 +1,247 @@
+// Remote commands on the real main window, offscreen: the daemon's command
+// blocks reach the window's executor host and are answered on a
+// daemon endpoint of the test's own runtime folder; the sending card is the
+// simulator on a pseudo-terminal pair.
+#include <zlib.h>
+
+#include <QTemporaryDir>
+#include <vector>
+
+#include "Commands.h"
+#include "DaemonLink.h"
+#include "FakeScreenSetup.h"
+#include "LibraryEntries.h"
+#include "MainDialog.h"
+#include "MainDialogPlayback.h"
+#include "MainDialogRemote.h"
+#include "MainTimers.h"
+#include "ProgramObjects.h"
+#include "SendingCardSimulator.h"
+#include "ShellTestEnv.h"
+#include "SocatPtyPair.h"
+#include "lt/endian.h"
+#include "ltapp/output/FrameReceiver.h"
+#include "ltapp/output/SenderEvents.h"
+#include "ltapp/remote/TdnCommand.h"
+#include "ltapp/remote/TideCommandExecutor.h"
+#include "ltplatform/copydata/copydata.h"
+#include "ltsupport/WaitFor.h"
+#include "zk4common/DaemonBlocks.h"
+#include "zk4common/HWParamReceiver.h"
+#include "zk4common/MessageBus.h"
+#include "zk4common/Zk4Config.h"
+#include "zk4sender/Zk4Sender.h"
+
+namespace lt::shell::test {
+namespace {
+
+constexpr GUID kController = {0x0A0B0C0D, 0x1112, 0x1314, {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28}};
+constexpr GUID kCommandId = {0x31323334, 0x4142, 0x4344, {0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58}};
+
+struct SReceived {
+    uint32_t kind;
+    uint32_t wParam;
+    QByteArray block;
+};
+
+QByteArray CommandBlock(const QString& document, const GUID& sender = kController) {
+    const auto* text = reinterpret_cast<const uint8_t*>(document.utf16());
+    const std::vector<uint8_t> b =
+        lt::daemon::WriteCommand(sender, kCommandId, text, uint32_t(document.size() * 2));
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+
+QString Doc(const QString& type, const QString& params = {}) {
+    return "<TdnCommand><Type>" + type + "</Type>" + params + "</TdnCommand>";
+}
+
+int32_t ResultOf(const SReceived& r) {
+    return int32_t(lt::ReadLE32(reinterpret_cast<const uint8_t*>(r.block.constData()) + 34));
+}
+
+class MainDialogRemote : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(m_runtime.isValid());
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        ASSERT_EQ(m_daemon.Open(
+                      lt::copydata::kDaemonEndpoint,
+                      [this](const lt::copydata::SIncoming& in) -> int64_t {
+                          if (in.kind == lt::daemon::kStatusAnswer || in.kind == lt::daemon::kDataAnswer)
+                              received.push_back(
+                                  {in.kind, in.wParam,
+                                   QByteArray(reinterpret_cast<const char*>(in.data), qsizetype(in.size))});
+                          return 1;
+                      }),
+                  S_OK);
+        m_config.Init(Home(QStringLiteral("LUMENTIDE.cfg")));
+        m_config.SetIsUseSendCard(0);
+        FakeSetup() = &m_setup;
+        ScreenSetupEntryPoint() = &FakeEntry;
+        Zk4SenderStop();
+        m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+        m_main->Timers()->Timer(kTimerCards)->stop();
+        output::PlaybackValues().brightness = 1.f;
+        output::PlaybackValues().screenOff = false;
+    }
+    void TearDown() override {
+        m_main.reset();
+        Zk4SenderStop();
+        ReceiverParams() = CHWParamReceiver();
+        output::HwCalibrationSwitch().on = 0;
+        output::HwCalibrationSwitch().next = 0;
+        ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
+        FakeSetup() = nullptr;
+        m_daemon.Close();
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+        ShellTest::TearDown();
+    }
+
+    // The block as the daemon's row hands it on; the answers it brought.
+    std::vector<SReceived> Block(const QByteArray& block) {
+        received.clear();
+        ITideCommandHost* host = CommandHostOf(*m_main);
+        EXPECT_NE(host, nullptr);
+        if (host) lt::remote::HandleDaemonCommandBlock(block, *host);
+        lt::test::Pump(50);
+        return received;
+    }
+
+    QTemporaryDir m_runtime;
+    QByteArray m_oldRuntime;
+    lt::copydata::CEndpoint m_daemon;
+    std::vector<SReceived> received;
+    CFakeScreenSetup m_setup;
+    CZk4Config m_config;
+    std::unique_ptr<CMainDialog> m_main;
+};
+
+TEST_F(MainDialogRemote, StopIsAnsweredToTheDaemonWithTheRequestsGuids) {
+    const std::vector<SReceived> answers = Block(CommandBlock(Doc("TideCmd_Stop")));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].kind, 3u);
+    EXPECT_EQ(answers[0].wParam, m_main->DaemonWindow());
+    ASSERT_EQ(answers[0].block.size(), 38);
+    const auto* b = reinterpret_cast<const uint8_t*>(answers[0].block.constData());
+    EXPECT_EQ(lt::ReadLE16(b), 0);
+    EXPECT_EQ(lt::GuidFromBytes(b + 2), kController);
+    EXPECT_EQ(lt::GuidFromBytes(b + 18), kCommandId);
+    EXPECT_EQ(ResultOf(answers[0]), 0);
+
+    // Nothing goes back for what came from the FTP server.
+    EXPECT_TRUE(Block(CommandBlock(Doc("TideCmd_Stop"), lt::daemon::kNoReplyController)).empty());
+    EXPECT_TRUE(
+        Block(CommandBlock(Doc("TideCmd_Net_GetRcvParamFromPc"), lt::daemon::kNoReplyController)).empty());
+    // Nor for a block whose text runs past it.
+    QByteArray cut = CommandBlock(Doc("TideCmd_Stop"));
+    lt::WriteLE32(reinterpret_cast<uint8_t*>(cut.data()) + 34, uint32_t(cut.size()));
+    EXPECT_TRUE(Block(cut).empty());
+}
+
+// The window's own row for a block the daemon posted, and for a controller
+// gone, which runs the executor itself.
+TEST_F(MainDialogRemote, TheDaemonsRowsReachTheExecutor) {
+    const QByteArray block = CommandBlock(Doc("TideCmd_HidePlayWindow"));
+    received.clear();
+    lt::MessageBus::Send(m_main.get(), kMsgDaemonCommand, reinterpret_cast<uintptr_t>(&block), 0);
+    lt::test::Pump(50);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(ResultOf(received[0]), 0);
+
+    ASSERT_TRUE(MainHooks().executeCommand);
+    EXPECT_EQ(MainHooks().executeCommand(CTdnCommand(QStringLiteral("tidecmd_showplaywindow")), *m_main), 0);
+    EXPECT_EQ(MainHooks().executeCommand(CTdnCommand(QStringLiteral("Foo")), *m_main), E_FAIL);
+}
+
+TEST_F(MainDialogRemote, BrightnessAndTheCalibrationSwitch) {
+    std::vector<SReceived> answers = Block(CommandBlock(Doc("TideCmd_SetBright", "<Params>40</Params>")));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FLOAT_EQ(output::PlaybackValues().brightness.load(), 0.4f);
+    answers = Block(CommandBlock(Doc("TideCmd_SetBright", "<Params>101</Params>")));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(ResultOf(answers[0]), lt::E_PARAM);
+    EXPECT_FLOAT_EQ(output::PlaybackValues().brightness.load(), 0.4f);
+
+    ReceiverParams().SetModified(0);
+    output::HwCalibrationSwitch().next = 5;
+    answers = Block(CommandBlock(Doc("TideCmd_EnableCalibration")));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(ResultOf(answers[0]), 0);
+    EXPECT_EQ(output::HwCalibrationSwitch().on.load(), 1);
+    EXPECT_EQ(output::HwCalibrationSwitch().next.load(), 0);
+    EXPECT_EQ(ReceiverParams().IsModified(), 1);
+
+    // The timed table's road: the record starts with its command.
+    CTdnCommand timed(QStringLiteral("TideCmd_SetBright"));
+    auto level = std::make_unique<CTdnCmdParamSingle<int32_t>>();
+    level->value = 50;
+    timed.SetParam(std::move(level));
+    EXPECT_EQ(lt::MessageBus::Send(m_main.get(), kMsgTimedCommand, reinterpret_cast<uintptr_t>(&timed), 0),
+              0);
+    EXPECT_FLOAT_EQ(output::PlaybackValues().brightness.load(), 0.5f);
+}
+
+TEST_F(MainDialogRemote, ScreenPowerWithTheEngineStoppedKeepsTheRelays) {
+    const std::vector<SReceived> answers = Block(CommandBlock(Doc("TideCmd_PowerOnLEDScreen")));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(ResultOf(answers[0]), E_FAIL);
+    const auto block = output::FunCardConfig();
+    EXPECT_EQ(block[526], 0x80);  // relay 7 on at once
+    EXPECT_EQ(block[520], 0x83);  // relay 4 on after three steps
+    EXPECT_EQ(block[765], 0xF0);
+}
+
+TEST_F(MainDialogRemote, ShowOffReachesTheSendingCard) {
+    // Without a sending card only the switch changes.
+    std::vector<SReceived> answers = Block(CommandBlock(Doc("TideCmd_ShowOffLEDScreen")));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(ResultOf(answers[0]), 0);
+    EXPECT_TRUE(output::PlaybackValues().screenOff.load());
+
+    lt::test::CSocatPtyPair pair;
+    if (!pair.Ok()) GTEST_SKIP() << pair.Error();
+    lt::test::CSendingCardSimulator sim;
+    ASSERT_TRUE(sim.Start(pair.CardPath()));
+    qputenv("LUMENTIDE_COM_DEVICE", QByteArray::fromStdString(pair.HostPattern()));
+    m_config.SetIsUseSendCard(1);
+    uint8_t record[114] = {};
+    record[36] = 1;
+    lt::MessageBus::Send(m_main.get(), output::kMsgSendingCardResult, 1, reinterpret_cast<intptr_t>(record));
+    ASSERT_EQ(m_main->Playback()->RestartSender(), S_OK);
+    output::PlaybackValues().screenOff = false;
+    sim.ClearFrames();
+    answers = Block(CommandBlock(Doc("TideCmd_ShowOffLEDScreen")));
+    ASSERT_TRUE(sim.WaitForFrames(1, std::chrono::seconds(2)));
+    EXPECT_EQ(sim.Frames()[0].bytes, (std::vector<uint8_t>{0x81, 0x11, 0x22, 0x33, 0x44, 0, 0, 0}));
+    EXPECT_TRUE(output::PlaybackValues().screenOff.load());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(ResultOf(answers[0]), 0);
+    Zk4SenderStop();
+    output::SendingCardState().port = 0;
+    qunsetenv("LUMENTIDE_COM_DEVICE");
+}
+
+TEST_F(MainDialogRemote, TheProgramsParametersGoBackCompressed) {
+    ReceiverParams().GetParamGeneral()->SetDutyRatioHighStart(2345);
+    std::vector<uint8_t> image(size_t(ReceiverParams().GetFileLength(255)));
+    ASSERT_EQ(ReceiverParams().SaveToBuffer(image.data(), uint32_t(image.size()), 255), S_OK);
+
+    const std::vector<SReceived> answers = Block(CommandBlock(Doc("TideCmd_Net_GetRcvParamFromPc")));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].kind, 14u);
+    const auto* b = reinterpret_cast<const uint8_t*>(answers[0].block.constData());
+    ASSERT_GE(answers[0].block.size(), 46);
+    EXPECT_EQ(lt::GuidFromBytes(b + 18), kCommandId);
+    EXPECT_EQ(int32_t(lt::ReadLE32(b + 34)), 0);
+    const uint32_t count = lt::ReadLE32(b + 38), raw = lt::ReadLE32(b + 42);
+    ASSERT_EQ(qsizetype(46 + count), answers[0].block.size());
+    std::vector<uint8_t> out(raw);
+    uLongf n = raw;
+    ASSERT_EQ(uncompress(out.data(), &n, b + 46, count), Z_OK);
+    EXPECT_EQ(out, image);
+}
+
+}  // namespace
+}  // namespace lt::shell::test
