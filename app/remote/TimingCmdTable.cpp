@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -99,14 +100,26 @@ void IniCommand(const QString& text, const QString& file, CTdnCommand* command) 
 
 }  // namespace
 
-void TimeData::ClearState() {
-    occurrenceDay = 0;
+void TimeData::NewOccurrence(int64_t day) {
+    occurrenceDay = day;
     done = 0;
     lastTry = {};
     tries = 0;
 }
 
-QString TimeData::StateKey() const {
+void TimeData::ClearState() {
+    NewOccurrence(0);
+    m_key.clear();
+    m_second = -1;
+}
+
+int TimeData::SecondOfDay() const {
+    if (m_second < 0) m_second = ::SecondOfDay(executeTime);
+    return m_second;
+}
+
+const QString& TimeData::StateKey() const {
+    if (!m_key.isEmpty()) return m_key;
     QString key;
     command.GetXmlString(&key);
     const QTime t = Local(executeTime).time();
@@ -117,7 +130,8 @@ QString TimeData::StateKey() const {
         for (int32_t f : weekdays) key += QString::number(f);
     }
     // Hashed: a logon's password stays out of the state file.
-    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+    m_key = QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return m_key;
 }
 
 int CTimingCmdTable::Count() const {
@@ -139,21 +153,25 @@ bool CTimingCmdTable::Holds(const TimeData* record) const {
 void CTimingCmdTable::Add(std::unique_ptr<TimeData> record) {
     QMutexLocker lock(&m_lock);
     m_records.push_back(std::move(record));
+    m_ranks.clear();
 }
 
 void CTimingCmdTable::RemoveAt(int index) {
     QMutexLocker lock(&m_lock);
     if (index >= 0 && index < int(m_records.size())) m_records.erase(m_records.begin() + index);
+    m_ranks.clear();
 }
 
 void CTimingCmdTable::Remove(const TimeData* record) {
     QMutexLocker lock(&m_lock);
     std::erase_if(m_records, [record](const auto& r) { return r.get() == record; });
+    m_ranks.clear();
 }
 
 HRESULT CTimingCmdTable::Load(const QString& path) {
     QMutexLocker lock(&m_lock);
     m_records.clear();
+    m_ranks.clear();
     m_path = path;
     const HRESULT hr = LoadInto(path);
     ApplyState();
@@ -320,12 +338,25 @@ HRESULT CTimingCmdTable::Replace(const QByteArray& table, const QString& path) {
     m_path = path;
     m_enable = fresh.m_enable;
     m_records = std::move(fresh.m_records);
+    m_ranks.clear();
     ApplyState();
     return S_OK;
 }
 
+const std::vector<int>& CTimingCmdTable::Ranks() {
+    const bool stale =
+        m_ranks.size() != m_records.size() ||
+        std::any_of(m_records.begin(), m_records.end(), [](const auto& r) { return r->m_key.isEmpty(); });
+    if (!stale) return m_ranks;
+    QHash<QString, int> seen;
+    m_ranks.clear();
+    m_ranks.reserve(m_records.size());
+    for (const auto& r : m_records) m_ranks.push_back(seen[r->StateKey()]++);
+    return m_ranks;
+}
+
 // The saved states go back to records equal in content; the n-th of several
-// equal records takes the n-th saved state of that key.
+// equal records takes the n-th one's saved state.
 void CTimingCmdTable::ApplyState() {
     if (m_statePath.isEmpty()) return;
     CXMLHelper xml;
@@ -333,26 +364,29 @@ void CTimingCmdTable::ApplyState() {
     if (xml.Load(m_statePath, &root) != S_OK) return;
     std::vector<XmlNode> nodes;
     xml.GetChildNodeList(root, "Record", &nodes);
-    std::vector<bool> used(nodes.size(), false);
-    std::vector<QString> keys(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) xml.GetChildValue(nodes[i], "Key", &keys[i]);
-    for (const auto& r : m_records) {
-        const QString key = r->StateKey();
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            if (used[i] || keys[i] != key) continue;
-            used[i] = true;
-            int64_t day = 0, lastTry = 0;
-            int32_t done = 0, tries = 0;
-            xml.GetChildValue(nodes[i], "Day", &day);
-            xml.GetChildValue(nodes[i], "Done", &done);
-            xml.GetChildValue(nodes[i], "Tries", &tries);
-            xml.GetChildValue(nodes[i], "LastTry", &lastTry);
-            r->occurrenceDay = day;
-            r->done = done ? 1 : 0;
-            r->tries = tries;
-            r->lastTry = FILETIME::FromValue(uint64_t(lastTry));
-            break;
-        }
+    QHash<QString, XmlNode> saved;
+    for (XmlNode node : nodes) {
+        QString key;
+        int32_t rank = 0;
+        xml.GetChildValue(node, "Key", &key);
+        xml.GetChildValue(node, "Rank", &rank);
+        saved.insert(key + "#" + QString::number(rank), node);
+    }
+    const std::vector<int>& ranks = Ranks();
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        TimeData& r = *m_records[i];
+        const auto it = saved.constFind(r.StateKey() + "#" + QString::number(ranks[i]));
+        if (it == saved.constEnd()) continue;
+        int64_t day = 0, lastTry = 0;
+        int32_t done = 0, tries = 0;
+        xml.GetChildValue(*it, "Day", &day);
+        xml.GetChildValue(*it, "Done", &done);
+        xml.GetChildValue(*it, "Tries", &tries);
+        xml.GetChildValue(*it, "LastTry", &lastTry);
+        r.occurrenceDay = day;
+        r.done = done ? 1 : 0;
+        r.tries = tries;
+        r.lastTry = FILETIME::FromValue(uint64_t(lastTry));
     }
 }
 
@@ -362,17 +396,18 @@ HRESULT CTimingCmdTable::SaveState() {
     CXMLHelper xml;
     XmlNode root;
     HRESULT hr = xml.CreateXmlDom(nullptr, "TimingState", &root);
-    // Every record is written, idle ones too, so that ranks among equal
-    // records stay in step with the table.
-    for (const auto& r : m_records) {
-        if (LT_FAILED(hr)) break;
+    const std::vector<int>& ranks = Ranks();
+    for (size_t i = 0; i < m_records.size() && LT_SUCCEEDED(hr); ++i) {
+        const TimeData& r = *m_records[i];
+        if (!r.occurrenceDay) continue;  // idle: nothing to keep
         XmlNode node;
         hr = xml.InsertChildNode(root, "Record", nullptr, "", &node);
-        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Key", nullptr, r->StateKey());
-        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Day", nullptr, r->occurrenceDay);
-        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Done", nullptr, int32_t(r->done));
-        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Tries", nullptr, r->tries);
-        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "LastTry", nullptr, FileTimeValue(r->lastTry));
+        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Key", nullptr, r.StateKey());
+        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Rank", nullptr, int32_t(ranks[i]));
+        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Day", nullptr, r.occurrenceDay);
+        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Done", nullptr, int32_t(r.done));
+        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "Tries", nullptr, r.tries);
+        if (LT_SUCCEEDED(hr)) hr = xml.InsertChildNode(node, "LastTry", nullptr, FileTimeValue(r.lastTry));
         if (LT_SUCCEEDED(hr)) hr = xml.EndAddChild(node);
     }
     if (LT_SUCCEEDED(hr)) hr = xml.EndAddChild(root);
@@ -388,7 +423,7 @@ TimeData* CTimingCmdTable::PickDue(int64_t now, int64_t* day) {
     for (const auto& r : m_records) {
         // The occurrence whose window holds now: today's, or yesterday's
         // when its time lies just before midnight.
-        int d = nowSecond - SecondOfDay(r->executeTime);
+        int d = nowSecond - r->SecondOfDay();
         QDate date = local.date();
         if (d < 0) {
             d += kSecondsPerDay;
@@ -416,10 +451,7 @@ bool ExecuteDueTimingCmd(CTimingCmdTable& table, const CZk4Config& config, const
     TimeData* record = table.PickDue(now, &day);
     if (!record) return true;
 
-    if (record->occurrenceDay != day) {
-        record->ClearState();
-        record->occurrenceDay = day;
-    }
+    if (record->occurrenceDay != day) record->NewOccurrence(day);
     // Stamped and kept before the command runs: a restart or shut-down it
     // causes must not run it again.
     ++record->tries;

@@ -490,6 +490,34 @@ TEST_F(TimingTable, ControllerTablesReplaceOnlyWhenTheyLoad) {
     }
 }
 
+TEST_F(TimingTable, AnEditedRecordRunsAgainInItsWindow) {
+    g_now = At(2024, 3, 1, 7, 0, 0);
+    const QString dat = dir.filePath("action.dat");
+    CTimingCmdTable table;
+    table.SetStatePath(dir.filePath("action.state"));
+    table.Load(dat);
+    table.Add(Record("TideCmd_ShowOnLEDScreen", 8, 0, 0));
+    table.Add(Record("TideCmd_ShowOnLEDScreen", 8, 0, 0));
+    Ticks(table, At(2024, 3, 1, 8, 0, 1), At(2024, 3, 1, 8, 0, 4));
+    TimeData* edited = table.At(0);
+    edited->command.SetType("TideCmd_ShowOffLEDScreen");
+    edited->ClearState();
+    ASSERT_EQ(table.Save(), S_OK);
+    Ticks(table, At(2024, 3, 1, 8, 0, 7), At(2024, 3, 1, 8, 0, 10));
+    EXPECT_EQ(runs, (Runs{"2024-03-01 08:00:01 TideCmd_ShowOnLEDScreen",
+                          "2024-03-01 08:00:04 TideCmd_ShowOnLEDScreen",
+                          "2024-03-01 08:00:07 TideCmd_ShowOffLEDScreen"}));
+
+    // The second equal record is now the first of its kind: a restart finds
+    // both states and runs neither.
+    runs.clear();
+    CTimingCmdTable restarted;
+    restarted.SetStatePath(table.StatePath());
+    ASSERT_EQ(restarted.Load(dat), S_OK);
+    Ticks(restarted, At(2024, 3, 1, 8, 0, 10), At(2024, 3, 1, 8, 0, 15));
+    EXPECT_TRUE(runs.empty());
+}
+
 TEST_F(TimingTable, ATickDuringTheStepDoesNothing) {
     CTimingCmdTable table;
     table.Add(Record("TideCmd_ShowOnLEDScreen", 8, 0, 0));

@@ -24,6 +24,7 @@
 #include "ltapp/remote/TdnCommand.h"
 
 class CZk4Config;
+class CTimingCmdTable;
 
 struct TimeData {
     CTdnCommand command;
@@ -44,11 +45,23 @@ struct TimeData {
     FILETIME lastTry{};
     int32_t tries = 0;
 
-    // Back to idle, as after an edit.
+    // Back to idle, as after an edit; call it after changing a record.
     void ClearState();
     // What matches a record with its saved state: a hash of its command
     // document, time of day, and range and weekdays when they are set.
-    QString StateKey() const;
+    const QString& StateKey() const;
+    // The local second of the day of the execute time.
+    int SecondOfDay() const;
+
+private:
+    friend class CTimingCmdTable;
+    friend bool ExecuteDueTimingCmd(CTimingCmdTable&, const CZk4Config&,
+                                    const std::function<HRESULT(const TimeData&)>&);
+    void NewOccurrence(int64_t day);
+
+    // Kept until ClearState: the step walks every record every 3 s.
+    mutable QString m_key;
+    mutable int m_second = -1;
 };
 
 class CTimingCmdTable {
@@ -109,11 +122,15 @@ private:
     bool Holds(const TimeData* record) const;
 
     HRESULT LoadInto(const QString& path);
+    const std::vector<int>& Ranks();
     void ApplyState();
 
     QString m_path;
     QString m_statePath;
     std::vector<std::unique_ptr<TimeData>> m_records;
+    // Each record's rank among the equal records before it; made again when
+    // the records change or one was cleared after an edit.
+    std::vector<int> m_ranks;
     int32_t m_enable = 0;
     int32_t m_writeEnable = 0;
     mutable QRecursiveMutex m_lock;
