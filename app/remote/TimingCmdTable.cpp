@@ -331,6 +331,8 @@ HRESULT CTimingCmdTable::Replace(const QByteArray& table, const QString& path) {
     const QString trial = scratch.filePath(QStringLiteral("action.dat"));
     if (LT_FAILED(lt::WriteFileAtomically(trial, table))) return E_FAIL;
     CTimingCmdTable fresh;
+    // A table sent without the switch keeps the one there was.
+    fresh.m_enable = EnableFlag();
     if (LT_FAILED(fresh.Load(trial))) return E_FAIL;
 
     QMutexLocker lock(&m_lock);

@@ -476,7 +476,10 @@ TEST_F(TimingTable, ControllerTablesReplaceOnlyWhenTheyLoad) {
     Tick(table, At(2024, 3, 1, 8, 0, 4));
     QByteArray changed = sent;
     changed.replace("TideCmd_ShowOnLEDScreen", "TideCmd_ShowOffLEDScreen");
+    // Without the switch (the FTP road) the table keeps its own.
+    changed.replace("<EnableTimingCmd>1</EnableTimingCmd>", "");
     ASSERT_EQ(table.Replace(changed, dat), S_OK);
+    EXPECT_EQ(table.EnableFlag(), 1);
     Tick(table, At(2024, 3, 1, 8, 0, 7));
     EXPECT_EQ(runs, (Runs{"2024-03-01 08:00:01 TideCmd_ShowOnLEDScreen",
                           "2024-03-01 08:00:07 TideCmd_ShowOffLEDScreen"}));
