@@ -167,12 +167,17 @@ void CMainDialog::OnInitDialog() {
         MainHooks().pointDetectionDialog = [](QWidget* parent) {
             lt::maintenance::CByPointDetectDlg(parent).exec();
         };
+    // The probes run after this: the dialog takes them from the main window
+    // of the moment.
     if (!MainHooks().pcInfoDialog)
-        MainHooks().pcInfoDialog =
-            [probes = lt::maintenance::SVideoProbes{m_options.maxTexture, m_options.mustPow2Texture,
-                                                    m_options.videoRendererStatus}](QWidget* parent) {
-                lt::maintenance::CSystemTestDlg(probes, parent).exec();
-            };
+        MainHooks().pcInfoDialog = [](QWidget* parent) {
+            lt::maintenance::SVideoProbes probes;
+            if (const auto* main = qobject_cast<const CMainDialog*>(lt::MessageBus::MainWindow())) {
+                const MainDialogOptions& o = main->Options();
+                probes = {o.maxTexture, o.mustPow2Texture, o.videoRendererStatus};
+            }
+            lt::maintenance::CSystemTestDlg(probes, parent).exec();
+        };
     RegisterCommandRows(m_tables.commands, *this);
     RegisterMainMessages(m_tables, *this);
     RegisterLedTestRows(m_tables, *this);

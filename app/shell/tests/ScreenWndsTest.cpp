@@ -4,16 +4,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include "Commands.h"
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
 #include "ShellTestEnv.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/maintenance/SystemTestDlg.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/screentools/AllotypeRegionDlg.h"
 #include "ltapp/screentools/AllotypeRegionWnd.h"
@@ -89,6 +93,26 @@ TEST_F(ScreenWnds, TheGraphicsProbeKeepsThePowerOfTwoFlagAndTheVideoStatus) {
     m_main = std::make_unique<CMainDialog>(m_config, options);
     ASSERT_TRUE(lt::test::WaitFor([&] { return m_main->Options().videoRendererStatus == video; }, 10000));
     EXPECT_EQ(m_main->Options().mustPow2Texture, pow2);
+
+    // The computer-information command's dialog reports what the probes found.
+    QString report;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* info = dynamic_cast<lt::maintenance::CSystemTestDlg*>(w); info && info->isVisible()) {
+                info->Button(1425)->click();
+                report = info->Detail()->toPlainText();
+                info->reject();
+            }
+    });
+    ASSERT_TRUE(lt::shell::MainHooks().pcInfoDialog);
+    lt::shell::MainHooks().pcInfoDialog(m_main.get());
+    const QSize largest = m_main->Options().maxTexture;
+    EXPECT_TRUE(report.contains(QStringLiteral("maxlen=%1\n").arg(largest.width()))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Pow2=%1\nvmr9=%2 code=0x%3\n")
+                                    .arg(int(pow2))
+                                    .arg(int(LT_SUCCEEDED(video)))
+                                    .arg(uint32_t(video), 8, 16, QLatin1Char('0'))))
+        << report.toStdString();
 }
 
 TEST_F(ScreenWnds, TheLibrariesSendToTheMainWindowWhileItLives) {
