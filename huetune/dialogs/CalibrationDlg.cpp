@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -178,6 +179,20 @@ CCalibrationDlg::CCalibrationDlg(const SCalibrationTable& table, IHueTuneCallbac
             &CCalibrationDlg::OnReset);
     connect(static_cast<QPushButton*>(Control(kWriteAll)), &QPushButton::clicked, this,
             &CCalibrationDlg::OnWriteAll);
+    struct SFileButton {
+        int id;
+        void (CCalibrationDlg::*handler)();
+    };
+    static constexpr SFileButton kFileButtons[] = {
+        {kImport, &CCalibrationDlg::OnImport},
+        {kExport, &CCalibrationDlg::OnExport},
+        {kImportArea, &CCalibrationDlg::OnImportArea},
+        {kExportArea, &CCalibrationDlg::OnExportArea},
+        {kImportByCard, &CCalibrationDlg::OnImportByCard},
+        {kExportByCard, &CCalibrationDlg::OnExportByCard},
+    };
+    for (const SFileButton& f : kFileButtons)
+        connect(static_cast<QPushButton*>(Control(f.id)), &QPushButton::clicked, this, f.handler);
     connect(static_cast<QPushButton*>(Control(kWriteSelected)), &QPushButton::clicked, this,
             &CCalibrationDlg::OnWriteSelected);
 
@@ -198,6 +213,12 @@ CCalibrationDlg::CCalibrationDlg(const SCalibrationTable& table, IHueTuneCallbac
                 break;
             case kMsgGridPaste:
                 OnPaste();
+                break;
+            case kMsgGridImport:
+                OnImportArea();
+                break;
+            case kMsgGridExport:
+                OnExportArea();
                 break;
             case kMsgCoefProgress:
                 OnProgress(w);
@@ -547,6 +568,143 @@ void CCalibrationDlg::OnCardChosen(int entry) {
         m_grid->SetSelection(RECT{1, 1, 1, 1});
     }
     m_grid->Redraw();
+}
+
+RECT CCalibrationDlg::CardArea(int index) const {
+    const CRcvCardInfo* info = m_screen ? m_screen->GetRcvCardInfo(index) : nullptr;
+    if (!info) return RECT{1, 1, 1, 1};
+    static constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    auto hold = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, kMax)); };
+    const int64_t left = int64_t(info->GetX()) + 1, top = int64_t(info->GetY()) + 1;
+    return RECT{hold(left), hold(top), hold(left + std::max(info->GetWidth(), 0)),
+                hold(top + std::max(info->GetHeight(), 0))};
+}
+
+QString CCalibrationDlg::ChooseFile(FileOp op, const QString& name) {
+    IHostPrompter* prompter = GetHostPrompter();
+    if (!prompter) return {};
+    const SFileDialog& dialog = m_table.fileDialogs[int(op)];
+    FileRequest request;
+    request.mode = dialog.mode;
+    request.filter = QString::fromLatin1(dialog.filter);
+    request.name = name.isEmpty() && dialog.name ? QString::fromLatin1(dialog.name) : name;
+    if (dialog.defaultExtension) request.defaultExtension = QString::fromLatin1(dialog.defaultExtension);
+    return prompter->ChooseFile(request).value(0);
+}
+
+bool CCalibrationDlg::RunFileOn(FileOp op, const QString& path, const RECT& rect, const int* flags) {
+    // The extension is the file name's text after its last dot, as typed.
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QString extension = dot > path.lastIndexOf(u'/') ? path.mid(dot + 1) : QString();
+    const QByteArray name = QFile::encodeName(path);
+    const std::optional<HRESULT> hr = RunFile(op, extension, name.constData(), rect, flags);
+    if (!hr) {
+        Ask(QStringLiteral("IDS_FILE_FORMAT_PROMPT_INFO"), 0, kPromptOk);
+        return false;
+    }
+    return LT_SUCCEEDED(*hr);
+}
+
+void CCalibrationDlg::OnImport() {
+    const QString path = ChooseFile(FileOp::kImport);
+    if (path.isEmpty() || !RunFileOn(FileOp::kImport, path, RECT{1, 1, 1, 1}, nullptr)) return;
+    RefreshAll();
+    PlaceGrid();
+}
+
+void CCalibrationDlg::OnExport() {
+    const QString path = ChooseFile(FileOp::kExport);
+    if (!path.isEmpty())
+        RunFileOn(FileOp::kExport, path, RECT{1, 1, SetWidth() + 1, SetHeight() + 1}, nullptr);
+}
+
+void CCalibrationDlg::OnImportArea() {
+    const RECT sel = m_grid->Data().GetRectSel();
+    const bool empty = sel.right <= sel.left && sel.bottom <= sel.top;
+    CRegionInfoDlg area(m_table.channels == 9 ? 1 : 0, this);
+    area.SetArea(empty ? 1 : sel.left, empty ? 1 : sel.top, std::max(sel.right - sel.left, 0),
+                 std::max(sel.bottom - sel.top, 0));
+    area.SetStartOnly();
+    area.SetShowChannels(true);
+    if (area.exec() != QDialog::Accepted) return;
+    const QString path = ChooseFile(FileOp::kImportArea);
+    if (path.isEmpty()) return;
+    // The readers place the file at the start; the file gives the size.
+    const int x = std::max(area.StartX(), 1), y = std::max(area.StartY(), 1);
+    const std::array<int, 9> flags = area.Channels();
+    if (RunFileOn(FileOp::kImportArea, path, RECT{x, y, x, y}, flags.data())) RefreshAll();
+}
+
+void CCalibrationDlg::OnImportByCard() {
+    const int entry = m_cards->currentIndex();
+    const RECT card = entry > 0 ? CardArea(entry - 1) : RECT{1, 1, 1, 1};
+    CRegionInfoDlg area(m_table.channels == 9 ? 1 : 0, this);
+    area.SetArea(card.left, card.top, card.right - card.left, card.bottom - card.top);
+    if (area.exec() != QDialog::Accepted) return;
+    const QString path = ChooseFile(FileOp::kImportByCard);
+    if (path.isEmpty()) return;
+    // Only the entered start is taken; the card's own size bounds readers
+    // that want one.
+    const int x = std::max(area.StartX(), 1), y = std::max(area.StartY(), 1);
+    static constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    const RECT rect{x, y, int32_t(std::min<int64_t>(int64_t(x) + card.right - card.left, kMax)),
+                    int32_t(std::min<int64_t>(int64_t(y) + card.bottom - card.top, kMax))};
+    static constexpr int kAll[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    if (RunFileOn(FileOp::kImportByCard, path, rect, kAll)) RefreshAll();
+}
+
+void CCalibrationDlg::OnExportArea() {
+    const RECT sel = m_grid->Data().GetRectSel();
+    if (sel.right <= sel.left || sel.bottom <= sel.top) {
+        Ask(QStringLiteral("HueTune_DlgManualCorrection_SelectExportArea"), 0, kPromptOk);
+        return;
+    }
+    CRegionInfoDlg area(0, this);
+    area.SetArea(sel.left, sel.top, sel.right - sel.left, sel.bottom - sel.top);
+    if (area.exec() != QDialog::Accepted) return;
+    ExportArea(area.GetArea());
+}
+
+void CCalibrationDlg::ExportArea(const RECT& area) {
+    const QString name = QString::asprintf("(%d,%d,%d,%d)", int(area.left), int(area.top),
+                                           int(area.right - area.left), int(area.bottom - area.top));
+    const QString path = ChooseFile(FileOp::kExportArea, name);
+    if (!path.isEmpty()) RunFileOn(FileOp::kExportArea, path, area, nullptr);
+}
+
+void CCalibrationDlg::OnExportByCard() {
+    const int entry = m_cards->currentIndex();
+    if (entry > 0) {
+        const RECT card = CardArea(entry - 1);
+        CRegionInfoDlg area(0, this);
+        area.SetArea(card.left, card.top, card.right - card.left, card.bottom - card.top);
+        if (area.exec() != QDialog::Accepted) return;
+        ExportArea(area.GetArea());
+        return;
+    }
+    const QString path = ChooseFile(FileOp::kExportCards);
+    if (path.isEmpty()) return;
+    const QString own = QString::fromLatin1(m_table.ownExtension);
+    const QString folder = path.left(path.lastIndexOf(u'/') + 1);
+    const int cards = m_screen ? m_screen->GetRcvCardCount() : 0;
+    // The language text names the files: it must name files inside the
+    // chosen folder, or nothing is written.
+    QStringList names;
+    bool valid = path.endsWith(u'.' + own);
+    for (int n = 1; valid && n <= cards; ++n) {
+        const QString name = FormatText(QStringLiteral("HueTune_DlgManualCorrection_ccCoef_Name"), {n});
+        valid = !name.isEmpty() && !name.contains(u'/') && name != QStringLiteral(".") &&
+                name != QStringLiteral("..") && !name.contains(QChar(0));
+        names << name;
+    }
+    if (!valid) {
+        Ask(QStringLiteral("IDS_FILE_FORMAT_PROMPT_INFO"), 0, kPromptOk);
+        return;
+    }
+    for (int n = 1; n <= cards; ++n) {
+        const QByteArray file = QFile::encodeName(folder + names[n - 1]);
+        RunFile(FileOp::kExportCards, own, file.constData(), CardArea(n - 1), nullptr);
+    }
 }
 
 void CCalibrationDlg::BeginWrite(bool chipTune) {

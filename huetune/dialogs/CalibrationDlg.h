@@ -10,11 +10,13 @@
 #include <QTimer>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "HueTuneWnd.h"
 #include "lt/compat.h"
 #include "lt/hresult.h"
+#include "zk4common/HostPrompter.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -27,6 +29,44 @@ class CScrnInfo;
 class IHueTuneCallbacker;
 
 namespace lt::huetune {
+
+// The coefficient file operations; each has its own file dialog and rows.
+enum class FileOp : int { kImport, kExport, kImportArea, kImportByCard, kExportArea, kExportCards, kCount };
+
+struct SFileDialog {
+    FileRequest::Mode mode;
+    const char* filter;
+    const char* name;              // proposed name; export area proposes its rectangle
+    const char* defaultExtension;  // null: none
+};
+
+// One extension of one operation and its reader or writer; flags are the
+// area dialog's channel boxes (null where the operation has none).
+template <class Set>
+struct SFileRow {
+    FileOp op;
+    const char* extension;
+    HRESULT (*run)(Set& set, const char* path, const RECT& rect, const int* flags);
+};
+
+// The row of rows matching op and extension run on set; none when no row
+// matches. A whole import reads into a set of the same size first, so a
+// failing read leaves the set as it was.
+template <class Set, size_t N>
+std::optional<HRESULT> RunFileRow(const SFileRow<Set> (&rows)[N], Set& set, FileOp op,
+                                  const QString& extension, const char* path, const RECT& rect,
+                                  const int* flags) {
+    for (const SFileRow<Set>& row : rows) {
+        if (row.op != op || extension != QLatin1String(row.extension)) continue;
+        if (op != FileOp::kImport) return row.run(set, path, rect, flags);
+        Set read;
+        read.ChangeWidthHeight(set.GetWidth(), set.GetHeight());
+        const HRESULT hr = row.run(read, path, rect, flags);
+        if (LT_SUCCEEDED(hr)) set.ImportFrom(read, 0, 0);
+        return hr;
+    }
+    return std::nullopt;
+}
 
 // What one tool's dialog fixes: its template, its tabs and their cell
 // colours, the tab each show colour picks, and whether real time pushes the
@@ -43,6 +83,8 @@ struct SCalibrationTable {
     // Disabled while a write runs (chip tuning adds its own button).
     const int* writeButtons;
     int writeButtonCount;
+    const SFileDialog* fileDialogs;  // by FileOp
+    const char* ownExtension;        // of the files written card by card
 };
 
 class CCalibrationDlg : public QDialog {
@@ -116,6 +158,10 @@ protected:
     virtual size_t RecordBytes() const = 0;
     // The host's write of the set into one card or all.
     virtual HRESULT WriteCards(uint16_t card) = 0;
+    // The reader or writer of op for the extension run on the path; none
+    // when the operation takes no such extension.
+    virtual std::optional<HRESULT> RunFile(FileOp op, const QString& extension, const char* path,
+                                           const RECT& rect, const int* flags) = 0;
     // The colour tool pushes the set when real time is chosen.
     virtual void RealTimeChosen() {}
     virtual void InitExtra() {}
@@ -150,6 +196,21 @@ private:
     void OnSelectArea();
     void OnReset();
     void OnCardChosen(int entry);
+    void OnImport();
+    void OnExport();
+    void OnImportArea();
+    void OnImportByCard();
+    void OnExportArea();
+    void OnExportByCard();
+    // Asks for the area's file, proposing its rectangle, and writes it.
+    void ExportArea(const RECT& area);
+    // The chosen path; empty when cancelled.
+    QString ChooseFile(FileOp op, const QString& name = {});
+    // RunFile on path by its extension; an extension the operation does not
+    // take is told to the user. True on success.
+    bool RunFileOn(FileOp op, const QString& path, const RECT& rect, const int* flags);
+    // Card index's area in the grid's 1-based pixels.
+    RECT CardArea(int index) const;
     void OnWriteAll();
     void OnWriteSelected();
     void OnProgress(uintptr_t value);

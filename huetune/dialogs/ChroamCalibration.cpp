@@ -16,6 +16,60 @@ constexpr uint32_t kColours[9] = {CCalibrationDlg::kRed,   CCalibrationDlg::kRed
                                   CCalibrationDlg::kBlue,  CCalibrationDlg::kBlue,  CCalibrationDlg::kBlue};
 constexpr int kWriteButtons[4] = {CCalibrationDlg::kWriteAll, CCalibrationDlg::kWriteSelected,
                                   CCalibrationDlg::kModulesSelected, CCalibrationDlg::kModulesAll};
+using Set = CChromaCorrectCoef;
+constexpr float kGains[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr char kF1[] =
+    "9fCoef (*.9fCoef)|*.9fCoef|Coef Files (*.ccCoef, *.qs7)|*.ccCoef;*.qs7|Riadiant Coef (*.txt)|*.txt|"
+    "3fCoef (*.3fCoef)|*.3fCoef|All Files (*.*)|*.*||";
+constexpr char kF2[] = "9fCoef (*.9fCoef)|*.9fCoef|All Files (*.*)|*.*||";
+constexpr char kF3[] =
+    "9fCoef (*.9fCoef)|*.9fCoef|Coef Files (*.ccCoef, *.qs7)|*.ccCoef;*.qs7|All Files (*.*)|*.*||";
+constexpr SFileDialog kFileDialogs[int(FileOp::kCount)] = {
+    {FileRequest::kOpen, kF1, "*.9fCoef", nullptr}, {FileRequest::kSave, kF2, "new", "9fCoef"},
+    {FileRequest::kOpen, kF3, "*.9fCoef", nullptr}, {FileRequest::kOpen, kF2, "*.9fCoef", nullptr},
+    {FileRequest::kSave, kF2, nullptr, "9fCoef"},   {FileRequest::kSave, kF2, "new", "9fCoef"},
+};
+const SFileRow<Set> kFileRows[] = {
+    {FileOp::kImport, "9fCoef",
+     [](Set& s, const char* p, const RECT&, const int*) {
+         return s.LoadFromCompressed9FloatsLumiCoefFile(p);
+     }},
+    {FileOp::kImport, "ccCoef",
+     [](Set& s, const char* p, const RECT&, const int*) { return s.LoadFromTxtFile(p); }},
+    {FileOp::kImport, "qs7",
+     [](Set& s, const char* p, const RECT&, const int*) { return s.LoadFromTxtFile(p); }},
+    {FileOp::kImport, "3fCoef",
+     [](Set& s, const char* p, const RECT&, const int*) {
+         return s.LoadFromCompressed3FloatsTo9FloatsLumiCoefFile(p);
+     }},
+    {FileOp::kImport, "txt", [](Set& s, const char* p, const RECT&, const int*) { return s.LoadFromTxt(p); }},
+    {FileOp::kExport, "9fCoef",
+     [](Set& s, const char* p, const RECT&, const int*) { return s.CompressTo9FloatsLumiCoefFile(p); }},
+    {FileOp::kImportArea, "9fCoef",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromCompressed9FloatsLumiCoefFileByRegion(p, r, f, kGains);
+     }},
+    {FileOp::kImportArea, "ccCoef",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromTxtFileByRegion(p, r, f, kGains);
+     }},
+    {FileOp::kImportArea, "qs7",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromTxtFileByRegion(p, r, f, kGains);
+     }},
+    {FileOp::kImportByCard, "9fCoef",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromCompressed9FloatsLumiCoefFileByRegion(p, r, f, kGains);
+     }},
+    {FileOp::kExportArea, "9fCoef",
+     [](Set& s, const char* p, const RECT& r, const int*) {
+         return s.CompressTo9FloatsLumiCoefFileByRegion(p, r);
+     }},
+    {FileOp::kExportCards, "9fCoef",
+     [](Set& s, const char* p, const RECT& r, const int*) {
+         return s.CompressTo9FloatsLumiCoefFileByRegion(p, r);
+     }},
+};
 static_assert(sizeof(SChroma) == 36, "a chroma record is nine floats");
 
 [[maybe_unused]] const bool kRegistered = [] {
@@ -25,7 +79,8 @@ static_assert(sizeof(SChroma) == 36, "a chroma record is nine floats");
 }  // namespace
 
 const SCalibrationTable CChroamCalibration::kTable{
-    kChromaDialogId, "Chroma Calibration", 9, kTabTexts, false, kColours, {0, 4, 8}, false, kWriteButtons, 4};
+    kChromaDialogId, "Chroma Calibration", 9, kTabTexts,    false,   kColours, {0, 4, 8},
+    false,           kWriteButtons,        4, kFileDialogs, "9fCoef"};
 
 CChroamCalibration::CChroamCalibration(IHueTuneCallbacker* callback, QWidget* parent)
     : CCalibrationDlg(kTable, callback, parent) {
@@ -75,6 +130,11 @@ size_t CChroamCalibration::RecordBytes() const {
 
 HRESULT CChroamCalibration::WriteCards(uint16_t card) {
     return Callback()->WriteChromaCoefToRcvCard(this, card, Port(), card == kAllCards && m_allJx6 ? 1 : 0);
+}
+
+std::optional<HRESULT> CChroamCalibration::RunFile(FileOp op, const QString& extension, const char* path,
+                                                   const RECT& rect, const int* flags) {
+    return RunFileRow(kFileRows, *m_set, op, extension, path, rect, flags);
 }
 
 void CChroamCalibration::InitExtra() {

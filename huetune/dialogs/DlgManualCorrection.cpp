@@ -12,6 +12,79 @@ const char* const kTabTexts[3] = {"HueTune_DlgManualCorrection_Red", "HueTune_Dl
                                   "HueTune_DlgManualCorrection_Blue"};
 constexpr uint32_t kColours[3] = {CCalibrationDlg::kRed, CCalibrationDlg::kGreen, CCalibrationDlg::kBlue};
 constexpr int kWriteButtons[2] = {CCalibrationDlg::kWriteAll, CCalibrationDlg::kWriteSelected};
+using Set = CHueTuneCoef;
+constexpr char kF4[] =
+    "Coef Files (*.3fCoef; *.9fCoef; *.3BCoef; *.ccCoef; *.qs7)|*.3fCoef; *.9fCoef; *.3BCoef; *.ccCoef; "
+    "*.qs7|"
+    "All Files (*.*)|*.*||";
+constexpr char kF5[] = "3fCoef (*.3fCoef)|*.3fCoef|3BCoef (*.3BCoef)|*.3BCoef|All Files (*.*)|*.*||";
+constexpr char kF6[] =
+    "3fCoef (*.3fCoef)|*.3fCoef|3BCoef (*.3BCoef)|*.3BCoef|Coef Files (*.ccCoef, *.qs7)|*.ccCoef;*.qs7|"
+    "All Files (*.*)|*.*||";
+constexpr char kF7[] = "Coef File(*.3fCoef; *.qs7)|*.3fCoef; *.qs7|All Files (*.*)|*.*||";
+constexpr char kF8[] = "3fCoef (*.3fCoef)|*.3fCoef|All Files (*.*)|*.*||";
+constexpr SFileDialog kFileDialogs[int(FileOp::kCount)] = {
+    {FileRequest::kOpen, kF4, nullptr, nullptr},    {FileRequest::kSave, kF5, "new", "3fCoef"},
+    {FileRequest::kOpen, kF6, "*.3fCoef", nullptr}, {FileRequest::kOpen, kF7, nullptr, nullptr},
+    {FileRequest::kSave, kF5, nullptr, "3fCoef"},   {FileRequest::kSave, kF8, "new", "3fCoef"},
+};
+// The area readers take the red, green and blue boxes and a gain of 1.0 each.
+const SFileRow<Set> kFileRows[] = {
+    {FileOp::kImport, "3fCoef",
+     [](Set& s, const char* p, const RECT&, const int*) {
+         return s.LoadFromCompressed3FloatsLumiCoefFile(p);
+     }},
+    {FileOp::kImport, "3BCoef",
+     [](Set& s, const char* p, const RECT&, const int*) { return s.LoadFromCompressed3byesLumiCoefFile(p); }},
+    {FileOp::kImport, "ccCoef",
+     [](Set& s, const char* p, const RECT&, const int*) { return s.LoadFromTxtFile(p); }},
+    {FileOp::kImport, "qs7",
+     [](Set& s, const char* p, const RECT&, const int*) { return s.LoadFromTxtFile(p); }},
+    {FileOp::kImport, "9fCoef",
+     [](Set& s, const char* p, const RECT&, const int*) {
+         return s.LoadFromCompressed9FloatsTo3FloatsLumiCoefFile(p);
+     }},
+    {FileOp::kExport, "3fCoef",
+     [](Set& s, const char* p, const RECT&, const int*) { return s.CompressTo3FloatsLumiCoefFile(p); }},
+    {FileOp::kExport, "3BCoef",
+     [](Set& s, const char* p, const RECT&, const int*) { return s.CompressTo3byesLumiCoefFile(p); }},
+    {FileOp::kImportArea, "3fCoef",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromCompressed3FloatsLumiCoefFileByRegion(p, r, f[0], f[1], f[2], 1, 1, 1);
+     }},
+    {FileOp::kImportArea, "3BCoef",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromCompressed3byesLumiCoefFileByRegion(p, r, f[0], f[1], f[2], 1, 1, 1);
+     }},
+    {FileOp::kImportArea, "ccCoef",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromTxtFileByRegion(p, r, f[0], f[1], f[2], 1, 1, 1);
+     }},
+    {FileOp::kImportArea, "qs7",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromTxtFileByRegion(p, r, f[0], f[1], f[2], 1, 1, 1);
+     }},
+    {FileOp::kImportByCard, "3fCoef",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromCompressed3FloatsLumiCoefFileByRegion(p, r, f[0], f[1], f[2], 1, 1, 1);
+     }},
+    {FileOp::kImportByCard, "qs7",
+     [](Set& s, const char* p, const RECT& r, const int* f) {
+         return s.LoadFromQS7FileByRegion(p, r, f[0], f[1], f[2], 1, 1, 1);
+     }},
+    {FileOp::kExportArea, "3fCoef",
+     [](Set& s, const char* p, const RECT& r, const int*) {
+         return s.CompressTo3FloatsLumiCoefFileByRegion(p, r);
+     }},
+    {FileOp::kExportArea, "3BCoef",
+     [](Set& s, const char* p, const RECT& r, const int*) {
+         return s.CompressTo3byesLumiCoefFileByRegion(p, r);
+     }},
+    {FileOp::kExportCards, "3fCoef",
+     [](Set& s, const char* p, const RECT& r, const int*) {
+         return s.CompressTo3FloatsLumiCoefFileByRegion(p, r);
+     }},
+};
 static_assert(sizeof(S3FloatCoef) == 12, "a colour record is three floats");
 
 [[maybe_unused]] const bool kRegistered = [] {
@@ -20,8 +93,18 @@ static_assert(sizeof(S3FloatCoef) == 12, "a colour record is three floats");
 }();
 }  // namespace
 
-const SCalibrationTable CDlgManualCorrection::kTable{
-    kManualDialogId, "Colour Correction", 3, kTabTexts, true, kColours, {0, 1, 2}, true, kWriteButtons, 2};
+const SCalibrationTable CDlgManualCorrection::kTable{kManualDialogId,
+                                                     "Colour Correction",
+                                                     3,
+                                                     kTabTexts,
+                                                     true,
+                                                     kColours,
+                                                     {0, 1, 2},
+                                                     true,
+                                                     kWriteButtons,
+                                                     2,
+                                                     kFileDialogs,
+                                                     "3fCoef"};
 
 CDlgManualCorrection::CDlgManualCorrection(IHueTuneCallbacker* callback, QWidget* parent)
     : CCalibrationDlg(kTable, callback, parent) {}
@@ -75,6 +158,11 @@ size_t CDlgManualCorrection::RecordBytes() const {
 
 HRESULT CDlgManualCorrection::WriteCards(uint16_t card) {
     return Callback()->WriteCoefToRcvCard(this, card, Port());
+}
+
+std::optional<HRESULT> CDlgManualCorrection::RunFile(FileOp op, const QString& extension, const char* path,
+                                                     const RECT& rect, const int* flags) {
+    return RunFileRow(kFileRows, *m_set, op, extension, path, rect, flags);
 }
 
 void CDlgManualCorrection::RealTimeChosen() {

@@ -27,6 +27,8 @@ protected:
     uint8_t* Records() override;
     size_t RecordBytes() const override;
     HRESULT WriteCards(uint16_t card) override;
+    std::optional<HRESULT> RunFile(FileOp op, const QString& extension, const char* path, const RECT& rect,
+                                   const int* flags) override;
     void RealTimeChosen() override;
 
 private:
