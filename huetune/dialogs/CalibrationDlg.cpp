@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -15,9 +17,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "Library.h"
 #include "RegionInfoDlg.h"
@@ -27,6 +33,8 @@
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4common/Zk4Config.h"
 #include "zk4controls/Localize.h"
+#include "zk4controls/ProgressDlg.h"
+#include "zk4sender/Zk4Sender.h"
 
 namespace lt::huetune {
 
@@ -191,6 +199,10 @@ CCalibrationDlg::CCalibrationDlg(const SCalibrationTable& table, IHueTuneCallbac
         {kImportByCard, &CCalibrationDlg::OnImportByCard},
         {kExportByCard, &CCalibrationDlg::OnExportByCard},
     };
+    connect(static_cast<QPushButton*>(Control(kModulesSelected)), &QPushButton::clicked, this,
+            [this] { OnModuleWrite(false); });
+    connect(static_cast<QPushButton*>(Control(kModulesAll)), &QPushButton::clicked, this,
+            [this] { OnModuleWrite(true); });
     for (const SFileButton& f : kFileButtons)
         connect(static_cast<QPushButton*>(Control(f.id)), &QPushButton::clicked, this, f.handler);
     connect(static_cast<QPushButton*>(Control(kWriteSelected)), &QPushButton::clicked, this,
@@ -364,7 +376,7 @@ void CCalibrationDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CCalibrationDlg::reject() {
-    if (m_sending) {
+    if (m_sending || m_detecting) {
         Ask(QStringLiteral("HueTune_DlgManualCorrection_Sending"), 1, kPromptOk);
         return;
     }
@@ -741,6 +753,118 @@ void CCalibrationDlg::RunChipTune() {
     BeginWrite(true);
     m_callback->WriteChipCurrentTune(this, m_port);
     EndWrite(true, true);
+}
+
+void CCalibrationDlg::OnModuleWrite(bool allCards) {
+    if (m_sending || m_detecting) return;
+    DetectCardsAndModules();
+    const int entry = m_cards->currentIndex();
+    if (!allCards && entry <= 0) return;
+    BeginWrite(false);
+    const int card = allCards ? -1 : entry - 1;
+    if (allCards || size_t(card) < m_moduleTable.size()) {
+        AddModuleBlocks(card);
+        WriteModules();
+    }
+    EndWrite(false, !allCards);
+}
+
+void CCalibrationDlg::RunWithProgress(const std::function<void(const Report& report)>& work) {
+    IProgressDlg* dialog = nullptr;
+    auto* owner = qobject_cast<QWidget*>(MessageBus::MainWindow());
+    CreateProcessDlg(&dialog, owner ? owner : this);
+    if (dialog) {
+        dialog->CenterWindow(nullptr);
+        dialog->Begin();
+    }
+    const Report report = [this, dialog](const QString& text, float fraction) {
+        QMetaObject::invokeMethod(
+            this,
+            [dialog, text, fraction] {
+                if (!dialog) return;
+                dialog->SetInfoText(text);
+                dialog->Progress(fraction, 0);
+            },
+            Qt::QueuedConnection);
+    };
+    m_detecting = true;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work(report);
+        done = true;
+    });
+    while (!done.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    // The worker's last reports, before their window goes.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_detecting = false;
+    if (dialog) {
+        dialog->End(S_OK);
+        DestroyProcessDlg(dialog);
+    }
+}
+
+bool CCalibrationDlg::DetectCardsAndModules() {
+    if (m_modulesDetected || !m_screen || m_detecting) return m_modulesDetected;
+    m_moduleTable.clear();
+    CHWParamReceiver* param = m_screen->GetHwParamReceiver();
+    if (!param) return false;
+    const CHWParamRcvGeneral& general = *param->GetParamGeneral();
+    const SModuleInfo module = general.GetModuleInfo();
+    const int line = general.GetLineDir(), split = general.GetSplitMethod();
+    int subModules = 0;
+    if ((line == 0 || line == 1) && module.height) subModules = general.GetRealMoudleHeight() / module.height;
+    if ((line == 2 || line == 3) && module.width) subModules = general.GetRealMoudleWidth() / module.width;
+    const int port = m_port;
+    bool complete = false;
+    MoudleTable found;
+    RunWithProgress([&](const Report& report) {
+        // The engine's and the presence map's last card is 2047.
+        for (int n = 0; n < RcvMoudleIndexInfo::kMaxModules; ++n) {
+            std::array<uint8_t, 2048> answer{};
+            if (Zk4Ctrl_DetectRcvCardEx2(n, answer.data(), port) != 0) break;
+            report(FormatText(QStringLiteral("IDS_DETECT_RCVCARD"), {n + 1}), 1.0f - 1.0f / float(n + 2));
+            auto card = RcvMoudleIndexInfo::FromAnswer(answer.data(), answer.size(), module.width,
+                                                       module.height, uint8_t(subModules));
+            if (!card) return;
+            found.push_back(std::move(card));
+            lt::huetune::CalcModuleAddress(found, line, split);
+        }
+        complete = true;
+        report(FormatText(QStringLiteral("IDS_READMOUDLE_SUC"), {int(found.size()) + 1}), 1.0f);
+    });
+    m_moduleTable = std::move(found);
+    if (!complete) return false;
+    DetectModuleStates();
+    m_modulesDetected = true;
+    return true;
+}
+
+void CCalibrationDlg::DetectModuleStates() {
+    if (m_detecting) return;
+    const int port = m_port;
+    RunWithProgress([&](const Report& report) {
+        for (size_t i = 0; i < m_moduleTable.size(); ++i) {
+            report(FormatText(QStringLiteral("IDS_DETECT_MOUDLE"), {int(i) + 1}),
+                   float(i + 1) / float(m_moduleTable.size()));
+            // A card that does not answer has no module present.
+            std::array<uint8_t, 256> state{};
+            Zk4MDetectMoudleState(port, int(i), state.data(), int(state.size()));
+            m_moduleTable[i]->presence = state;
+        }
+    });
+    CHWParamReceiver* param = m_screen ? m_screen->GetHwParamReceiver() : nullptr;
+    if (param) CalcModuleAddress(param->GetParamGeneral()->GetLineDir());
+}
+
+void CCalibrationDlg::CalcModuleAddress(int lineDirection) {
+    CHWParamReceiver* param = m_screen ? m_screen->GetHwParamReceiver() : nullptr;
+    if (param)
+        lt::huetune::CalcModuleAddress(m_moduleTable, lineDirection,
+                                       param->GetParamGeneral()->GetSplitMethod());
 }
 
 void CCalibrationDlg::OnProgress(uintptr_t value) {

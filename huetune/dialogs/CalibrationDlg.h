@@ -9,11 +9,13 @@
 #include <QDialog>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "HueTuneWnd.h"
+#include "MoudleTable.h"
 #include "lt/compat.h"
 #include "lt/hresult.h"
 #include "zk4common/HostPrompter.h"
@@ -142,6 +144,16 @@ public:
     // Escape and the close box come here too: refused while a write runs.
     void reject() override;
 
+    // The cards of the screen and the modules behind them, detected once
+    // per dialog on a worker under a progress window; the presence maps are
+    // read last. False when detection ended early (a card of no size).
+    bool DetectCardsAndModules();
+    // Every card's presence map, then the addresses again.
+    void DetectModuleStates();
+    void CalcModuleAddress(int lineDirection);
+    const MoudleTable& ModuleTable() const { return m_moduleTable; }
+    bool ModulesDetected() const { return m_modulesDetected; }
+
 protected:
     CCalibrationDlg(const SCalibrationTable& table, IHueTuneCallbacker* callback, QWidget* parent);
 
@@ -162,6 +174,10 @@ protected:
     // when the operation takes no such extension.
     virtual std::optional<HRESULT> RunFile(FileOp op, const QString& extension, const char* path,
                                            const RECT& rect, const int* flags) = 0;
+    // One block per addressed module of the card (table index; -1 every
+    // card) into the engine's collection, and the host's write of them.
+    virtual HRESULT AddModuleBlocks(int card) = 0;
+    virtual HRESULT WriteModules() = 0;
     // The colour tool pushes the set when real time is chosen.
     virtual void RealTimeChosen() {}
     virtual void InitExtra() {}
@@ -213,6 +229,11 @@ private:
     RECT CardArea(int index) const;
     void OnWriteAll();
     void OnWriteSelected();
+    void OnModuleWrite(bool allCards);
+    // work runs on a worker while this thread turns a progress window; its
+    // reports (text, fraction) reach the window queued.
+    using Report = std::function<void(const QString& text, float fraction)>;
+    void RunWithProgress(const std::function<void(const Report& report)>& work);
     void OnProgress(uintptr_t value);
     void OnTick();
     void BeginWrite(bool chipTune);
@@ -230,6 +251,9 @@ private:
     float m_step = 1.0f;
     int m_source = 1;
     bool m_sending = false;
+    bool m_detecting = false;
+    bool m_modulesDetected = false;
+    MoudleTable m_moduleTable;
     std::vector<uint8_t> m_copy;
     RECT m_copied{};
     QTimer m_tick;

@@ -1,11 +1,13 @@
 #include "ChroamCalibration.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 #include "Library.h"
 #include "huetune/IHueTuneCallbacker.h"
 #include "zk4common/CoefMaps.h"
 #include "zk4common/RcvCardsInfo.h"
+#include "zk4sender/Zk4Sender.h"
 
 namespace lt::huetune {
 
@@ -135,6 +137,37 @@ HRESULT CChroamCalibration::WriteCards(uint16_t card) {
 std::optional<HRESULT> CChroamCalibration::RunFile(FileOp op, const QString& extension, const char* path,
                                                    const RECT& rect, const int* flags) {
     return RunFileRow(kFileRows, *m_set, op, extension, path, rect, flags);
+}
+
+HRESULT CChroamCalibration::AddModuleChromaCoefs(int card) {
+    HRESULT hr = Zk4ClearChromaCCoefData();
+    if (LT_FAILED(hr)) return hr;
+    CChromaCorrectCoef* set = nullptr;
+    if (LT_FAILED(Callback()->GetChromaCoef(&set)) || !set) return hr;
+    const MoudleTable& table = ModuleTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (card >= 0 && size_t(card) != i) continue;
+        for (const UMoudleInfo& m : table[i]->modules) {
+            // Modules merged into another have no pixels of their own.
+            if (m.group == UMoudleInfo::kNoAddress || m.position == UMoudleInfo::kNoAddress || m.width <= 0 ||
+                m.height <= 0)
+                continue;
+            CChromaCorrectCoef block;
+            block.ChangeWidthHeight(m.width, m.height);
+            block.ImportFrom(*set, m.x, m.y);
+            const SChroma* records = block.GetParamBuf(0, 0);
+            if (!records) continue;
+            const int64_t bytes =
+                std::min<int64_t>(int64_t(m.width) * m.height * int64_t(sizeof(SChroma)), 0x48000);
+            hr = Zk4AddMoudleChromaCCoef16(int(i), m.group, m.position, m.x, m.y, m.x + m.width,
+                                           m.y + m.height, records, int(bytes));
+        }
+    }
+    return hr;
+}
+
+HRESULT CChroamCalibration::WriteModules() {
+    return Callback()->WriteChromaCoefToModules(this, Port());
 }
 
 void CChroamCalibration::InitExtra() {

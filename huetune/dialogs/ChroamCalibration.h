@@ -15,6 +15,9 @@ public:
     explicit CChroamCalibration(IHueTuneCallbacker* callback, QWidget* parent = nullptr);
     // Builds, runs modally and destroys the tool; nothing without a set.
     static void Run(IHueTuneCallbacker* callback);
+    // One block per addressed module of the card table: card is a table
+    // index, -1 every card. The status of the last add.
+    HRESULT AddModuleChromaCoefs(int card);
 
 protected:
     bool FetchSet() override;
@@ -26,6 +29,8 @@ protected:
     uint8_t* Records() override;
     size_t RecordBytes() const override;
     HRESULT WriteCards(uint16_t card) override;
+    HRESULT AddModuleBlocks(int card) override { return AddModuleChromaCoefs(card); }
+    HRESULT WriteModules() override;
     std::optional<HRESULT> RunFile(FileOp op, const QString& extension, const char* path, const RECT& rect,
                                    const int* flags) override;
     void InitExtra() override;

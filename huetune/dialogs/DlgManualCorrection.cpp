@@ -1,8 +1,13 @@
 #include "DlgManualCorrection.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "Library.h"
 #include "huetune/IHueTuneCallbacker.h"
 #include "zk4common/CoefMaps.h"
+#include "zk4common/RcvCardsInfo.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace lt::huetune {
@@ -163,6 +168,56 @@ HRESULT CDlgManualCorrection::WriteCards(uint16_t card) {
 std::optional<HRESULT> CDlgManualCorrection::RunFile(FileOp op, const QString& extension, const char* path,
                                                      const RECT& rect, const int* flags) {
     return RunFileRow(kFileRows, *m_set, op, extension, path, rect, flags);
+}
+
+namespace {
+uint16_t Engine16(float v) {
+    return uint16_t(std::lround(double(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f)) * 65535.0));
+}
+}  // namespace
+
+HRESULT CDlgManualCorrection::AddModuleCoefs(int card) {
+    HRESULT hr = Zk4ClearCCCoefData();
+    if (LT_FAILED(hr)) return hr;
+    CHueTuneCoef* set = nullptr;
+    if (LT_FAILED(Callback()->GetCorrectCoef(&set)) || !set) return hr;
+    CHueTuneCoef arranged(*set);
+    if (Screen()) arranged.ProcessForLineArrange(Screen()->GetLineDirection());
+    const MoudleTable& table = ModuleTable();
+    // The engine takes a module's pixels 8 bytes each: big-endian blue,
+    // green, red and 0xFFFF, at most 64 KB.
+    constexpr int64_t kMaxBytes = 0x10000;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (card >= 0 && size_t(card) != i) continue;
+        for (const UMoudleInfo& m : table[i]->modules) {
+            if (m.group == UMoudleInfo::kNoAddress || m.position == UMoudleInfo::kNoAddress || m.width <= 0 ||
+                m.height <= 0)
+                continue;
+            CHueTuneCoef block;
+            block.ChangeWidthHeight(m.width, m.height);
+            block.ImportFrom(arranged, m.x, m.y);
+            const S3FloatCoef* records = block.GetParamBuf(0, 0);
+            if (!records) continue;
+            const int64_t pixels = std::min<int64_t>(int64_t(m.width) * m.height, kMaxBytes / 8);
+            bytes.assign(size_t(pixels) * 8, 0);
+            for (int64_t p = 0; p < pixels; ++p) {
+                uint8_t* o = bytes.data() + p * 8;
+                const uint16_t v[4] = {Engine16(records[p].blue), Engine16(records[p].green),
+                                       Engine16(records[p].red), 0xFFFF};
+                for (int c = 0; c < 4; ++c) {
+                    o[2 * c] = uint8_t(v[c] >> 8);
+                    o[2 * c + 1] = uint8_t(v[c]);
+                }
+            }
+            hr = Zk4AddCCCoef16(int(i), m.group, m.position, bytes.data(), int(bytes.size()));
+        }
+    }
+    return hr;
+}
+
+HRESULT CDlgManualCorrection::WriteModules() {
+    return Callback()->WriteCoefToModules(this, Port());
 }
 
 void CDlgManualCorrection::RealTimeChosen() {
