@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zk4common/CoefMaps.h"
+
 namespace lt::huetune {
 
 namespace {
@@ -127,6 +129,16 @@ bool RcvMoudleIndexInfo::Present(int group, int position) const {
     const int64_t bit = int64_t(group) * 64 + position;
     if (bit < 0 || bit >= kMaxModules) return false;
     return (presence[size_t(bit / 8)] >> (bit % 8)) & 1;
+}
+
+bool ChromaModuleBlock(const CChromaCorrectCoef& set, const UMoudleInfo& m, CChromaCorrectCoef& block) {
+    // Modules merged into another have no pixels of their own.
+    if (m.group == UMoudleInfo::kNoAddress || m.position == UMoudleInfo::kNoAddress || m.width <= 0 ||
+        m.height <= 0)
+        return false;
+    block.ChangeWidthHeight(m.width, m.height);
+    block.ImportFrom(set, m.x, m.y);
+    return block.GetParamBuf(0, 0) != nullptr;
 }
 
 void CalcModuleAddress(MoudleTable& table, int lineDirection, int splitMethod) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class CChromaCorrectCoef;
+
 namespace lt::huetune {
 
 struct UMoudleInfo {
@@ -47,6 +49,10 @@ struct RcvMoudleIndexInfo {
 };
 
 using MoudleTable = std::vector<std::unique_ptr<RcvMoudleIndexInfo>>;
+
+// The module's pixels of set into block (sized to the module); false for a
+// module without an address or pixels of its own.
+bool ChromaModuleBlock(const CChromaCorrectCoef& set, const UMoudleInfo& module, CChromaCorrectCoef& block);
 
 // Rectangles, addresses (by line direction and data split method), presence
 // and merging of the modules of every card of the table.

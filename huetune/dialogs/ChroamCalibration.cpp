@@ -148,15 +148,9 @@ HRESULT CChroamCalibration::AddModuleChromaCoefs(int card) {
     for (size_t i = 0; i < table.size(); ++i) {
         if (card >= 0 && size_t(card) != i) continue;
         for (const UMoudleInfo& m : table[i]->modules) {
-            // Modules merged into another have no pixels of their own.
-            if (m.group == UMoudleInfo::kNoAddress || m.position == UMoudleInfo::kNoAddress || m.width <= 0 ||
-                m.height <= 0)
-                continue;
             CChromaCorrectCoef block;
-            block.ChangeWidthHeight(m.width, m.height);
-            block.ImportFrom(*set, m.x, m.y);
+            if (!ChromaModuleBlock(*set, m, block)) continue;
             const SChroma* records = block.GetParamBuf(0, 0);
-            if (!records) continue;
             const int64_t bytes =
                 std::min<int64_t>(int64_t(m.width) * m.height * int64_t(sizeof(SChroma)), 0x48000);
             hr = Zk4AddMoudleChromaCCoef16(int(i), m.group, m.position, m.x, m.y, m.x + m.width,
