@@ -734,7 +734,7 @@ void CCalibrationDlg::EndWrite(bool chipTune, bool keepSelected) {
 }
 
 void CCalibrationDlg::OnWriteAll() {
-    if (m_sending) return;
+    if (m_sending || m_detecting) return;
     BeginWrite(false);
     WriteCards(kAllCards);
     EndWrite(false, false);
@@ -742,14 +742,14 @@ void CCalibrationDlg::OnWriteAll() {
 
 void CCalibrationDlg::OnWriteSelected() {
     const int entry = m_cards->currentIndex();
-    if (m_sending || entry <= 0) return;
+    if (m_sending || m_detecting || entry <= 0) return;
     BeginWrite(false);
     WriteCards(uint16_t(entry - 1));
     EndWrite(false, true);
 }
 
 void CCalibrationDlg::RunChipTune() {
-    if (m_sending) return;
+    if (m_sending || m_detecting) return;
     BeginWrite(true);
     m_callback->WriteChipCurrentTune(this, m_port);
     EndWrite(true, true);
