@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "KeyLanguage.h"
 #include "ltapp/output/FunCardBlock.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/remote/RemoteCtrl.h"
@@ -29,12 +30,6 @@ namespace lt::remote::test {
 
 namespace fc = output::funcard;
 
-inline void App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 0;
-    if (!QApplication::instance()) new QApplication(argc, nullptr);
-}
-
 template <class Base>
 class RemoteCtrlTestOn : public Base {
 protected:
@@ -43,15 +38,9 @@ protected:
         if (Base::IsSkipped() || Base::HasFatalFailure()) return;
         App();
         ASSERT_TRUE(m_home.isValid());
-        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
-        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
-        QFile lang(m_home.filePath(QStringLiteral("Language/Multi_eng.ini")));
-        ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
-        lang.write("[String]\n");
-        for (const char* key : {"IDS_FUNC_NOTFOUND", "IDS_FUNC_VER", "IDS_AIR", "IDS_FAN", "IDS_VOICE"})
-            lang.write(QByteArray(key) + '=' + key + '\n');
-        lang.close();
-        ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+        UseKeyLanguage(m_home.path(),
+                       {"IDS_FUNC_NOTFOUND", "IDS_FUNC_VER", "IDS_AIR", "IDS_FAN", "IDS_VOICE"});
+        if (Base::HasFatalFailure()) return;
         ui::SetMessageSink([this](const ui::ShellMessage& m) {
             shown << m.key;
             return QMessageBox::Ok;
