@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "ltapp/ui/LangText.h"
+#include "ltapp/ui/Messages.h"
 
 namespace lt::remote {
 
@@ -19,6 +20,12 @@ W* Numbered(W* w, int id) {
 
 inline QString LangText(const char* key) {
     return ui::LoadLangString(QString::fromLatin1(key));
+}
+
+// The question of key with Yes and No; true for Yes.
+inline bool AskedYes(const char* key) {
+    return ui::MessageByKey(QString::fromLatin1(key), QMessageBox::Question,
+                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 // OK (1) with the caller's caption and Cancel (2), wired to the dialog; ok

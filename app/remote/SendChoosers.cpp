@@ -9,7 +9,6 @@
 #include <QShowEvent>
 
 #include "DialogParts.h"
-#include "ltapp/ui/Messages.h"
 #include "zk4common/HostPrompter.h"
 
 namespace lt::remote {
@@ -39,11 +38,6 @@ const char* AskKeyOf(const QString& name) {
     for (const SNetCommand& c : kNetCommands)
         if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return c.askKey;
     return nullptr;
-}
-
-bool AskedYes(const char* key) {
-    return ui::MessageByKey(QString::fromLatin1(key), QMessageBox::Question,
-                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 QStringList ChooseFiles(FileRequest::Mode mode, const QString& filter) {
