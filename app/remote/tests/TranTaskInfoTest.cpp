@@ -9,11 +9,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "FileHelpers.h"
 #include "KeyLanguage.h"
 #include "lt/quuid.h"
 #include "ltapp/remote/TranTaskInfo.h"
 #include "ltapp/ui/Messages.h"
 #include "ltsupport/FakePlayerDaemon.h"
+#include "ltsupport/FtpServer.h"
 #include "ltsupport/TideMonitorProcess.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4common/Zk4Config.h"
@@ -263,6 +265,56 @@ TEST_F(TranTaskInfo, AFinishedTaskCanOnlyBeDeleted) {
     answers << QMessageBox::Yes;
     Item(*menu, CDlgTranTaskInfo::kDelete)->trigger();
     EXPECT_EQ(dialog.Tasks()->rowCount(), 0);
+}
+
+// The FTP flag shows an FTP site's tasks: a program stored on pyftpdlib.
+TEST_F(TranTaskInfo, TheFtpFlagShowsTheSitesTasks) {
+    lt::testing::FtpServer server{lt::testing::FtpServer::PyFtpd};
+    ASSERT_TRUE(server.Start());
+    const QString picture = File("a.jpg", 3000);
+    smtest::Ptr<IItem> item = smtest::MakeItem(ITEM_PICTURE);
+    smtest::SourceOf(item)->SetFilePath(picture);
+    const QString project = m_media.filePath("show.tdn");
+    ASSERT_EQ(SaveProject(smtest::ProjectWith({item}).Get(), project, 0), S_OK);
+
+    auto* entry = new CRemoteConfig;
+    entry->SetLedName("LED1");
+    entry->SetPort(server.Port());
+    entry->SetID(lt::NewRandomGuid());
+    m_config.AddFtpTransRemoteConfig(entry);
+    const GUID siteId = entry->GetId();
+    m_centre = CreateClientsCenter();
+    SFTPClient site;
+    site.guid = siteId;
+    site.host = "127.0.0.1";
+    site.port = uint32_t(server.Port());
+    site.user = server.User();
+    site.password = server.Password();
+    site.playerFolder = "LED1";
+    ASSERT_EQ(m_centre->AddFtpSite(&site), S_OK);
+    ASSERT_EQ(m_centre->ConnectFtpSite(&siteId), S_OK);
+    ASSERT_TRUE(lt::test::WaitFor([&] {
+        int32_t s = -1;
+        return m_centre->GetFtpSiteState(&siteId, &s) == S_OK && s == 2;
+    }));
+    const GUID task = lt::NewRandomGuid();
+    ASSERT_EQ(m_centre->SendProgramByFtp(&siteId, &task, project, QString(), 1), S_OK);
+    STranTask t;
+    ASSERT_TRUE(lt::test::WaitFor(
+        [&] { return m_centre->GetFtpTask(&siteId, &task, &t) == S_OK && t.state == 3; }, 20000));
+
+    CDlgTranTaskInfo& dialog = Open(siteId, true);
+    ASSERT_EQ(dialog.Tasks()->rowCount(), 1);
+    EXPECT_EQ(Cell(0, 2), "100%");
+    EXPECT_EQ(Cell(0, 3), "IDS_SendTaskInfo_SendFinished");
+    EXPECT_EQ(Cell(0, 5), project);
+    std::unique_ptr<QMenu> menu = dialog.MenuFor(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Enabled(*menu), (std::vector<bool>{false, false, true}));
+    answers << QMessageBox::Yes;
+    Item(*menu, CDlgTranTaskInfo::kDelete)->trigger();
+    EXPECT_EQ(dialog.Tasks()->rowCount(), 0);
+    EXPECT_EQ(m_centre->GetFtpTask(&siteId, &task, &t), E_FAIL);
 }
 
 }  // namespace
