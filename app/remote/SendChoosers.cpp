@@ -124,7 +124,7 @@ CNetSendFiles::CNetSendFiles(QWidget* parent) : QDialog(parent) {
     grid->addWidget(buttons, 4, 0, 1, 3);
     connect(add, &QPushButton::clicked, this, &CNetSendFiles::AddFiles);
     connect(remove, &QPushButton::clicked, this, [this] {
-        delete m_list->currentItem();
+        qDeleteAll(m_list->selectedItems());
         EnableSend();
     });
     connect(clear, &QPushButton::clicked, this, [this] {
