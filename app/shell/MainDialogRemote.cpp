@@ -41,8 +41,10 @@ public:
     uint32_t MsSinceStart() override { return lt::Tick() - m_start; }
     void Quit() override {
         // Posted: the command's reply still goes out before the loop ends.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
+        // exit(), not quit(): the window runs modally outside the
+        // application's own loop, where quit() does nothing.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }
     void RestartApp() override { m_w.RestartApp(); }
     HRESULT ShutDownComputer(bool reboot) override { return RequestSystemPower(reboot); }

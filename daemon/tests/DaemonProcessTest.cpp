@@ -14,6 +14,7 @@
 #include "ScriptedController.h"
 #include "lt/endian.h"
 #include "lt/quuid.h"
+#include "ltsupport/CentreWatcher.h"
 #include "ltsupport/TideMonitorProcess.h"
 #include "showmodel/PrjExports.h"
 #include "walllink/ClientsCenter.h"
@@ -28,14 +29,13 @@ QString Hex(const GUID& g) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), 16).toHex());
 }
 
-struct Watcher : IClientsCenterWatcher {
+struct Watcher : ltsupport::CCentreWatcher {
     std::mutex lock;
     int logons = 0;
     int32_t screenCount = 0;
     std::vector<int32_t> sizes;
     std::vector<std::pair<GUID, uint32_t>> records;
 
-    HRESULT OnConnectionChanged(const GUID*) override { return S_OK; }
     HRESULT OnLoggedOn(const GUID*, int32_t count, const int32_t* s) override {
         std::lock_guard<std::mutex> l(lock);
         ++logons;
@@ -48,12 +48,6 @@ struct Watcher : IClientsCenterWatcher {
         records.emplace_back(*record, value);
         return S_OK;
     }
-    HRESULT OnDataBlock(const GUID*, const uint8_t*) override { return S_OK; }
-    HRESULT OnBlockResult(const GUID*, int32_t) override { return S_OK; }
-    HRESULT OnFileResult(const GUID*, int32_t) override { return S_OK; }
-    HRESULT OnPlayerValues(const GUID*, uint32_t, uint32_t) override { return S_OK; }
-    HRESULT OnFtpConnectionChanged(const GUID*) override { return S_OK; }
-    HRESULT OnFtpEvent(const GUID*) override { return S_OK; }
 };
 
 ltsupport::TideMonitorOptions Options() {

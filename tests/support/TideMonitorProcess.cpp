@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <cstring>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -110,28 +112,70 @@ bool TideMonitorProcess::Start() {
         return false;
     }
 
-    QProcessEnvironment main = common;
-    main.insert("LUMENTIDE_HOME", m_mainHome);
-    main.insert("LT_FAKE_MAIN_LOG", m_log);
-    main.insert("LT_FAKE_MAIN_CONTROL", m_control);
-    main.insert("LT_FAKE_MAIN_USERS", m_options.users.join(','));
-    if (!m_options.commandResult.isEmpty())
-        main.insert("LT_FAKE_MAIN_COMMAND_RESULT", m_options.commandResult);
-    m_main.setProcessEnvironment(main);
-    m_main.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_main.start(LT_FAKE_MAIN, {});
-    if (!m_main.waitForStarted(10000)) {
-        m_failure = "the fake main program did not start: " + m_main.errorString();
-        return false;
-    }
+    if (!StartMain(common)) return false;
     // The main program registers, the daemon reads its settings and listens.
-    if (!Until([&] { return Listening() || m_daemon.state() != QProcess::Running; }, 30000) || !Listening()) {
-        m_failure = QStringLiteral("TideMonitor is not listening on %1; it said: %2")
-                        .arg(m_port)
-                        .arg(Output().right(2000));
+    if (!Until([&] { return Listening() || m_daemon.state() != QProcess::Running; }, 60000) || !Listening()) {
+        m_failure =
+            QStringLiteral("TideMonitor is not listening on %1; it said: %2\nthe main program said: %3")
+                .arg(m_port)
+                .arg(Output().right(2000), MainOutput().right(2000));
         return false;
     }
     return true;
+}
+
+bool TideMonitorProcess::StartMain(const QProcessEnvironment& common) {
+    QProcessEnvironment main = common;
+    main.insert("LUMENTIDE_HOME", m_mainHome);
+    if (RealMain()) {
+        if (!WriteUserFile()) {
+            m_failure = "cannot write the user file";
+            return false;
+        }
+        m_locks = m_root.filePath("locks");
+        QDir().mkpath(m_locks);
+        main.insert("LUMENTIDE_LOCK_DIR", m_locks + "/lumentide");
+        const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
+        for (const char* key : {"DISPLAY", "XAUTHORITY"})
+            if (outer.contains(key)) main.insert(key, outer.value(key));
+        // The GL driver, unloaded before the leak check, leaves frames no
+        // suppression can name.
+        main.insert("ASAN_OPTIONS", "detect_leaks=0");
+        main.insert("LC_ALL", "C.UTF-8");
+        m_main.setStandardOutputFile(QProcess::nullDevice());
+        m_main.setStandardErrorFile(m_root.filePath("program.log"));
+    } else {
+        main.insert("LT_FAKE_MAIN_LOG", m_log);
+        main.insert("LT_FAKE_MAIN_CONTROL", m_control);
+        main.insert("LT_FAKE_MAIN_USERS", m_options.users.join(','));
+        if (!m_options.commandResult.isEmpty())
+            main.insert("LT_FAKE_MAIN_COMMAND_RESULT", m_options.commandResult);
+        m_main.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    m_main.setProcessEnvironment(main);
+    m_main.start(RealMain() ? m_options.mainProgram : QStringLiteral(LT_FAKE_MAIN), {});
+    if (!m_main.waitForStarted(10000)) {
+        m_failure = "the main program did not start: " + m_main.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Plain-form records under the header of no login at start; the program
+// stores each hashed at its first match.
+bool TideMonitorProcess::WriteUserFile() const {
+    QByteArray file = QByteArray::fromHex("710c3a5da6b4e927");
+    for (const QString& entry : m_options.users) {
+        QByteArray record(140, '\0');
+        const QString name = entry.section(':', 0, 0).left(14), password = entry.section(':', 1).left(15);
+        std::memcpy(record.data(), name.utf16(), size_t(name.size()) * 2);
+        std::memcpy(record.data() + 32, password.utf16(), size_t(password.size()) * 2);
+        record[128] = 0;  // an administrator
+        file += record;
+    }
+    QDir().mkpath(m_mainHome + "/data");
+    QFile out(m_mainHome + "/data/lang.dat");
+    return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
 }
 
 bool TideMonitorProcess::WriteSettings(bool live) {
@@ -149,6 +193,8 @@ bool TideMonitorProcess::WriteSettings(bool live) {
     config.SetFtpLedName(o.ftpLedName);
     config.SetCmdUpdateTime(o.ftpCommandInterval);
     config.SetPrgUpdateTime(o.ftpProgramInterval);
+    // A real program that fails the test is not started again behind its back.
+    if (RealMain()) config.SetIsRebootOnException(0);
     return config.Save() == S_OK;
 }
 
@@ -230,10 +276,26 @@ QString TideMonitorProcess::Output() {
     return m_output;
 }
 
+QString TideMonitorProcess::MainOutput() const {
+    QFile file(m_root.filePath("program.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 void TideMonitorProcess::Stop() {
+    // A real program still serving refuses its close box: the test did not
+    // end it, so the daemon stays as for a crashed program and is ended too.
+    if (RealMain() && m_main.state() != QProcess::NotRunning) {
+        m_main.kill();
+        m_main.waitForFinished(5000);
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+        return;
+    }
     if (m_daemon.state() != QProcess::NotRunning) {
         bool ended = false;
-        if (m_main.state() == QProcess::Running) {
+        if (RealMain()) {
+            ended = m_daemon.waitForFinished(30000);  // the program's close said "close=TRUE"
+        } else if (m_main.state() == QProcess::Running) {
             Order("send close=TRUE");
             ended = m_daemon.waitForFinished(30000);
         }

@@ -6,6 +6,13 @@
 // folder both share. The destructor stops the daemon through the main
 // program's "close=TRUE"; a daemon that crashed, exited with an error or did
 // not end in time fails the running test with its output.
+//
+// In place of the fake, the real main program may run beside the daemon
+// (TideMonitorOptions::mainProgram): it checks logons against a user file
+// made of the users, keeps its locks in the temporary folder and needs the X
+// display; it is closed as by its close box, which sends the "close=TRUE".
+// The fake's orders (Order, CloseConnections, Reconfigure, MainLog) have no
+// real counterpart.
 #pragma once
 
 #include <QProcess>
@@ -40,6 +47,8 @@ struct TideMonitorOptions {
     int ftpPort = 21;
     QString ftpUser, ftpPassword, ftpLedName;
     QString ftpCommandInterval = QStringLiteral("1"), ftpProgramInterval = QStringLiteral("1");
+    // The real main program's executable; empty: the fake one.
+    QString mainProgram;
 };
 
 class TideMonitorProcess : public DaemonPeer {
@@ -64,6 +73,7 @@ public:
     int Descriptors() const;
     long ResidentKb() const;
     qint64 Pid() const { return m_daemon.processId(); }
+    bool MainRunning() const { return m_main.state() != QProcess::NotRunning; }
 
     // The daemon's program folder ("$InstallerPath$"), the receive folder.
     QString ProgramFolder() const { return m_daemonHome + '/'; }
@@ -76,16 +86,21 @@ public:
     static bool Until(const std::function<bool()>& done, int ms = 10000);
     // What the daemon wrote so far.
     QString Output();
+    // What the real main program wrote so far (its diagnostics).
+    QString MainOutput() const;
 
 private:
     bool Start();
     bool WriteSettings(bool live);
     bool Listening() const;
+    bool StartMain(const QProcessEnvironment& common);
+    bool WriteUserFile() const;
     void Stop();
+    bool RealMain() const { return !m_options.mainProgram.isEmpty(); }
 
     TideMonitorOptions m_options;
     QTemporaryDir m_root;
-    QString m_daemonHome, m_mainHome, m_runtime, m_log, m_control;
+    QString m_daemonHome, m_mainHome, m_runtime, m_log, m_control, m_locks;
     uint16_t m_port = 0;
     QProcess m_daemon, m_main;
     QString m_output;
