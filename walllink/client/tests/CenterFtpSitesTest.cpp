@@ -9,6 +9,7 @@
 
 #include "FileHelpers.h"
 #include "lt/quuid.h"
+#include "ltsupport/CentreWatcher.h"
 #include "ltsupport/FtpServer.h"
 #include "ltsupport/WaitFor.h"
 #include "walllink/ClientsCenter.h"
@@ -20,17 +21,10 @@ using lt::testing::FtpServer;
 
 namespace {
 
-struct FtpWatcher : IClientsCenterWatcher {
+struct FtpWatcher : ltsupport::CCentreWatcher {
     IClientsCenter* centre = nullptr;
     std::mutex lock;
     std::vector<int32_t> states;  // the site's state as each change is heard
-    HRESULT OnConnectionChanged(const GUID*) override { return S_OK; }
-    HRESULT OnLoggedOn(const GUID*, int32_t, const int32_t*) override { return S_OK; }
-    HRESULT OnStatusRecord(const GUID*, const GUID*, uint32_t) override { return S_OK; }
-    HRESULT OnDataBlock(const GUID*, const uint8_t*) override { return S_OK; }
-    HRESULT OnBlockResult(const GUID*, int32_t) override { return S_OK; }
-    HRESULT OnFileResult(const GUID*, int32_t) override { return S_OK; }
-    HRESULT OnPlayerValues(const GUID*, uint32_t, uint32_t) override { return S_OK; }
     HRESULT OnFtpConnectionChanged(const GUID* site) override {
         int32_t s = -1;
         centre->GetFtpSiteState(site, &s);
@@ -38,7 +32,6 @@ struct FtpWatcher : IClientsCenterWatcher {
         states.push_back(s);
         return S_OK;
     }
-    HRESULT OnFtpEvent(const GUID*) override { return S_OK; }
     std::vector<int32_t> Heard() {
         std::lock_guard<std::mutex> l(lock);
         return states;
