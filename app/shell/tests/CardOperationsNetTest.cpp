@@ -1,7 +1,10 @@
 // The main window's card work on a veth pair with a fake chain of receiving
 // cards: receiving-card parameters sent by the administration callback, the
-// preparations of calibration and storage recording, the adapter search and
-// the chip current tuning written into the cards' flash.
+// preparations of calibration and storage recording, the adapter search, the
+// chip current tuning written into the cards' flash, and the remote commands
+// that read the cards' parameters back or load received coefficients.
+#include <zlib.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +18,7 @@
 
 #include <QTest>
 #include "CardOperations.h"
+#include "DaemonAnswers.h"
 #include "FakeScreenSetup.h"
 #include "HueTuneCallbacker.h"
 #include "LibraryEntries.h"
@@ -82,6 +86,9 @@ protected:
             return (m.buttons & QMessageBox::Yes) ? answer : QMessageBox::Ok;
         });
         lt::maintenance::SetProtocolWaitPercent(10);
+        // The window registers with a daemon of the test's own, which takes its answers.
+        m_answers.Open();
+        if (HasFatalFailure()) return;
         m_flash = std::make_unique<lt::test::CFakeCardFlash>(m_card);
         m_config.Init(m_home.filePath(QStringLiteral("LUMENTIDE.cfg")));
         m_config.SetIsUseSendCard(0);
@@ -104,6 +111,7 @@ protected:
         ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
         lt::ui::SetMessageSink({});
         lt::maintenance::SetProtocolWaitPercent(100);
+        m_answers.Close();
         qunsetenv("LUMENTIDE_HOME");
         CardLinkTest::TearDown();
     }
@@ -120,7 +128,15 @@ protected:
                           [](lt::test::CFakeReceivingCard&, const lt::test::CFakeReceivingCard::SFrame&) {});
     }
 
+    // The one answer of a remote command of this type.
+    SReceived Answer(const QString& type) {
+        const std::vector<SReceived> answers = m_answers.Block(*m_main, CommandBlock(Doc(type)));
+        EXPECT_EQ(answers.size(), 1u) << type.toStdString();
+        return answers.empty() ? SReceived{0, 0, {}} : answers[0];
+    }
+
     QTemporaryDir m_home;
+    CDaemonAnswers m_answers;
     CZk4Config m_config;
     std::unique_ptr<lt::test::CFakeCardFlash> m_flash;
     std::unique_ptr<CMainDialog> m_main;
@@ -485,6 +501,99 @@ TEST_F(CardOperationsNet, TheCalibrationSourceFeedsTheScreenUntilStopped) {
     EXPECT_EQ(hue.StopShowSource(), S_OK);
     EXPECT_EQ(m_main->Playback()->ShowMode(), output::kShowPlayback);
     EXPECT_EQ(m_main->Playback()->PictureSourceThread(), nullptr);
+}
+
+TEST_F(CardOperationsNet, TheCardsImageGoesToTheControllerOrReplacesTheProgramsSet) {
+    Restart();
+    m_flash->SetKinds({4, 4});
+    CHWParamReceiver card;
+    Layout(card, 2, 64, 32);
+    card.GetParamGeneral()->SetDutyRatioHighStart(2345);
+    const Bytes image = Image(card);
+    m_flash->StoreImage(0, image);
+    ReceiverParams().SetModified(0);
+    const Bytes before = Image(ReceiverParams());
+
+    // For the controller: compressed, the program's own set untouched.
+    const SReceived data = Answer(QStringLiteral("TideCmd_Net_GetRcvParamFromRcv"));
+    ASSERT_EQ(data.kind, 14u);
+    ASSERT_GE(data.block.size(), 46);
+    const auto* b = reinterpret_cast<const uint8_t*>(data.block.constData());
+    EXPECT_EQ(lt::GuidFromBytes(b + 18), kCommandId);
+    EXPECT_EQ(ResultOf(data), 0);
+    const uint32_t count = lt::ReadLE32(b + 38), raw = lt::ReadLE32(b + 42);
+    ASSERT_EQ(qsizetype(46 + count), data.block.size());
+    Bytes out(raw);
+    uLongf n = raw;
+    ASSERT_EQ(uncompress(out.data(), &n, b + 46, count), Z_OK);
+    EXPECT_EQ(out, image);
+    EXPECT_EQ(Image(ReceiverParams()), before);
+    EXPECT_EQ(ReceiverParams().IsModified(), 0);
+
+    // Into the program: the card's image becomes the set, marked modified.
+    const SReceived read = Answer(QStringLiteral("TideCmd_ReadRcvParamToPc"));
+    EXPECT_EQ(read.kind, 3u);
+    EXPECT_EQ(ResultOf(read), 0);
+    EXPECT_EQ(Image(ReceiverParams()), image);
+    EXPECT_EQ(ReceiverParams().GetParamGeneral()->GetDutyRatioHighStart(), 2345);
+    EXPECT_EQ(ReceiverParams().IsModified(), 1);
+}
+
+TEST_F(CardOperationsNet, ACardThatDoesNotAnswerLeavesTheProgramsSet) {
+    Restart();
+    m_flash->SetKinds({4});
+    CHWParamReceiver card;
+    Layout(card, 1, 64, 32);
+    card.GetParamGeneral()->SetDutyRatioHighStart(2345);
+    m_flash->StoreImage(0, Image(card));
+    m_flash->SetReadSilent(0, true);
+    ReceiverParams().SetModified(0);
+    const Bytes before = Image(ReceiverParams());
+
+    const SReceived data = Answer(QStringLiteral("TideCmd_Net_GetRcvParamFromRcv"));
+    EXPECT_EQ(data.kind, 14u);
+    EXPECT_LT(ResultOf(data), 0);
+    EXPECT_EQ(data.block.size(), 46) << "no stream";
+    const SReceived read = Answer(QStringLiteral("TideCmd_ReadRcvParamToPc"));
+    EXPECT_LT(ResultOf(read), 0);
+    EXPECT_EQ(Image(ReceiverParams()), before);
+    EXPECT_EQ(ReceiverParams().IsModified(), 0);
+}
+
+// A coefficient set of the screen's size with a mark of its own at (x, y).
+CHueTuneCoef Marked(int width, int height, int x, int y, float red) {
+    CHueTuneCoef coef;
+    coef.ChangeWidthHeight(width, height);
+    coef.SetRedParam(x, y, red);
+    coef.SetBuleParam(width - 1, height - 1, 0.25f);
+    return coef;
+}
+
+TEST_F(CardOperationsNet, AReceivedLumiFileOfTheScreensSizeIsLoadedDuringTheCalibrationShow) {
+    Restart();
+    const QByteArray file = QFile::encodeName(m_home.filePath(QStringLiteral("lumi.3fCoef")));
+    ASSERT_EQ(Marked(128, 64, 3, 2, 0.5f).CompressTo3FloatsLumiCoefFile(file.constData()), S_OK);
+    CHueTuneCoef& coef = m_main->HueTuneCallbacker()->CorrectCoef();
+
+    // Outside the show nothing is loaded.
+    EXPECT_EQ(ResultOf(Answer(QStringLiteral("LoadSendLumiCoef"))), 0);
+    EXPECT_NE(coef.GetRedParam(3, 2), 0.5f);
+
+    ASSERT_EQ(ResultOf(Answer(QStringLiteral("TideCmd_EnableHueTuneMode"))), 0);
+    ASSERT_EQ(m_main->Playback()->ShowMode(), output::kShowCalibration);
+    EXPECT_EQ(ResultOf(Answer(QStringLiteral("LoadSendLumiCoef"))), 0);
+    EXPECT_FLOAT_EQ(coef.GetRedParam(3, 2), 0.5f);
+    EXPECT_FLOAT_EQ(coef.GetBlueParam(127, 63), 0.25f);
+    EXPECT_FLOAT_EQ(coef.GetRedParam(4, 2), 1.0f);
+
+    // A file of another size is refused and changes nothing.
+    ASSERT_EQ(Marked(64, 64, 4, 2, 0.75f).CompressTo3FloatsLumiCoefFile(file.constData()), S_OK);
+    EXPECT_EQ(ResultOf(Answer(QStringLiteral("LoadSendLumiCoef"))), E_FAIL);
+    EXPECT_FLOAT_EQ(coef.GetRedParam(3, 2), 0.5f);
+    EXPECT_FLOAT_EQ(coef.GetRedParam(4, 2), 1.0f);
+
+    EXPECT_EQ(ResultOf(Answer(QStringLiteral("TideCmd_DisableHueTuneMode"))), 0);
+    EXPECT_EQ(m_main->Playback()->ShowMode(), output::kShowPlayback);
 }
 
 // What the calibration and storage entries saw, in order.

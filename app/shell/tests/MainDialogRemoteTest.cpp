@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "DaemonAnswers.h"
 #include "DaemonLink.h"
 #include "FakeScreenSetup.h"
 #include "LibraryEntries.h"
@@ -35,47 +36,12 @@
 namespace lt::shell::test {
 namespace {
 
-constexpr GUID kController = {0x0A0B0C0D, 0x1112, 0x1314, {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28}};
-constexpr GUID kCommandId = {0x31323334, 0x4142, 0x4344, {0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58}};
-
-struct SReceived {
-    uint32_t kind;
-    uint32_t wParam;
-    QByteArray block;
-};
-
-QByteArray CommandBlock(const QString& document, const GUID& sender = kController) {
-    const auto* text = reinterpret_cast<const uint8_t*>(document.utf16());
-    const std::vector<uint8_t> b =
-        lt::daemon::WriteCommand(sender, kCommandId, text, uint32_t(document.size() * 2));
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-}
-
-QString Doc(const QString& type, const QString& params = {}) {
-    return "<TdnCommand><Type>" + type + "</Type>" + params + "</TdnCommand>";
-}
-
-int32_t ResultOf(const SReceived& r) {
-    return int32_t(lt::ReadLE32(reinterpret_cast<const uint8_t*>(r.block.constData()) + 34));
-}
-
 class MainDialogRemote : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        ASSERT_TRUE(m_runtime.isValid());
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-        ASSERT_EQ(m_daemon.Open(
-                      lt::copydata::kDaemonEndpoint,
-                      [this](const lt::copydata::SIncoming& in) -> int64_t {
-                          if (in.kind == lt::daemon::kStatusAnswer || in.kind == lt::daemon::kDataAnswer)
-                              received.push_back(
-                                  {in.kind, in.wParam,
-                                   QByteArray(reinterpret_cast<const char*>(in.data), qsizetype(in.size))});
-                          return 1;
-                      }),
-                  S_OK);
+        m_answers.Open();
+        if (HasFatalFailure()) return;
         m_config.Init(Home(QStringLiteral("LUMENTIDE.cfg")));
         m_config.SetIsUseSendCard(0);
         FakeSetup() = &m_setup;
@@ -94,25 +60,14 @@ protected:
         output::HwCalibrationSwitch().next = 0;
         ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
         FakeSetup() = nullptr;
-        m_daemon.Close();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+        m_answers.Close();
         ShellTest::TearDown();
     }
 
-    // The block as the daemon's row hands it on; the answers it brought.
-    std::vector<SReceived> Block(const QByteArray& block) {
-        received.clear();
-        ITideCommandHost* host = CommandHostOf(*m_main);
-        EXPECT_NE(host, nullptr);
-        if (host) lt::remote::HandleDaemonCommandBlock(block, *host);
-        lt::test::Pump(50);
-        return received;
-    }
+    std::vector<SReceived> Block(const QByteArray& block) { return m_answers.Block(*m_main, block); }
 
-    QTemporaryDir m_runtime;
-    QByteArray m_oldRuntime;
-    lt::copydata::CEndpoint m_daemon;
-    std::vector<SReceived> received;
+    CDaemonAnswers m_answers;
+    std::vector<SReceived>& received = m_answers.received;
     CFakeScreenSetup m_setup;
     CZk4Config m_config;
     std::unique_ptr<CMainDialog> m_main;
