@@ -2,7 +2,11 @@
 // runs against, and the hooks through which the window's rows reach it.
 #include "MainDialogRemote.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QObject>
 
 #include "CardOperations.h"
@@ -27,10 +31,35 @@
 
 namespace lt::shell {
 
+namespace {
+
+// How long ago the kernel started this process, in ms; 0 when unknown.
+uint32_t ProcessAgeMs() {
+    QFile file(QStringLiteral("/proc/self/stat"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    // The fields after the command name, which may hold spaces and brackets;
+    // the start time (in clock ticks after boot) is the 22nd field.
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qulonglong startTicks = fields.value(19).toULongLong(&ok);
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    timespec boot{};
+    if (!ok || ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return 0;
+    const double ageMs = double(boot.tv_sec) * 1000.0 + double(boot.tv_nsec) / 1e6 -
+                         double(startTicks) * 1000.0 / double(ticksPerSecond);
+    return ageMs > 0 ? uint32_t(ageMs) : 0;
+}
+
+}  // namespace
+
 class CMainCommandHost final : public QObject, public ITideCommandHost {
 public:
     static constexpr const char* kName = "lt.shell.commandhost";
-    explicit CMainCommandHost(CMainDialog& window) : QObject(&window), m_w(window), m_start(lt::Tick()) {
+    // The start tick is the program's: a slow start must not stretch the
+    // first ten seconds in which a restart command is ignored.
+    explicit CMainCommandHost(CMainDialog& window)
+        : QObject(&window), m_w(window), m_start(lt::Tick() - ProcessAgeMs()) {
         setObjectName(QLatin1String(kName));
     }
     // The window's host; null before InitRemoteCommands.
