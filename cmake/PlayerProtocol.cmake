@@ -45,10 +45,10 @@ function(lt_protocol_offences source_dir out)
         set(numbers_here FALSE)
         set(offsets_here FALSE)
         # The viewer speaks through its transport only, and its dialogs' control
-        # ids share the messages' range; so do the function-card dialog's, which
-        # speaks no player protocol.
+        # ids share the messages' range; so do the function-card dialog's and the
+        # timed-table editors', which speak no player protocol.
         if((file MATCHES "^(daemon|walllink|app/remote)/" AND NOT file MATCHES "^walllink/viewer/"
-            AND NOT file MATCHES "^app/remote/(include/ltapp/remote/)?RemoteCtrl\\.")
+            AND NOT file MATCHES "^app/remote/(include/ltapp/remote/)?(RemoteCtrl|TimingCmdDialogs)\\.")
            OR file MATCHES "^app/shell/DaemonLink\\.")
             set(numbers_here TRUE)
         endif()

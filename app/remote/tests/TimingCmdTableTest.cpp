@@ -7,25 +7,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "TimingRecords.h"
 #include "ltapp/remote/TimingCmdTable.h"
 #include "ltplatform/clock/SettableClock.h"
 #include "zk4common/Zk4Config.h"
 
-// Readable failures.
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-int64_t g_now = 0;
-int64_t Wall() {
-    return g_now;
-}
-
-int64_t At(int y, int mo, int d, int h, int mi, int s) {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toSecsSinceEpoch();
-}
+using namespace timing_test;
 
 QString Hms(int64_t secs) {
     return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("hh:mm:ss"));
@@ -39,27 +28,6 @@ void WriteText(const QString& path, const QByteArray& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text);
-}
-
-QByteArray ReadText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::unique_ptr<TimeData> Record(const QString& type, int h, int mi, int s) {
-    auto r = std::make_unique<TimeData>();
-    r->command.SetType(type);
-    r->executeTime = QDateTime(QDate(1999, 1, 1), QTime(h, mi, s)).toSecsSinceEpoch();
-    return r;
-}
-
-// Plays a project: succeeds while its file exists, as the player does.
-std::unique_ptr<TimeData> Play(const QString& file, int h, int mi, int s) {
-    auto r = Record(QStringLiteral("TideCmd_PlayProgram"), h, mi, s);
-    auto param = std::make_unique<CTdnCmdParamSingle<QString>>();
-    param->value = file;
-    r->command.SetParam(std::move(param));
-    return r;
 }
 
 class TimingTable : public ::testing::Test {
