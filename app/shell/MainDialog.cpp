@@ -234,6 +234,8 @@ void CMainDialog::OnInitDialog() {
     outer->addLayout(body, 1);
     // 12.
     InitProjectFiles();
+    // 13.
+    LoadLocalTimingTable();
 
     // 36. The hidden real-time decode button.
     m_realDec = new CButtonST(this);

@@ -11,6 +11,7 @@
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "MainDialogRemote.h"
 #include "MainServices.h"
 #include "MainTimers.h"
 #include "MainTray.h"
@@ -65,6 +66,7 @@ void CMainDialog::InitEvents() {
     };
     timers.sendingCardWatch = [this] { m_watch->Tick(m_timers->TickCount()); };
     timers.pollSensors = [] { lt::output::CEnviInfoDetector::Instance().PollNext(); };
+    timers.timedCommands = [this] { RunTimedCommandStep(*this); };
     timers.reconnectClients = [this] {
         if (m_clients) m_clients->ReconnectIdleClients();
     };

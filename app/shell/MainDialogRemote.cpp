@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 
 #include "CardOperations.h"
 #include "Commands.h"
@@ -23,9 +25,13 @@
 #include "ltapp/remote/TdnCommand.h"
 #include "ltapp/remote/TideCommandExecutor.h"
 #include "ltapp/remote/TideCommandHost.h"
+#include "ltapp/remote/TimingCmdDialogs.h"
+#include "ltapp/remote/TimingCmdTable.h"
 #include "ltplatform/clock/SettableClock.h"
 #include "screensetup/IShowSource.h"
 #include "zk4common/MessageBus.h"
+#include "zk4common/ModuleFolder.h"
+#include "zk4common/Zk4Config.h"
 #include "zk4sender/Zk4Sender.h"
 #include "zk4sender/Zk4SendingCard.h"
 
@@ -192,9 +198,8 @@ private:
 
 ITideCommandHost& InitRemoteCommands(CMainDialog& window) {
     auto* host = new CMainCommandHost(window);
-    // A timed-table record starts with its command.
-    window.Tables().messages.Add(kMsgTimedCommand, [host](uintptr_t record, intptr_t) -> intptr_t {
-        return lt::remote::ExecuteTideCommand(reinterpret_cast<const CTdnCommand*>(record), *host);
+    window.Tables().messages.Add(kMsgTimedCommand, [host](uintptr_t command, intptr_t) -> intptr_t {
+        return lt::remote::ExecuteTideCommand(reinterpret_cast<const CTdnCommand*>(command), *host);
     });
     // Process-wide hooks: they find the host of the window they are given.
     MainHooks().daemonCommandBlock = [](const QByteArray& block, CMainDialog& w) {
@@ -204,11 +209,57 @@ ITideCommandHost& InitRemoteCommands(CMainDialog& window) {
         CMainCommandHost* h = CMainCommandHost::Of(w);
         return h ? lt::remote::ExecuteTideCommand(&command, *h) : E_FAIL;
     };
+    // A controller's table: only one that loads replaces "action.dat" and
+    // the records, and then sets the switch.
+    MainHooks().replaceTimedTable = [w = QPointer<CMainDialog>(&window)](const QByteArray& bytes) -> int32_t {
+        if (!w) return E_FAIL;
+        CTimingCmdTable& table = LocalTimingTable();
+        // A table sent without its switch (a copy sent by FTP) keeps the
+        // player's own.
+        table.SetEnableFlag(w->Config().IsTimeCmd() ? 1 : 0);
+        const HRESULT hr = table.Replace(bytes, GetModuleFolder() + QStringLiteral("action.dat"));
+        if (LT_SUCCEEDED(hr)) w->Config().SetIsTimeCmd(table.EnableFlag() ? 1 : 0);
+        return hr;
+    };
+    if (!MainHooks().timedTableEditor)
+        MainHooks().timedTableEditor = [](QWidget* parent) {
+            auto* w = qobject_cast<CMainDialog*>(parent);
+            if (!w) return;
+            CTimingCmdTable& table = LocalTimingTable();
+            lt::remote::CAction dialog(table, 0, w->Config(), parent);
+            dialog.exec();
+            if (dialog.Changed()) table.Save();
+        };
     return *host;
 }
 
 ITideCommandHost* CommandHostOf(CMainDialog& window) {
     return CMainCommandHost::Of(window);
+}
+
+CTimingCmdTable& LocalTimingTable() {
+    static CTimingCmdTable table;
+    return table;
+}
+
+void LoadLocalTimingTable() {
+    CTimingCmdTable& table = LocalTimingTable();
+    const QString folder = GetModuleFolder();
+    const QString ini = folder + QStringLiteral("action.ini");
+    const QString dat = folder + QStringLiteral("action.dat");
+    table.SetStatePath(folder + QStringLiteral("action.state"));
+    if (QFileInfo(ini).isFile() && !QFileInfo::exists(dat))
+        table.ImportIni(ini);
+    else
+        table.Load(dat);
+}
+
+bool RunTimedCommandStep(CMainDialog& window) {
+    return ExecuteDueTimingCmd(LocalTimingTable(), window.Config(), [&window](const TimeData& record) {
+        // The handler reads a command: the record's own.
+        return HRESULT(
+            lt::MessageBus::Send(&window, kMsgTimedCommand, reinterpret_cast<uintptr_t>(&record.command), 0));
+    });
 }
 
 }  // namespace lt::shell

@@ -2,9 +2,17 @@
 // each block posted as its message, the answers recorded by an endpoint
 // standing in for the daemon in a runtime folder of the test's own; and
 // one block taken the whole way from the daemon's endpoint.
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,12 +23,17 @@
 #include "FakeScreenSetup.h"
 #include "MainDaemonBlocks.h"
 #include "MainDialog.h"
+#include "MainDialogRemote.h"
+#include "MainTimers.h"
 #include "ProgramObjects.h"
 #include "RecentFiles.h"
 #include "ShellTestEnv.h"
 #include "UserFile.h"
 #include "lt/endian.h"
 #include "ltapp/remote/TdnCommand.h"
+#include "ltapp/remote/TimingCmdDialogs.h"
+#include "ltapp/remote/TimingCmdTable.h"
+#include "ltplatform/clock/SettableClock.h"
 #include "ltplatform/copydata/copydata.h"
 #include "ltsupport/WaitFor.h"
 #include "showmodel/PrjExports.h"
@@ -123,6 +136,22 @@ protected:
         return path;
     }
 
+    // A controller's table of one record, its switch as given (-1: none).
+    QByteArray TimedTable(int32_t enable, const QString& type) {
+        const QString path = Home(QStringLiteral("made/action.dat"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        CTimingCmdTable made;
+        made.Load(path);
+        made.SetWriteEnableFlag(enable >= 0 ? 1 : 0);
+        made.SetEnableFlag(enable >= 0 ? enable : 0);
+        auto r = std::make_unique<TimeData>();
+        r->command.SetType(type);
+        made.Add(std::move(r));
+        EXPECT_EQ(made.Save(), S_OK);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QTemporaryDir m_runtime;
     QByteArray m_oldRuntime;
     lt::copydata::CEndpoint m_daemon;
@@ -209,16 +238,154 @@ TEST_F(MainDaemonBlocks, CommandBlocksAndControllersGoneReachTheirHooks) {
 // window answers the daemon's.
 TEST_F(MainDaemonBlocks, ABlockFromTheDaemonIsAnsweredToIt) {
     ASSERT_NE(m_main->DaemonWindow(), 0u);
-    const QByteArray block = Compressed(kController, QByteArray("table"));
-    int64_t taken = 0;
-    ASSERT_EQ(
-        lt::copydata::Send(lt::copydata::WindowEndpointName(m_main->DaemonWindow()), 0,
-                           blocks::kCompressedFile, block.constData(), uint32_t(block.size()), true, &taken),
-        S_OK);
-    EXPECT_EQ(taken, 1);
-    ASSERT_TRUE(lt::test::WaitFor([&] { return !answers.empty(); }));
+    const QByteArray table = TimedTable(1, QStringLiteral("TideCmd_Stop"));
+    auto send = [&](const QByteArray& bytes) {
+        answers.clear();
+        const QByteArray block = Compressed(kController, bytes);
+        int64_t taken = 0;
+        ASSERT_EQ(lt::copydata::Send(lt::copydata::WindowEndpointName(m_main->DaemonWindow()), 0,
+                                     blocks::kCompressedFile, block.constData(), uint32_t(block.size()), true,
+                                     &taken),
+                  S_OK);
+        EXPECT_EQ(taken, 1);
+        ASSERT_TRUE(lt::test::WaitFor([&] { return !answers.empty(); }));
+    };
+    send(table);
     EXPECT_EQ(ResultOf(blocks::kFileAnswer), 0);
-    EXPECT_EQ(ReadFile(QStringLiteral("action.dat")), QByteArray("table"));
+    EXPECT_EQ(ReadFile(QStringLiteral("action.dat")), table);
+    ASSERT_EQ(LocalTimingTable().Count(), 1);
+    EXPECT_EQ(LocalTimingTable().At(0)->command.GetType(), "TideCmd_Stop");
+    EXPECT_EQ(m_config.IsTimeCmd(), 1) << "the switch follows the table's";
+
+    // A table that does not load changes neither the file nor the records.
+    send(QByteArray("table"));
+    EXPECT_EQ(ResultOf(blocks::kFileAnswer), E_FAIL);
+    EXPECT_EQ(ReadFile(QStringLiteral("action.dat")), table);
+    EXPECT_EQ(LocalTimingTable().Count(), 1);
+
+    // The switch follows only a table that carries one; without one the
+    // player's own stays, whatever the table had before.
+    struct Case {
+        int32_t before, enable, after;
+    };
+    for (const Case& c : {Case{1, 0, 0}, Case{1, -1, 1}, Case{0, 1, 1}, Case{0, -1, 0}}) {
+        SCOPED_TRACE(c.enable);
+        m_config.SetIsTimeCmd(c.before);
+        send(TimedTable(c.enable, QStringLiteral("TideCmd_Play")));
+        EXPECT_EQ(ResultOf(blocks::kFileAnswer), 0);
+        EXPECT_EQ(m_config.IsTimeCmd(), c.after);
+    }
+}
+
+int64_t g_now = 0;
+int64_t Wall() {
+    return g_now;
+}
+
+int64_t At(int h, int mi, int s) {
+    return QDateTime(QDate(2024, 3, 4), QTime(h, mi, s)).toSecsSinceEpoch();
+}
+
+// The local table on the window's own clock and timer: the start-up loads
+// it, timer 1002 runs what is due through the window's executor.
+class MainTimedTable : public MainDaemonBlocks {
+protected:
+    void SetUp() override {
+        setenv("TZ", "XST-5", 1);
+        tzset();
+        g_now = At(7, 0, 0);
+        lt::SetClockSource({nullptr, &Wall});
+        MainDaemonBlocks::SetUp();
+        m_config.SetIsTimeCmd(1);
+    }
+    void TearDown() override {
+        MainDaemonBlocks::TearDown();
+        lt::SetClockSource({});
+    }
+    // A new window over the files there are now; its timer 1002 ticks when
+    // the test says.
+    void Restart() {
+        m_main.reset();
+        m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
+        m_main->Timers()->Timer(kTimerTimedCmds)->stop();
+    }
+    void Tick(int h, int mi, int s) {
+        g_now = At(h, mi, s);
+        m_main->Timers()->OnTimer(kTimerTimedCmds);
+    }
+    static std::unique_ptr<TimeData> Play(const QString& file, int h, int mi, int s) {
+        auto r = std::make_unique<TimeData>();
+        r->command.SetType(QStringLiteral("TideCmd_PlayProgram"));
+        auto p = std::make_unique<CTdnCmdParamSingle<QString>>();
+        p->value = file;
+        r->command.SetParam(std::move(p));
+        r->executeTime = QDateTime(QDate(1999, 1, 1), QTime(h, mi, s)).toSecsSinceEpoch();
+        return r;
+    }
+    // Runs fill on the table dialog that the command opens, then closes it.
+    void OnTableDialog(std::function<void(lt::remote::CAction&)> fill) {
+        QTimer::singleShot(0, [fill] {
+            auto* dialog = dynamic_cast<lt::remote::CAction*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            fill(*dialog);
+            dialog->reject();
+        });
+        m_main->Tables().commands.Dispatch(33010);
+    }
+};
+
+TEST_F(MainTimedTable, TheStartLoadsTheTableAndTheTimerRunsItOnce) {
+    const QString show = Saved(QStringLiteral("show.tdn"));
+    {
+        CTimingCmdTable table;
+        table.Load(Home(QStringLiteral("action.dat")));
+        table.Add(Play(Home(QStringLiteral("gone.tdn")), 8, 0, 0));
+        table.Add(Play(show, 8, 0, 0));
+        ASSERT_EQ(table.Save(), S_OK);
+    }
+    // Beside "action.dat", the old table is not imported.
+    WriteFile(QStringLiteral("action.ini"),
+              "[Setting]\nTimingCommand=1\n[TimingCommand-0]\nIDS_TIMING_COMMAND=07\n"
+              "IDS_TIMING_EXEFILENAME=\nIDS_TIMING_EXETIME=28800\n");
+    Restart();
+    ASSERT_EQ(LocalTimingTable().Count(), 2);
+
+    // Both are due: the first in table order goes first, and fails.
+    Tick(8, 0, 3);
+    EXPECT_TRUE(m_main->ProjectPath().isEmpty());
+    EXPECT_EQ(LocalTimingTable().At(0)->tries, 1);
+    Tick(8, 0, 6);
+    EXPECT_EQ(m_main->ProjectPath(), show);
+
+    // A restart inside the window does not play it again.
+    Restart();
+    for (int s : {9, 12, 15}) Tick(8, 0, s);
+    EXPECT_TRUE(m_main->ProjectPath().isEmpty());
+    EXPECT_EQ(LocalTimingTable().At(1)->done, 1);
+}
+
+TEST_F(MainTimedTable, TheOldTableIsImportedAndTheEditorSavesOnlyAChange) {
+    WriteFile(QStringLiteral("action.ini"),
+              "[Setting]\nTimingCommand=1\n[TimingCommand-0]\nIDS_TIMING_COMMAND=07\n"
+              "IDS_TIMING_EXEFILENAME=\nIDS_TIMING_EXETIME=28800\n");
+    Restart();
+    ASSERT_EQ(LocalTimingTable().Count(), 1);
+    EXPECT_EQ(LocalTimingTable().At(0)->command.GetType(), "TideCmd_Stop");
+
+    OnTableDialog([](lt::remote::CAction& dialog) {
+        EXPECT_EQ(dialog.List()->rowCount(), 1);
+        EXPECT_TRUE(dialog.Control<QPushButton>(1)->isHidden()) << "the local table is not sent";
+    });
+    EXPECT_FALSE(QFile::exists(Home(QStringLiteral("action.dat"))));
+
+    OnTableDialog([](lt::remote::CAction& dialog) {
+        dialog.List()->selectRow(0);
+        dialog.OnDelete();
+    });
+    CTimingCmdTable back;
+    ASSERT_EQ(back.Load(Home(QStringLiteral("action.dat"))), S_OK);
+    EXPECT_EQ(back.Count(), 0);
+    EXPECT_EQ(LocalTimingTable().Path(), Home(QStringLiteral("action.dat")));
 }
 
 TEST_F(MainDaemonBlocks, APlayPathOpensAnExistingFile) {

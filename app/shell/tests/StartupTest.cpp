@@ -736,6 +736,53 @@ TEST_F(StartupTest, RecoveryIsOfferedAfterAnAbnormalEndUnlessNoRecover) {
     EXPECT_FALSE(QFile::exists(home.Path(QStringLiteral("bwv_files/backup.tdn"))));
 }
 
+// The program folder's timed table, on the system's clock: "action.ini"
+// standing alone is imported, beside "action.dat" the latter is loaded. A
+// record a few seconds ahead runs on a tick of timer 1002; what ran shows
+// in the occurrence states beside the table.
+TEST_F(StartupTest, TheTimedTableIsImportedOrLoadedAndItsRecordRuns) {
+    for (const bool withDat : {false, true}) {
+        SCOPED_TRACE(withDat ? "action.dat and action.ini" : "action.ini");
+        Home home;
+        home.Settings([](CZk4Config& c) { c.SetIsTimeCmd(1); });
+        const QTime at = QTime::currentTime().addSecs(6);
+        const int second = at.msecsSinceStartOfDay() / 1000;
+        home.Write(QStringLiteral("action.ini"),
+                   "[Setting]\nTimingCommand=1\n[TimingCommand-0]\nIDS_TIMING_COMMAND=07\n"
+                   "IDS_TIMING_EXEFILENAME=\nIDS_TIMING_EXETIME=" +
+                       QByteArray::number(second) + "\n");
+        // The new table holds two records where the old one holds one: the
+        // states tell which ran.
+        auto record = [&](const char* type) {
+            return "<TimingCommand><TDN_Command><Type>" + QByteArray(type) +
+                   "</Type></TDN_Command><Excute_Time>" + at.toString(QStringLiteral("HH:mm:ss")).toLatin1() +
+                   "</Excute_Time><BeSetDateRange>0</BeSetDateRange><StartDate>2024-01-01</StartDate>"
+                   "<EndDate>2024-01-01</EndDate><BeSelectDayOfWeek>0</BeSelectDayOfWeek>"
+                   "<SelectedDay>1,1,1,1,1,1,1</SelectedDay></TimingCommand>";
+        };
+        if (withDat)
+            home.Write(QStringLiteral("action.dat"),
+                       "<Setting>" + record("TideCmd_Pause") + record("TideCmd_Play") + "</Setting>");
+        ProgramRun run(home, Locks());
+        ASSERT_TRUE(run.WaitFor(QStringLiteral("window shown"))) << run.Log().toStdString();
+        auto state = [&] {
+            QFile f(home.Path(QStringLiteral("action.state")));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const int records = withDat ? 2 : 1;
+        QElapsedTimer waited;
+        waited.start();
+        while (state().count("<Done>1</Done>") < records && waited.elapsed() < 30000) QThread::msleep(200);
+        // Each ran once, within its window.
+        QThread::msleep(3500);
+        const QByteArray ran = state();
+        EXPECT_EQ(ran.count("<Done>1</Done>"), records) << ran.toStdString();
+        EXPECT_EQ(ran.count("<Record>"), records) << ran.toStdString();
+        run.Signal(SIGTERM);
+        EXPECT_TRUE(run.Ended());
+    }
+}
+
 // A user file of a login-required header and the given plain-form users.
 QByteArray UserFile(const QList<std::tuple<QString, QString, int>>& users) {
     QByteArray file("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
