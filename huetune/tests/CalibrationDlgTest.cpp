@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "DialogHost.h"
 #include "Library.h"
 #include "TestCallbacker.h"
 #include "dialogs/ChroamCalibration.h"
@@ -32,38 +33,12 @@ namespace {
 
 using Dlg = CCalibrationDlg;
 
-constexpr int kWidth = 64, kHeight = 200;
-
-// One card record from its detection answer: type, then its rectangle.
-CRcvCardInfo* Card(uint8_t type, int x, int y, int w, int h) {
-    uint8_t a[CRcvCardInfo::kAnswerBytes] = {};
-    a[1] = type;
-    auto be16 = [&a](int at, int v) {
-        a[at] = uint8_t(v >> 8);
-        a[at + 1] = uint8_t(v);
-    };
-    be16(17, x);
-    be16(19, y);
-    be16(21, x + w);
-    be16(23, y + h);
-    auto* card = new CRcvCardInfo;
-    card->InitRcvBuf08(a, int(sizeof a), nullptr);
-    return card;
-}
-
-class Calibration : public ::testing::Test {
+class Calibration : public DialogTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 0;
-        if (!QApplication::instance()) new QApplication(argc, nullptr);
-    }
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString lang = m_dir.filePath(QStringLiteral("Multi_eng.ini"));
-        QFile f(lang);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(
-            "[String]\n"
+        DialogTest::SetUp();
+        if (HasFatalFailure()) return;
+        UseLanguage(
             "HueTune_DlgManualCorrection_AllCard=All\n"
             "HueTune_DlgManualCorrection_CardIndex=Card %d\n"
             "HueTune_DlgManualCorrection_NetPort3=Port 3\n"
@@ -77,41 +52,12 @@ protected:
             "IDS_Whether_Need_To_Reset=Reset?\n"
             "ScreenSetup_IDD9017_1851=Port\n"
             "ScreenSetup_IDD2000_1851=Port\n");
-        f.close();
-        m_config.Init(m_dir.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        cb.languagePath = lang;
-        cb.config = &m_config;
-        SetColLanguagePara(&cb);
-        cb.coef.ChangeWidthHeight(kWidth, kHeight);
-        cb.chroma.ChangeWidthHeight(kWidth, kHeight);
         cb.screen.SetPortIndex(2);
         cb.calls.clear();
     }
-    void ThreeCards() {
-        cb.screen.AddRcvCardInfo(Card(4, 0, 0, 32, 100));
-        cb.screen.AddRcvCardInfo(Card(4, 32, 0, 32, 100));
-        cb.screen.AddRcvCardInfo(Card(4, 10, 100, 20, 30));
-    }
-    template <class D>
-    std::unique_ptr<D> Open() {
-        auto dialog = std::make_unique<D>(&cb);
-        EXPECT_TRUE(dialog->Create());
-        dialog->show();
-        return dialog;
-    }
-    std::unique_ptr<Dlg> Open(bool chroma) {
-        if (chroma) return Open<CChroamCalibration>();
-        return Open<CDlgManualCorrection>();
-    }
-    static void Click(Dlg& d, int id) { static_cast<QPushButton*>(d.Control(id))->click(); }
     static QTabWidget* Tabs(Dlg& d) { return static_cast<QTabWidget*>(d.Control(Dlg::kTabs)); }
     static QComboBox* Cards(Dlg& d) { return static_cast<QComboBox*>(d.Control(Dlg::kCardList)); }
     static void Select(Dlg& d, RECT r) { d.Grid()->SetSelection(r); }
-    static float Cell(Dlg& d, int x, int y) {
-        const float* v = d.Grid()->Data().GetCellDataEx(x, y);
-        return v ? *v : -1.0f;
-    }
     static bool Enabled(Dlg& d, int id) { return d.Control(id)->isEnabled(); }
     // The set's value of channel as the dialog's tab counts it.
     float Value(bool chroma, int channel, int x, int y) const {
@@ -136,10 +82,6 @@ protected:
         ShowSource().UnlockFrame();
         return v;
     }
-
-    QTemporaryDir m_dir;
-    CZk4Config m_config;
-    CTestCallbacker cb;
 };
 
 TEST_F(Calibration, AdjustmentsChangeTheSelectionInTheCurrentChannelOnly) {
@@ -437,7 +379,7 @@ TEST_F(Calibration, TheCardListChoosesACardsArea) {
         EXPECT_FALSE(d->Control(Dlg::kPortCaption)->isVisible()) << "no sending card";
     }
     // A card reaching past the screen selects only what lies on it.
-    cb.screen.AddRcvCardInfo(Card(4, 50, 190, 40, 40));
+    cb.screen.AddRcvCardInfo(DetectedCard(4, 50, 190, 40, 40));
     auto d = Open<CDlgManualCorrection>();
     Cards(*d)->setCurrentIndex(4);
     RECT sel = d->Grid()->Data().GetRectSel();
@@ -595,7 +537,7 @@ TEST_F(Calibration, TheChromaToolsWritesAndItsChipTuning) {
         EXPECT_TRUE(Enabled(*d, id)) << id;
 
     // Not all of the family: the full block.
-    cb.screen.AddRcvCardInfo(Card(2, 0, 130, 10, 10));
+    cb.screen.AddRcvCardInfo(DetectedCard(2, 0, 130, 10, 10));
     cb.writes.clear();
     cb.whileWriting = nullptr;
     auto other = Open<CChroamCalibration>();

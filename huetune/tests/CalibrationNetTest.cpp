@@ -12,6 +12,7 @@
 #include <cmath>
 #include <thread>
 
+#include "DialogHost.h"
 #include "Library.h"
 #include "TestCallbacker.h"
 #include "dialogs/DlgManualCorrection.h"
@@ -44,17 +45,13 @@ void OnEvent(int code, intptr_t value, intptr_t) {
         Qt::QueuedConnection);
 }
 
-class CalibrationNet : public lt::test::CardLinkTest {
+class CalibrationNet : public lt::test::CardLinkTest, protected CDialogHost {
 protected:
     void SetUp() override {
         CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        static int argc = 0;
-        if (!QApplication::instance()) new QApplication(argc, nullptr);
-        ASSERT_TRUE(m_dir.isValid());
-        m_config.Init(m_dir.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        cb.config = &m_config;
+        StartHost();
+        if (HasFatalFailure()) return;
         cb.coef.ChangeWidthHeight(kWidth, kHeight);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
@@ -88,9 +85,6 @@ protected:
         return Bytes(bytes, bytes + 16 * kHeight * 4);
     }
 
-    QTemporaryDir m_dir;
-    CZk4Config m_config;
-    CTestCallbacker cb;
     lt::test::CFakeCardFlash m_flash{m_card};
 };
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "DialogHost.h"
 #include "Library.h"
 #include "TestCallbacker.h"
 #include "dialogs/ChroamCalibration.h"
@@ -33,83 +34,30 @@ namespace {
 using Dlg = CCalibrationDlg;
 using Prompter = lt::test::CScriptedPrompter;
 
-constexpr int kWidth = 64, kHeight = 200;
-
-CRcvCardInfo* Card(int x, int y, int w, int h) {
-    uint8_t a[CRcvCardInfo::kAnswerBytes] = {};
-    a[1] = 4;
-    auto be16 = [&a](int at, int v) {
-        a[at] = uint8_t(v >> 8);
-        a[at + 1] = uint8_t(v);
-    };
-    be16(17, x);
-    be16(19, y);
-    be16(21, x + w);
-    be16(23, y + h);
-    auto* card = new CRcvCardInfo;
-    card->InitRcvBuf08(a, int(sizeof a), nullptr);
-    return card;
-}
-
-class CoefFiles : public ::testing::Test {
+class CoefFiles : public DialogTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 0;
-        if (!QApplication::instance()) new QApplication(argc, nullptr);
-    }
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_config.Init(m_dir.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        cb.config = &m_config;
+        DialogTest::SetUp();
+        if (HasFatalFailure()) return;
         CardName("card%d.9fCoef");
         // Every value 0.5, so a pixel a file sets or resets shows.
-        cb.chroma.ChangeWidthHeight(kWidth, kHeight);
         cb.chroma.SetParam(0, 0, kWidth, kHeight, Half());
-        cb.coef.ChangeWidthHeight(kWidth, kHeight);
         cb.coef.SetParam(0, 0, kWidth, kHeight, S3FloatCoef{0.5f, 0.5f, 0.5f});
     }
     // The language file, with the per-card file name text given.
     void CardName(const char* text) {
-        const QString lang = m_dir.filePath(QStringLiteral("Multi_eng%1.ini").arg(++m_languages));
-        QFile f(lang);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("[String]\n"
-                           "HueTune_DlgManualCorrection_AllCard=All\n"
-                           "HueTune_DlgManualCorrection_CardIndex=Card %d\n"
-                           "HueTune_DlgManualCorrection_ccCoef_Name=") +
-                text +
-                "\n"
-                "HueTune_DlgManualCorrection_SelectExportArea=Select an area to export\n"
-                "IDS_FILE_FORMAT_PROMPT_INFO=Unknown file format\n");
-        f.close();
-        cb.languagePath = lang;
-        SetColLanguagePara(&cb);
+        UseLanguage(QByteArray("HueTune_DlgManualCorrection_AllCard=All\n"
+                               "HueTune_DlgManualCorrection_CardIndex=Card %d\n"
+                               "HueTune_DlgManualCorrection_ccCoef_Name=") +
+                    text +
+                    "\n"
+                    "HueTune_DlgManualCorrection_SelectExportArea=Select an area to export\n"
+                    "IDS_FILE_FORMAT_PROMPT_INFO=Unknown file format\n");
     }
     static SChroma Half() {
         SChroma m;
         for (float& c : m.c) c = 0.5f;
         return m;
-    }
-    void ThreeCards() {
-        cb.screen.AddRcvCardInfo(Card(0, 0, 32, 100));
-        cb.screen.AddRcvCardInfo(Card(32, 0, 32, 100));
-        cb.screen.AddRcvCardInfo(Card(10, 100, 20, 30));
-    }
-    std::unique_ptr<Dlg> Open(bool chroma) {
-        std::unique_ptr<Dlg> d;
-        if (chroma)
-            d = std::make_unique<CChroamCalibration>(&cb);
-        else
-            d = std::make_unique<CDlgManualCorrection>(&cb);
-        EXPECT_TRUE(d->Create());
-        d->show();
-        return d;
-    }
-    static void Click(Dlg& d, int id) { static_cast<QPushButton*>(d.Control(id))->click(); }
-    static float Cell(Dlg& d, int x, int y) {
-        const float* v = d.Grid()->Data().GetCellDataEx(x, y);
-        return v ? *v : -1.0f;
     }
     // Channel 0 of the set: Rr, or red.
     float First(bool chroma, int x, int y) const {
@@ -136,11 +84,6 @@ protected:
                 area->reject();
         });
     }
-
-    QTemporaryDir m_dir;
-    CZk4Config m_config;
-    CTestCallbacker cb;
-    int m_languages = 0;
 };
 
 // Sources of w x h whose pixel (2, 3) has 0 in channel 0; every other pixel

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "DialogHost.h"
 #include "Library.h"
 #include "TestCallbacker.h"
 #include "dialogs/ChroamCalibration.h"
@@ -36,17 +37,13 @@ uint16_t Engine16(float v) {
     return uint16_t(std::lround(double(v) * 65535.0));
 }
 
-class ModuleNet : public lt::test::CardLinkTest {
+class ModuleNet : public lt::test::CardLinkTest, protected CDialogHost {
 protected:
     void SetUp() override {
         CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        static int argc = 0;
-        if (!QApplication::instance()) new QApplication(argc, nullptr);
-        ASSERT_TRUE(m_dir.isValid());
-        m_config.Init(m_dir.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        cb.config = &m_config;
+        StartHost();
+        if (HasFatalFailure()) return;
         cb.chroma.ChangeWidthHeight(kWidth, kCardHeight);
         cb.coef.ChangeWidthHeight(kWidth, kCardHeight);
         for (int y = 0; y < kCardHeight; ++y)
@@ -102,14 +99,10 @@ protected:
             return hr;
         };
     }
-    static void Click(Dlg& d, int id) { static_cast<QPushButton*>(d.Control(id))->click(); }
     static void Choose(Dlg& d, int entry) {
         static_cast<QComboBox*>(d.Control(Dlg::kCardList))->setCurrentIndex(entry);
     }
 
-    QTemporaryDir m_dir;
-    CZk4Config m_config;
-    CTestCallbacker cb;
     lt::test::CFakeCardFlash m_flash{m_card};
 };
 
