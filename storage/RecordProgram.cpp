@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
-#include <algorithm>
 
 #include "LibraryState.h"
 #include "Messages.h"
@@ -25,15 +24,11 @@ namespace {
 constexpr int kAnyLink = 255;
 constexpr int kAdapter = 1;
 
-int Percent(int64_t part, int64_t whole) {
-    return int((part * 200 + whole) / (whole * 2));
-}
-
 }  // namespace
 
 CRecordProgramDlg::CRecordProgramDlg(IZk4StorageCallbacker* callback, CScrnInfo* screen, IProgram* program,
                                      QWidget* parent)
-    : CRecorderBase(340, callback, screen, parent), m_program(program) {
+    : CFrameRecorder(340, callback, screen, parent), m_program(program) {
     setWindowTitle(QStringLiteral("Record the program"));
     m_frameCount = program->GetFrameCount(FrameInterval());
     MakeSharedControls(1735, 1739, 1092);
@@ -64,11 +59,6 @@ CRecordProgramDlg::~CRecordProgramDlg() {
     ReleaseWriter();
 }
 
-HRESULT CRecordProgramDlg::QueryInterface(REFIID, void** out) {
-    if (out) *out = nullptr;
-    return HRESULT(0xE0830004);
-}
-
 void CRecordProgramDlg::OnSend() {
     if (m_frameCount <= 0) return Message("ZK4STORAGE_COMMEN_NOCONTENT");
     if (!EnsureNetCard(kAnyLink)) return;
@@ -80,7 +70,7 @@ void CRecordProgramDlg::OnSend() {
     if (!StartEngine()) {
         // Nothing would ever end a recording without an engine.
         Message("ZK4STORAGE_VideoPic_SendError1");
-        BackToIdle();
+        EndRecording();
     }
 }
 
@@ -114,59 +104,14 @@ void CRecordProgramDlg::StopEngine() {
     m_callback->LeaveRecordMode();
 }
 
-void CRecordProgramDlg::BackToIdle() {
+int32_t CRecordProgramDlg::FramesToRecord() {
+    return m_frameCount;
+}
+
+void CRecordProgramDlg::EndRecording() {
     StopEngine();
     ReleaseWriter();
     SetButtonsIdle();
-}
-
-HRESULT CRecordProgramDlg::OnBegin() {
-    IStorageWriter* writer = Writer();
-    if (!writer) return S_FALSE;
-    m_received = 0;
-    const HRESULT hr = writer->Begin(uint32_t(m_frameCount));
-    if (LT_FAILED(hr)) MessageBus::Post(this, kMsgStorageBeginFailed, 0, 0);
-    return hr;
-}
-
-HRESULT CRecordProgramDlg::OnFrame(int32_t, const uint8_t* pixels, int32_t byteCount, int32_t timeMs,
-                                   int32_t durationMs) {
-    IStorageWriter* writer = Writer();
-    if (!writer) {
-        // Previewing: every screen gets the frame, only the recorded one its
-        // pixels.
-        HRESULT hr = S_FALSE;
-        const int32_t own = m_screen->GetIndex();
-        for (int32_t s = 0; s < m_screen->GetTotalScrnCount(); ++s)
-            hr = s == own ? m_callback->ShowScreenFrame(s, pixels, byteCount, timeMs, durationMs)
-                          : m_callback->ShowScreenFrame(s, nullptr, 0, timeMs, durationMs);
-        return hr;
-    }
-    const int32_t received = ++m_received;
-    if (m_frameCount > 0)
-        MessageBus::Post(this, kMsgStorageProgress, uintptr_t(Percent(received, m_frameCount)), 0);
-    return writer->Frame(pixels, uint64_t(std::max(byteCount, 0)), timeMs, uint32_t(durationMs));
-}
-
-HRESULT CRecordProgramDlg::OnEnd() {
-    IStorageWriter* writer = Writer();
-    return writer ? writer->End() : S_FALSE;
-}
-
-void CRecordProgramDlg::OnSendOver(bool pagesDropped) {
-    Message(pagesDropped ? "ZK4STORAGE_VideoPic_SendError1" : "ZK4STORAGE_COMMEN_SendOver");
-    BackToIdle();
-}
-
-void CRecordProgramDlg::OnBeginFailedMessage() {
-    // Posted from the render thread: a stop may have come first.
-    if (!HasWriter()) return;
-    Message("ZK4STORAGE_VideoPic_SendError1");
-    BackToIdle();
-}
-
-void CRecordProgramDlg::OnStop() {
-    BackToIdle();
 }
 
 }  // namespace lt::storage

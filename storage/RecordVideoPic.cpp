@@ -17,7 +17,6 @@
 #include "showmodel/ItemKinds.h"
 #include "showmodel/PrjNode.h"
 #include "showmodel/ShowModel.h"
-#include "zk4common/MessageBus.h"
 #include "zk4common/RcvCardsInfo.h"
 #include "zk4sender/Zk4Sender.h"
 #include "zk4storage/IZk4StorageCallbacker.h"
@@ -47,10 +46,6 @@ const char kVideoFilter[] =
     "Supported File(*.avi;*.rmvb;*.rm;*.wmv;*.asf;*.mpeg;*.vob;*.mpg;*.mkv;*.ts;*.tp;*.mov)|"
     "*.avi;*.rmvb;*.rm;*.wmv;*.asf;*.mpeg;*.vob;*.mpg;*.mkv;*.ts;*.tp;*.mov|All File(*.*)|*.*||";
 const char kListFilter[] = "Resource file(*.list)|*.list||";
-
-int Percent(int64_t part, int64_t whole) {
-    return int((part * 200 + whole) / (whole * 2));
-}
 
 // A tree entry keeps its node alive while it shows it.
 class CNodeItem final : public QTreeWidgetItem {
@@ -134,7 +129,7 @@ void CRegionPlayer::Play(IPrjNode* node, QWindow* host, IScrnBufReciever* receiv
 }
 
 CRecordVideoPic::CRecordVideoPic(IZk4StorageCallbacker* callback, CScrnInfo* screen, QWidget* parent)
-    : CRecorderBase(5004, callback, screen, parent), m_list(screen->GetWidth(), screen->GetHeight()) {
+    : CFrameRecorder(5004, callback, screen, parent), m_list(screen->GetWidth(), screen->GetHeight()) {
     setWindowTitle(QStringLiteral("Record pictures and videos"));
     MakeSharedControls(5005, 5006, 5004);
     m_tree = Numbered(new QTreeWidget(this), 5013);
@@ -156,17 +151,6 @@ CRecordVideoPic::CRecordVideoPic(IZk4StorageCallbacker* callback, CScrnInfo* scr
         grid->addWidget(place, 1, 1, 1, 2);
     LayOutShared(grid, 2);
 
-    MessageBus::Listen(this, [this](uint32_t message, uintptr_t w, intptr_t) {
-        if (message == kMsgStorageSendOver)
-            OnSendOver(w != 0);
-        else if (message == kMsgStorageProgress)
-            OnProgressMessage(int(w));
-        else if (message == kMsgStorageBeginFailed)
-            OnBeginFailedMessage();
-        else if (message == kMsgResourceSettingChanged)
-            OnSettingChanged();
-        return intptr_t(0);
-    });
     connect(m_send, &QPushButton::clicked, this, [this] { OnSend(); });
     connect(m_stop, &QPushButton::clicked, this, [this] { OnStop(); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
@@ -407,67 +391,20 @@ void CRecordVideoPic::OnSend() {
     Play(m_list.Region(), 0);
 }
 
-HRESULT CRecordVideoPic::QueryInterface(REFIID, void** out) {
-    if (out) *out = nullptr;
-    return HRESULT(0xE0830004);
+void CRecordVideoPic::OnOtherMessage(uint32_t message) {
+    if (message == kMsgResourceSettingChanged) OnSettingChanged();
 }
 
-HRESULT CRecordVideoPic::OnBegin() {
-    IStorageWriter* writer = Writer();
-    if (!writer) return S_FALSE;
-    m_received = 0;
-    m_frameCount = m_list.Region()->GetFrameCount(FrameInterval());
-    const HRESULT hr = writer->Begin(uint32_t(std::max(m_frameCount, 0)));
-    if (LT_FAILED(hr)) MessageBus::Post(this, kMsgStorageBeginFailed, 0, 0);
-    return hr;
+int32_t CRecordVideoPic::FramesToRecord() {
+    return m_list.Region()->GetFrameCount(FrameInterval());
 }
 
-HRESULT CRecordVideoPic::OnFrame(int32_t, const uint8_t* pixels, int32_t byteCount, int32_t timeMs,
-                                 int32_t durationMs) {
-    IStorageWriter* writer = Writer();
-    if (!writer) {
-        // Previewing: every screen gets the frame, only the recorded one its
-        // pixels.
-        HRESULT hr = S_FALSE;
-        const int32_t own = m_screen->GetIndex();
-        for (int32_t s = 0; s < m_screen->GetTotalScrnCount(); ++s)
-            hr = s == own ? m_callback->ShowScreenFrame(s, pixels, byteCount, timeMs, durationMs)
-                          : m_callback->ShowScreenFrame(s, nullptr, 0, timeMs, durationMs);
-        return hr;
-    }
-    const int32_t received = ++m_received;
-    if (m_frameCount > 0)
-        MessageBus::Post(this, kMsgStorageProgress, uintptr_t(Percent(received, m_frameCount)), 0);
-    return writer->Frame(pixels, uint64_t(std::max(byteCount, 0)), timeMs, uint32_t(durationMs));
-}
-
-HRESULT CRecordVideoPic::OnEnd() {
-    IStorageWriter* writer = Writer();
-    return writer ? writer->End() : S_FALSE;
-}
-
-void CRecordVideoPic::BackToPreview() {
+void CRecordVideoPic::EndRecording() {
     m_player.Stop();
     ReleaseWriter();
     Play(m_list.Region(), 1);
     SetEditing(true);
     SetButtonsIdle();
-}
-
-void CRecordVideoPic::OnSendOver(bool pagesDropped) {
-    Message(pagesDropped ? "ZK4STORAGE_VideoPic_SendError1" : "ZK4STORAGE_COMMEN_SendOver");
-    BackToPreview();
-}
-
-void CRecordVideoPic::OnBeginFailedMessage() {
-    // Posted from the render thread: a stop may have come first.
-    if (!HasWriter()) return;
-    Message("ZK4STORAGE_VideoPic_SendError1");
-    BackToPreview();
-}
-
-void CRecordVideoPic::OnStop() {
-    BackToPreview();
 }
 
 }  // namespace lt::storage

@@ -4,9 +4,7 @@
 // the writer.
 #pragma once
 
-#include <atomic>
-
-#include "RecorderBase.h"
+#include "FrameRecorder.h"
 #include "ResourceList.h"
 #include "render/IRenderEngine.h"
 
@@ -39,14 +37,13 @@ private:
     lt::ComPtr<IRenderEngine> m_engine;
 };
 
-class CRecordVideoPic final : public CRecorderBase, public IScrnBufReciever {
+class CRecordVideoPic final : public CFrameRecorder {
 public:
     CRecordVideoPic(IZk4StorageCallbacker* callback, CScrnInfo* screen, QWidget* parent = nullptr);
     ~CRecordVideoPic() override;
 
     // The control handlers, reachable for the tests as a click would.
     void OnSend();
-    void OnStop();
     void OnAddPictures();
     void OnAddVideos();
     void OnMove(int step);
@@ -61,19 +58,12 @@ public:
     CTrueColorToolBar* ToolBar() const { return m_toolbar; }
     const CRegionPlayer& Player() const { return m_player; }
 
-    HRESULT QueryInterface(REFIID, void** out) override;
-    uint32_t AddRef() override { return 0; }
-    uint32_t Release() override { return 0; }
-    HRESULT OnBegin() override;
-    HRESULT OnFrame(int32_t programIndex, const uint8_t* pixels, int32_t byteCount, int32_t timeMs,
-                    int32_t durationMs) override;
-    HRESULT OnEnd() override;
-
 private:
-    void OnSendOver(bool pagesDropped) override;
-    void OnProgressMessage(int percent) override { SetProgress(percent); }
-    void OnBeginFailedMessage() override;
-    bool RefusesCloseWhileRecording() const override { return true; }
+    // The whole list's frames, counted as the recording begins.
+    int32_t FramesToRecord() override;
+    // Back to the list looping in the screen window, open to edits.
+    void EndRecording() override;
+    void OnOtherMessage(uint32_t message) override;
 
     void MakeToolBar();
     void OnCommand(int command);
@@ -85,14 +75,11 @@ private:
     void OnSelectionChanged();
     void OnSettingChanged();
     void Play(IPrjNode* node, int32_t loop);
-    void BackToPreview();
     void SetEditing(bool on);
 
     CResourceList m_list;
     CRegionPlayer m_player;
     bool m_modified = false;
-    int32_t m_frameCount = 0;
-    std::atomic<int32_t> m_received{0};
 
     QTreeWidget* m_tree = nullptr;
     CTrueColorToolBar* m_toolbar = nullptr;

@@ -29,6 +29,8 @@ CRecorderBase::CRecorderBase(int dialogId, IZk4StorageCallbacker* callback, CScr
             OnProgressMessage(int(w));
         else if (message == kMsgStorageBeginFailed)
             OnBeginFailedMessage();
+        else
+            OnOtherMessage(message);
         return intptr_t(0);
     });
 }

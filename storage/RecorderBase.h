@@ -65,6 +65,8 @@ protected:
     virtual void OnSendOver(bool pagesDropped) = 0;
     virtual void OnProgressMessage(int) {}
     virtual void OnBeginFailedMessage() {}
+    // Any other message sent to the dialog.
+    virtual void OnOtherMessage(uint32_t) {}
     // While a writer exists the dialog refuses to close.
     virtual bool RefusesCloseWhileRecording() const { return false; }
 

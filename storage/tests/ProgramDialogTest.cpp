@@ -14,6 +14,7 @@
 
 #include "LibraryState.h"
 #include "RecordProgram.h"
+#include "RecordingDialogTest.h"
 #include "StorageWaits.h"
 #include "TestCallbacker.h"
 #include "lt/endian.h"
@@ -37,24 +38,11 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 namespace {
 
 using namespace lt::storage;
+using namespace lt::storage::test;
 using lt::ComPtr;
 
-constexpr int W = 32, H = 20;
+constexpr char kAppName[] = "Zk4Storage_program_tests";
 constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
-
-// Widgets and an OpenGL host window need a real X server.
-QApplication* App() {
-    static QApplication* app = []() -> QApplication* {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return nullptr;
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static int argc = 1;
-        static char name[] = "Zk4Storage_program_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
-}
 
 const char* const kKeys[] = {
     "ZK4STORAGE_COMMEN_NOCONTENT",     "ZK4STORAGE_PROG_TOOlONG_TIP",   "ZK4STORAGE_COMMEN_EraserAll",
@@ -80,86 +68,21 @@ ComPtr<IProgram> ColourProgram(std::initializer_list<uint32_t> colours) {
     return program;
 }
 
-template <class T>
-T* Control(QWidget* dialog, int id) {
-    for (T* c : dialog->findChildren<T*>())
-        if (c->property("controlId").toInt() == id) return c;
-    return nullptr;
-}
-
-class ProgramDialogNet : public lt::test::CardLinkTest {
+class ProgramDialogNet : public RecordingDialogNet {
 protected:
+    ProgramDialogNet() : RecordingDialogNet(kAppName, {std::begin(kKeys), std::end(kKeys)}, 251) {}
     void SetUp() override {
-        if (!App()) GTEST_SKIP() << "no X display (DISPLAY unset)";
-        CardLinkTest::SetUp();
+        RecordingDialogNet::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        SetWaitPercent(5);
-        SpeedIndex() = 4;
-        QFile lang(m_dir.filePath("lang.ini"));
-        ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
-        lang.write("[String]\n");
-        for (const char* key : kKeys) lang.write(QByteArray(key) + "=" + key + "\n");
-        lang.close();
-        Language().SetFile(lang.fileName());
-
-        ASSERT_EQ(Zk4CreateScreen(1, 16, 2, 0, 0, 0), S_OK);
-        StartEngine();
-        ASSERT_EQ(Zk4IsSenderRunning(1), 0);
-        // 32 x 20 pixels fill one 2048-byte page a picture.
-        m_screen.SetWidth(W);
-        m_screen.SetHeight(H);
-        m_card0 = new CRcvCardInfo;
-        m_card0->SetIndex(0);
-        m_card0->SetWidth(W);
-        m_card0->SetHeight(H);
-        m_card0->SetPageSize(2048);
-        m_card0->SetSectionSize(131072);
-        m_screen.AddRcvCardInfo(m_card0);
-        SetCapacity(251);
-        m_storage.ReportEraseState(m_card, 1);
-
-        m_window = std::make_unique<QWindow>();
-        m_window->setSurfaceType(QSurface::OpenGLSurface);
-        m_window->setFlags(Qt::FramelessWindowHint);
-        m_window->setGeometry(0, 0, W, H);
-        m_window->create();
         m_program = ColourProgram({kRed, kBlue});
-        m_callback.screen = &m_screen;
-        m_callback.screenWindow = m_window.get();
         m_callback.program = m_program.Get();
-    }
-    void TearDown() override {
-        Language().SetFile(QString());
-        SetWaitPercent(100);
-        CardLinkTest::TearDown();
-    }
-    // The smallest storage that holds this many pictures.
-    void SetCapacity(uint32_t pictures) {
-        for (uint32_t total = 2048; total < (8u << 20) && m_screen.CalMaxPicCount() != pictures;
-             total += 2048)
-            m_card0->SetTotalSize(total);
-        ASSERT_EQ(m_screen.CalMaxPicCount(), pictures);
-    }
-    QString Last() const {
-        const QStringList messages = m_prompter.Messages();
-        return messages.isEmpty() ? QString() : messages.back();
-    }
-    bool WaitForMessage(const char* key, int ms = 60000) {
-        return lt::test::WaitFor([&] { return Last() == key; }, ms);
     }
     bool Idle(QWidget* dialog) {
         return Control<QPushButton>(dialog, 1735)->isEnabled() &&
                !Control<QPushButton>(dialog, 1739)->isEnabled();
     }
 
-    QTemporaryDir m_dir;
-    CScrnInfo m_screen;
-    CRcvCardInfo* m_card0 = nullptr;
-    std::unique_ptr<QWindow> m_window;
     ComPtr<IProgram> m_program;
-    test::CTestCallbacker m_callback;
-    lt::test::CScriptedPrompter m_prompter;
-    lt::test::CFakeCardStorage m_storage{m_card};
 };
 
 TEST_F(ProgramDialogNet, RecordsEveryFrameOfBothPages) {
@@ -303,7 +226,7 @@ TEST_F(ProgramDialogNet, TheBoxFollowsTheLinkAndSendTheCards) {
 // Without a program or a screen record there is no dialog; the entry still
 // answers 0. An empty title in the language file keeps the caption.
 TEST(ProgramDialogEntry, NoProgramNoDialog) {
-    if (!App()) GTEST_SKIP() << "no X display (DISPLAY unset)";
+    if (!XApplication(kAppName)) GTEST_SKIP() << "no X display (DISPLAY unset)";
     test::CTestCallbacker callback;
     CScrnInfo screen;
     callback.screen = &screen;

@@ -16,6 +16,7 @@
 
 #include "LibraryState.h"
 #include "RecordVideoPic.h"
+#include "RecordingDialogTest.h"
 #include "StorageWaits.h"
 #include "TestCallbacker.h"
 #include "lt/endian.h"
@@ -38,22 +39,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 namespace {
 
 using namespace lt::storage;
+using namespace lt::storage::test;
 using lt::ComPtr;
-
-constexpr int W = 32, H = 20;
-
-QApplication* App() {
-    static QApplication* app = []() -> QApplication* {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return nullptr;
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static int argc = 1;
-        static char name[] = "Zk4Storage_picvideo_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
-}
 
 const char* const kKeys[] = {
     "ZK4STORAGE_COMMEN_NOCONTENT",        "ZK4STORAGE_COMMEN_PicTooMuch",
@@ -65,62 +52,14 @@ const char* const kKeys[] = {
     "ZK4STORAGE_VideoPic_SaveError",
 };
 
-template <class T>
-T* Control(QWidget* dialog, int id) {
-    for (T* c : dialog->findChildren<T*>())
-        if (c->property("controlId").toInt() == id) return c;
-    return nullptr;
-}
-
-class PicVideoDialogNet : public lt::test::CardLinkTest {
+class PicVideoDialogNet : public RecordingDialogNet {
 protected:
+    PicVideoDialogNet()
+        : RecordingDialogNet("Zk4Storage_picvideo_tests", {std::begin(kKeys), std::end(kKeys)}, 10) {}
     void SetUp() override {
-        if (!App()) GTEST_SKIP() << "no X display (DISPLAY unset)";
-        CardLinkTest::SetUp();
+        RecordingDialogNet::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        SetWaitPercent(5);
-        SpeedIndex() = 4;
-        QFile lang(m_dir.filePath("lang.ini"));
-        ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
-        lang.write("[String]\n");
-        for (const char* key : kKeys) lang.write(QByteArray(key) + "=" + key + "\n");
-        lang.close();
-        Language().SetFile(lang.fileName());
-
-        ASSERT_EQ(Zk4CreateScreen(1, 16, 2, 0, 0, 0), S_OK);
-        StartEngine();
-        ASSERT_EQ(Zk4IsSenderRunning(1), 0);
-        m_screen.SetWidth(W);
-        m_screen.SetHeight(H);
         m_screen.SetTotalScrnCount(2);
-        m_card0 = new CRcvCardInfo;
-        m_card0->SetIndex(0);
-        m_card0->SetWidth(W);
-        m_card0->SetHeight(H);
-        m_card0->SetPageSize(2048);
-        m_card0->SetSectionSize(131072);
-        m_screen.AddRcvCardInfo(m_card0);
-        SetCapacity(10);
-        m_storage.ReportEraseState(m_card, 1);
-
-        m_window = std::make_unique<QWindow>();
-        m_window->setSurfaceType(QSurface::OpenGLSurface);
-        m_window->setFlags(Qt::FramelessWindowHint);
-        m_window->setGeometry(0, 0, W, H);
-        m_window->create();
-        m_callback.screen = &m_screen;
-        m_callback.screenWindow = m_window.get();
-    }
-    void TearDown() override {
-        Language().SetFile(QString());
-        SetWaitPercent(100);
-        CardLinkTest::TearDown();
-    }
-    void SetCapacity(uint32_t pictures) {
-        for (uint32_t total = 2048; total < (8u << 20) && m_screen.CalMaxPicCount() != pictures;
-             total += 2048)
-            m_card0->SetTotalSize(total);
-        ASSERT_EQ(m_screen.CalMaxPicCount(), pictures);
     }
     QString Picture(const char* name, QColor colour) {
         const QString path = m_dir.filePath(QString::fromLatin1(name));
@@ -136,27 +75,12 @@ protected:
         dialog.OnAddPictures();
         for (int i = 0; i < 3; ++i) dialog.List().At(i)->SetDuration(5000);
     }
-    QString Last() const {
-        const QStringList messages = m_prompter.Messages();
-        return messages.isEmpty() ? QString() : messages.back();
-    }
-    bool WaitForMessage(const char* key, int ms = 60000) {
-        return lt::test::WaitFor([&] { return Last() == key; }, ms);
-    }
     QTreeWidgetItem* Root(CRecordVideoPic& dialog) { return dialog.Tree()->topLevelItem(0); }
     bool Editing(CRecordVideoPic& dialog) {
         return dialog.Tree()->isEnabled() && dialog.ToolBar()->isEnabled() &&
                Control<QCheckBox>(&dialog, 5029)->isEnabled() &&
                Control<QPushButton>(&dialog, 5005)->isEnabled();
     }
-
-    QTemporaryDir m_dir;
-    CScrnInfo m_screen;
-    CRcvCardInfo* m_card0 = nullptr;
-    std::unique_ptr<QWindow> m_window;
-    test::CTestCallbacker m_callback;
-    lt::test::CScriptedPrompter m_prompter;
-    lt::test::CFakeCardStorage m_storage{m_card};
 };
 
 TEST_F(PicVideoDialogNet, RecordsTheWholeListWhateverIsSelected) {
