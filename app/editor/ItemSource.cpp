@@ -55,6 +55,14 @@ QString FileOf(IFileItem* item, const QString& folder) {
 
 }  // namespace
 
+lt::ComPtr<IFileSource> SourceOf(IItem* item) {
+    lt::ComPtr<IFileSource> source;
+    lt::ComPtr<IFileItem> file;
+    if (item && LT_SUCCEEDED(item->QueryInterface(IID_IFileItem, file.PutVoid())) && file)
+        file->GetFileSource(source.Put());
+    return source;
+}
+
 bool IsPlainTextFile(const QString& path) {
     const QFileInfo f(path);
     if (!IsPlainFile(f)) return false;

@@ -20,8 +20,7 @@ namespace lt::editor {
 namespace {
 
 QLineEdit* ReadOnly(QWidget* parent, int id, QFormLayout* form) {
-    auto* edit = Numbered(new QLineEdit(parent), id);
-    edit->setReadOnly(true);
+    auto* edit = ReadOnlyEdit(parent, id);
     form->addRow(edit);
     return edit;
 }
@@ -75,10 +74,7 @@ void CSqlProperty::ShowSource(const CDBSource& source) {
 // ---------------------------------------------------------------------------
 
 CDBProperty::CDBProperty(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) {
-    m_alpha = Numbered(new QSlider(Qt::Horizontal, this), kAlpha);
-    m_alpha->setRange(0, 100);
-    m_alpha->setTickInterval(4);
-    m_alpha->setTickPosition(QSlider::TicksBelow);
+    m_alpha = PercentSlider(this, kAlpha);
     m_alphaText = Numbered(new QLabel(this), kAlphaText);
     // The time edits tell their parent, the page, of every change.
     m_totalTime = Numbered(new CTimeEdit(0, kMsgTotalTime, this), kTotalTime);

@@ -23,8 +23,7 @@ const char* const kCutNames[4] = {"LeftCut", "TopCut", "RightCut", "BottomCut"};
 }  // namespace
 
 CExeItemPropertyDlg::CExeItemPropertyDlg(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) {
-    m_path = Numbered(new QLineEdit(this), kPath);
-    m_path->setReadOnly(true);
+    m_path = ReadOnlyEdit(this, kPath);
     m_choose = Numbered(new QPushButton(this), kChoose);
     m_param = Numbered(new QLineEdit(this), kParam);
     m_applyParam = Numbered(new QPushButton(this), kApplyParam);

@@ -37,8 +37,7 @@ CFilePropertyDlg::CFilePropertyDlg(QWidget* parent) : CPropertiesBase(kPage, kDi
     m_shareEffects = Numbered(new QCheckBox(this), kShareEffects);
     m_totalTime = Numbered(new CTimeEdit(1, kMsgTotalTimeChanged, this), kTotalTime);
     m_totalTime->setReadOnly(true);
-    m_fileCount = Numbered(new QLineEdit(this), kFileCount);
-    m_fileCount->setReadOnly(true);
+    m_fileCount = ReadOnlyEdit(this, kFileCount);
     m_totalTimeLabel = Numbered(new QLabel(this), kTotalTimeLabel);
     m_fileCountLabel = Numbered(new QLabel(this), kFileCountLabel);
 

@@ -4,8 +4,7 @@
 // preview with a position slider and a time field.
 #pragma once
 
-#include "EffectDlg.h"
-#include "ltapp/editor/pages/PropertiesBase.h"
+#include "PreviewFollow.h"
 #include "showmodel/ItemKinds.h"
 
 class CTimeEdit;
@@ -21,7 +20,7 @@ class QTimer;
 
 namespace lt::editor {
 
-class CFLashProperty final : public CPropertiesBase {
+class CFLashProperty final : public CPreviewPage {
     Q_OBJECT
 public:
     static constexpr int32_t kPage = 9;
@@ -40,28 +39,17 @@ public:
         kTime = 1662,
         kElapsed = 1659,
         kRemaining = 1660,
-        kEffectFrame = 1673,
     };
 
     explicit CFLashProperty(QWidget* parent = nullptr);
     ~CFLashProperty() override;
 
     void SetNode(IPrjNode* node) override;
-    CEffectDlg* Effects() { return m_effects; }
-    // One tick of the 200 ms timer: the preview's position into the slider
-    // and the time field.
-    void PreviewTick();
-    QTimer* PreviewTimer() const { return m_timer; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnPosition(int position);
     void OnRecalculate();
-    void ShowLength(int64_t seconds);
 
-    lt::ComPtr<IItem> m_item;
     lt::ComPtr<IFlash> m_flash;
     QLineEdit* m_path;
     QLineEdit* m_length;
@@ -70,13 +58,6 @@ private:
     QCheckBox* m_transparent;
     QSlider* m_alpha;
     QLabel* m_alphaText;
-    QSlider* m_position;
-    CTimeEdit* m_time;
-    QRadioButton* m_elapsed;
-    QRadioButton* m_remaining;
-    QFrame* m_effectFrame;
-    CEffectDlg* m_effects;
-    QTimer* m_timer;
 };
 
 }  // namespace lt::editor

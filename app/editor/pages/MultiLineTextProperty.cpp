@@ -14,6 +14,7 @@
 #include "Numbered.h"
 #include "TextPageParts.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/editor/ItemSource.h"
 #include "ltapp/ui/LangText.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "zk4common/HostPrompter.h"
@@ -27,70 +28,24 @@ namespace {
 constexpr char kFilterRtf[] = "(*.RTF)|*.RTF||";
 constexpr char kFilterText[] = "(*.txt)|*.txt||";
 
-lt::ComPtr<IFileSource> SourceOf(IItem* item) {
-    lt::ComPtr<IFileSource> source;
-    lt::ComPtr<IFileItem> file;
-    if (item && LT_SUCCEEDED(item->QueryInterface(IID_IFileItem, file.PutVoid())) && file)
-        file->GetFileSource(source.Put());
-    return source;
-}
-
-template <class W>
-void SetChecked(W* w, bool on) {
-    const QSignalBlocker quiet(w);
-    w->setChecked(on);
-}
-
-void SetText(QLineEdit* edit, const QString& text) {
-    const QSignalBlocker quiet(edit);
-    if (edit->text() != text) edit->setText(text);
-}
-
 }  // namespace
 
-CMultiLineTextProperty::CMultiLineTextProperty(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) {
+CMultiLineTextProperty::CMultiLineTextProperty(QWidget* parent) : CEffectsPage(kPage, kDialogId, parent) {
     auto* pathLabel = Numbered(new QLabel(this), 1657);
-    m_path = Numbered(new QLineEdit(this), kPath);
-    m_path->setReadOnly(true);
+    m_path = ReadOnlyEdit(this, kPath);
     m_chooseFile = Numbered(new QPushButton(this), kChooseFile);
     m_openFile = Numbered(new QPushButton(this), kOpenFile);
     auto* alphaLabel = Numbered(new QLabel(this), 1653);
-    m_alpha = Numbered(new QSlider(Qt::Horizontal, this), kAlpha);
+    m_alpha = PercentSlider(this, kAlpha);
     m_alphaText = Numbered(new QLabel(this), kAlphaText);
     m_pageCountLabel = Numbered(new QLabel(this), kPageCountLabel);
-    m_pageCount = Numbered(new QLineEdit(this), kPageCount);
-    m_pageCount->setReadOnly(true);
+    m_pageCount = ReadOnlyEdit(this, kPageCount);
     m_scroll = Numbered(new QCheckBox(this), kScroll);
     m_centre = Numbered(new QCheckBox(this), kCentre);
-    m_autoUpdate = Numbered(new QCheckBox(this), kAutoUpdate);
-    m_intervalLabel = Numbered(new QLabel(this), kIntervalLabel);
-    m_interval = Numbered(DigitsEdit(this), kInterval);
-    m_intervalUnit = Numbered(new QLabel(this), kIntervalUnit);
-    m_playGroup = Numbered(new QLabel(this), kPlayGroup);
-    m_byTime = Numbered(new QRadioButton(this), kByTime);
-    m_byCount = Numbered(new QRadioButton(this), kByCount);
-    m_playLength = Numbered(DigitsEdit(this), kPlayLength);
-    m_repeatCount = Numbered(DigitsEdit(this), kRepeatCount);
-    m_playLengthUnit = Numbered(new QLabel(this), kPlayLengthUnit);
-    m_repeatUnit = Numbered(new QLabel(this), kRepeatUnit);
-    m_speedGroup = Numbered(new QLabel(this), kSpeedGroup);
-    m_speedByTime = Numbered(new QRadioButton(this), kSpeedByTime);
-    m_speedByFrame = Numbered(new QRadioButton(this), kSpeedByFrame);
-    m_speed = Numbered(new QLineEdit(this), kSpeed);
-    m_frameSpeed = Numbered(new QLineEdit(this), kFrameSpeed);
-    m_speedUnit = Numbered(new QLabel(this), kSpeedUnit);
-    m_frameSpeedUnit = Numbered(new QLabel(this), kFrameSpeedUnit);
+    m_scrolling.Make(this, kByTime, kByCount);
     m_backLabel = Numbered(new QLabel(this), kBackLabel);
     m_back = Numbered(new CButtonColor(this), kBack);
     m_panePlace = Numbered(new QFrame(this), kPanePlace);
-    for (auto [a, b] : {std::pair{m_byTime, m_byCount}, std::pair{m_speedByTime, m_speedByFrame}}) {
-        auto* group = new QButtonGroup(this);
-        group->addButton(a);
-        group->addButton(b);
-    }
-    m_alpha->setRange(0, 100);
-    m_alpha->setTickInterval(4);
-    m_alpha->setTickPosition(QSlider::TicksBelow);
 
     m_pane = new CCustomFont(&lt::ui::Translator(), this);
     m_pane->CreateIt(this);
@@ -113,39 +68,11 @@ CMultiLineTextProperty::CMultiLineTextProperty(QWidget* parent) : CPropertiesBas
     grid->addWidget(m_centre, row, 1);
     grid->addWidget(m_pageCountLabel, row, 2);
     grid->addWidget(m_pageCount, row++, 3);
-    grid->addWidget(m_autoUpdate, row, 0);
-    grid->addWidget(m_intervalLabel, row, 1);
-    grid->addWidget(m_interval, row, 2);
-    grid->addWidget(m_intervalUnit, row++, 3);
-    grid->addWidget(m_playGroup, row, 0);
-    grid->addWidget(m_byTime, row, 1);
-    grid->addWidget(m_playLength, row, 2);
-    grid->addWidget(m_playLengthUnit, row, 3);
-    grid->addWidget(m_byCount, row + 1, 1);
-    grid->addWidget(m_repeatCount, row + 1, 2);
-    grid->addWidget(m_repeatUnit, row + 1, 3);
-    row += 2;
-    grid->addWidget(m_speedGroup, row, 0);
-    grid->addWidget(m_speedByTime, row, 1);
-    grid->addWidget(m_speed, row, 2);
-    grid->addWidget(m_speedUnit, row, 3);
-    grid->addWidget(m_speedByFrame, row + 1, 1);
-    grid->addWidget(m_frameSpeed, row + 1, 2);
-    grid->addWidget(m_frameSpeedUnit, row + 1, 3);
+    m_scrolling.LayOutInterval(grid, row++, 0);
+    m_scrolling.LayOutRows(grid, row);
 
-    // The effects block lies over this frame, which only keeps its place.
-    m_effectFrame = Numbered(new QFrame(this), kEffectFrame);
-    m_effects = new CEffectDlg(this);
-    m_effectFrame->setMinimumSize(m_effects->sizeHint());
-    QSizePolicy keep = m_effectFrame->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_effectFrame->setSizePolicy(keep);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(grid);
-    column->addWidget(m_effectFrame);
-    column->addStretch();
+    AddEffectsColumn(grid);
     lt::ui::Translator().TranslateWindow(this, kDialogId);
-    m_effectFrame->hide();
 
     lt::MessageBus::Listen(this, [this](uint32_t message, uintptr_t, intptr_t) -> intptr_t {
         if (message == lt::kMsgFontChanged) OnFontChanged();
@@ -159,69 +86,9 @@ CMultiLineTextProperty::CMultiLineTextProperty(QWidget* parent) : CPropertiesBas
     });
     connect(m_chooseFile, &QPushButton::clicked, this, &CMultiLineTextProperty::OnChooseFile);
     connect(m_openFile, &QPushButton::clicked, this, [this] { OpenContentEditor(); });
-    connect(m_byTime, &QRadioButton::clicked, this, [this] {
-        if (!m_text) return;
-        m_playLength->setEnabled(true);
-        m_playLengthUnit->setEnabled(true);
-        m_repeatCount->setEnabled(false);
-        m_repeatUnit->setEnabled(false);
-        m_text->SetIsScrollByTime(1);
-        Commit();
-    });
-    connect(m_byCount, &QRadioButton::clicked, this, [this] {
-        if (!m_text) return;
-        m_playLength->setEnabled(false);
-        m_playLengthUnit->setEnabled(false);
-        m_repeatCount->setEnabled(true);
-        m_repeatUnit->setEnabled(true);
-        m_text->SetIsScrollByTime(0);
-        Commit();
-    });
-    connect(m_playLength, &QLineEdit::textEdited, this, [this] {
-        bool ok = false;
-        const int64_t seconds = m_playLength->text().toLongLong(&ok);
-        if (!m_text || !ok) return;
-        m_text->SetPlayLenth(int32_t(std::min<int64_t>(seconds * 1000, INT32_MAX)));
-        Commit();
-    });
-    connect(m_repeatCount, &QLineEdit::textEdited, this, [this] {
-        bool ok = false;
-        const int32_t count = m_repeatCount->text().toInt(&ok);
-        if (!m_text || !ok) return;
-        m_text->SetRepeatCount(count);
-        Commit();
-    });
+    m_scrolling.Connect(this, m_text, m_item);
     connect(m_scroll, &QCheckBox::clicked, this, &CMultiLineTextProperty::OnScroll);
-    connect(m_autoUpdate, &QCheckBox::clicked, this, &CMultiLineTextProperty::OnAutoUpdate);
-    connect(m_interval, &QLineEdit::textEdited, this, [this] {
-        bool ok = false;
-        const int64_t seconds = m_interval->text().toLongLong(&ok);
-        if (!m_item || !ok) return;
-        m_item->SetUpdateInterval(int32_t(std::min<int64_t>(seconds * 1000, INT32_MAX)));
-        CommitChange(QStringLiteral("UpdateInterval"));
-    });
-    for (auto [radio, byFrame] : {std::pair{m_speedByTime, 0}, std::pair{m_speedByFrame, 1}})
-        connect(radio, &QRadioButton::clicked, this, [this, byFrame = byFrame] {
-            if (!m_text || m_text->GetIfSpeedByFrame() == byFrame) return;
-            m_text->SetIfSpeedByFrame(byFrame);
-            m_speed->setEnabled(!byFrame);
-            m_speedUnit->setEnabled(!byFrame);
-            m_frameSpeed->setEnabled(byFrame);
-            m_frameSpeedUnit->setEnabled(byFrame);
-            Commit();
-        });
-    connect(m_speed, &QLineEdit::textEdited, this, [this] {
-        double v = 0;
-        if (!m_text || !TypedInRange(m_speed, 200, v)) return;
-        m_text->SetSpeed(float(v));
-        Commit();
-    });
-    connect(m_frameSpeed, &QLineEdit::textEdited, this, [this] {
-        double v = 0;
-        if (!m_text || !TypedInRange(m_frameSpeed, 8, v)) return;
-        m_text->SetSpeedByFrame(float(v));
-        Commit();
-    });
+    connect(m_scrolling.autoUpdate, &QCheckBox::clicked, this, &CMultiLineTextProperty::OnAutoUpdate);
     connect(m_centre, &QCheckBox::clicked, this, [this](bool on) {
         if (!m_text) return;
         m_text->SetCenteralAlign(on ? 1 : 0);
@@ -278,46 +145,23 @@ void CMultiLineTextProperty::ShowValues() {
     }
     m_alphaText->setText(QStringLiteral("%1%").arg(percent));
 
-    const bool byTime = m_text->GetIsScrollByTime() != 0;
-    SetChecked(byTime ? m_byTime : m_byCount, true);
-    m_playLength->setEnabled(byTime);
-    m_playLengthUnit->setEnabled(byTime);
-    m_repeatCount->setEnabled(!byTime);
-    m_repeatUnit->setEnabled(!byTime);
-    SetText(m_playLength, QString::number(m_text->GetPlayLenth() / 1000));
-    SetText(m_repeatCount, QString::number(m_text->GetRepeatCount()));
+    m_scrolling.ShowLength(m_text->GetIsScrollByTime() != 0);
+    m_scrolling.Show(m_text.Get(), m_item.Get());
     const bool scrolling = m_text->GetIsScroll() != 0;
     SetChecked(m_scroll, scrolling);
     ShowScrollControls(!scrolling);
 
-    const bool updating = m_item->GetNeedUpdate() != 0;
-    m_intervalLabel->setEnabled(updating);
-    m_interval->setEnabled(updating);
-    m_intervalUnit->setEnabled(updating);
+    m_scrolling.EnableInterval(m_item->GetNeedUpdate() != 0);
 
     lt::ComPtr<IMultiPic> pages;
     m_item->GetMultiPic(pages.Put());
     SetText(m_pageCount, QString::number(pages ? pages->GetPicCount() : 0));
-    SetChecked(m_autoUpdate, updating);
-    SetText(m_interval, QString::number(m_item->GetUpdateInterval() / 1000));
-    const bool byFrame = m_text->GetIfSpeedByFrame() != 0;
-    SetChecked(byFrame ? m_speedByFrame : m_speedByTime, true);
-    SetText(m_speed, QString::number(m_text->GetSpeed()));
-    SetText(m_frameSpeed, QString::number(m_text->GetSpeedByFrame()));
-    m_speed->setEnabled(!byFrame);
-    m_speedUnit->setEnabled(!byFrame);
-    m_frameSpeed->setEnabled(byFrame);
-    m_frameSpeedUnit->setEnabled(byFrame);
     m_centre->setVisible(!scrolling);
     SetChecked(m_centre, m_text->GetCenteralAlign() != 0);
 }
 
 void CMultiLineTextProperty::ShowScrollControls(bool notScrolling) {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_playGroup, m_byTime, m_byCount, m_playLength,
-                                                      m_repeatCount, m_playLengthUnit, m_repeatUnit,
-                                                      m_speedGroup, m_speedByTime, m_speedByFrame, m_speed,
-                                                      m_frameSpeed, m_speedUnit, m_frameSpeedUnit})
-        w->setVisible(!notScrolling);
+    m_scrolling.ShowScrolling(!notScrolling);
     m_pageCountLabel->setVisible(notScrolling);
     m_pageCount->setVisible(notScrolling);
     m_effects->setVisible(notScrolling);
@@ -328,13 +172,7 @@ void CMultiLineTextProperty::ApplyModeRule() {
     if (!m_text) return;
     const bool forced = m_item->GetNeedUpdate() && m_text->GetIsScroll();
     if (forced) m_text->SetIsScrollByTime(1);
-    const bool byTime = forced || m_text->GetIsScrollByTime();
-    SetChecked(byTime ? m_byTime : m_byCount, true);
-    m_byCount->setEnabled(!forced);
-    m_playLength->setEnabled(byTime);
-    m_playLengthUnit->setEnabled(byTime);
-    m_repeatCount->setEnabled(!byTime);
-    m_repeatUnit->setEnabled(!byTime);
+    m_scrolling.ShowLengthChoice(forced || m_text->GetIsScrollByTime(), forced);
 }
 
 HRESULT CMultiLineTextProperty::CommitChange(const QString& name) {
@@ -397,16 +235,8 @@ void CMultiLineTextProperty::OnAutoUpdate(bool on) {
     m_item->SetNeedUpdate(on ? 1 : 0);
     const bool updating = m_item->GetNeedUpdate() != 0;
     if (updating) m_text->SetIsScrollByTime(1);
-    const bool byTime = updating || m_text->GetIsScrollByTime();
-    SetChecked(byTime ? m_byTime : m_byCount, true);
-    m_byCount->setEnabled(!updating);
-    m_playLength->setEnabled(byTime);
-    m_playLengthUnit->setEnabled(byTime);
-    m_repeatCount->setEnabled(!byTime);
-    m_repeatUnit->setEnabled(!byTime);
-    m_intervalLabel->setEnabled(updating);
-    m_interval->setEnabled(updating);
-    m_intervalUnit->setEnabled(updating);
+    m_scrolling.ShowLengthChoice(updating || m_text->GetIsScrollByTime(), updating);
+    m_scrolling.EnableInterval(updating);
     Commit();
 }
 
@@ -431,8 +261,7 @@ void CMultiLineTextProperty::OnFontChanged() {
 }
 
 void CMultiLineTextProperty::resizeEvent(QResizeEvent* event) {
-    CPropertiesBase::resizeEvent(event);
-    m_effects->setGeometry(m_effectFrame->geometry());
+    CEffectsPage::resizeEvent(event);
     if (m_pane->isVisible()) m_pane->setGeometry(m_panePlace->geometry());
 }
 

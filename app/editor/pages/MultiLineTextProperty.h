@@ -3,8 +3,8 @@
 // page pictures with effects.
 #pragma once
 
-#include "EffectDlg.h"
-#include "ltapp/editor/pages/PropertiesBase.h"
+#include "EffectsPage.h"
+#include "TextPageParts.h"
 #include "showmodel/ItemKinds.h"
 
 class CButtonColor;
@@ -19,7 +19,7 @@ class QSlider;
 
 namespace lt::editor {
 
-class CMultiLineTextProperty final : public CPropertiesBase {
+class CMultiLineTextProperty final : public CEffectsPage, public SScrollControlIds {
     Q_OBJECT
 public:
     static constexpr int32_t kPage = 14;
@@ -31,31 +31,14 @@ public:
         kPageCountLabel = 1742,
         kPageCount = 1663,
         kScroll = 1683,
-        kAutoUpdate = 1799,
-        kIntervalLabel = 1800,
-        kInterval = 1801,
-        kIntervalUnit = 1811,
-        kPlayGroup = 1804,
         kByTime = 1029,
         kByCount = 1030,
-        kPlayLength = 1681,
-        kRepeatCount = 1682,
-        kPlayLengthUnit = 1679,
-        kRepeatUnit = 1680,
-        kSpeedGroup = 1805,
-        kSpeedByTime = 1032,
-        kSpeedByFrame = 1684,
-        kSpeed = 1806,
-        kFrameSpeed = 1807,
-        kSpeedUnit = 1808,
-        kFrameSpeedUnit = 1809,
         kCentre = 1921,
         kBackLabel = 1941,
         kBack = 1942,
         kPanePlace = 1019,
         kChooseFile = 1794,
         kOpenFile = 1803,
-        kEffectFrame = 1673,
     };
 
     explicit CMultiLineTextProperty(QWidget* parent = nullptr);
@@ -66,7 +49,6 @@ public:
     // main window.
     HRESULT CommitChange(const QString& name) override;
 
-    CEffectDlg* Effects() { return m_effects; }
     CCustomFont* Pane() { return m_pane; }
     // The font pane's change notice.
     void OnFontChanged();
@@ -93,24 +75,7 @@ private:
     QLabel* m_pageCountLabel;
     QLineEdit* m_pageCount;
     QCheckBox* m_scroll;
-    QCheckBox* m_autoUpdate;
-    QLabel* m_intervalLabel;
-    QLineEdit* m_interval;
-    QLabel* m_intervalUnit;
-    QLabel* m_playGroup;
-    QRadioButton* m_byTime;
-    QRadioButton* m_byCount;
-    QLineEdit* m_playLength;
-    QLineEdit* m_repeatCount;
-    QLabel* m_playLengthUnit;
-    QLabel* m_repeatUnit;
-    QLabel* m_speedGroup;
-    QRadioButton* m_speedByTime;
-    QRadioButton* m_speedByFrame;
-    QLineEdit* m_speed;
-    QLineEdit* m_frameSpeed;
-    QLabel* m_speedUnit;
-    QLabel* m_frameSpeedUnit;
+    CScrollControls m_scrolling;
     QCheckBox* m_centre;
     QLabel* m_backLabel;
     CButtonColor* m_back;
@@ -118,8 +83,6 @@ private:
     CCustomFont* m_pane;
     QPushButton* m_chooseFile;
     QPushButton* m_openFile;
-    QFrame* m_effectFrame;
-    CEffectDlg* m_effects;
 };
 
 }  // namespace lt::editor

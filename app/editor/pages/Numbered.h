@@ -1,11 +1,13 @@
 // Small pieces the pages share: numbering a control (the translation keys
-// use the number), digit-only edits, slider positions from fractions, and
-// colour buttons with the model's colour form.
+// use the number), read-only and digit-only edits, percentage sliders and
+// their positions from fractions, and colour buttons with the model's colour
+// form.
 #pragma once
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QSlider>
 #include <cstdint>
 
 #include "lt/compat.h"
@@ -21,6 +23,13 @@ template <class W>
 W* Numbered(W* w, int id) {
     lt::ui::SetControlId(w, id);
     return w;
+}
+
+// A numbered edit that only shows.
+inline QLineEdit* ReadOnlyEdit(QWidget* parent, int id) {
+    auto* edit = Numbered(new QLineEdit(parent), id);
+    edit->setReadOnly(true);
+    return edit;
 }
 
 // An edit that takes digits only.
@@ -43,6 +52,15 @@ inline void AddFlipEntries(QComboBox* list) {
 // is 0.28999...): the margin gives p back, and 0.996 still shows 99.
 inline int32_t PercentOf(float fraction) {
     return int32_t(double(fraction) * 100.0 + 0.0001);
+}
+
+// A numbered horizontal slider of 0 to 100, ticked every 4 below.
+inline QSlider* PercentSlider(QWidget* parent, int id) {
+    auto* slider = Numbered(new QSlider(Qt::Horizontal, parent), id);
+    slider->setRange(0, 100);
+    slider->setTickInterval(4);
+    slider->setTickPosition(QSlider::TicksBelow);
+    return slider;
 }
 
 // The model's 0xAARRGGBB as a colour button's 0x00BBGGRR, and back, opaque.

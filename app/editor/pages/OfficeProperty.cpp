@@ -16,15 +16,12 @@
 namespace lt::editor {
 
 COfficeProperty::COfficeProperty(Kind kind, int32_t pageNumber, int32_t dialogId, QWidget* parent)
-    : CPropertiesBase(pageNumber, dialogId, parent), m_kind(kind) {
+    : CEffectsPage(pageNumber, dialogId, parent), m_kind(kind) {
     const bool word = kind == Kind::Word, excel = kind == Kind::Excel;
     m_path = Numbered(new QLineEdit(this), kPath);
     m_pages = Numbered(new QLineEdit(this), kPageCount);
     for (QLineEdit* e : {m_path, m_pages}) e->setReadOnly(true);
-    m_alpha = Numbered(new QSlider(Qt::Horizontal, this), kAlpha);
-    m_alpha->setRange(0, 100);
-    m_alpha->setTickInterval(4);
-    m_alpha->setTickPosition(QSlider::TicksBelow);
+    m_alpha = PercentSlider(this, kAlpha);
     m_alphaText = Numbered(new QLabel(this), kAlphaText);
     auto* grid = new QGridLayout;
     int row = 0;
@@ -115,14 +112,7 @@ COfficeProperty::COfficeProperty(Kind kind, int32_t pageNumber, int32_t dialogId
         CommitChange(QStringLiteral("Alhpa"));
     });
 
-    // The effects block lies over this frame, which only keeps its place.
-    m_effectFrame = Numbered(new QFrame(this), kEffectFrame);
-    m_effects = new CEffectDlg(this);
-    m_effectFrame->setMinimumSize(m_effects->sizeHint());
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(grid);
-    column->addWidget(m_effectFrame);
-    column->addStretch();
+    AddEffectsColumn(grid, false);
     lt::ui::Translator().TranslateWindow(this, dialogId);
 }
 
@@ -209,11 +199,6 @@ void COfficeProperty::ShowValues() {
         m_totalColumns->setText(QString::number(m_excel->GetTotalCol()));
         m_rowsPerPage->setText(QString::number(m_excel->GetPerPageRow()));
     }
-}
-
-void COfficeProperty::resizeEvent(QResizeEvent* event) {
-    CPropertiesBase::resizeEvent(event);
-    m_effects->setGeometry(m_effectFrame->geometry());
 }
 
 }  // namespace lt::editor

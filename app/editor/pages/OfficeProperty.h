@@ -7,8 +7,7 @@
 
 #include <functional>
 
-#include "EffectDlg.h"
-#include "ltapp/editor/pages/PropertiesBase.h"
+#include "EffectsPage.h"
 #include "showmodel/ItemKinds.h"
 
 class CButtonColor;
@@ -21,7 +20,7 @@ class QSlider;
 
 namespace lt::editor {
 
-class COfficeProperty : public CPropertiesBase {
+class COfficeProperty : public CEffectsPage {
     Q_OBJECT
 public:
     enum class Kind { Word, Excel, PowerPoint };
@@ -44,7 +43,6 @@ public:
         kTotalColumns = 1675,
         kRowsPerPage = 1676,
         kApplyRows = 1708,
-        kEffectFrame = 1673,
     };
 
     COfficeProperty(Kind kind, int32_t pageNumber, int32_t dialogId, QWidget* parent);
@@ -52,10 +50,8 @@ public:
 
     void SetNode(IPrjNode* node) override;
     HRESULT CommitChange(const QString& name) override;
-    CEffectDlg* Effects() { return m_effects; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // The pictures again at the region's size, and the count shown.
     void RegeneratePages();
 
@@ -82,8 +78,6 @@ private:
     QLineEdit* m_totalRows = nullptr;
     QLineEdit* m_totalColumns = nullptr;
     QLineEdit* m_rowsPerPage = nullptr;
-    QFrame* m_effectFrame;
-    CEffectDlg* m_effects;
 };
 
 class CWordProperty : public COfficeProperty {

@@ -68,12 +68,8 @@ CPageDlg::CPageDlg(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) 
     m_picture = Numbered(new QComboBox(this), kPicture);
     m_colour = Numbered(new CButtonColor(this), kColour);
     m_music = Numbered(new QComboBox(this), kMusic);
-    m_volume = Numbered(new QSlider(Qt::Horizontal, this), kVolume);
-    m_volume->setRange(0, 100);
-    m_volume->setTickInterval(4);
-    m_volume->setTickPosition(QSlider::TicksBelow);
-    m_volumeText = Numbered(new QLineEdit(this), kVolumeText);
-    m_volumeText->setReadOnly(true);
+    m_volume = PercentSlider(this, kVolume);
+    m_volumeText = ReadOnlyEdit(this, kVolumeText);
     m_appointed = Numbered(new QRadioButton(this), kAppointed);
     m_untilPlayed = Numbered(new QRadioButton(this), kUntilPlayed);
     m_duration = Numbered(new CTimeEdit(0, kMsgDurationChanged, this), kDuration);

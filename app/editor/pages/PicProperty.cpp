@@ -15,25 +15,12 @@
 
 namespace lt::editor {
 
-namespace {
-
-QLineEdit* ReadOnly(QWidget* parent, int id) {
-    auto* edit = Numbered(new QLineEdit(parent), id);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-}  // namespace
-
-CPicProperty::CPicProperty(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) {
+CPicProperty::CPicProperty(QWidget* parent) : CEffectsPage(kPage, kDialogId, parent) {
     m_group = Numbered(new QGroupBox(this), kGroup);
-    m_path = ReadOnly(m_group, kPath);
-    m_width = ReadOnly(m_group, kWidth);
-    m_height = ReadOnly(m_group, kHeight);
-    m_alpha = Numbered(new QSlider(Qt::Horizontal, m_group), kAlpha);
-    m_alpha->setRange(0, 100);
-    m_alpha->setTickInterval(4);
-    m_alpha->setTickPosition(QSlider::TicksBelow);
+    m_path = ReadOnlyEdit(m_group, kPath);
+    m_width = ReadOnlyEdit(m_group, kWidth);
+    m_height = ReadOnlyEdit(m_group, kHeight);
+    m_alpha = PercentSlider(m_group, kAlpha);
     m_alphaText = Numbered(new QLabel(m_group), kAlphaText);
     m_keepAspect = Numbered(new QCheckBox(m_group), kKeepAspect);
     m_flip = Numbered(new QComboBox(m_group), kFlip);
@@ -46,18 +33,7 @@ CPicProperty::CPicProperty(QWidget* parent) : CPropertiesBase(kPage, kDialogId, 
     form->addRow(m_keepAspect);
     form->addRow(m_flip);
 
-    // The effects block lies over this frame, which only keeps its place.
-    m_effectFrame = Numbered(new QFrame(this), kEffectFrame);
-    m_effects = new CEffectDlg(this);
-    m_effectFrame->setMinimumSize(m_effects->sizeHint());
-    QSizePolicy keep = m_effectFrame->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_effectFrame->setSizePolicy(keep);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(m_group);
-    column->addWidget(m_effectFrame);
-    column->addStretch();
-    m_effectFrame->hide();
+    AddEffectsColumn(m_group);
     lt::ui::Translator().TranslateWindow(this, kDialogId);
 
     connect(m_alpha, &QSlider::valueChanged, this, [this](int p) {
@@ -125,11 +101,6 @@ void CPicProperty::SetNode(IPrjNode* node) {
         m_alpha->setValue(percent);
     }
     ShowAlpha(percent);
-}
-
-void CPicProperty::resizeEvent(QResizeEvent* event) {
-    CPropertiesBase::resizeEvent(event);
-    m_effects->setGeometry(m_effectFrame->geometry());
 }
 
 }  // namespace lt::editor

@@ -3,8 +3,7 @@
 // effects block.
 #pragma once
 
-#include "EffectDlg.h"
-#include "ltapp/editor/pages/PropertiesBase.h"
+#include "EffectsPage.h"
 #include "showmodel/ItemKinds.h"
 
 class QCheckBox;
@@ -17,7 +16,7 @@ class QSlider;
 
 namespace lt::editor {
 
-class CPicProperty final : public CPropertiesBase {
+class CPicProperty final : public CEffectsPage {
     Q_OBJECT
 public:
     static constexpr int32_t kPage = 5;
@@ -31,21 +30,16 @@ public:
         kKeepAspect = 1664,
         kFlip = 1882,
         kGroup = 1099,
-        kEffectFrame = 1673,
     };
 
     explicit CPicProperty(QWidget* parent = nullptr);
     ~CPicProperty() override;
 
     void SetNode(IPrjNode* node) override;
-    CEffectDlg* Effects() { return m_effects; }
 
     // The percentage shown for an alpha: cut, not rounded, with a margin so
     // that a position p stored as p / 100 in float shows p again.
     static int32_t AlphaPercent(float alpha);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowAlpha(int32_t percent);
@@ -62,8 +56,6 @@ private:
     QLabel* m_alphaText;
     QCheckBox* m_keepAspect;
     QComboBox* m_flip;
-    QFrame* m_effectFrame;
-    CEffectDlg* m_effects;
 };
 
 }  // namespace lt::editor

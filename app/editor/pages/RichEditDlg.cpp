@@ -133,14 +133,12 @@ CRichEditDlg::CRichEditDlg(QWidget* parent) : QDialog(parent) {
     auto* widthLabel = new QLabel(this);
     widthLabel->setGeometry(8, 46, 40, 24);
     lt::ui::SetControlId(widthLabel, 1001);
-    m_pageWidth = Numbered(new QLineEdit(this), kPageWidth);
-    m_pageWidth->setReadOnly(true);
+    m_pageWidth = ReadOnlyEdit(this, kPageWidth);
     m_pageWidth->setGeometry(50, 46, 50, 24);
     auto* heightLabel = new QLabel(this);
     heightLabel->setGeometry(106, 46, 40, 24);
     lt::ui::SetControlId(heightLabel, 1002);
-    m_pageHeight = Numbered(new QLineEdit(this), kPageHeight);
-    m_pageHeight->setReadOnly(true);
+    m_pageHeight = ReadOnlyEdit(this, kPageHeight);
     m_pageHeight->setGeometry(148, 46, 50, 24);
     m_rule = Numbered(new QComboBox(this), kSpacingRule);
     m_rule->setGeometry(210, 46, 130, 24);

@@ -38,18 +38,8 @@ constexpr char kHomeFilter[] = "(*.bmp;*.png;*.jpg;*.tiff)|*.bmp;*.png;*.jpg;*.t
 constexpr char kGuestFilter[] = "(*.bmp;*.png;*.jpg;;*.tiff)|*.bmp;*.png;*.jpg;*.tiff||";
 constexpr int32_t kDefaultStep = 4;
 
-void SetText(QLineEdit* edit, const QString& text) {
-    const QSignalBlocker quiet(edit);
-    if (edit->text() != text) edit->setText(text);
-}
-
 void SetNumber(QLineEdit* edit, int32_t v) {
     SetText(edit, QString::number(v));
-}
-
-void SetChecked(QCheckBox* box, bool on) {
-    const QSignalBlocker quiet(box);
-    box->setChecked(on);
 }
 
 bool NumberOf(const QLineEdit* edit, int32_t& v) {
@@ -65,12 +55,6 @@ QLineEdit* NumberEdit(QWidget* parent, int id) {
 
 QLineEdit* TextEdit(QWidget* parent, int id) {
     return Numbered(new QLineEdit(parent), id);
-}
-
-QLineEdit* ReadOnlyEdit(QWidget* parent, int id) {
-    QLineEdit* edit = Numbered(new QLineEdit(parent), id);
-    edit->setReadOnly(true);
-    return edit;
 }
 
 QString PathOf(IScore* score, bool home) {

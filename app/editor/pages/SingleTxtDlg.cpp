@@ -15,6 +15,7 @@
 #include "Numbered.h"
 #include "TextPageParts.h"
 #include "itempaint/ItemPaint.h"
+#include "ltapp/editor/ItemSource.h"
 #include "ltapp/ui/LangText.h"
 #include "ltplatform/controlkit/Buttons.h"
 #include "zk4common/HostPrompter.h"
@@ -27,43 +28,18 @@ namespace {
 
 constexpr char kFilterText[] = "Text file(*.txt)|*.txt||";
 
-lt::ComPtr<IFileSource> SourceOf(IItem* item) {
-    lt::ComPtr<IFileSource> source;
-    lt::ComPtr<IFileItem> file;
-    if (item && LT_SUCCEEDED(item->QueryInterface(IID_IFileItem, file.PutVoid())) && file)
-        file->GetFileSource(source.Put());
-    return source;
-}
-
-template <class W>
-void SetChecked(W* w, bool on) {
-    const QSignalBlocker quiet(w);
-    w->setChecked(on);
-}
-
-void SetText(QLineEdit* edit, const QString& text) {
-    const QSignalBlocker quiet(edit);
-    if (edit->text() != text) edit->setText(text);
-}
-
-QString Number(double v) {
-    return QString::number(v);
-}
-
 }  // namespace
 
-CSingleTxtDlg::CSingleTxtDlg(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) {
+CSingleTxtDlg::CSingleTxtDlg(QWidget* parent) : CEffectsPage(kPage, kDialogId, parent) {
     m_fromFile = Numbered(new QRadioButton(this), kFromFile);
     m_typed = Numbered(new QRadioButton(this), kTyped);
-    m_path = Numbered(new QLineEdit(this), kPath);
-    m_path->setReadOnly(true);
+    m_path = ReadOnlyEdit(this, kPath);
     m_chooseFile = Numbered(new QPushButton(this), kChooseFile);
     m_openFile = Numbered(new QPushButton(this), kOpenFile);
     m_edit = Numbered(new QPlainTextEdit(this), kText);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pageCountLabel = Numbered(new QLabel(this), kPageCountLabel);
-    m_pageCount = Numbered(new QLineEdit(this), kPageCount);
-    m_pageCount->setReadOnly(true);
+    m_pageCount = ReadOnlyEdit(this, kPageCount);
     auto* letterLabel = Numbered(new QLabel(this), kLetterSpacingLabel);
     m_letterSpacing = Numbered(new QLineEdit(this), kLetterSpacing);
     m_glaring = Numbered(new QCheckBox(this), kGlaring);
@@ -74,31 +50,10 @@ CSingleTxtDlg::CSingleTxtDlg(QWidget* parent) : CPropertiesBase(kPage, kDialogId
     m_dotBack = Numbered(new CButtonColor(this), kDotBack);
     m_scroll = Numbered(new QCheckBox(this), kScroll);
     m_join = Numbered(new QCheckBox(this), kJoin);
-    m_autoUpdate = Numbered(new QCheckBox(this), kAutoUpdate);
-    m_intervalLabel = Numbered(new QLabel(this), kIntervalLabel);
-    m_interval = Numbered(DigitsEdit(this), kInterval);
-    m_intervalUnit = Numbered(new QLabel(this), kIntervalUnit);
-    m_playGroup = Numbered(new QLabel(this), kPlayGroup);
-    m_byTime = Numbered(new QRadioButton(this), kByTime);
-    m_byCount = Numbered(new QRadioButton(this), kByCount);
-    m_playLength = Numbered(DigitsEdit(this), kPlayLength);
-    m_repeatCount = Numbered(DigitsEdit(this), kRepeatCount);
-    m_playLengthUnit = Numbered(new QLabel(this), kPlayLengthUnit);
-    m_repeatUnit = Numbered(new QLabel(this), kRepeatUnit);
-    m_speedGroup = Numbered(new QLabel(this), kSpeedGroup);
-    m_speedByTime = Numbered(new QRadioButton(this), kSpeedByTime);
-    m_speedByFrame = Numbered(new QRadioButton(this), kSpeedByFrame);
-    m_speed = Numbered(new QLineEdit(this), kSpeed);
-    m_frameSpeed = Numbered(new QLineEdit(this), kFrameSpeed);
-    m_speedUnit = Numbered(new QLabel(this), kSpeedUnit);
-    m_frameSpeedUnit = Numbered(new QLabel(this), kFrameSpeedUnit);
-    // Radios of one choice each keep to their own group.
-    for (auto [a, b] : {std::pair{m_fromFile, m_typed}, std::pair{m_byTime, m_byCount},
-                        std::pair{m_speedByTime, m_speedByFrame}}) {
-        auto* group = new QButtonGroup(this);
-        group->addButton(a);
-        group->addButton(b);
-    }
+    m_scrolling.Make(this, kByTime, kByCount);
+    auto* source = new QButtonGroup(this);
+    source->addButton(m_fromFile);
+    source->addButton(m_typed);
     auto* dots = new QButtonGroup(this);
     for (QRadioButton* r : m_dot) dots->addButton(r);
 
@@ -127,39 +82,11 @@ CSingleTxtDlg::CSingleTxtDlg(QWidget* parent) : CPropertiesBase(kPage, kDialogId
     grid->addWidget(m_pageCount, row++, 4);
     grid->addWidget(m_scroll, row, 0);
     grid->addWidget(m_join, row, 1);
-    grid->addWidget(m_autoUpdate, row, 2);
-    grid->addWidget(m_intervalLabel, row, 3);
-    grid->addWidget(m_interval, row, 4);
-    grid->addWidget(m_intervalUnit, row++, 5);
-    grid->addWidget(m_playGroup, row, 0);
-    grid->addWidget(m_byTime, row, 1);
-    grid->addWidget(m_playLength, row, 2);
-    grid->addWidget(m_playLengthUnit, row, 3);
-    grid->addWidget(m_byCount, row + 1, 1);
-    grid->addWidget(m_repeatCount, row + 1, 2);
-    grid->addWidget(m_repeatUnit, row + 1, 3);
-    row += 2;
-    grid->addWidget(m_speedGroup, row, 0);
-    grid->addWidget(m_speedByTime, row, 1);
-    grid->addWidget(m_speed, row, 2);
-    grid->addWidget(m_speedUnit, row, 3);
-    grid->addWidget(m_speedByFrame, row + 1, 1);
-    grid->addWidget(m_frameSpeed, row + 1, 2);
-    grid->addWidget(m_frameSpeedUnit, row + 1, 3);
+    m_scrolling.LayOutInterval(grid, row++, 2);
+    m_scrolling.LayOutRows(grid, row);
 
-    // The effects block lies over this frame, which only keeps its place.
-    m_effectFrame = Numbered(new QFrame(this), kEffectFrame);
-    m_effects = new CEffectDlg(this);
-    m_effectFrame->setMinimumSize(m_effects->sizeHint());
-    QSizePolicy keep = m_effectFrame->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_effectFrame->setSizePolicy(keep);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(grid);
-    column->addWidget(m_effectFrame);
-    column->addStretch();
+    AddEffectsColumn(grid);
     lt::ui::Translator().TranslateWindow(this, kDialogId);
-    m_effectFrame->hide();
     m_effects->hide();
 
     lt::MessageBus::Listen(this, [this](uint32_t message, uintptr_t, intptr_t) -> intptr_t {
@@ -191,68 +118,8 @@ CSingleTxtDlg::CSingleTxtDlg(QWidget* parent) : CPropertiesBase(kPage, kDialogId
         Commit();
     });
     connect(m_scroll, &QCheckBox::clicked, this, &CSingleTxtDlg::OnScroll);
-    connect(m_byTime, &QRadioButton::clicked, this, [this] {
-        if (!m_text) return;
-        m_playLength->setEnabled(true);
-        m_playLengthUnit->setEnabled(true);
-        m_repeatCount->setEnabled(false);
-        m_repeatUnit->setEnabled(false);
-        m_text->SetIsScrollByTime(1);
-        Commit();
-    });
-    connect(m_byCount, &QRadioButton::clicked, this, [this] {
-        if (!m_text) return;
-        m_playLength->setEnabled(false);
-        m_playLengthUnit->setEnabled(false);
-        m_repeatCount->setEnabled(true);
-        m_repeatUnit->setEnabled(true);
-        m_text->SetIsScrollByTime(0);
-        Commit();
-    });
-    connect(m_playLength, &QLineEdit::textEdited, this, [this] {
-        bool ok = false;
-        const int64_t seconds = m_playLength->text().toLongLong(&ok);
-        if (!m_text || !ok) return;
-        m_text->SetPlayLenth(int32_t(std::min<int64_t>(seconds * 1000, INT32_MAX)));
-        Commit();
-    });
-    connect(m_repeatCount, &QLineEdit::textEdited, this, [this] {
-        bool ok = false;
-        const int32_t count = m_repeatCount->text().toInt(&ok);
-        if (!m_text || !ok) return;
-        m_text->SetRepeatCount(count);
-        Commit();
-    });
-    connect(m_autoUpdate, &QCheckBox::clicked, this, &CSingleTxtDlg::OnAutoUpdate);
-    connect(m_interval, &QLineEdit::textEdited, this, [this] {
-        bool ok = false;
-        const int64_t seconds = m_interval->text().toLongLong(&ok);
-        if (!m_item || !ok) return;
-        m_item->SetUpdateInterval(int32_t(std::min<int64_t>(seconds * 1000, INT32_MAX)));
-        CommitChange(QStringLiteral("UpdateInterval"));
-    });
-    for (auto [radio, byFrame] : {std::pair{m_speedByTime, 0}, std::pair{m_speedByFrame, 1}})
-        connect(radio, &QRadioButton::clicked, this, [this, byFrame = byFrame] {
-            if (!m_text || m_text->GetIfSpeedByFrame() == byFrame) return;
-            m_text->SetIfSpeedByFrame(byFrame);
-            m_speed->setEnabled(!byFrame);
-            m_speedUnit->setEnabled(!byFrame);
-            m_frameSpeed->setEnabled(byFrame);
-            m_frameSpeedUnit->setEnabled(byFrame);
-            Commit();
-        });
-    connect(m_speed, &QLineEdit::textEdited, this, [this] {
-        double v = 0;
-        if (!m_text || !TypedInRange(m_speed, 200, v)) return;
-        m_text->SetSpeed(float(v));
-        Commit();
-    });
-    connect(m_frameSpeed, &QLineEdit::textEdited, this, [this] {
-        double v = 0;
-        if (!m_text || !TypedInRange(m_frameSpeed, 8, v)) return;
-        m_text->SetSpeedByFrame(float(v));
-        Commit();
-    });
+    m_scrolling.Connect(this, m_text, m_item);
+    connect(m_scrolling.autoUpdate, &QCheckBox::clicked, this, &CSingleTxtDlg::OnAutoUpdate);
     connect(m_dotMatrix, &QCheckBox::clicked, this, &CSingleTxtDlg::OnDotMatrix);
     for (int i = 0; i < 3; ++i)
         connect(m_dot[i], &QRadioButton::clicked, this, [this, i] { OnDotSize(i + 1); });
@@ -315,8 +182,7 @@ void CSingleTxtDlg::ShowValues() {
     m_chooseFile->setEnabled(fromFile);
     m_openFile->setEnabled(fromFile);
 
-    SetText(m_playLength, QString::number(m_text->GetPlayLenth() / 1000));
-    SetText(m_repeatCount, QString::number(m_text->GetRepeatCount()));
+    m_scrolling.Show(m_text.Get(), m_item.Get());
     const bool scrolling = m_text->GetIsScroll() != 0;
     SetChecked(m_scroll, scrolling);
     ShowScrollControls(!scrolling);
@@ -324,16 +190,6 @@ void CSingleTxtDlg::ShowValues() {
     lt::ComPtr<IMultiPic> pages;
     m_item->GetMultiPic(pages.Put());
     SetText(m_pageCount, QString::number(pages ? pages->GetPicCount() : 0));
-    SetChecked(m_autoUpdate, m_item->GetNeedUpdate() != 0);
-    SetText(m_interval, QString::number(m_item->GetUpdateInterval() / 1000));
-    const bool byFrame = m_text->GetIfSpeedByFrame() != 0;
-    SetChecked(byFrame ? m_speedByFrame : m_speedByTime, true);
-    SetText(m_speed, Number(m_text->GetSpeed()));
-    SetText(m_frameSpeed, Number(m_text->GetSpeedByFrame()));
-    m_speed->setEnabled(!byFrame);
-    m_speedUnit->setEnabled(!byFrame);
-    m_frameSpeed->setEnabled(byFrame);
-    m_frameSpeedUnit->setEnabled(byFrame);
 
     ApplyModeRule(false);
     ShowIntervalControls();
@@ -343,11 +199,8 @@ void CSingleTxtDlg::ShowValues() {
 }
 
 void CSingleTxtDlg::ShowScrollControls(bool notScrolling) {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_join, m_playGroup, m_byTime, m_byCount, m_playLength,
-                                                      m_repeatCount, m_playLengthUnit, m_repeatUnit,
-                                                      m_speedGroup, m_speedByTime, m_speedByFrame, m_speed,
-                                                      m_frameSpeed, m_speedUnit, m_frameSpeedUnit})
-        w->setVisible(!notScrolling);
+    m_join->setVisible(!notScrolling);
+    m_scrolling.ShowScrolling(!notScrolling);
     m_pageCountLabel->setVisible(notScrolling);
     m_pageCount->setVisible(notScrolling);
     m_effects->setVisible(notScrolling);
@@ -358,22 +211,14 @@ void CSingleTxtDlg::ApplyModeRule(bool store) {
     if (!m_text) return;
     const bool forced = m_item->GetNeedUpdate() && m_text->GetIsScroll() && m_text->GetIsFromFile();
     if (forced && store) m_text->SetIsScrollByTime(1);
-    const bool byTime = forced || m_text->GetIsScrollByTime();
-    SetChecked(byTime ? m_byTime : m_byCount, true);
-    m_byCount->setEnabled(!forced);
-    m_playLength->setEnabled(byTime);
-    m_playLengthUnit->setEnabled(byTime);
-    m_repeatCount->setEnabled(!byTime);
-    m_repeatUnit->setEnabled(!byTime);
+    m_scrolling.ShowLengthChoice(forced || m_text->GetIsScrollByTime(), forced);
 }
 
 void CSingleTxtDlg::ShowIntervalControls() {
     const bool fromFile = m_text && m_text->GetIsFromFile();
     const bool updating = m_item && m_item->GetNeedUpdate();
-    m_autoUpdate->setEnabled(fromFile);
-    m_intervalLabel->setEnabled(updating);
-    m_interval->setEnabled(updating);
-    m_intervalUnit->setEnabled(updating);
+    m_scrolling.autoUpdate->setEnabled(fromFile);
+    m_scrolling.EnableInterval(updating);
 }
 
 void CSingleTxtDlg::ShowWordType(int32_t wordType) {
@@ -494,16 +339,10 @@ void CSingleTxtDlg::OnScroll(bool on) {
 void CSingleTxtDlg::OnAutoUpdate(bool on) {
     if (!m_item) return;
     m_item->SetNeedUpdate(on ? 1 : 0);
-    if (m_item->GetNeedUpdate()) {
-        SetChecked(m_byTime, true);
-        m_byCount->setEnabled(false);
-        m_repeatCount->setEnabled(false);
-        m_repeatUnit->setEnabled(false);
-        m_playLength->setEnabled(true);
-        m_playLengthUnit->setEnabled(true);
-    } else {
+    if (m_item->GetNeedUpdate())
+        m_scrolling.ShowLengthChoice(true, true);
+    else
         ApplyModeRule(false);
-    }
     ShowIntervalControls();
     Commit();
 }
@@ -565,8 +404,7 @@ void CSingleTxtDlg::OnDotColour(bool back) {
 }
 
 void CSingleTxtDlg::resizeEvent(QResizeEvent* event) {
-    CPropertiesBase::resizeEvent(event);
-    m_effects->setGeometry(m_effectFrame->geometry());
+    CEffectsPage::resizeEvent(event);
     if (m_text && m_pane->isVisible()) m_pane->setGeometry(m_panePlace->geometry());
 }
 

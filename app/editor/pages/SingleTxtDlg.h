@@ -6,8 +6,8 @@
 
 #include <QTimer>
 
-#include "EffectDlg.h"
-#include "ltapp/editor/pages/PropertiesBase.h"
+#include "EffectsPage.h"
+#include "TextPageParts.h"
 #include "showmodel/ItemKinds.h"
 
 class CButtonColor;
@@ -22,7 +22,7 @@ class QRadioButton;
 
 namespace lt::editor {
 
-class CSingleTxtDlg : public CPropertiesBase {
+class CSingleTxtDlg : public CEffectsPage, public SScrollControlIds {
     Q_OBJECT
 public:
     static constexpr int32_t kPage = 13;
@@ -49,25 +49,8 @@ public:
         kDotBack = 2231,
         kScroll = 1677,
         kJoin = 1559,
-        kAutoUpdate = 1799,
-        kIntervalLabel = 1800,
-        kInterval = 1801,
-        kIntervalUnit = 1811,
-        kPlayGroup = 1804,
         kByTime = 1031,
         kByCount = 1678,
-        kPlayLength = 1681,
-        kRepeatCount = 1682,
-        kPlayLengthUnit = 1679,
-        kRepeatUnit = 1680,
-        kSpeedGroup = 1805,
-        kSpeedByTime = 1032,
-        kSpeedByFrame = 1684,
-        kSpeed = 1806,
-        kFrameSpeed = 1807,
-        kSpeedUnit = 1808,
-        kFrameSpeedUnit = 1809,
-        kEffectFrame = 1673,
     };
 
     explicit CSingleTxtDlg(QWidget* parent = nullptr);
@@ -78,7 +61,6 @@ public:
     // main window; a pending typed change is part of it.
     HRESULT CommitChange(const QString& name) override;
 
-    CEffectDlg* Effects() { return m_effects; }
     CCustomFont* Pane() { return m_pane; }
     bool ChangePending() const { return m_pending; }
     // The font pane's change notice.
@@ -130,26 +112,7 @@ private:
     CButtonColor* m_dotBack;
     QCheckBox* m_scroll;
     QCheckBox* m_join;
-    QCheckBox* m_autoUpdate;
-    QLabel* m_intervalLabel;
-    QLineEdit* m_interval;
-    QLabel* m_intervalUnit;
-    QLabel* m_playGroup;
-    QRadioButton* m_byTime;
-    QRadioButton* m_byCount;
-    QLineEdit* m_playLength;
-    QLineEdit* m_repeatCount;
-    QLabel* m_playLengthUnit;
-    QLabel* m_repeatUnit;
-    QLabel* m_speedGroup;
-    QRadioButton* m_speedByTime;
-    QRadioButton* m_speedByFrame;
-    QLineEdit* m_speed;
-    QLineEdit* m_frameSpeed;
-    QLabel* m_speedUnit;
-    QLabel* m_frameSpeedUnit;
-    QFrame* m_effectFrame;
-    CEffectDlg* m_effects;
+    CScrollControls m_scrolling;
     QTimer m_timer;  // the one-second timer 100 of the page
     bool m_pending = false;
     int32_t m_ticks = 0;

@@ -16,42 +16,18 @@
 
 namespace lt::editor {
 
-namespace {
-
-QLineEdit* ReadOnly(QWidget* parent, int id) {
-    auto* edit = Numbered(new QLineEdit(parent), id);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-}  // namespace
-
-CTabProperty::CTabProperty(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) {
+CTabProperty::CTabProperty(QWidget* parent) : CEffectsPage(kPage, kDialogId, parent) {
     m_group = Numbered(new QGroupBox(this), kGroup);
-    m_path = ReadOnly(m_group, kPath);
-    m_alpha = Numbered(new QSlider(Qt::Horizontal, m_group), kAlpha);
-    m_alpha->setRange(0, 100);
-    m_alpha->setTickInterval(4);
-    m_alpha->setTickPosition(QSlider::TicksBelow);
+    m_path = ReadOnlyEdit(m_group, kPath);
+    m_alpha = PercentSlider(m_group, kAlpha);
     m_alphaText = Numbered(new QLabel(m_group), kAlphaText);
-    m_pageCount = ReadOnly(m_group, kPageCount);
+    m_pageCount = ReadOnlyEdit(m_group, kPageCount);
     auto* form = new QFormLayout(m_group);
     form->addRow(m_path);
     form->addRow(m_alpha, m_alphaText);
     form->addRow(m_pageCount);
 
-    // The effects block lies over this frame, which only keeps its place.
-    m_effectFrame = Numbered(new QFrame(this), kEffectFrame);
-    m_effects = new CEffectDlg(this);
-    m_effectFrame->setMinimumSize(m_effects->sizeHint());
-    QSizePolicy keep = m_effectFrame->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_effectFrame->setSizePolicy(keep);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(m_group);
-    column->addWidget(m_effectFrame);
-    column->addStretch();
-    m_effectFrame->hide();
+    AddEffectsColumn(m_group);
     lt::ui::Translator().TranslateWindow(this, kDialogId);
 
     connect(m_alpha, &QSlider::valueChanged, this, [this](int p) {
@@ -106,11 +82,6 @@ void CTabProperty::ShowPageCount() {
     lt::ComPtr<IMultiPic> pages;
     if (m_item) m_item->GetMultiPic(pages.Put());
     m_pageCount->setText(QString::number(pages ? pages->GetPicCount() : 0));
-}
-
-void CTabProperty::resizeEvent(QResizeEvent* event) {
-    CPropertiesBase::resizeEvent(event);
-    m_effects->setGeometry(m_effectFrame->geometry());
 }
 
 }  // namespace lt::editor

@@ -3,8 +3,7 @@
 // generated again at the region's size on every change.
 #pragma once
 
-#include "EffectDlg.h"
-#include "ltapp/editor/pages/PropertiesBase.h"
+#include "EffectsPage.h"
 #include "showmodel/ItemKinds.h"
 
 class QFrame;
@@ -15,7 +14,7 @@ class QSlider;
 
 namespace lt::editor {
 
-class CTabProperty final : public CPropertiesBase {
+class CTabProperty final : public CEffectsPage {
     Q_OBJECT
 public:
     static constexpr int32_t kPage = 15;
@@ -26,7 +25,6 @@ public:
         kAlphaText = 1656,
         kPageCount = 1663,
         kGroup = 1099,
-        kEffectFrame = 1673,
     };
 
     explicit CTabProperty(QWidget* parent = nullptr);
@@ -35,10 +33,6 @@ public:
     void SetNode(IPrjNode* node) override;
     // The pictures again and their count, then the main window is told.
     HRESULT CommitChange(const QString& name) override;
-    CEffectDlg* Effects() { return m_effects; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Regenerate();
@@ -51,8 +45,6 @@ private:
     QSlider* m_alpha;
     QLabel* m_alphaText;
     QLineEdit* m_pageCount;
-    QFrame* m_effectFrame;
-    CEffectDlg* m_effects;
 };
 
 }  // namespace lt::editor

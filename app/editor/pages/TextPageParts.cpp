@@ -1,5 +1,8 @@
 #include "TextPageParts.h"
 
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +16,11 @@
 #include "zk4controls/CustomFont.h"
 
 namespace lt::editor {
+
+void SetText(QLineEdit* edit, const QString& text) {
+    const QSignalBlocker quiet(edit);
+    if (edit->text() != text) edit->setText(text);
+}
 
 void LoadPane(CCustomFont* pane, const LOGFONTW& font, uint32_t textArgb, uint32_t backArgb) {
     pane->m_bItalic = font.lfItalic != 0;
@@ -60,6 +68,94 @@ bool RegionSizeOf(IItem* item, int32_t& width, int32_t& height) {
     width = r.Width;
     height = r.Height;
     return true;
+}
+
+void CScrollControls::Make(QWidget* page, int byTimeId, int byCountId) {
+    autoUpdate = Numbered(new QCheckBox(page), 1799);
+    intervalLabel = Numbered(new QLabel(page), 1800);
+    interval = Numbered(DigitsEdit(page), kInterval);
+    intervalUnit = Numbered(new QLabel(page), 1811);
+    playGroup = Numbered(new QLabel(page), 1804);
+    byTime = Numbered(new QRadioButton(page), byTimeId);
+    byCount = Numbered(new QRadioButton(page), byCountId);
+    playLength = Numbered(DigitsEdit(page), kPlayLength);
+    repeatCount = Numbered(DigitsEdit(page), kRepeatCount);
+    playLengthUnit = Numbered(new QLabel(page), 1679);
+    repeatUnit = Numbered(new QLabel(page), 1680);
+    speedGroup = Numbered(new QLabel(page), 1805);
+    speedByTime = Numbered(new QRadioButton(page), 1032);
+    speedByFrame = Numbered(new QRadioButton(page), 1684);
+    speed = Numbered(new QLineEdit(page), 1806);
+    frameSpeed = Numbered(new QLineEdit(page), 1807);
+    speedUnit = Numbered(new QLabel(page), 1808);
+    frameSpeedUnit = Numbered(new QLabel(page), 1809);
+    // Radios of one choice each keep to their own group.
+    for (auto [a, b] : {std::pair{byTime, byCount}, std::pair{speedByTime, speedByFrame}}) {
+        auto* group = new QButtonGroup(page);
+        group->addButton(a);
+        group->addButton(b);
+    }
+}
+
+void CScrollControls::LayOutInterval(QGridLayout* grid, int row, int column) {
+    grid->addWidget(autoUpdate, row, column);
+    grid->addWidget(intervalLabel, row, column + 1);
+    grid->addWidget(interval, row, column + 2);
+    grid->addWidget(intervalUnit, row, column + 3);
+}
+
+void CScrollControls::LayOutRows(QGridLayout* grid, int row) {
+    grid->addWidget(playGroup, row, 0);
+    grid->addWidget(byTime, row, 1);
+    grid->addWidget(playLength, row, 2);
+    grid->addWidget(playLengthUnit, row, 3);
+    grid->addWidget(byCount, row + 1, 1);
+    grid->addWidget(repeatCount, row + 1, 2);
+    grid->addWidget(repeatUnit, row + 1, 3);
+    grid->addWidget(speedGroup, row + 2, 0);
+    grid->addWidget(speedByTime, row + 2, 1);
+    grid->addWidget(speed, row + 2, 2);
+    grid->addWidget(speedUnit, row + 2, 3);
+    grid->addWidget(speedByFrame, row + 3, 1);
+    grid->addWidget(frameSpeed, row + 3, 2);
+    grid->addWidget(frameSpeedUnit, row + 3, 3);
+}
+
+void CScrollControls::ShowLength(bool byTimeChecked) {
+    SetChecked(byTimeChecked ? byTime : byCount, true);
+    EnableLength(byTimeChecked);
+}
+
+void CScrollControls::ShowLengthChoice(bool byTimeChecked, bool forced) {
+    ShowLength(byTimeChecked);
+    byCount->setEnabled(!forced);
+}
+
+void CScrollControls::EnableLength(bool byTimeChecked) {
+    playLength->setEnabled(byTimeChecked);
+    playLengthUnit->setEnabled(byTimeChecked);
+    repeatCount->setEnabled(!byTimeChecked);
+    repeatUnit->setEnabled(!byTimeChecked);
+}
+
+void CScrollControls::EnableInterval(bool updating) {
+    intervalLabel->setEnabled(updating);
+    interval->setEnabled(updating);
+    intervalUnit->setEnabled(updating);
+}
+
+void CScrollControls::EnableSpeed(bool byFrame) {
+    speed->setEnabled(!byFrame);
+    speedUnit->setEnabled(!byFrame);
+    frameSpeed->setEnabled(byFrame);
+    frameSpeedUnit->setEnabled(byFrame);
+}
+
+void CScrollControls::ShowScrolling(bool scrolling) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             playGroup, byTime, byCount, playLength, repeatCount, playLengthUnit, repeatUnit, speedGroup,
+             speedByTime, speedByFrame, speed, frameSpeed, speedUnit, frameSpeedUnit})
+        w->setVisible(scrolling);
 }
 
 float FramePeriodMs() {

@@ -20,47 +20,17 @@
 
 namespace lt::editor {
 
-namespace {
-
-QLineEdit* ReadOnly(QWidget* parent, int id) {
-    auto* edit = Numbered(new QLineEdit(parent), id);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QSlider* PercentSlider(QWidget* parent, int id) {
-    auto* slider = Numbered(new QSlider(Qt::Horizontal, parent), id);
-    slider->setRange(0, 100);
-    slider->setTickInterval(4);
-    slider->setTickPosition(QSlider::TicksBelow);
-    return slider;
-}
-
-QString HoursMinutesSeconds(int64_t seconds) {
-    return QString::asprintf("%.2d:%.2d:%.2d", int(seconds / 3600), int(seconds / 60 % 60),
-                             int(seconds % 60));
-}
-
-}  // namespace
-
-CVideoProperty::CVideoProperty(QWidget* parent) : CPropertiesBase(kPage, kDialogId, parent) {
+CVideoProperty::CVideoProperty(QWidget* parent) : CPreviewPage(kPage, kDialogId, kMsgTimeChanged, parent) {
     auto* group = new QGroupBox(this);
-    m_path = ReadOnly(group, kPath);
-    m_length = ReadOnly(group, kLength);
-    m_width = ReadOnly(group, kWidth);
-    m_height = ReadOnly(group, kHeight);
+    m_path = ReadOnlyEdit(group, kPath);
+    m_length = ReadOnlyEdit(group, kLength);
+    m_width = ReadOnlyEdit(group, kWidth);
+    m_height = ReadOnlyEdit(group, kHeight);
     m_volume = PercentSlider(group, kVolume);
     m_volumeText = Numbered(new QLabel(group), kVolumeText);
     m_alpha = PercentSlider(group, kAlpha);
     m_alphaText = Numbered(new QLabel(group), kAlphaText);
-    m_position = Numbered(new QSlider(Qt::Horizontal, group), kPosition);
-    m_position->setRange(0, kPreviewSteps);
-    m_position->setTickInterval(500);
-    m_position->setTickPosition(QSlider::TicksBelow);
-    m_time = Numbered(new CTimeEdit(0, kMsgTimeChanged, group), kTime);
-    m_time->SetCtrlId(kTime);
-    m_elapsed = Numbered(new QRadioButton(group), kElapsed);
-    m_remaining = Numbered(new QRadioButton(group), kRemaining);
+    MakePreviewControls(group, kPosition, kTime, kElapsed, kRemaining);
     m_regionOn = Numbered(new QCheckBox(group), kRegionOn);
     const int regionIds[4] = {kRegionX, kRegionY, kRegionWidth, kRegionHeight};
     for (int i = 0; i < 4; ++i) m_region[i] = Numbered(DigitsEdit(group), regionIds[i]);
@@ -99,18 +69,7 @@ CVideoProperty::CVideoProperty(QWidget* parent) : CPropertiesBase(kPage, kDialog
     grid->addWidget(m_keepAspect, row, 0, 1, 2);
     grid->addWidget(m_flip, row++, 2, 1, 3);
 
-    // The effects block lies over this frame, which only keeps its place.
-    m_effectFrame = Numbered(new QFrame(this), kEffectFrame);
-    m_effects = new CEffectDlg(this);
-    m_effectFrame->setMinimumSize(m_effects->sizeHint());
-    QSizePolicy keep = m_effectFrame->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_effectFrame->setSizePolicy(keep);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(group);
-    column->addWidget(m_effectFrame);
-    column->addStretch();
-    m_effectFrame->hide();
+    AddEffectsColumn(group);
     lt::ui::Translator().TranslateWindow(this, kDialogId);
 
     connect(m_volume, &QSlider::valueChanged, this, &CVideoProperty::OnVolume);
@@ -134,10 +93,7 @@ CVideoProperty::CVideoProperty(QWidget* parent) : CPropertiesBase(kPage, kDialog
         CommitChange(QStringLiteral("MirrorOrHandstand"));
     });
 
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kPreviewTimerMs);
-    connect(m_timer, &QTimer::timeout, this, &CVideoProperty::PreviewTick);
-    m_timer->start();
+    StartFollowing();
 }
 
 CVideoProperty::~CVideoProperty() = default;
@@ -154,7 +110,7 @@ void CVideoProperty::SetNode(IPrjNode* node) {
     lt::ComPtr<IFileSource> source;
     m_video->GetFileSource(source.Put());
     m_path->setText(source ? source->GetFullPath(ProjectFolder()) : QString());
-    ShowLength(m_video->GetLength() / 1000);
+    m_length->setText(LengthText(m_video->GetLength() / 1000));
     m_width->setText(QString::number(m_video->GetVideoWidth()));
     m_height->setText(QString::number(m_video->GetVideoHeight()));
     ShowRegion();
@@ -175,20 +131,13 @@ void CVideoProperty::SetNode(IPrjNode* node) {
     {
         const QSignalBlocker quietVolume(m_volume);
         const QSignalBlocker quietAlpha(m_alpha);
-        const QSignalBlocker quietPosition(m_position);
         m_volume->setValue(volume);
         m_alpha->setValue(alpha);
-        m_position->setValue(0);
     }
     m_volumeText->setText(QStringLiteral("%1%").arg(volume));
     m_alphaText->setText(QStringLiteral("%1%").arg(alpha));
-    m_elapsed->setChecked(true);
-    m_time->SetTotalInMS(0);
+    ResetPreview();
     m_keepAspect->setChecked(m_video->GetReserveAS() != 0);
-}
-
-bool CVideoProperty::Remaining() const {
-    return m_remaining->isChecked();
 }
 
 int32_t CVideoProperty::Field(QLineEdit* edit) const {
@@ -197,10 +146,6 @@ int32_t CVideoProperty::Field(QLineEdit* edit) const {
 
 void CVideoProperty::SetField(QLineEdit* edit, int64_t value) {
     edit->setText(QString::number(value));
-}
-
-void CVideoProperty::ShowLength(int32_t seconds) {
-    m_length->setText(HoursMinutesSeconds(std::max(seconds, 0)));
 }
 
 void CVideoProperty::ShowRegion() {
@@ -226,19 +171,7 @@ void CVideoProperty::OnAlpha(int position) {
 
 void CVideoProperty::OnPosition(int position) {
     if (!m_video) return;
-    const int32_t length = m_video->GetPlayLength();
-    const int32_t t = PreviewMsOfStep(position, length);
-    m_time->SetTotalInMS(Remaining() ? int64_t(length) - t : t);
-    SeekPreview(t);
-}
-
-void CVideoProperty::PreviewTick() {
-    if (!m_item) return;
-    const int32_t p = PreviewPosition();
-    const int32_t duration = m_item->GetDuration();
-    m_time->SetTotalInMS(Remaining() ? int64_t(duration) - p : p);
-    const QSignalBlocker quiet(m_position);
-    m_position->setValue(PreviewStepOfMs(p, duration));
+    SeekToStep(position, m_video->GetPlayLength());
 }
 
 void CVideoProperty::OnRegionOn(bool checked) {
@@ -339,12 +272,7 @@ void CVideoProperty::OnRecalculate() {
         }
         Commit();
     }
-    ShowLength(seconds);
-}
-
-void CVideoProperty::resizeEvent(QResizeEvent* event) {
-    CPropertiesBase::resizeEvent(event);
-    m_effects->setGeometry(m_effectFrame->geometry());
+    m_length->setText(LengthText(seconds));
 }
 
 }  // namespace lt::editor

@@ -5,8 +5,7 @@
 // show where the preview is, and dragging the slider seeks it.
 #pragma once
 
-#include "EffectDlg.h"
-#include "ltapp/editor/pages/PropertiesBase.h"
+#include "PreviewFollow.h"
 #include "showmodel/ItemKinds.h"
 
 class CTimeEdit;
@@ -22,7 +21,7 @@ class QTimer;
 
 namespace lt::editor {
 
-class CVideoProperty final : public CPropertiesBase {
+class CVideoProperty final : public CPreviewPage {
     Q_OBJECT
 public:
     static constexpr int32_t kPage = 4;
@@ -55,21 +54,12 @@ public:
         kRecalculate = 1557,
         kKeepAspect = 1664,
         kFlip = 1882,
-        kEffectFrame = 1673,
     };
 
     explicit CVideoProperty(QWidget* parent = nullptr);
     ~CVideoProperty() override;
 
     void SetNode(IPrjNode* node) override;
-    CEffectDlg* Effects() { return m_effects; }
-    // One tick of the 200 ms timer: the preview's position into the slider
-    // and the time field.
-    void PreviewTick();
-    QTimer* PreviewTimer() const { return m_timer; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnVolume(int position);
@@ -83,12 +73,9 @@ private:
     void OnRecalculate();
     void ExcerptControls(bool reset);
     void ShowRegion();
-    void ShowLength(int32_t seconds);
-    bool Remaining() const;
     int32_t Field(QLineEdit* edit) const;
     void SetField(QLineEdit* edit, int64_t value);
 
-    lt::ComPtr<IItem> m_item;
     lt::ComPtr<IVideo> m_video;
     QLineEdit* m_path;
     QLineEdit* m_length;
@@ -98,10 +85,6 @@ private:
     QLabel* m_volumeText;
     QSlider* m_alpha;
     QLabel* m_alphaText;
-    QSlider* m_position;
-    CTimeEdit* m_time;
-    QRadioButton* m_elapsed;
-    QRadioButton* m_remaining;
     QCheckBox* m_regionOn;
     QLineEdit* m_region[4];
     QPushButton* m_applyRegion;
@@ -112,9 +95,6 @@ private:
     QPushButton* m_recalculate;
     QCheckBox* m_keepAspect;
     QComboBox* m_flip;
-    QFrame* m_effectFrame;
-    CEffectDlg* m_effects;
-    QTimer* m_timer;
 };
 
 }  // namespace lt::editor

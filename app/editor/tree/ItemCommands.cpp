@@ -59,12 +59,6 @@ QString FileNameOf(const QString& path) {
     return path.mid(cut + 1);
 }
 
-lt::ComPtr<IFileSource> SourceOf(IItem* item) {
-    ComPtr<IFileSource> source;
-    if (auto file = Face<IFileItem>(item)) file->GetFileSource(source.Put());
-    return source;
-}
-
 void SetItemPath(IItem* item, const QString& path) {
     ComPtr<IFileItem> file = Face<IFileItem>(item);
     ComPtr<IFileSource> source;

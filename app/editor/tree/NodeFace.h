@@ -5,8 +5,8 @@
 #include <QString>
 
 #include "lt/unknown.h"
+#include "ltapp/editor/ItemSource.h"
 
-struct IFileSource;
 struct IItem;
 
 namespace lt::editor {
@@ -20,8 +20,6 @@ lt::ComPtr<T> Face(IUnknown* node) {
 
 // The text after the last "/" or "\\".
 QString FileNameOf(const QString& path);
-// The item's file source, or null.
-lt::ComPtr<IFileSource> SourceOf(IItem* item);
 // The item's file source takes the path.
 void SetItemPath(IItem* item, const QString& path);
 // The language's default face in the item's font; each kind keeps its font

@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include "lt/unknown.h"
 #include "showmodel/PrjNode.h"
+
+struct IFileSource;
 
 namespace lt::editor {
 
@@ -26,6 +29,9 @@ struct SItemSource {
 // PowerPoint items only their own document types; nothing with an execute
 // bit.
 SItemSource ItemSourceOf(IPrjNode* node, const QString& projectFolder);
+
+// The item's file source, or null.
+lt::ComPtr<IFileSource> SourceOf(IItem* item);
 
 // The file is a regular, non-executable file of exactly text/plain.
 bool IsPlainTextFile(const QString& path);
