@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "PageTestKit.h"
+#include "RegionPageKit.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
 #include "ltsupport/KeyGroup.h"
 #include "pages/DBProperty.h"
@@ -27,48 +28,11 @@ namespace {
 using lt::ComPtr;
 using test::Control;
 
-class TableItemPages : public ::testing::Test {
+class TableItemPages : public test::RegionPages {
 protected:
-    struct Commit {
-        QString name;
-        QString countShown;
-        int32_t picCount;
-    };
-
-    static void SetUpTestSuite() { test::StartPageSuite(); }
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_dir.path()));
-        ASSERT_EQ(Prj_CreateProgram(m_program.Put()), S_OK);
-        m_program->SetWidth(320);
-        m_program->SetHeight(400);
-        ASSERT_EQ(Prj_CreatePage(m_page.Put()), S_OK);
-        m_program->AddPage(m_page.Get());
-        ASSERT_EQ(Prj_CreateRegion(m_region.Put()), S_OK);
-        m_region->SetRect(0, 0, 160, 50);
-        ASSERT_EQ(m_page->InsertRegion(0, m_region.Get()), S_OK);
-        MessageBus::SetMainWindow(&m_main);
-        MessageBus::Listen(&m_main, [this](uint32_t m, uintptr_t w, intptr_t l) -> intptr_t {
-            if (m == kMsgProjectChanged) ++projectChanges;
-            if (m != kMsgNodeChanged) return 0;
-            Commit c{NameOfParam(l), m_watched ? m_watched->text() : QString(), -1};
-            ComPtr<IItem> item;
-            ComPtr<IMultiPic> pages;
-            auto* node = reinterpret_cast<IPrjNode*>(w);
-            if (node && LT_SUCCEEDED(node->QueryInterface(IID_IItem, item.PutVoid())) && item &&
-                LT_SUCCEEDED(item->GetMultiPic(pages.Put())) && pages)
-                c.picCount = pages->GetPicCount();
-            commits.push_back(c);
-            return 0;
-        });
-        m_pane = std::make_unique<CPropertiesContainer>();
-        m_pane->resize(520, 900);
-        m_pane->show();
-    }
+    TableItemPages() : RegionPages(400, 50) {}
     void TearDown() override {
-        m_pane.reset();
-        MessageBus::SetMainWindow(nullptr);
-        qunsetenv("LUMENTIDE_HOME");
+        RegionPages::TearDown();
         qunsetenv("LUMENTIDE_KEY_FILE");
     }
 
@@ -106,9 +70,7 @@ protected:
         return path;
     }
     ComPtr<IItem> Table(float alpha) {
-        ComPtr<IItem> item;
-        EXPECT_EQ(Prj_CreateItem(item.Put(), ITEM_TABLE), S_OK);
-        EXPECT_GE(m_region->AddItem(item.Get()), 0);
+        ComPtr<IItem> item = Add(ITEM_TABLE);
         auto table = item.As<ITable>();
         ComPtr<IFileSource> source;
         table->GetFileSource(source.Put());
@@ -126,9 +88,7 @@ protected:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(reinterpret_cast<const char*>(image), sizeof image);
         out.close();
-        ComPtr<IItem> item;
-        EXPECT_EQ(Prj_CreateItem(item.Put(), ITEM_DATABASE), S_OK);
-        EXPECT_GE(m_region->AddItem(item.Get()), 0);
+        ComPtr<IItem> item = Add(ITEM_DATABASE);
         auto database = item.As<IDatabase>();
         ComPtr<IFileSource> file;
         database->GetFileSource(file.Put());
@@ -136,14 +96,7 @@ protected:
         database->SetFileSource(file.Get());
         return item;
     }
-    template <class P>
-    P* Open(IItem* item) {
-        MessageBus::Send(m_pane.get(), kMsgSelectNode,
-                         reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(item)), 0);
-        auto* page = dynamic_cast<P*>(m_pane->CurrentPage());
-        EXPECT_NE(page, nullptr);
-        return page;
-    }
+    using RegionPages::Open;
     CTabProperty* Open(IItem* item) {
         auto* page = Open<CTabProperty>(item);
         if (page) m_watched = Control<QLineEdit>(page, CTabProperty::kPageCount);
@@ -153,16 +106,6 @@ protected:
         ComPtr<IMultiPic> pages;
         return LT_SUCCEEDED(item->GetMultiPic(pages.Put())) && pages ? pages->GetPicCount() : -1;
     }
-
-    QTemporaryDir m_dir;
-    ComPtr<IProgram> m_program;
-    ComPtr<IPage> m_page;
-    ComPtr<IRegion> m_region;
-    QObject m_main;
-    QLineEdit* m_watched = nullptr;
-    std::unique_ptr<CPropertiesContainer> m_pane;
-    std::vector<Commit> commits;
-    int projectChanges = 0;
 };
 
 TEST_F(TableItemPages, PicturesAreMadeBeforeTheCountShowsAndAgainOnEveryCommit) {

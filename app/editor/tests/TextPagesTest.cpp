@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "PageTestKit.h"
+#include "RegionPageKit.h"
 #include "itempaint/ItemPaint.h"
 #include "ltapp/editor/pages/FontSize.h"
 #include "ltapp/editor/pages/PropertiesContainer.h"
@@ -33,56 +34,12 @@ namespace {
 using lt::ComPtr;
 using test::Control;
 
-class TextPages : public ::testing::Test {
+class TextPages : public test::RegionPages {
 protected:
-    struct Commit {
-        uintptr_t node;
-        QString name;
-        QString countShown;  // the page's page count as the main window heard of it
-        int32_t picCount;
-    };
-
-    static void SetUpTestSuite() { test::StartPageSuite(); }
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_dir.path()));
-        ASSERT_EQ(Prj_CreateProgram(m_program.Put()), S_OK);
-        m_program->SetWidth(320);
-        m_program->SetHeight(64);
-        ASSERT_EQ(Prj_CreatePage(m_page.Put()), S_OK);
-        m_program->AddPage(m_page.Get());
-        ASSERT_EQ(Prj_CreateRegion(m_region.Put()), S_OK);
-        m_region->SetRect(0, 0, 160, 32);
-        ASSERT_EQ(m_page->InsertRegion(0, m_region.Get()), S_OK);
-        MessageBus::SetMainWindow(&m_main);
-        MessageBus::Listen(&m_main, [this](uint32_t m, uintptr_t w, intptr_t l) -> intptr_t {
-            if (m != kMsgNodeChanged) return 0;
-            Commit c{w, NameOfParam(l), {}, -1};
-            if (m_watched) c.countShown = m_watched->text();
-            ComPtr<IItem> item;
-            auto* node = reinterpret_cast<IPrjNode*>(w);
-            ComPtr<IMultiPic> pages;
-            if (node && LT_SUCCEEDED(node->QueryInterface(IID_IItem, item.PutVoid())) && item &&
-                LT_SUCCEEDED(item->GetMultiPic(pages.Put())) && pages)
-                c.picCount = pages->GetPicCount();
-            commits.push_back(c);
-            return 0;
-        });
-        m_pane = std::make_unique<CPropertiesContainer>();
-        m_pane->resize(520, 900);
-        m_pane->show();
-    }
+    TextPages() : RegionPages(64, 32) {}
     void TearDown() override {
-        m_pane.reset();
-        MessageBus::SetMainWindow(nullptr);
+        RegionPages::TearDown();
         lt::output::PlaybackValues().framePeriodMs = 40.f;
-        qunsetenv("LUMENTIDE_HOME");
-    }
-    ComPtr<IItem> Add(int32_t kind) {
-        ComPtr<IItem> item;
-        EXPECT_EQ(Prj_CreateItem(item.Put(), kind), S_OK);
-        EXPECT_GE(m_region->AddItem(item.Get()), 0);
-        return item;
     }
     ComPtr<IItem> SingleLine(const QString& text) {
         ComPtr<IItem> item = Add(ITEM_SINGLELINETEXT);
@@ -102,14 +59,6 @@ protected:
         source->SetFilePath(path);
         file->SetFileSource(source.Get());
     }
-    template <class P>
-    P* Open(IItem* item) {
-        MessageBus::Send(m_pane.get(), kMsgSelectNode,
-                         reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(item)), 0);
-        auto* page = dynamic_cast<P*>(m_pane->CurrentPage());
-        EXPECT_NE(page, nullptr);
-        return page;
-    }
     static void TypeInto(QLineEdit* edit, const QString& text) {
         edit->selectAll();
         QTest::keyClicks(edit, text);
@@ -122,16 +71,8 @@ protected:
     }
     static uintptr_t NodeOf(IItem* item) { return reinterpret_cast<uintptr_t>(static_cast<IPrjNode*>(item)); }
 
-    QTemporaryDir m_dir;
     lt::test::CScriptedPrompter m_prompter;
     test::CMessageKeys m_boxes;
-    ComPtr<IProgram> m_program;
-    ComPtr<IPage> m_page;
-    ComPtr<IRegion> m_region;
-    QObject m_main;
-    QLineEdit* m_watched = nullptr;
-    std::unique_ptr<CPropertiesContainer> m_pane;
-    std::vector<Commit> commits;
 };
 
 // ---------------------------------------------------------------------------
