@@ -131,15 +131,7 @@ CDBEdit::CDBEdit(QWidget* parent) : CTableEditorBase(kDialogId, false, parent) {
 
 CDBEdit::~CDBEdit() = default;
 
-int CDBEdit::exec() {
-    if (!Init()) return QDialog::Rejected;
-    return QDialog::exec();
-}
-
-bool CDBEdit::Init() {
-    if (m_initialised) return true;
-    m_initialised = true;
-    InitTable();
+bool CDBEdit::LoadContent() {
     modified = path.isEmpty() ? 1 : 0;
     m_name->setEnabled(false);
     if (!path.isEmpty()) {
@@ -155,18 +147,11 @@ bool CDBEdit::Init() {
             CDBTableSelector chooser(this);
             chooser.names = names;
             const int answer = runSelector ? runSelector(chooser) : chooser.exec();
-            if (answer != QDialog::Accepted) {
-                done(QDialog::Rejected);
-                return false;
-            }
+            if (answer != QDialog::Accepted) return false;
             if (!chooser.names.isEmpty()) AddChosenTables(chooser.names);
         }
     }
     m_grid->SetModified(false);
-    if (!PlacePickers()) {
-        done(QDialog::Rejected);
-        return false;
-    }
     return true;
 }
 
@@ -588,27 +573,37 @@ void CDBEdit::FillFromStatement(const QString& statement) {
     Changed();
 }
 
-void CDBEdit::OnAddTable() {
-    if (!connection) return;
+bool CDBEdit::AskTable(int index, QString& name, QString& statement) {
     QStringList names, proposals;
     {
         WaitCursor wait;
         proposals = Proposals(names);
     }
-    if (names.isEmpty()) return;
+    if (index < 0 && names.isEmpty()) return false;
     CDatabaseTableNewDlg dialog(this);
-    dialog.newTable = 1;
+    dialog.newTable = index < 0 ? 1 : 0;
+    if (index >= 0) {
+        dialog.name = TableName(index);
+        dialog.statement = statements.value(index);
+    }
     dialog.proposals = proposals;
     dialog.proposalNames = names;
     const int answer = runTableDialog ? runTableDialog(dialog) : dialog.exec();
     if (answer != QDialog::Accepted) {
         Changed();
-        return;
+        return false;
     }
     m_name->setText(dialog.name);
-    if (!CheckStatement(dialog.statement)) return;
-    const QString name = dialog.name.isEmpty() ? QStringLiteral("[]") : dialog.name;
-    if (NameTaken(name, -1)) return;
+    if (!CheckStatement(dialog.statement)) return false;
+    name = dialog.name.isEmpty() ? QStringLiteral("[]") : dialog.name;
+    statement = dialog.statement;
+    return !NameTaken(name, index);
+}
+
+void CDBEdit::OnAddTable() {
+    if (!connection) return;
+    QString name, statement;
+    if (!AskTable(-1, name, statement)) return;
     // The shown table keeps what was done to it before the grid is reused.
     if (current >= 0 && current < m_tables->count()) WriteWorkingTable(current);
     const int index = m_tables->count();
@@ -618,7 +613,7 @@ void CDBEdit::OnAddTable() {
     statements.append(QString());
     ResetGrid();
     WriteWorkingTable(index);
-    FillFromStatement(dialog.statement);
+    FillFromStatement(statement);
 }
 
 void CDBEdit::OnEditTable() {
@@ -626,30 +621,12 @@ void CDBEdit::OnEditTable() {
     const QList<QListWidgetItem*> selected = m_tables->selectedItems();
     if (selected.isEmpty()) return;
     const int index = m_tables->row(selected.first());
-    QStringList names, proposals;
-    {
-        WaitCursor wait;
-        proposals = Proposals(names);
-    }
-    CDatabaseTableNewDlg dialog(this);
-    dialog.newTable = 0;
-    dialog.name = TableName(index);
-    dialog.statement = statements.value(index);
-    dialog.proposals = proposals;
-    dialog.proposalNames = names;
-    const int answer = runTableDialog ? runTableDialog(dialog) : dialog.exec();
-    if (answer != QDialog::Accepted) {
-        Changed();
-        return;
-    }
-    m_name->setText(dialog.name);
-    if (!CheckStatement(dialog.statement)) return;
-    const QString name = dialog.name.isEmpty() ? QStringLiteral("[]") : dialog.name;
-    if (NameTaken(name, index)) return;
+    QString name, statement;
+    if (!AskTable(index, name, statement)) return;
     m_tables->item(index)->setText(name);
     SelectQuietly(index);
     current = index;
-    FillFromStatement(dialog.statement);
+    FillFromStatement(statement);
 }
 
 void CDBEdit::OnDeleteTable() {

@@ -350,6 +350,22 @@ void CTableEditorBase::InitTable() {
     m_showName->setChecked(showName != 0);
 }
 
+bool CTableEditorBase::Init() {
+    if (m_initialised) return true;
+    m_initialised = true;
+    InitTable();
+    if (!LoadContent() || !PlacePickers()) {
+        done(QDialog::Rejected);
+        return false;
+    }
+    return true;
+}
+
+int CTableEditorBase::exec() {
+    if (!Init()) return QDialog::Rejected;
+    return QDialog::exec();
+}
+
 bool CTableEditorBase::PlacePickers() {
     if (!m_cellPicker->CreateIt(this) || !m_namePicker->CreateIt(this)) return false;
     m_form->addWidget(m_cellPicker, 2, 0);
@@ -392,29 +408,15 @@ CTableEdit::CTableEdit(QWidget* parent) : CTableEditorBase(kDialogId, true, pare
 
 CTableEdit::~CTableEdit() = default;
 
-int CTableEdit::exec() {
-    if (!Init()) return QDialog::Rejected;
-    return QDialog::exec();
-}
-
-bool CTableEdit::Init() {
-    if (m_initialised) return true;
-    m_initialised = true;
-    InitTable();
-    if (!path.isEmpty()) {
-        if (!LoadTableFile(path)) {
-            lt::ui::MessageByKey(QStringLiteral("IDS_TABLEEDIT_OPENFAIL"), QMessageBox::Critical);
-            done(QDialog::Rejected);
-            return false;
-        }
-        NameEdit()->setText(LtFixedText(head.szName));
-        modified = 0;
-        Grid()->SetModified(false);
-    }
-    if (!PlacePickers()) {
-        done(QDialog::Rejected);
+bool CTableEdit::LoadContent() {
+    if (path.isEmpty()) return true;
+    if (!LoadTableFile(path)) {
+        lt::ui::MessageByKey(QStringLiteral("IDS_TABLEEDIT_OPENFAIL"), QMessageBox::Critical);
         return false;
     }
+    NameEdit()->setText(LtFixedText(head.szName));
+    modified = 0;
+    Grid()->SetModified(false);
     return true;
 }
 

@@ -52,11 +52,6 @@ public:
     int32_t hideColumn = 0;
     int32_t columnWidth = 0;
 
-    // The set-up; false when the table chooser was cancelled (the dialog
-    // then ends with Rejected). exec runs it first.
-    bool Init();
-    int exec() override;
-
     // A set read only in part (a table cut short, a working file not made):
     // told at opening, and the next save asks for a new file, since writing
     // over the old one would drop the unread tables.
@@ -110,6 +105,14 @@ protected:
     void reject() override;
 
 private:
+    // The set file path names, or the tables chosen over the connection;
+    // false when the chooser was cancelled.
+    bool LoadContent() override;
+    // The table dialog over the connection's proposals, for list entry index
+    // (-1: a new table); false when it was cancelled, found nothing to
+    // propose for a new table, or its statement or name was refused. name:
+    // the list's name for the table.
+    bool AskTable(int index, QString& name, QString& statement);
     QString TableName(int index) const;
     // Shows list entry index as switching does; the shown one is written
     // first when writeShown.
@@ -138,7 +141,6 @@ private:
     QLineEdit* m_width;
     QString m_writeError;
     bool m_readWhole = true;
-    bool m_initialised = false;
     bool m_closing = false;
 };
 

@@ -91,6 +91,13 @@ public:
 
     ~CTableEditorBase() override;
 
+    // The set-up, once: the texts and the new table, what the editor opens
+    // with, then the pickers. false when the opening or a picker fails; the
+    // dialog has then ended with Rejected. exec runs it first and answers
+    // Rejected then.
+    bool Init();
+    int exec() override;
+
     // Set by the caller before the dialog runs, read afterwards.
     int32_t showName = 1;
     int32_t showHeader = 1;
@@ -122,6 +129,9 @@ protected:
     // guardHeaderRow: merging and the header box refuse a merged first row.
     CTableEditorBase(int dialogId, bool guardHeaderRow, QWidget* parent);
 
+    // What the editor opens with, over the new table; false when it cannot
+    // open.
+    virtual bool LoadContent() = 0;
     // The dialog's texts and the new table, its font, colours and line widths.
     void InitTable();
     // The pickers over their places; false when one cannot be made.
@@ -164,6 +174,7 @@ private:
 
     int m_dialogId;
     bool m_guardHeaderRow;
+    bool m_initialised = false;
     QCheckBox* m_showHeader;
     QCheckBox* m_showName;
     QComboBox* m_lineWidths;
@@ -188,12 +199,6 @@ public:
     CListTables* tableList = nullptr;  // not owned; every save replaces its last table
     _Table_Head head;
     TableCellList cells;
-
-    // The dialog's set-up; false (after "IDS_TABLEEDIT_OPENFAIL") when path
-    // names a table that cannot be loaded. exec runs it first and answers
-    // Rejected then.
-    bool Init();
-    int exec() override;
 
     bool LoadTableFile(const QString& file);
     // false when the file cannot be written (the earlier file then stands);
@@ -222,10 +227,12 @@ protected:
     void reject() override;
 
 private:
+    // The table path names; false (after "IDS_TABLEEDIT_OPENFAIL") when it
+    // cannot be loaded.
+    bool LoadContent() override;
     bool WriteOrTell(const QString& file);
 
     QString m_writeError;
-    bool m_initialised = false;
     bool m_closing = false;
 };
 
