@@ -16,9 +16,9 @@ void CISStepsInitValues::RememberRoute(const CHWParamRcvGeneral& general) {
         if (const SPixelSequence* entry = general.GetPixelSequence(i)) routeSequence[size_t(i)] = *entry;
 }
 
-CISStepBase::CISStepBase(int dialogId, CHWParamRcvGeneral* general, CISStepsInitValues* values,
-                         QWidget* parent)
-    : QDialog(parent), m_general(general), m_values(values), m_dialogId(dialogId) {
+CISStepBase::CISStepBase(int dialogId, int stepNumber, CHWParamRcvGeneral* general,
+                         CISStepsInitValues* values, QWidget* parent)
+    : QDialog(parent), m_general(general), m_values(values), m_dialogId(dialogId), m_stepNumber(stepNumber) {
     setWindowFlags(Qt::Widget);
     m_timer.setInterval(ScaledWait(1000));
     connect(&m_timer, &QTimer::timeout, this, &CISStepBase::Tick);

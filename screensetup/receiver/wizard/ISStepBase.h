@@ -40,15 +40,18 @@ public:
 // setting) from construction until the page goes or leaves by Next.
 class CISStepBase : public QDialog {
 public:
-    CISStepBase(int dialogId, CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent);
+    // stepNumber: the step the page stands for, 1 to 7.
+    CISStepBase(int dialogId, int stepNumber, CHWParamRcvGeneral* general, CISStepsInitValues* values,
+                QWidget* parent);
 
     // The page's own initialisation: texts, its part of the packet, sent.
     virtual void Initialise() = 0;
-    // Negative keeps the page.
-    virtual HRESULT OnWizardBack() = 0;
+    // Negative keeps the page; a page that keeps nothing of its own on the
+    // way back or at a reset answers S_OK.
+    virtual HRESULT OnWizardBack() { return S_OK; }
     virtual HRESULT OnWizardNext() = 0;
-    virtual HRESULT OnStepReset() = 0;
-    virtual int GetStepNumber() const = 0;
+    virtual HRESULT OnStepReset() { return S_OK; }
+    int GetStepNumber() const { return m_stepNumber; }
 
     int DialogId() const { return m_dialogId; }
     CHWParamRcvGeneral* General() const { return m_general; }
@@ -77,6 +80,7 @@ protected:
 
 private:
     int m_dialogId;
+    int m_stepNumber;
     QTimer m_timer;
 };
 

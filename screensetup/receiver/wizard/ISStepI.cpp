@@ -89,7 +89,7 @@ void SetDefaultRegisters(CHWParamRcvGeneral& g, int code) {
 }  // namespace
 
 CISStep_I::CISStep_I(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent, bool quick)
-    : CISStepBase(kDialogId, general, values, parent), m_quick(quick) {
+    : CISStepBase(kDialogId, 1, general, values, parent), m_quick(quick) {
     resize(480, 300);
     m_types = new QButtonGroup(this);
     const struct {
@@ -445,7 +445,7 @@ HRESULT CISStep_I::OnWizardNext() {
 }
 
 CISStep1Quick::CISStep1Quick(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent)
-    : CISStepBase(kDialogId, general, values, parent) {
+    : CISStepBase(kDialogId, 1, general, values, parent) {
     m_exchange = MakeControl<QPushButton>(this, 8055, QStringLiteral("颜色交换"));
     m_exchange->setGeometry(330, 0, 110, 24);
     m_oeInverted = MakeControl<QCheckBox>(this, 8021, QStringLiteral("OE反向"));

@@ -26,10 +26,7 @@ public:
     CISStep_I(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent, bool quick = false);
 
     void Initialise() override;
-    HRESULT OnWizardBack() override { return S_OK; }
     HRESULT OnWizardNext() override;
-    HRESULT OnStepReset() override { return S_OK; }
-    int GetStepNumber() const override { return 1; }
 
     void ApplyScreenType(int type);
     void ApplyChipType(int row);
@@ -86,10 +83,7 @@ public:
     CISStep1Quick(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent);
 
     void Initialise() override;
-    HRESULT OnWizardBack() override { return S_OK; }
     HRESULT OnWizardNext() override;
-    HRESULT OnStepReset() override { return S_OK; }
-    int GetStepNumber() const override { return 1; }
 
     CISStep_I* StepI() const { return m_step; }
     void OnColourExchange();

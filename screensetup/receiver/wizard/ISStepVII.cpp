@@ -42,7 +42,7 @@ QPushButton* Button(QWidget* page, int id, const char* text, int x, int y, int w
 }  // namespace
 
 CISStep_VII::CISStep_VII(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent)
-    : CISStepBase(kDialogId, general, values, parent) {
+    : CISStepBase(kDialogId, 7, general, values, parent) {
     resize(640, 460);
     m_hint = MakeControl<QLabel>(this, kHint);
     m_hint->setGeometry(10, 8, 620, 20);

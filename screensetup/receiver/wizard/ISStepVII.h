@@ -45,7 +45,6 @@ public:
     HRESULT OnWizardBack() override;
     HRESULT OnWizardNext() override { return S_OK; }
     HRESULT OnStepReset() override;
-    int GetStepNumber() const override { return 7; }
 
     const PixelRoute& Route() const { return m_route; }
     CGridCtrl* Grid() const { return m_grid; }

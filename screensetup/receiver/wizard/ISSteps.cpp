@@ -44,9 +44,9 @@ bool IsColumnCase(const CHWParamRcvGeneral& general) {
     return horizontal == (general.IsVerticalRoutine() != 0);
 }
 
-CISStepShownStates::CISStepShownStates(int dialogId, int states, CHWParamRcvGeneral* general,
+CISStepShownStates::CISStepShownStates(int dialogId, int stepNumber, int states, CHWParamRcvGeneral* general,
                                        CISStepsInitValues* values, QWidget* parent)
-    : CISStepBase(dialogId, general, values, parent), m_states(states) {
+    : CISStepBase(dialogId, stepNumber, general, values, parent), m_states(states) {
     resize(480, 220);
     m_radios = new QButtonGroup(this);
     for (int i = 0; i < states; ++i) {
@@ -93,7 +93,7 @@ void CISStepShownStates::OnTick() {
 // --- Step II: data polarity ---
 
 CISStep_II::CISStep_II(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent)
-    : CISStepShownStates(kDialogId, 2, general, values, parent) {
+    : CISStepShownStates(kDialogId, 2, 2, general, values, parent) {
     Label(this, 1050, 10, 50, 460);
     m_answers = Combo(this, 1049, 10, 80, 460);
 }
@@ -144,7 +144,7 @@ HRESULT CISStep_II::OnWizardNext() {
 // --- Step III: OE polarity ---
 
 CISStep_III::CISStep_III(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent)
-    : CISStepShownStates(kDialogId, 2, general, values, parent) {
+    : CISStepShownStates(kDialogId, 3, 2, general, values, parent) {
     Label(this, 1050, 10, 50, 460);
     m_answers = Combo(this, 1049, 10, 80, 460);
 }
@@ -187,7 +187,7 @@ HRESULT CISStep_III::OnWizardNext() {
 // --- Step IV: colour order ---
 
 CISStep_IV::CISStep_IV(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent)
-    : CISStepShownStates(kDialogId, 4, general, values, parent) {
+    : CISStepShownStates(kDialogId, 4, 4, general, values, parent) {
     resize(480, 240);
     const int ids[] = {1058, 1053, 1055, 1057};
     const int labels[] = {1059, 1052, 1054, 1056};
@@ -246,7 +246,7 @@ HRESULT CISStep_IV::OnWizardNext() {
 // --- Step V: lit lines ---
 
 CISStep_V::CISStep_V(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent)
-    : CISStepBase(kDialogId, general, values, parent) {
+    : CISStepBase(kDialogId, 5, general, values, parent) {
     resize(480, 160);
     m_label = Label(this, 1030, 10, 40, 300);
     m_count = MakeControl<QLineEdit>(this, 1010, QStringLiteral("16"));
@@ -288,7 +288,7 @@ HRESULT CISStep_V::OnWizardNext() {
 // --- Step VI: scan mode ---
 
 CISStep_VI::CISStep_VI(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent)
-    : CISStepBase(kDialogId, general, values, parent) {
+    : CISStepBase(kDialogId, 6, general, values, parent) {
     resize(480, 160);
     m_label = Label(this, 1059, 10, 40, 300);
     m_choice = Combo(this, 1007, 320, 38, 100);

@@ -26,8 +26,8 @@ public:
     void PickState(int state);
 
 protected:
-    CISStepShownStates(int dialogId, int states, CHWParamRcvGeneral* general, CISStepsInitValues* values,
-                       QWidget* parent);
+    CISStepShownStates(int dialogId, int stepNumber, int states, CHWParamRcvGeneral* general,
+                       CISStepsInitValues* values, QWidget* parent);
     // byTimer: the state came from the auto change, not a radio.
     virtual void ApplyState(int state, bool byTimer) = 0;
     void OnTick() override;
@@ -45,10 +45,7 @@ public:
     static constexpr int kDialogId = 8002;
     CISStep_II(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent);
     void Initialise() override;
-    HRESULT OnWizardBack() override { return S_OK; }
     HRESULT OnWizardNext() override;
-    HRESULT OnStepReset() override { return S_OK; }
-    int GetStepNumber() const override { return 2; }
     QComboBox* Answers() const { return m_answers; }
 
 private:
@@ -62,10 +59,7 @@ public:
     static constexpr int kDialogId = 8004;
     CISStep_III(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent);
     void Initialise() override;
-    HRESULT OnWizardBack() override { return S_OK; }
     HRESULT OnWizardNext() override;
-    HRESULT OnStepReset() override { return S_OK; }
-    int GetStepNumber() const override { return 3; }
     QComboBox* Answers() const { return m_answers; }
 
 private:
@@ -80,8 +74,6 @@ public:
     void Initialise() override;
     HRESULT OnWizardBack() override;
     HRESULT OnWizardNext() override;
-    HRESULT OnStepReset() override { return S_OK; }
-    int GetStepNumber() const override { return 4; }
     // The answer combo of state 0-3.
     QComboBox* Answer(int state) const { return m_answers[state]; }
 
@@ -96,10 +88,7 @@ public:
     static constexpr int kDialogId = 8003;
     CISStep_V(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent);
     void Initialise() override;
-    HRESULT OnWizardBack() override { return S_OK; }
     HRESULT OnWizardNext() override;
-    HRESULT OnStepReset() override { return S_OK; }
-    int GetStepNumber() const override { return 5; }
 
 private:
     QLineEdit* m_count;
@@ -111,10 +100,7 @@ public:
     static constexpr int kDialogId = 8006;
     CISStep_VI(CHWParamRcvGeneral* general, CISStepsInitValues* values, QWidget* parent);
     void Initialise() override;
-    HRESULT OnWizardBack() override { return S_OK; }
     HRESULT OnWizardNext() override;
-    HRESULT OnStepReset() override { return S_OK; }
-    int GetStepNumber() const override { return 6; }
     const QVector<int>& Candidates() const { return m_candidates; }
 
 private:
