@@ -130,10 +130,10 @@ void CDlgTranTaskInfo::Open() {
     for (int32_t i = 0; i < count; ++i) {
         const CRemoteConfig* entry = ftp ? m_config.GetFtpTransRemoteConfig(i) : m_config.GetRemoteConfig(i);
         if (!entry) continue;
+        // One pass: a "%1" in a name stays as typed.
         m_entries->addItem(QStringLiteral("%1  %2  %3:%4")
-                               .arg(i + 1)
-                               .arg(entry->GetLedName(), entry->GetIP())
-                               .arg(entry->GetPort()));
+                               .arg(QString::number(i + 1), entry->GetLedName(), entry->GetIP(),
+                                    QString::number(entry->GetPort())));
         if (entry->GetId() == shown) selected = int(m_entryIds.size());
         m_entryIds.push_back(entry->GetId());
     }

@@ -143,7 +143,7 @@ protected:
 
 TEST_F(TranTaskInfo, ListsThePlayersOrTheFtpSitesAndSelectsTheOneGiven) {
     AddPlayer("ledname", "127.0.0.1", 6000);
-    const GUID hall = AddPlayer("Hall", "10.0.0.2", 6001);
+    const GUID hall = AddPlayer("Hall %1", "10.0.0.2", 6001);
     auto* site = new CRemoteConfig;
     site->SetLedName("Lobby");
     site->SetIP("192.168.1.9");
@@ -154,7 +154,7 @@ TEST_F(TranTaskInfo, ListsThePlayersOrTheFtpSitesAndSelectsTheOneGiven) {
     CDlgTranTaskInfo& dialog = Open(hall);
     ASSERT_EQ(dialog.Entries()->count(), 2);
     EXPECT_EQ(dialog.Entries()->itemText(0), "1  ledname  127.0.0.1:6000");
-    EXPECT_EQ(dialog.Entries()->itemText(1), "2  Hall  10.0.0.2:6001");
+    EXPECT_EQ(dialog.Entries()->itemText(1), "2  Hall %1  10.0.0.2:6001");
     EXPECT_EQ(dialog.Entries()->currentIndex(), 1);
     EXPECT_EQ(dialog.shown, hall);
 
