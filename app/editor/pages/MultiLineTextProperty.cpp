@@ -110,14 +110,7 @@ void CMultiLineTextProperty::SetNode(IPrjNode* node) {
     m_effects->SetItem(m_item.Get());
     if (!m_item || !m_text) return;
 
-    // The page pictures are made once, when the item is first shown.
-    lt::ComPtr<IMultiPic> pages;
-    if (m_item->IsMultiPic() && LT_SUCCEEDED(m_item->GetMultiPic(pages.Put())) && pages &&
-        pages->GetFilePath().isEmpty()) {
-        int32_t width = 0, height = 0;
-        RegionSizeOf(m_item.Get(), width, height);
-        DoMultiPicGen(m_item.Get(), width, height, QString(), nullptr);
-    }
+    MakeFirstPictures(m_item.Get());
     ShowValues();
     ApplyModeRule();
 }
@@ -153,9 +146,7 @@ void CMultiLineTextProperty::ShowValues() {
 
     m_scrolling.EnableInterval(m_item->GetNeedUpdate() != 0);
 
-    lt::ComPtr<IMultiPic> pages;
-    m_item->GetMultiPic(pages.Put());
-    SetText(m_pageCount, QString::number(pages ? pages->GetPicCount() : 0));
+    ShowPageCount(m_pageCount, m_item.Get());
     m_centre->setVisible(!scrolling);
     SetChecked(m_centre, m_text->GetCenteralAlign() != 0);
 }
@@ -182,21 +173,11 @@ HRESULT CMultiLineTextProperty::CommitChange(const QString& name) {
 
 void CMultiLineTextProperty::RefreshContent() {
     if (!m_item || !m_text) return;
-    int32_t width = 0, height = 0;
-    if (!RegionSizeOf(m_item.Get(), width, height)) return;
-    if (m_text->GetIsScroll()) {
-        // Scrolling by time plays for the play length, which is its duration.
-        if (m_text->GetIsScrollByTime()) return;
-        int32_t frames = 0;
-        const HRESULT hr =
-            GetScrollMLTFrameCount(m_text.Get(), FramePeriodMs(), width, height, &frames, ProjectFolder());
-        SetScrollDuration(m_item.Get(), hr, frames);
-        return;
-    }
-    DoMultiPicGen(m_item.Get(), width, height, QString(), nullptr);
-    lt::ComPtr<IMultiPic> pages;
-    m_item->GetMultiPic(pages.Put());
-    SetText(m_pageCount, QString::number(pages ? pages->GetPicCount() : 0));
+    RefreshTextContent(m_item.Get(), m_text->GetIsScroll() != 0, m_text->GetIsScrollByTime() != 0,
+                       m_pageCount, [this](int32_t width, int32_t height, int32_t* frames) {
+                           return GetScrollMLTFrameCount(m_text.Get(), FramePeriodMs(), width, height, frames,
+                                                         ProjectFolder());
+                       });
 }
 
 void CMultiLineTextProperty::OnChooseFile() {

@@ -146,14 +146,7 @@ void CSingleTxtDlg::SetNode(IPrjNode* node) {
     m_effects->SetItem(m_item.Get());
     if (!m_item || !m_text) return;
 
-    // The page pictures are made once, when the item is first shown.
-    lt::ComPtr<IMultiPic> pages;
-    if (m_item->IsMultiPic() && LT_SUCCEEDED(m_item->GetMultiPic(pages.Put())) && pages &&
-        pages->GetFilePath().isEmpty()) {
-        int32_t width = 0, height = 0;
-        RegionSizeOf(m_item.Get(), width, height);
-        DoMultiPicGen(m_item.Get(), width, height, QString(), nullptr);
-    }
+    MakeFirstPictures(m_item.Get());
     ShowValues();
 }
 
@@ -187,9 +180,7 @@ void CSingleTxtDlg::ShowValues() {
     SetChecked(m_scroll, scrolling);
     ShowScrollControls(!scrolling);
 
-    lt::ComPtr<IMultiPic> pages;
-    m_item->GetMultiPic(pages.Put());
-    SetText(m_pageCount, QString::number(pages ? pages->GetPicCount() : 0));
+    ShowPageCount(m_pageCount, m_item.Get());
 
     ApplyModeRule(false);
     ShowIntervalControls();
@@ -257,20 +248,11 @@ void CSingleTxtDlg::SettleChange() {
 
 void CSingleTxtDlg::RefreshContent() {
     if (!m_item || !m_text) return;
-    int32_t width = 0, height = 0;
-    if (!RegionSizeOf(m_item.Get(), width, height)) return;
-    if (m_text->GetIsScroll()) {
-        if (m_text->GetIsScrollByTime()) return;
-        int32_t frames = 0;
-        const HRESULT hr =
-            GetScrollSLTFrameCount(m_text.Get(), FramePeriodMs(), width, height, &frames, QString());
-        SetScrollDuration(m_item.Get(), hr, frames);
-        return;
-    }
-    DoMultiPicGen(m_item.Get(), width, height, QString(), nullptr);
-    lt::ComPtr<IMultiPic> pages;
-    m_item->GetMultiPic(pages.Put());
-    SetText(m_pageCount, QString::number(pages ? pages->GetPicCount() : 0));
+    RefreshTextContent(m_item.Get(), m_text->GetIsScroll() != 0, m_text->GetIsScrollByTime() != 0,
+                       m_pageCount, [this](int32_t width, int32_t height, int32_t* frames) {
+                           return GetScrollSLTFrameCount(m_text.Get(), FramePeriodMs(), width, height, frames,
+                                                         QString());
+                       });
 }
 
 void CSingleTxtDlg::OnTick() {

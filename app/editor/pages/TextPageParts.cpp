@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Numbered.h"
+#include "itempaint/ItemPaint.h"
 #include "lt/unknown.h"
 #include "ltapp/editor/pages/FontSize.h"
 #include "ltapp/output/FrameReceiver.h"
@@ -156,6 +157,38 @@ void CScrollControls::ShowScrolling(bool scrolling) {
              playGroup, byTime, byCount, playLength, repeatCount, playLengthUnit, repeatUnit, speedGroup,
              speedByTime, speedByFrame, speed, frameSpeed, speedUnit, frameSpeedUnit})
         w->setVisible(scrolling);
+}
+
+void MakeFirstPictures(IItem* item) {
+    lt::ComPtr<IMultiPic> pages;
+    if (item->IsMultiPic() && LT_SUCCEEDED(item->GetMultiPic(pages.Put())) && pages &&
+        pages->GetFilePath().isEmpty()) {
+        int32_t width = 0, height = 0;
+        RegionSizeOf(item, width, height);
+        DoMultiPicGen(item, width, height, QString(), nullptr);
+    }
+}
+
+void ShowPageCount(QLineEdit* pageCount, IItem* item) {
+    lt::ComPtr<IMultiPic> pages;
+    if (item) item->GetMultiPic(pages.Put());
+    SetText(pageCount, QString::number(pages ? pages->GetPicCount() : 0));
+}
+
+void RefreshTextContent(
+    IItem* item, bool scrolling, bool byTime, QLineEdit* pageCount,
+    const std::function<HRESULT(int32_t width, int32_t height, int32_t* frames)>& countFrames) {
+    int32_t width = 0, height = 0;
+    if (!RegionSizeOf(item, width, height)) return;
+    if (scrolling) {
+        if (byTime) return;
+        int32_t frames = 0;
+        const HRESULT hr = countFrames(width, height, &frames);
+        SetScrollDuration(item, hr, frames);
+        return;
+    }
+    DoMultiPicGen(item, width, height, QString(), nullptr);
+    ShowPageCount(pageCount, item);
 }
 
 float FramePeriodMs() {

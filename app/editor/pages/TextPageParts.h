@@ -10,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "lt/compat.h"
 #include "lt/hresult.h"
@@ -186,6 +187,21 @@ void CScrollControls::Show(Text* text, IItem* item) {
     SetText(frameSpeed, QString::number(text->GetSpeedByFrame()));
     EnableSpeed(byFrame);
 }
+
+// The page pictures of an item shown for the first time, at its region's
+// size; they are made once.
+void MakeFirstPictures(IItem* item);
+// The item's page pictures counted into the edit.
+void ShowPageCount(QLineEdit* pageCount, IItem* item);
+
+// What a text item needs after a change: a scroll by a count of passes its
+// duration from the frames countFrames finds at the region's size (a scroll
+// by time plays for its play length, which is its duration); no scroll, its
+// page pictures made again and counted into pageCount. Nothing without a
+// region.
+void RefreshTextContent(
+    IItem* item, bool scrolling, bool byTime, QLineEdit* pageCount,
+    const std::function<HRESULT(int32_t width, int32_t height, int32_t* frames)>& countFrames);
 
 // A scroll of frames at the frame period as the item's duration in whole
 // milliseconds; a failed count (hr) leaves it.
