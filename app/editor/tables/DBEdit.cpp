@@ -491,13 +491,7 @@ void CDBEdit::OnClose() {
         return;
     }
     if (modified || m_grid->GetModified()) {
-        lt::ui::ShellMessage m;
-        m.key = QStringLiteral("IDS_TABLE_SAVE_ORNOT");
-        m.text = lt::ui::LoadLangString(m.key);
-        m.caption = lt::ui::LoadLangString(QStringLiteral("IDS_TABLE_SAVENOTIFY"));
-        m.icon = QMessageBox::Question;
-        m.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        switch (lt::ui::ShowShellMessage(m)) {
+        switch (AskToSave()) {
             case QMessageBox::Yes:
                 // A failed save keeps the edits on screen.
                 if (!Save()) return;
@@ -511,18 +505,6 @@ void CDBEdit::OnClose() {
         }
     }
     done(QDialog::Accepted);
-}
-
-void CDBEdit::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    if (m_closing) return;
-    m_closing = true;
-    OnClose();
-    m_closing = false;
-}
-
-void CDBEdit::reject() {
-    OnClose();
 }
 
 QStringList CDBEdit::Proposals(QStringList& names) {

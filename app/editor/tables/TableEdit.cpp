@@ -366,6 +366,29 @@ int CTableEditorBase::exec() {
     return QDialog::exec();
 }
 
+void CTableEditorBase::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    // A close that OnClose itself sets off finds the first one running.
+    if (m_closing) return;
+    m_closing = true;
+    OnClose();
+    m_closing = false;
+}
+
+void CTableEditorBase::reject() {
+    OnClose();
+}
+
+QMessageBox::StandardButton CTableEditorBase::AskToSave() {
+    lt::ui::ShellMessage m;
+    m.key = QStringLiteral("IDS_TABLE_SAVE_ORNOT");
+    m.text = lt::ui::LoadLangString(m.key);
+    m.caption = lt::ui::LoadLangString(QStringLiteral("IDS_TABLE_SAVENOTIFY"));
+    m.icon = QMessageBox::Question;
+    m.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    return lt::ui::ShowShellMessage(m);
+}
+
 bool CTableEditorBase::PlacePickers() {
     if (!m_cellPicker->CreateIt(this) || !m_namePicker->CreateIt(this)) return false;
     m_form->addWidget(m_cellPicker, 2, 0);
@@ -886,13 +909,7 @@ void CTableEdit::OnClose() {
         done(QDialog::Accepted);
         return;
     }
-    lt::ui::ShellMessage m;
-    m.key = QStringLiteral("IDS_TABLE_SAVE_ORNOT");
-    m.text = lt::ui::LoadLangString(m.key);
-    m.caption = lt::ui::LoadLangString(QStringLiteral("IDS_TABLE_SAVENOTIFY"));
-    m.icon = QMessageBox::Question;
-    m.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    switch (lt::ui::ShowShellMessage(m)) {
+    switch (AskToSave()) {
         case QMessageBox::Yes:
             Save();
             // A failed write keeps the edits on screen.
@@ -904,18 +921,6 @@ void CTableEdit::OnClose() {
         default:
             break;
     }
-}
-
-void CTableEdit::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    if (m_closing) return;
-    m_closing = true;
-    OnClose();
-    m_closing = false;
-}
-
-void CTableEdit::reject() {
-    OnClose();
 }
 
 }  // namespace lt::editor

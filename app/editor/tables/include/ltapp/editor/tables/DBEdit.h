@@ -88,7 +88,7 @@ public:
     void OnHideColumn(bool hide);
     void OnColumnWidth(const QString& text);
     // The close box.
-    void OnClose();
+    void OnClose() override;
 
     QListWidget* TableList() const { return m_tables; }
     QComboBox* ColumnList() const { return m_columns; }
@@ -99,10 +99,6 @@ public:
     // runs them modally.
     std::function<int(CDBTableSelector&)> runSelector;
     std::function<int(CDatabaseTableNewDlg&)> runTableDialog;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     // The set file path names, or the tables chosen over the connection;
@@ -141,7 +137,6 @@ private:
     QLineEdit* m_width;
     QString m_writeError;
     bool m_readWhole = true;
-    bool m_closing = false;
 };
 
 }  // namespace lt::editor

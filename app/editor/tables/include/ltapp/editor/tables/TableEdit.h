@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <cstdint>
 #include <functional>
 
@@ -97,6 +98,8 @@ public:
     // Rejected then.
     bool Init();
     int exec() override;
+    // The close box, Escape and the window's close all come here.
+    virtual void OnClose() = 0;
 
     // Set by the caller before the dialog runs, read afterwards.
     int32_t showName = 1;
@@ -132,6 +135,10 @@ protected:
     // What the editor opens with, over the new table; false when it cannot
     // open.
     virtual bool LoadContent() = 0;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    // Whether to save the changes: Yes, No or Cancel.
+    QMessageBox::StandardButton AskToSave();
     // The dialog's texts and the new table, its font, colours and line widths.
     void InitTable();
     // The pickers over their places; false when one cannot be made.
@@ -175,6 +182,7 @@ private:
     int m_dialogId;
     bool m_guardHeaderRow;
     bool m_initialised = false;
+    bool m_closing = false;
     QCheckBox* m_showHeader;
     QCheckBox* m_showName;
     QComboBox* m_lineWidths;
@@ -216,15 +224,11 @@ public:
     void OnImportTable();
     void OnImportExcel();
     // The close box: asks when there are changes.
-    void OnClose();
+    void OnClose() override;
 
     // How the small dialogs run (tests answer them); empty runs them modally.
     std::function<int(CAddTableItem&)> runAdd;
     std::function<int(CDelTabItem&)> runDelete;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     // The table path names; false (after "IDS_TABLEEDIT_OPENFAIL") when it
@@ -233,7 +237,6 @@ private:
     bool WriteOrTell(const QString& file);
 
     QString m_writeError;
-    bool m_closing = false;
 };
 
 }  // namespace lt::editor
