@@ -1,7 +1,6 @@
 // Page pictures: the cache file, the generators and their page writers.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -9,7 +8,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 
@@ -18,6 +16,7 @@
 #include "itempaint/MultiPicture.h"
 #include "itempaint/TextSources.h"
 #include "lt/logfont.h"
+#include "ltsupport/FileSizeLimit.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/HostPrompter.h"
@@ -323,15 +322,10 @@ TEST_F(Pages, FullDiskLeavesNothingReusable) {
     item->SetBackColor(0xFF0000FFu);
 
     // The disk fills after 4 KiB: every further write fails.
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    lt::test::CFileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
     const HRESULT hr = DoMultiPicGen(item.Get(), 200, 100, Work(), &w);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.Lift();
 
     EXPECT_EQ(hr, lt::E_CREATEFILE);
     EXPECT_EQ(w.last, lt::E_CREATEFILE);

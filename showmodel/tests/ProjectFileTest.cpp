@@ -1,11 +1,11 @@
 // The project file as written: the golden file, templates, empty projects,
 // and save -> load -> save of every item kind that has a kind part.
-#include <signal.h>
 #include <sys/resource.h>
 
 #include <QProcess>
 
 #include "FileHelpers.h"
+#include "ltsupport/FileSizeLimit.h"
 
 using namespace smtest;
 
@@ -191,15 +191,10 @@ TEST(ProjectFile, SaveFailureLeavesTheOldFile) {
 
     for (const rlim_t limit : {rlim_t(100), rlim_t(3) << 20}) {
         SCOPED_TRACE(limit);
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        lt::test::CFileSizeLimit small(limit);
+        ASSERT_TRUE(small.Set());
         const HRESULT hr = SaveProject(other.Get(), path, 0);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, oldHandler);
+        small.Lift();
 
         EXPECT_LT(hr, 0);
         EXPECT_EQ(ReadAll(path), before);

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <turbojpeg.h>
 
 #include <QFile>
@@ -11,6 +9,7 @@
 #include <random>
 
 #include "lt/endian.h"
+#include "ltsupport/FileSizeLimit.h"
 #include "zk4common/GVXFile.h"
 
 namespace {
@@ -388,15 +387,8 @@ TEST_F(GVXFile, WriteFailuresAreStatusesAndKeepThePreviousFile) {
     Record(Path("keep.gvx"), w, h, {Bands(w, h, 0, 1)});
     const QByteArray before = ReadAll(Path("keep.gvx"));
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit small = old;
-    small.rlim_cur = 200 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    lt::test::CFileSizeLimit limit(200 * 1024);
+    ASSERT_TRUE(limit.Set());
 
     CGVXFile gvx;
     HRESULT written = S_OK;
@@ -408,8 +400,7 @@ TEST_F(GVXFile, WriteFailuresAreStatusesAndKeepThePreviousFile) {
     }
     const HRESULT finished = gvx.FinishWrite();
 
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    limit.Lift();
     EXPECT_EQ(written, E_FAIL);
     EXPECT_EQ(finished, E_FAIL);
     EXPECT_EQ(ReadAll(Path("keep.gvx")), before);

@@ -1,16 +1,15 @@
 // The stream writer against the document the XML helper builds from the same
 // calls: the same bytes, and the old file kept whenever a save fails.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
-#include <csignal>
 #include <limits>
 #include <vector>
 
+#include "ltsupport/FileSizeLimit.h"
 #include "zk4common/XMLHelper.h"
 #include "zk4common/XMLStreamWriter.h"
 
@@ -167,29 +166,6 @@ TEST_F(XMLStream, NestingAndClosingIndentation) {
     EXPECT_EQ(ReadAll(empty).toStdString(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Programs/>\r\n");
 }
 
-// The file-size limit makes the kernel refuse writes past it, as a full
-// disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_saved;
-        small.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    bool Set() const { return m_set; }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-    bool m_set = false;
-};
-
 TEST_F(XMLStream, AFailedSaveLeavesTheOldFile) {
     const QString path = dir.filePath("kept.xml");
     const QByteArray old = "<?xml version=\"1.0\"?>\r\n<Old/>\r\n";
@@ -206,7 +182,7 @@ TEST_F(XMLStream, AFailedSaveLeavesTheOldFile) {
     {
         CXMLStreamWriter w;
         ASSERT_EQ(w.Begin(path, "Big"), S_OK);
-        FileSizeLimit limit(1536 * 1024);
+        lt::test::CFileSizeLimit limit(1536 * 1024);
         ASSERT_TRUE(limit.Set());
         const std::string text(1000, 'x');
         HRESULT hr = S_OK;

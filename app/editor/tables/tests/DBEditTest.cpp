@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +26,7 @@
 #include "ltapp/ui/ShellPrompter.h"
 #include "ltplatform/controlkit/GridCtrl.h"
 #include "ltplatform/odbc/Odbc.h"
+#include "ltsupport/FileSizeLimit.h"
 #include "ltsupport/KeyGroup.h"
 #include "ltsupport/ScriptedPrompter.h"
 #include "zk4common/LanguageFile.h"
@@ -473,20 +472,11 @@ TEST_F(DBEdit, AFailedSaveKeepsTheFormerFileAndTheEditorOpen) {
     e->modified = 1;
 
     // The working file fits under the limit, the whole set does not.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit limit{}, saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    limit = saved;
-    limit.rlim_cur = 56500;
-    setrlimit(RLIMIT_FSIZE, &limit);
+    lt::test::CFileSizeLimit limit(56500);
     QSignalSpy finished(e.get(), &QDialog::finished);
     answers = {QMessageBox::Yes};
     e->OnClose();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    limit.Lift();
 
     EXPECT_EQ(keys, (QStringList{"IDS_TABLE_SAVE_ORNOT", "IDS_DBEDIT_SAVEFAIL"}));
     EXPECT_TRUE(finished.isEmpty()) << "the edits stay on screen";

@@ -2,9 +2,6 @@
 // editing it, and loading, saving and importing files.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +14,7 @@
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
 #include "ltplatform/controlkit/GridCtrl.h"
+#include "ltsupport/FileSizeLimit.h"
 #include "ltsupport/ScriptedPrompter.h"
 #include "zk4common/LanguageFile.h"
 #include "zk4common/ListTables.h"
@@ -431,20 +429,11 @@ TEST_F(TableEdit, AFailedWriteKeepsTheOldFileAndTheDialogOpen) {
     dialog.modified = 1;
 
     // A file-size limit below the table makes every write of it fail.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit limit{}, saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    limit = saved;
-    limit.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &limit);
+    lt::test::CFileSizeLimit limit(4096);
     QSignalSpy finished(&dialog, &QDialog::finished);
     answers = {QMessageBox::Yes};
     dialog.OnClose();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    limit.Lift();
 
     EXPECT_EQ(keys, (QStringList{QStringLiteral("IDS_TABLE_SAVE_ORNOT"),
                                  QStringLiteral("IDS_TABLEEDIT_SAVEFAIL")}));
