@@ -19,7 +19,7 @@
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
 #include "RecentFiles.h"
-#include "ShellTestEnv.h"
+#include "ShellNetEnv.h"
 #include "lt/endian.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltplatform/copydata/copydata.h"
@@ -73,21 +73,14 @@ QByteArray Utf16(const QString& text) {
     return b;
 }
 
-class MainAgentNet : public lt::test::CardLinkTest {
+class MainAgentNet : public ShellNetTest {
 protected:
     void SetUp() override {
         CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        App();
-        ASSERT_TRUE(m_home.isValid());
-        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
-        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
-        lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
-        lt::ui::SetMessageSink([this](const lt::ui::ShellMessage& m) {
-            shown << m.key;
-            return QMessageBox::Ok;
-        });
+        SetUpShell();
+        if (HasFatalFailure()) return;
+        answer = QMessageBox::Ok;
         // Endpoints of a runtime folder of the test's own; one stands in for
         // the daemon and records the blocks it gets.
         ASSERT_TRUE(m_runtime.isValid());
@@ -102,13 +95,9 @@ protected:
                                 }),
                   S_OK);
         InitMruList();
-        m_config.Init(m_home.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        m_config.SetUseNetCard(1);
+        InitConfig(16, 8);
         m_config.SetPlayMode(1);
-        m_config.SetNicName(QString::fromStdString(m_netns->EngineEnd()));
         m_config.SetScreenCount(2);
-        m_config.SetScreenRect(0, RECT{0, 0, 16, 8});
         m_config.SetScreenRect(1, RECT{0, 0, 16, 8});
         Zk4SetCallBackFun(&output::OnSenderEvent);
         m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
@@ -132,11 +121,10 @@ protected:
         output::SetSenderNotifyWindow(nullptr);
         m_main.reset();
         Zk4SetCallBackFun(nullptr);
-        lt::ui::SetMessageSink({});
         InitMruList();
         m_daemon.Close();
         qunsetenv("XDG_RUNTIME_DIR");
-        qunsetenv("LUMENTIDE_HOME");
+        TearDownShell();
         CardLinkTest::TearDown();
     }
 
@@ -197,12 +185,9 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_home;
     QTemporaryDir m_runtime;
     lt::copydata::CEndpoint m_daemon;
     std::vector<std::pair<uint32_t, QByteArray>> daemonGot;
-    QStringList shown;
-    CZk4Config m_config;
     std::unique_ptr<CMainDialog> m_main;
     QTcpServer m_server;
     std::unique_ptr<CAgentLink> m_link;

@@ -8,7 +8,7 @@
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
-#include "ShellTestEnv.h"
+#include "ShellNetEnv.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltsupport/CardLinkTest.h"
 #include "screensetup/IZk4ScreenSetup.h"
@@ -18,26 +18,14 @@
 namespace lt::shell::test {
 namespace {
 
-class MainCloseNet : public lt::test::CardLinkTest {
+class MainCloseNet : public ShellNetTest {
 protected:
     void SetUp() override {
         CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        App();
-        ASSERT_TRUE(m_home.isValid());
-        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
-        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
-        lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
-        lt::ui::SetMessageSink([this](const lt::ui::ShellMessage& m) {
-            shown << m.key;
-            return QMessageBox::Yes;
-        });
-        m_config.Init(m_home.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        m_config.SetUseNetCard(1);
-        m_config.SetNicName(QString::fromStdString(m_netns->EngineEnd()));
-        m_config.SetScreenRect(0, RECT{0, 0, 128, 64});
+        SetUpShell();
+        if (HasFatalFailure()) return;
+        InitConfig(128, 64);
         Zk4SetCallBackFun(&output::OnSenderEvent);
         ScreenSetupEntryPoint() = nullptr;
         m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
@@ -46,15 +34,11 @@ protected:
         m_main.reset();
         Zk4SetCallBackFun(nullptr);
         ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
-        lt::ui::SetMessageSink({});
-        qunsetenv("LUMENTIDE_HOME");
+        TearDownShell();
         CardLinkTest::TearDown();
     }
 
-    QTemporaryDir m_home;
-    CZk4Config m_config;
     std::unique_ptr<CMainDialog> m_main;
-    QStringList shown;
 };
 
 TEST_F(MainCloseNet, ClosingOnEthernetSendsBlackPicturesTwice) {

@@ -12,7 +12,7 @@
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
 #include "MainMessages.h"
-#include "ShellTestEnv.h"
+#include "ShellNetEnv.h"
 #include "ltapp/ledtest/ThrdTesting.h"
 #include "ltapp/ledtestdlg/LedTest.h"
 #include "ltapp/output/ScreenWnd.h"
@@ -29,25 +29,16 @@ namespace {
 constexpr int kW = 64, kH = 32;
 constexpr uint8_t kRowFrame = 0x55;
 
-class MainLedTestNet : public lt::test::CardLinkTest {
+class MainLedTestNet : public ShellNetTest {
 protected:
     void SetUp() override {
         CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        App();
-        ASSERT_TRUE(m_home.isValid());
-        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
-        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
-        lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
-        lt::ui::SetMessageSink([](const lt::ui::ShellMessage&) { return QMessageBox::Yes; });
+        SetUpShell();
+        if (HasFatalFailure()) return;
         lt::ledtest::TestPatternParams() = lt::ledtest::STestPatternParams{};
-        m_config.Init(m_home.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        m_config.SetUseNetCard(1);
+        InitConfig(kW, kH);
         m_config.SetUseRcvParam(1);
-        m_config.SetNicName(QString::fromStdString(m_netns->EngineEnd()));
-        m_config.SetScreenRect(0, RECT{0, 0, kW, kH});
         Zk4SetCallBackFun(&output::OnSenderEvent);
         ScreenSetupEntryPoint() = nullptr;
         m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
@@ -57,8 +48,7 @@ protected:
         m_main.reset();
         Zk4SetCallBackFun(nullptr);
         ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
-        lt::ui::SetMessageSink({});
-        qunsetenv("LUMENTIDE_HOME");
+        TearDownShell();
         CardLinkTest::TearDown();
     }
     CPlaybackControl& Playback() { return *m_main->Playback(); }
@@ -78,8 +68,6 @@ protected:
         EXPECT_EQ(Playback().ShowMode(), output::kShowPlayback);
     }
 
-    QTemporaryDir m_home;
-    CZk4Config m_config;
     std::unique_ptr<CMainDialog> m_main;
 };
 

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "MainDialog.h"
+#include "MainWindowFixture.h"
 #include "RecentFiles.h"
 #include "ShellTestEnv.h"
 #include "itempaint/ItemPaint.h"
@@ -34,44 +35,20 @@ namespace {
 using lt::screentools::AutoBackupCountdown;
 using lt::screentools::GetAutoBackupPath;
 
-class ProjectFiles : public ShellTest {
+class ProjectFiles : public MainWindowTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
         InitMruList();
         lt::screentools::InitAutoBackup(5);
-        m_config.Init(Home(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        m_config.SetPlayMode(1);
+        InitConfig();
         m_config.SetBackupInterval(5);
         Screens({QRect(0, 0, 64, 32)});
     }
     void TearDown() override {
         m_main.reset();
         InitMruList();
-        ShellTest::TearDown();
-    }
-    void Screens(const QList<QRect>& rects) {
-        m_config.SetScreenCount(int32_t(rects.size()));
-        for (int i = 0; i < rects.size(); ++i) {
-            const QRect& r = rects[i];
-            m_config.SetScreenRect(i, RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
-        }
-    }
-    void Open() {
-        MainDialogOptions options;
-        options.maxTexture = QSize(2048, 2048);
-        m_main = std::make_unique<CMainDialog>(m_config, options);
-        ScreenPlaybackHooks hooks;
-        hooks.stopPlayback = [this] { calls << QStringLiteral("stop"); };
-        hooks.stopSender = [this] { calls << QStringLiteral("stopSender"); };
-        hooks.setRenderProject = [this] { calls << QStringLiteral("render"); };
-        hooks.startPlayback = [this](bool) {
-            calls << QStringLiteral("start");
-            return S_OK;
-        };
-        hooks.restartSender = [this] { calls << QStringLiteral("sender"); };
-        m_main->SetPlaybackHooks(hooks);
+        MainWindowTest::TearDown();
     }
     // A project file of programs of these sizes.
     QString Project(const QString& name, const QList<QSize>& sizes) {
@@ -88,16 +65,9 @@ protected:
         EXPECT_EQ(SaveProject(project.Get(), path, 0), S_OK);
         return path;
     }
-    QRect Stored(int i) const {
-        const RECT r = m_config.GetScreenRect(i);
-        return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
-    }
     void Modify() { lt::MessageBus::Send(m_main.get(), 1266, 0, 0); }
     QString Title() const { return LoadLangString(QStringLiteral("IDS_TITLE")); }
 
-    CZk4Config m_config;
-    std::unique_ptr<CMainDialog> m_main;
-    QStringList calls;
     lt::test::CScriptedPrompter prompter;
 };
 

@@ -18,7 +18,7 @@
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
-#include "ShellTestEnv.h"
+#include "ShellNetEnv.h"
 #include "lt/endian.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
@@ -58,25 +58,15 @@ Opened Kind(QWidget* dialog) {
     return Opened::kNone;
 }
 
-class RecordingCommands : public lt::test::CardLinkTest {
+class RecordingCommands : public ShellNetTest {
 protected:
     void SetUp() override {
         if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
         CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        App();
-        ASSERT_TRUE(m_home.isValid());
-        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
-        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
-        QFile lang(m_home.filePath(QStringLiteral("Language/Multi_eng.ini")));
-        ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
-        lang.write("[String]\nZK4STORAGE_COMMEN_SendOver=ZK4STORAGE_COMMEN_SendOver\n");
-        lang.close();
-        lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
-        lt::ui::SetMessageSink([this](const lt::ui::ShellMessage& m) {
-            shown << m.key;
-            return QMessageBox::Yes;
-        });
+        // The dialogs open on the X server.
+        SetUpShell("ZK4STORAGE_COMMEN_SendOver=ZK4STORAGE_COMMEN_SendOver\n", false);
+        if (HasFatalFailure()) return;
 
         m_flash = std::make_unique<lt::test::CFakeCardFlash>(m_card);
         m_flash->SetKinds({0x84});
@@ -88,13 +78,9 @@ protected:
         image.resize(size_t(params.GetFileLength(255)));
         m_flash->StoreImage(0, image);
 
-        m_config.Init(m_home.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        m_config.SetUseNetCard(1);
+        InitConfig(W, H);
         m_config.SetUseRcvParam(1);
         m_config.SetPlayMode(1);
-        m_config.SetNicName(QString::fromStdString(m_netns->EngineEnd()));
-        m_config.SetScreenRect(0, RECT{0, 0, W, H});
         Zk4SetCallBackFun(&output::OnSenderEvent);
         ScreenSetupEntryPoint() = nullptr;
         MainDialogOptions options;
@@ -134,8 +120,7 @@ protected:
         Zk4SetCallBackFun(nullptr);
         m_flash.reset();
         ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
-        lt::ui::SetMessageSink({});
-        qunsetenv("LUMENTIDE_HOME");
+        TearDownShell();
         CardLinkTest::TearDown();
     }
     bool Playing() {
@@ -164,12 +149,9 @@ protected:
         return opened;
     }
 
-    QTemporaryDir m_home;
-    CZk4Config m_config;
     std::unique_ptr<lt::test::CFakeCardFlash> m_flash;
     std::unique_ptr<CMainDialog> m_main;
     lt::test::CScriptedPrompter m_prompter;
-    QStringList shown;
 };
 
 TEST_F(RecordingCommands, TheProgramIsRecordedIntoTheCardsAndPlaybackComesBack) {

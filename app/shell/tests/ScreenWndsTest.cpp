@@ -15,6 +15,7 @@
 #include "LibraryEntries.h"
 #include "MainDialog.h"
 #include "MainDialogPlayback.h"
+#include "MainWindowFixture.h"
 #include "ShellTestEnv.h"
 #include "itempaint/ItemPaint.h"
 #include "ltapp/maintenance/SystemTestDlg.h"
@@ -34,49 +35,13 @@
 namespace lt::shell::test {
 namespace {
 
-class ScreenWnds : public ShellTest {
+class ScreenWnds : public MainWindowTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
         if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
-        m_config.Init(Home(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        m_config.SetPlayMode(1);
+        InitConfig();
     }
-    void Screens(const QList<QRect>& rects) {
-        m_config.SetScreenCount(int32_t(rects.size()));
-        for (int i = 0; i < rects.size(); ++i) {
-            const QRect& r = rects[i];
-            m_config.SetScreenRect(i, RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
-        }
-    }
-    void Open() {
-        MainDialogOptions options;
-        options.maxTexture = QSize(2048, 2048);
-        m_main = std::make_unique<CMainDialog>(m_config, options);
-        ScreenPlaybackHooks hooks;
-        hooks.stopPlayback = [this] { calls << QStringLiteral("stop"); };
-        hooks.stopSender = [this] { calls << QStringLiteral("stopSender"); };
-        hooks.setRenderProject = [this] { calls << QStringLiteral("render"); };
-        hooks.startPlayback = [this](bool) {
-            calls << QStringLiteral("start");
-            return S_OK;
-        };
-        hooks.restartSender = [this] { calls << QStringLiteral("sender"); };
-        m_main->SetPlaybackHooks(hooks);
-    }
-    QRect Stored(int i) const {
-        const RECT r = m_config.GetScreenRect(i);
-        return QRect(QPoint(r.left, r.top), QSize(r.right - r.left, r.bottom - r.top));
-    }
-    void TearDown() override {
-        m_main.reset();
-        ShellTest::TearDown();
-    }
-
-    CZk4Config m_config;
-    std::unique_ptr<CMainDialog> m_main;
-    QStringList calls;
     const QStringList kRestart{QStringLiteral("stop"), QStringLiteral("stopSender"), QStringLiteral("render"),
                                QStringLiteral("start"), QStringLiteral("sender")};
 };
