@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "ClientConnection.h"
+#include "FlippingScreen.h"
 #include "MainFrame.h"
 #include "ScriptedController.h"
 #include "ServiceManager.h"
@@ -60,76 +61,6 @@ QApplication& App() {
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
-
-// An Xvfb of its own whose root a painter flips between two full-screen pictures.
-class Screen {
-public:
-    bool Start() {
-        m_xvfb.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kW).arg(kH),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted(5000)) return false;
-        QByteArray out;
-        while (!out.contains('\n') && m_xvfb.waitForReadyRead(10000)) out += m_xvfb.readAllStandardOutput();
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (!ok) return false;
-        m_display = QStringLiteral(":%1").arg(n);
-        m_painter = std::thread([this] { Paint(); });
-        return true;
-    }
-    ~Screen() {
-        m_stop = true;
-        if (m_painter.joinable()) m_painter.join();
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(5000)) m_xvfb.kill();
-        m_xvfb.waitForFinished(2000);
-    }
-    const QString& Name() const { return m_display; }
-
-private:
-    // Smooth gradients with fine detail: Tight's zlib has work to do, and
-    // every pixel differs between the two pictures.
-    static uint32_t Colour(int x, int y, int phase) {
-        const double fx = double(x) / kW, fy = double(y) / kH;
-        const auto c = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-        const uint32_t r = c(0.5 + 0.5 * std::sin(fx * 9 + phase)), g = c(fy),
-                       b = c(0.5 + 0.4 * std::cos(fy * 7 + fx * 3));
-        return (r << 16 | g << 8 | b) ^ uint32_t(phase ? 0x101010 : 0) ^ uint32_t((x * 7 + y * 3) & 3);
-    }
-    void Paint() {
-        Display* d = XOpenDisplay(m_display.toLatin1().constData());
-        if (!d) return;
-        const int screen = DefaultScreen(d);
-        const Window root = RootWindow(d, screen);
-        Pixmap pictures[2];
-        for (int phase = 0; phase < 2; ++phase) {
-            pictures[phase] = XCreatePixmap(d, root, kW, kH, unsigned(DefaultDepth(d, screen)));
-            XImage* img = XGetImage(d, pictures[phase], 0, 0, kW, kH, AllPlanes, ZPixmap);
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) XPutPixel(img, x, y, Colour(x, y, phase));
-            GC gc = XCreateGC(d, pictures[phase], 0, nullptr);
-            XPutImage(d, pictures[phase], gc, img, 0, 0, 0, 0, kW, kH);
-            XFreeGC(d, gc);
-            XDestroyImage(img);
-        }
-        for (int i = 0; !m_stop; ++i) {
-            XSetWindowBackgroundPixmap(d, root, pictures[i & 1]);
-            XClearWindow(d, root);
-            XSync(d, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        XFreePixmap(d, pictures[0]);
-        XFreePixmap(d, pictures[1]);
-        XCloseDisplay(d);
-    }
-
-    QProcess m_xvfb;
-    QString m_display;
-    std::thread m_painter;
-    std::atomic<bool> m_stop{false};
-};
 
 // The frame's side of the logon: every controller is let in at once.
 class AdmittingRelay : public IFrameRelay {
@@ -299,12 +230,13 @@ void Updates(benchmark::State& state, int encoding) {
     static QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     qputenv("LUMENTIDE_HOME", home.path().toLocal8Bit());
-    static Screen* screen = [] {
-        auto* s = new Screen;
+    static lt::bench::CFlippingScreen* screen = [] {
+        auto* s = new lt::bench::CFlippingScreen(kW, kH);
         if (!s->Start()) {
             delete s;
-            return static_cast<Screen*>(nullptr);
+            return static_cast<lt::bench::CFlippingScreen*>(nullptr);
         }
+        s->StartPainting();
         // The server serves the display the daemon is given.
         qputenv("DISPLAY", s->Name().toLatin1());
         return s;

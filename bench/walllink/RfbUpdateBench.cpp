@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "ClientConnection.h"
+#include "FlippingScreen.h"
 #include "SessionFrame.h"
 #include "ViewerApp.h"
 #include "VncExceptions.h"
@@ -51,28 +52,13 @@ QApplication& App() {
     return *app;
 }
 
-void Stop(QProcess& p) {
-    p.terminate();
-    if (!p.waitForFinished(5000)) p.kill();
-    p.waitForFinished(2000);
-}
-
 // An Xvfb of its own, x11vnc serving it, and a painter thread flipping the
 // root window between two full-screen pictures.
 class Server {
 public:
     bool Start() {
-        m_xvfb.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kW).arg(kH),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_xvfb.waitForStarted(5000)) return false;
-        QByteArray out;
-        while (!out.contains('\n') && m_xvfb.waitForReadyRead(10000)) out += m_xvfb.readAllStandardOutput();
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (!ok) return false;
-        m_display = QStringLiteral(":%1").arg(n);
+        if (!m_screen.Start()) return false;
+        m_display = m_screen.Name();
 
         m_port = ltsupport::FreeLoopbackPort();
         m_vnc.setProcessChannelMode(QProcess::MergedChannels);
@@ -93,59 +79,21 @@ public:
             if (ready.match(QString::fromUtf8(log)).hasMatch()) break;
         }
         if (!ready.match(QString::fromUtf8(log)).hasMatch()) return false;
-        m_painter = std::thread([this] { Paint(); });
+        m_screen.StartPainting();
         return true;
     }
+    // The painter, then the VNC server, then the X server.
     ~Server() {
-        m_stop = true;
-        if (m_painter.joinable()) m_painter.join();
-        Stop(m_vnc);
-        Stop(m_xvfb);
+        m_screen.StopPainting();
+        lt::bench::EndProcess(m_vnc);
     }
     uint16_t Port() const { return m_port; }
 
 private:
-    // Smooth gradients with fine detail: Tight's zlib has work to do, as on
-    // a real desktop, and every pixel differs between the two pictures.
-    static uint32_t Colour(int x, int y, int phase) {
-        const double fx = double(x) / kW, fy = double(y) / kH;
-        const auto c = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-        const uint32_t r = c(0.5 + 0.5 * std::sin(fx * 9 + phase)), g = c(fy),
-                       b = c(0.5 + 0.4 * std::cos(fy * 7 + fx * 3));
-        return (r << 16 | g << 8 | b) ^ uint32_t(phase ? 0x101010 : 0) ^ uint32_t((x * 7 + y * 3) & 3);
-    }
-    void Paint() {
-        Display* d = XOpenDisplay(m_display.toLatin1().constData());
-        if (!d) return;
-        const int screen = DefaultScreen(d);
-        const Window root = RootWindow(d, screen);
-        Pixmap pictures[2];
-        for (int phase = 0; phase < 2; ++phase) {
-            pictures[phase] = XCreatePixmap(d, root, kW, kH, unsigned(DefaultDepth(d, screen)));
-            XImage* img = XGetImage(d, pictures[phase], 0, 0, kW, kH, AllPlanes, ZPixmap);
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) XPutPixel(img, x, y, Colour(x, y, phase));
-            GC gc = XCreateGC(d, pictures[phase], 0, nullptr);
-            XPutImage(d, pictures[phase], gc, img, 0, 0, 0, 0, kW, kH);
-            XFreeGC(d, gc);
-            XDestroyImage(img);
-        }
-        for (int i = 0; !m_stop; ++i) {
-            XSetWindowBackgroundPixmap(d, root, pictures[i & 1]);
-            XClearWindow(d, root);
-            XSync(d, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        XFreePixmap(d, pictures[0]);
-        XFreePixmap(d, pictures[1]);
-        XCloseDisplay(d);
-    }
-
-    QProcess m_xvfb, m_vnc;
+    lt::bench::CFlippingScreen m_screen{kW, kH};
+    QProcess m_vnc;
     QString m_display;
     uint16_t m_port = 0;
-    std::thread m_painter;
-    std::atomic<bool> m_stop{false};
 };
 
 Server& TheServer() {
