@@ -29,7 +29,7 @@ namespace {
 
 constexpr uint32_t W = 1920, H = 1080;
 
-// A bare OpenGL 3.3 context with one RGBA8 framebuffer object: the peer.
+// A bare OpenGL 3.3 context with one 8-bit RGBA framebuffer object: the peer.
 struct BareReadBack {
     QOffscreenSurface surface;
     QOpenGLContext context;
@@ -49,7 +49,8 @@ struct BareReadBack {
         if (!gl || !gl->initializeOpenGLFunctions()) return false;
         gl->glGenTextures(1, &texture);
         gl->glBindTexture(GL_TEXTURE_2D, texture);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        // The storage the device gives its render targets.
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         gl->glGenFramebuffers(1, &fbo);
         gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);

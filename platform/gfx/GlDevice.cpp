@@ -1,7 +1,7 @@
 // OpenGL implementation of the device layer. See ltplatform/gfx/Gfx.h for the
 // conventions; the notes here say how they are kept.
 //
-// Storage: every render target is a GL_RGBA8 texture attached to a
+// Storage: every render target is an 8-bit RGBA texture attached to a
 // framebuffer object, stored top-down (GL row 0 is the picture's top row).
 // Positions map to normalised device coordinates without a flip, textures are
 // uploaded with their first row at t = 0, and glReadPixels hands rows back
@@ -387,7 +387,10 @@ struct GlTarget {
         auto* gl = core->ctx.Gl();
         gl->glGenTextures(1, &texture);
         gl->glBindTexture(GL_TEXTURE_2D, texture);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+        // Unsized, so the driver may keep the BGRA order of the data: Mesa's
+        // software rasteriser then copies the target into a window (BGRA too)
+        // on its linear path, about a sixth of the cost of a sampled draw.
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                          GL_UNSIGNED_BYTE, nullptr);
         gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
