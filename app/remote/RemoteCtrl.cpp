@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QValidator>
 #include <algorithm>
 
+#include "DialogParts.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/ui/LangText.h"
 #include "ltapp/ui/Messages.h"
@@ -68,32 +68,12 @@ constexpr SGroupIds kIds[4] = {
 constexpr const char* kDefaultNameKeys[4] = {nullptr, "IDS_AIR", "IDS_FAN", "IDS_VOICE"};
 
 QString T(const char* key) {
-    return ui::LoadLangString(QString::fromLatin1(key));
+    return LangText(key);
 }
 
-void Box(const char* key, QMessageBox::Icon icon = QMessageBox::Warning) {
-    ui::MessageByKey(QString::fromLatin1(key), icon);
+void Box(const char* key) {
+    MessageByKey(key);
 }
-
-template <class W>
-W* Numbered(W* w, int id) {
-    ui::SetControlId(w, id);
-    return w;
-}
-
-// Whole degrees the card's byte can hold: a digit that would pass the top is
-// refused as it is typed.
-class CTemperatureValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        if (input.isEmpty()) return Intermediate;
-        bool ok = false;
-        const int value = input.toInt(&ok);
-        const bool digits = std::all_of(input.begin(), input.end(), [](QChar c) { return c.isDigit(); });
-        return ok && digits && value <= kMaxTemperature ? Acceptable : Invalid;
-    }
-};
 
 QPixmap IndicatorPixmap(bool set) {
     QPixmap p(48, 24);
@@ -154,7 +134,7 @@ CRemoteCtrl::CRemoteCtrl(CZk4Config& config, QWidget* parent) : QDialog(parent),
             group.automatic = Numbered(
                 new QCheckBox(QStringLiteral("Switch on and off automatically"), group.box), ids.automatic);
             group.temperature = Numbered(new QLineEdit(group.box), ids.temperature);
-            group.temperature->setValidator(new CTemperatureValidator(group.temperature));
+            group.temperature->setValidator(new CWholeNumberValidator(0, kMaxTemperature, group.temperature));
             group.temperature->setMaxLength(3);
             inner->addWidget(group.automatic, 1, 0, 1, 2);
             inner->addWidget(new QLabel(QStringLiteral("Switch-on temperature"), group.box), 2, 0);
@@ -296,9 +276,7 @@ CRemoteCtrl::~CRemoteCtrl() {
 }
 
 QWidget* CRemoteCtrl::FindControl(int id) const {
-    for (QWidget* w : findChildren<QWidget*>())
-        if (ui::ControlId(w) == id) return w;
-    return nullptr;
+    return remote::FindControl(this, id);
 }
 
 QPushButton* CRemoteCtrl::Button(int id) const {
