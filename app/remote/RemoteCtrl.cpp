@@ -67,14 +67,6 @@ constexpr SGroupIds kIds[4] = {
 };
 constexpr const char* kDefaultNameKeys[4] = {nullptr, "IDS_AIR", "IDS_FAN", "IDS_VOICE"};
 
-QString T(const char* key) {
-    return LangText(key);
-}
-
-void Box(const char* key) {
-    MessageByKey(key);
-}
-
 QPixmap IndicatorPixmap(bool set) {
     QPixmap p(48, 24);
     p.fill(Qt::transparent);
@@ -201,7 +193,7 @@ CRemoteCtrl::CRemoteCtrl(CZk4Config& config, QWidget* parent) : QDialog(parent),
 
     // 1.
     for (QWidget* w : translated) ui::Translator().TranslateWindow(w, kDialogId);
-    setWindowTitle(T("IDS_FUNC_NOTFOUND"));
+    setWindowTitle(LangText("IDS_FUNC_NOTFOUND"));
     // 2.
     const QString names[4] = {QString(), m_config.GetAirName(), m_config.GetFanName(),
                               m_config.GetVoiceName()};
@@ -324,7 +316,7 @@ void CRemoteCtrl::OnTimer() {
     // 3.
     if (m_missedTicks > kMissedTicksLost && !m_lost) {
         m_lost = true;
-        setWindowTitle(T("IDS_FUNC_NOTFOUND"));
+        setWindowTitle(LangText("IDS_FUNC_NOTFOUND"));
         DisableCommands();
     }
     // 4. A card not yet heard is asked again until it is declared lost; one
@@ -340,7 +332,7 @@ void CRemoteCtrl::OnStatus() {
     const fc::Block status = output::FunCardAnswer();
     const uint8_t states = status[fc::kRelayStates];
     setWindowTitle(QStringLiteral("%1:%2.%3")
-                       .arg(T("IDS_FUNC_VER"))
+                       .arg(LangText("IDS_FUNC_VER"))
                        .arg(int(status[fc::kVersionMajor]))
                        .arg(int(status[fc::kVersionMinor])));
     m_currentTemperature->setText(QString::number(int(status[fc::kTemperature])));
@@ -376,7 +368,7 @@ void CRemoteCtrl::OnStatus() {
 
 bool CRemoteCtrl::SenderRunning() {
     if (Zk4IsSenderRunning(255) == 0) return true;
-    Box("IDS_VezodedOr4_Commen_SenderRunFail");
+    MessageByKey("IDS_VezodedOr4_Commen_SenderRunFail");
     return false;
 }
 
@@ -398,7 +390,7 @@ void CRemoteCtrl::OnExecute(Group group) {
     if (group == kAir || group == kFan) {
         const bool air = group == kAir;
         if (status[fc::kAutoModes] & (air ? fc::kAutoAir : fc::kAutoFan)) {
-            Box(air ? "IDS_AIRCONDITION_AUTO" : "IDS_FAN_AUTO");
+            MessageByKey(air ? "IDS_AIRCONDITION_AUTO" : "IDS_FAN_AUTO");
             return;
         }
         block[fc::kAutoModes] = 0;
@@ -509,7 +501,7 @@ void CRemoteCtrl::OnWrite() {
     Button(kWrite)->setEnabled(false);
     if (Zk4AsynWriteFunCard(0, block.data(), int(block.size()), 6, 0, kWriteTimeoutMs) < 0) {
         Button(kWrite)->setEnabled(true);
-        Box("IDS_VezodedOr4_CRemoteCtrl_SendDE");
+        MessageByKey("IDS_VezodedOr4_CRemoteCtrl_SendDE");
     }
 }
 
@@ -519,11 +511,11 @@ void CRemoteCtrl::OnWritten(int result) {
                                          "IDS_VezodedOr4_CRemoteCtrl_SendTimeOut"};
     Button(kWrite)->setEnabled(true);
     if (result < 0 || result > 2) return;
-    Box(kKeys[result], result == 1 ? QMessageBox::Information : QMessageBox::Warning);
+    MessageByKey(kKeys[result], result == 1 ? QMessageBox::Information : QMessageBox::Warning);
 }
 
 QString CRemoteCtrl::DefaultNameOf(Group group) const {
-    return kDefaultNameKeys[group] ? T(kDefaultNameKeys[group]) : QString();
+    return kDefaultNameKeys[group] ? LangText(kDefaultNameKeys[group]) : QString();
 }
 
 void CRemoteCtrl::SetName(Group group, const QString& name) {
@@ -538,7 +530,7 @@ void CRemoteCtrl::Rename(Group group) {
     if (dialog.exec() != QDialog::Accepted) return;
     const QString name = dialog.GetName();
     if (name.isEmpty()) {
-        Box("IDS_NAME_EMPTY");
+        MessageByKey("IDS_NAME_EMPTY");
         return;
     }
     SetName(group, name);
@@ -550,7 +542,7 @@ void CRemoteCtrl::DefaultName(Group group) {
 
 void CRemoteCtrl::reject() {
     if (m_busy) {
-        Box("IDS_EXEC_ING");
+        MessageByKey("IDS_EXEC_ING");
         return;
     }
     m_timer->stop();

@@ -1,10 +1,12 @@
 // The main window's remote control: the multi-function card's dialog
-// (command 33106) and the local agent's connection, which the settings'
+// (command 33106), the player dialogs over the window's clients centre
+// (33139 and 33313), and the local agent's connection, which the settings'
 // choice to let the management program control this player connects at
 // start-up and message 1324 follows.
 #include "Commands.h"
 #include "MainDialog.h"
 #include "ltapp/remote/AgentClient.h"
+#include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/RemoteCtrl.h"
 #include "zk4common/Zk4Config.h"
 
@@ -19,6 +21,16 @@ void CMainDialog::InitRemote() {
         MainHooks().remoteControlDialog = [](QWidget* parent) {
             if (auto* main = qobject_cast<CMainDialog*>(parent))
                 lt::remote::CRemoteCtrl(main->Config(), parent).exec();
+        };
+    if (!MainHooks().remoteOperationDialog)
+        MainHooks().remoteOperationDialog = [](QWidget* parent, IClientsCenter* clients) {
+            if (auto* main = qobject_cast<CMainDialog*>(parent))
+                lt::remote::CRemoteOp(main->Config(), clients, parent).exec();
+        };
+    if (!MainHooks().ftpRelayDialog)
+        MainHooks().ftpRelayDialog = [](QWidget* parent, IClientsCenter* clients) {
+            if (auto* main = qobject_cast<CMainDialog*>(parent))
+                lt::remote::CFtpTransDlg(main->Config(), clients, parent).exec();
         };
     m_tables.messages.Add(kMsgNetworkSettings, [this](uintptr_t, intptr_t) {
         FollowAgentSetting();

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "KeyLanguage.h"
+#include "ltapp/remote/RemoteServerSettings.h"
 #include "ltapp/ui/Messages.h"
 #include "zk4common/Zk4Config.h"
 
@@ -28,6 +32,20 @@ protected:
         "IDD263_RCTRL_QUALITY_LOW",
         "IDD263_RCTRL_QUALITY_MIDDLE",
         "IDD263_RCTRL_QUALITY_HIGH",
+        "IDD263_SEL_FIRST",
+        "IDD1570_SEL_FIRST",
+        "IDD263_1379",
+        "IDD263_1379_RECONNECT",
+        "Connection_Status_live_invalid",
+        "Connection_Status_live_notConnected",
+        "Connection_Status_live_connected",
+        "Connection_Status_live_has_logon",
+        "IDS_LIVE_CMD_OK",
+        "IDS_LIVE_CMD_FAILED",
+        "IDS_TIME_TALBE_SEND_OK",
+        "IDS_TIME_TALBE_SEND_FAILED",
+        "IDS_Send_Immediate_Orders_Success",
+        "IDS_Send_Immediate_Orders_Failed",
     };
 
     void SetUp() override {
@@ -49,6 +67,23 @@ protected:
     void TearDown() override {
         ui::SetMessageSink({});
         Base::TearDown();
+    }
+
+    // Answers the modal dialog of type D that the next button opens.
+    template <class D>
+    static void Answer(std::function<void(D&)> answer) {
+        QTimer::singleShot(0, [answer] {
+            auto* d = dynamic_cast<D*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            answer(*d);
+        });
+    }
+    // The settings dialog: the LED name typed over, then OK.
+    static void AnswerSettings(const QString& name) {
+        Answer<CRemoteServerSettings>([name](CRemoteServerSettings& d) {
+            d.Control<QLineEdit>(1942)->setText(name);
+            d.accept();
+        });
     }
 
     // The settings as the next program start reads them.

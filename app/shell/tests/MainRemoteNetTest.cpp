@@ -12,6 +12,7 @@
 #include "MainDialog.h"
 #include "ShellTestEnv.h"
 #include "ltapp/output/SenderEvents.h"
+#include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/RemoteCtrl.h"
 #include "ltsupport/NetnsVeth.h"
 #include "ltsupport/WaitFor.h"
@@ -116,6 +117,26 @@ TEST_F(MainRemoteNet, Command33106OpensTheFunctionCardDialog) {
     EXPECT_FALSE(title.isEmpty());
     // The main window has the engine's answers back.
     EXPECT_EQ(output::SenderNotifyWindow(), m_main.get());
+}
+
+TEST_F(MainRemoteNet, Commands33139And33313OpenThePlayerDialogsOverTheWindowsCentre) {
+    Open(false);
+    ASSERT_NE(m_main->ClientsCenter(), nullptr);
+    for (int32_t command : {33139, 33313}) {
+        SCOPED_TRACE(command);
+        IClientsCenter* given = nullptr;
+        bool ftp = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<lt::remote::CPlayersDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            given = dialog->Centre();
+            ftp = dynamic_cast<lt::remote::CFtpTransDlg*>(dialog) != nullptr;
+            dialog->reject();
+        });
+        m_main->Tables().commands.Dispatch(command);
+        EXPECT_EQ(given, m_main->ClientsCenter());
+        EXPECT_EQ(ftp, command == 33313);
+    }
 }
 
 }  // namespace

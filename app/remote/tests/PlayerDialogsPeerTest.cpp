@@ -1,0 +1,444 @@
+// The player dialogs over the clients centre: players against the scripted
+// daemon for states and reports and against the real daemon for a
+// command's answer; FTP sites against pyftpdlib.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "FileHelpers.h"
+#include "PlayersFixture.h"
+#include "lt/endian.h"
+#include "lt/quuid.h"
+#include "ltapp/remote/PlayerDialogs.h"
+#include "ltapp/remote/SendChoosers.h"
+#include "ltapp/remote/TdnCommand.h"
+#include "ltsupport/FakePlayerDaemon.h"
+#include "ltsupport/FtpServer.h"
+#include "ltsupport/LoopbackPort.h"
+#include "ltsupport/ScriptedPrompter.h"
+#include "ltsupport/TideMonitorProcess.h"
+#include "ltsupport/WaitFor.h"
+#include "walllink/Viewer.h"
+
+namespace lt::remote::test {
+namespace {
+
+using ltsupport::DaemonFrame;
+using ltsupport::FakePlayerDaemon;
+
+constexpr int kConnect = 1379;
+
+class CentrePlayers : public PlayersTestOn<::testing::Test> {
+protected:
+    void SetUp() override {
+        PlayersTestOn<::testing::Test>::SetUp();
+        if (HasFatalFailure()) return;
+        m_config.DeleteAllRemoteConfig();
+        m_config.DeleteAllFtpTransRemoteConfig();
+        SetWallLinkLanPath(m_home.filePath(QStringLiteral("Language/Multi_eng.ini")));
+        m_centre = CreateClientsCenter();
+        ASSERT_NE(m_centre, nullptr);
+    }
+    void TearDown() override {
+        DestoryClientsCenter();
+        SetWallLinkLanPath({});
+        PlayersTestOn<::testing::Test>::TearDown();
+    }
+
+    // A player of the settings that the centre knows, as the main window
+    // lists them at start-up.
+    GUID AddPlayer(const QString& name, uint16_t port) {
+        auto* e = new CRemoteConfig;
+        e->SetLedName(name);
+        e->SetPort(port);
+        e->SetPassword(QStringLiteral("secret"));
+        m_config.AddRemoteConfig(e);
+        SLiveClient c;
+        c.guid = e->GetId();
+        c.host = e->GetIP();
+        c.port = port;
+        c.user = e->GetUserNameW();
+        c.password = e->GetPassword();
+        EXPECT_EQ(m_centre->AddClient(&c), S_OK);
+        return c.guid;
+    }
+    int32_t State(const GUID& player) {
+        int32_t s = -1;
+        m_centre->GetClientState(&player, &s);
+        return s;
+    }
+    bool LogOn(const GUID& player) {
+        m_centre->ConnectClient(&player);
+        return lt::test::WaitFor([&] { return State(player) == 3; });
+    }
+    // A saved project of one picture beside it; empty when it cannot be made.
+    static QString ProjectOf(const QString& picture) {
+        if (!smtest::WriteAll(picture, QByteArray(3000, 'a'))) return {};
+        smtest::Ptr<IItem> item = smtest::MakeItem(ITEM_PICTURE);
+        smtest::SourceOf(item)->SetFilePath(picture);
+        const QString project = QFileInfo(picture).absolutePath() + QStringLiteral("/show.tdn");
+        return SaveProject(smtest::ProjectWith({item}).Get(), project, 0) == S_OK ? project : QString();
+    }
+    static QStringList Column(const CPlayersDlg& d, int c) {
+        QStringList out;
+        for (int r = 0; r < d.List()->rowCount(); ++r) out << d.RowTexts(r).value(c);
+        return out;
+    }
+
+    IClientsCenter* m_centre = nullptr;
+};
+
+TEST_F(CentrePlayers, StatesShowInTheRowsAndDecideTheButtons) {
+    FakePlayerDaemon accepting, refusing;
+    refusing.ScriptLogonResults({-1, -1, -1, -1, -1, -1, -1, -1});
+    const GUID loggedOn = AddPlayer(QStringLiteral("on"), accepting.Port());
+    const GUID connected = AddPlayer(QStringLiteral("refused"), refusing.Port());
+    AddPlayer(QStringLiteral("idle"), accepting.Port());
+    ASSERT_TRUE(LogOn(loggedOn));
+    m_centre->ConnectClient(&connected);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return State(connected) == 2; }));
+
+    // The centre's state 0 means a player it was never asked to dial; one it
+    // does not know at all reads as not connected.
+    m_config.AddRemoteConfig(new CRemoteConfig);
+    CRemoteOp d(m_config, m_centre);
+    EXPECT_TRUE(lt::test::WaitFor([&] {
+        return Column(d, 4) ==
+               QStringList{"Connection_Status_live_has_logon", "Connection_Status_live_connected",
+                           "Connection_Status_live_invalid", "Connection_Status_live_notConnected"};
+    })) << Column(d, 4).join('|').toStdString();
+    EXPECT_EQ(m_config.GetRemoteConfig(0)->GetConnStatus(), "Connection_Status_live_has_logon");
+
+    const int send[] = {1982, 1979, 1045, 1980, 1983, 1981};
+    struct Case {
+        int row;
+        bool sending;
+        const char* connectKey;
+    };
+    for (const Case& c : {Case{0, true, "IDD263_1379_RECONNECT"}, Case{1, false, "IDD263_1379_RECONNECT"},
+                          Case{2, false, "IDD263_1379"}, Case{3, false, "IDD263_1379"}}) {
+        SCOPED_TRACE(c.row);
+        d.List()->selectRow(c.row);
+        for (int id : send) EXPECT_EQ(d.Button(id)->isEnabled(), c.sending) << id;
+        EXPECT_EQ(d.Button(kConnect)->text(), c.connectKey);
+    }
+    // Two rows: the timer's refresh leaves the send buttons off.
+    d.List()->selectRow(0);
+    d.List()->selectionModel()->select(d.List()->model()->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    lt::test::Pump(2 * CPlayersDlg::kRefreshPeriodMs);
+    for (int id : send) EXPECT_FALSE(d.Button(id)->isEnabled()) << id;
+}
+
+TEST_F(CentrePlayers, ConnectDialsOnePlayerOrAgainEveryPlayer) {
+    FakePlayerDaemon first, second;
+    const GUID a = AddPlayer(QStringLiteral("a"), first.Port());
+    const GUID b = AddPlayer(QStringLiteral("b"), second.Port());
+    CRemoteOp d(m_config, m_centre);
+    d.List()->selectRow(0);
+    d.Button(kConnect)->click();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return State(a) == 3; }));
+    EXPECT_EQ(State(b), 0);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return d.Button(kConnect)->text() == "IDD263_1379_RECONNECT"; }));
+    ASSERT_TRUE(LogOn(b));
+
+    // Logged on: every player is dialled again, not only the selected one.
+    d.Button(kConnect)->click();
+    EXPECT_TRUE(first.WaitForType(1005, 2));
+    EXPECT_TRUE(second.WaitForType(1005, 2));
+    EXPECT_TRUE(lt::test::WaitFor([&] { return State(a) == 3 && State(b) == 3; }));
+}
+
+TEST_F(CentrePlayers, ALogonShowsTheFirstEightScreens) {
+    FakePlayerDaemon daemon;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (int i = 1; i <= 10; ++i) sizes.push_back({100 * i, 10 * i});
+    daemon.ScriptScreens(10, sizes);
+    const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
+    CRemoteOp d(m_config, m_centre);
+    m_centre->ConnectClient(&player);
+    const QString eight = "(100,10) (200,20) (300,30) (400,40) (500,50) (600,60) (700,70) (800,80) ";
+    EXPECT_TRUE(lt::test::WaitFor([&] { return d.RowTexts(0).value(2) == eight; }))
+        << d.RowTexts(0).value(2).toStdString();
+    EXPECT_EQ(m_config.GetRemoteConfig(0)->GetScreenSize(), eight);
+    EXPECT_EQ(d.RowTexts(0).value(4), "Connection_Status_live_has_logon");
+}
+
+TEST_F(CentrePlayers, ACommandGoesAsItsDocumentWithItsZero) {
+    FakePlayerDaemon daemon;
+    const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
+    ASSERT_TRUE(LogOn(player));
+    CRemoteOp d(m_config, m_centre);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return d.Button(1982)->isEnabled(); }));
+    const CTdnCommand stop(QStringLiteral("TideCmd_Stop"));
+    for (int i = 0; i < 2; ++i) {
+        Answer<CDlgNetCommand>([](CDlgNetCommand& c) {
+            c.Commands()->setCurrentIndex(int(CDlgNetCommand::CommandNames().indexOf("TideCmd_Stop")));
+            c.accept();
+        });
+        d.Button(1982)->click();
+    }
+    ASSERT_TRUE(daemon.WaitForType(1010, 2));
+    const auto frames = daemon.FramesOfType(1010);
+    QString document;
+    ASSERT_EQ(stop.GetXmlString(&document), S_OK);
+    for (const DaemonFrame& f : frames) {
+        ASSERT_GE(f.BodySize(), 22u);
+        const uint32_t n = lt::ReadLE32(f.Body() + 18);
+        EXPECT_EQ(n, uint32_t(2 * document.size() + 2));
+        ASSERT_EQ(f.BodySize(), 22u + n);
+        const QString sent =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(f.Body() + 22), qsizetype(n / 2 - 1));
+        EXPECT_EQ(sent, document);
+        EXPECT_EQ(f.Body()[22 + n - 1], 0);
+        EXPECT_EQ(f.Body()[22 + n - 2], 0);
+    }
+    // Each command has an id of its own.
+    EXPECT_NE(lt::GuidFromBytes(frames[0].Body() + 2), lt::GuidFromBytes(frames[1].Body() + 2));
+}
+
+TEST_F(CentrePlayers, FilesFolderAndProjectStartTasksOfTheirOwn) {
+    QTemporaryDir media;
+    const QString picture = media.filePath(QStringLiteral("a.jpg"));
+    const QString project = ProjectOf(picture);
+    ASSERT_FALSE(project.isEmpty());
+
+    FakePlayerDaemon daemon;
+    const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
+    ASSERT_TRUE(LogOn(player));
+    CRemoteOp d(m_config, m_centre);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return d.Button(1980)->isEnabled(); }));
+    lt::test::CScriptedPrompter prompter;
+    prompter.ScriptFiles({picture});
+    prompter.ScriptFolder(media.path());
+    prompter.ScriptFiles({project});
+    Answer<CNetSendFiles>([](CNetSendFiles& c) {
+        c.AddFiles();
+        c.Target()->setText(QStringLiteral("in"));
+        c.accept();
+    });
+    d.Button(1980)->click();
+    Answer<CDlgNetSendDir>([](CDlgNetSendDir& c) {
+        c.Browse();
+        c.accept();
+    });
+    d.Button(1983)->click();
+    Answer<CDlgSendProject>([](CDlgSendProject& c) {
+        c.Browse();
+        c.accept();
+    });
+    d.Button(1981)->click();
+
+    std::vector<STranTask*> tasks;
+    ASSERT_EQ(m_centre->GetTasks(&player, tasks), S_OK);
+    ASSERT_EQ(tasks.size(), 3u);
+    EXPECT_EQ(tasks[0]->kind, 1u);
+    EXPECT_EQ(tasks[0]->target, "in");
+    EXPECT_EQ(tasks[1]->kind, 2u);
+    EXPECT_EQ(tasks[1]->source, media.path());
+    EXPECT_EQ(tasks[2]->kind, 3u);
+    EXPECT_EQ(tasks[2]->source, project);
+    EXPECT_EQ(tasks[2]->play, 1u);
+    EXPECT_NE(tasks[0]->task, tasks[1]->task);
+    EXPECT_NE(tasks[1]->task, tasks[2]->task);
+    EXPECT_NE(tasks[0]->task, tasks[2]->task);
+    for (STranTask* t : tasks) {
+        EXPECT_FALSE(t->task.IsNull());
+        delete t;
+    }
+}
+
+TEST_F(CentrePlayers, ReportsForPlayersNotListedAreDropped) {
+    FakePlayerDaemon daemon;
+    const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
+    CRemoteOp d(m_config, m_centre);
+    d.OnPlayerReport(lt::NewRandomGuid(), true, QStringLiteral("(1,1) "));
+    EXPECT_EQ(d.RowTexts(0).value(2), "256*256");
+    d.OnPlayerReport(player, true, QStringLiteral("(1,1) "));
+    EXPECT_EQ(d.RowTexts(0).value(2), "(1,1) ");
+}
+
+// The real daemon and its main program answer the command with each result.
+TEST_F(CentrePlayers, TheDaemonsAnswerToACommandIsShown) {
+    struct Case {
+        const char* result;
+        const char* key;
+    };
+    for (const Case& c : {Case{"0", "IDS_LIVE_CMD_OK"}, Case{"-1", "IDS_LIVE_CMD_FAILED"}}) {
+        SCOPED_TRACE(c.result);
+        ltsupport::TideMonitorOptions options;
+        options.commandResult = QString::fromLatin1(c.result);
+        ltsupport::TideMonitorProcess daemon(options);
+        ASSERT_TRUE(daemon.Running()) << daemon.Failure().toStdString();
+        m_config.DeleteAllRemoteConfig();
+        const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
+        ASSERT_TRUE(LogOn(player));
+        CRemoteOp d(m_config, m_centre);
+        shown.clear();
+        d.SendChosenCommand(CTdnCommand(QStringLiteral("TideCmd_Stop")));
+        EXPECT_TRUE(ltsupport::TideMonitorProcess::Until([&] { return !shown.isEmpty(); }, 15000));
+        EXPECT_EQ(shown, QStringList{c.key});
+        m_centre->RemoveClient(&player);
+    }
+}
+
+// ---- FTP sites ------------------------------------------------------------------------
+
+class CentreFtpSites : public CentrePlayers {
+protected:
+    void SetUp() override {
+        CentrePlayers::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(m_server.Start());
+    }
+    GUID AddSite(const QString& name) {
+        auto* e = new CRemoteConfig;
+        e->SetLedName(name);
+        e->SetIP(QStringLiteral("127.0.0.1"));
+        e->SetPort(m_server.Port());
+        e->SetUserName(m_server.User());
+        e->SetPassword(m_server.Password());
+        m_config.AddFtpTransRemoteConfig(e);
+        SFTPClient c;
+        c.guid = e->GetId();
+        c.host = e->GetIP();
+        c.port = uint32_t(e->GetPort());
+        c.user = e->GetUserNameW();
+        c.password = e->GetPassword();
+        c.playerFolder = name;
+        EXPECT_EQ(m_centre->AddFtpSite(&c), S_OK);
+        return c.guid;
+    }
+    int32_t SiteState(const GUID& site) {
+        int32_t s = -1;
+        m_centre->GetFtpSiteState(&site, &s);
+        return s;
+    }
+    bool SiteLoggedOn(const GUID& site) {
+        m_centre->ConnectFtpSite(&site);
+        return lt::test::WaitFor([&] { return SiteState(site) == 2; }, 10000);
+    }
+    QByteArray OnServer(const QString& path) {
+        QFile f(m_server.Disk(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList TempFiles() {
+        return QDir(m_home.filePath(QStringLiteral("temp"))).entryList(QDir::Files, QDir::Name);
+    }
+
+    lt::testing::FtpServer m_server{lt::testing::FtpServer::PyFtpd};
+    lt::test::CScriptedPrompter m_prompter;
+};
+
+TEST_F(CentreFtpSites, CommandsGoAsNumberedFilesFromTheirOwnTemporaryFiles) {
+    const GUID site = AddSite(QStringLiteral("LED1"));
+    ASSERT_TRUE(SiteLoggedOn(site));
+    CFtpTransDlg d(m_config, m_centre);
+    ASSERT_TRUE(
+        lt::test::WaitFor([&] { return d.RowTexts(0).value(4) == "Connection_Status_live_has_logon"; }));
+    EXPECT_TRUE(d.Button(1982)->isEnabled());
+    EXPECT_EQ(d.Button(kConnect)->text(), "IDD263_1379_RECONNECT");
+
+    d.SendChosenCommand(CTdnCommand(QStringLiteral("TideCmd_Stop")));
+    d.SendChosenCommand(CTdnCommand(QStringLiteral("TideCmd_Play")));
+    const QStringList temp = TempFiles();
+    ASSERT_EQ(temp.size(), 2);
+    static const QRegularExpression name(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.xml$"));
+    for (const QString& f : temp) EXPECT_TRUE(name.match(f).hasMatch()) << f.toStdString();
+    QStringList sent;
+    for (const char* n : {"LED1/Command/1.cmd", "LED1/Command/2.cmd"})
+        sent << QString::fromUtf8(OnServer(QString::fromLatin1(n)));
+    EXPECT_TRUE(sent[0].contains("TideCmd_Stop")) << sent[0].toStdString();
+    EXPECT_TRUE(sent[1].contains("TideCmd_Play")) << sent[1].toStdString();
+    EXPECT_EQ(m_prompter.Messages(),
+              (QStringList{"IDS_Send_Immediate_Orders_Success", "IDS_Send_Immediate_Orders_Success"}));
+}
+
+TEST_F(CentreFtpSites, ARenamedSiteStaysConnectedAndUploadsToItsNewFolder) {
+    const GUID site = AddSite(QStringLiteral("LED1"));
+    ASSERT_TRUE(SiteLoggedOn(site));
+    CFtpTransDlg d(m_config, m_centre);
+    int changes = 0;
+    struct Counter : IClientsCenterWatcher {
+        int* n;
+        explicit Counter(int* count) : n(count) {}
+        HRESULT OnConnectionChanged(const GUID*) override { return 1; }
+        HRESULT OnLoggedOn(const GUID*, int32_t, const int32_t*) override { return 1; }
+        HRESULT OnStatusRecord(const GUID*, const GUID*, uint32_t) override { return 1; }
+        HRESULT OnDataBlock(const GUID*, const uint8_t*) override { return 1; }
+        HRESULT OnBlockResult(const GUID*, int32_t) override { return 1; }
+        HRESULT OnFileResult(const GUID*, int32_t) override { return 1; }
+        HRESULT OnPlayerValues(const GUID*, uint32_t, uint32_t) override { return 1; }
+        HRESULT OnFtpConnectionChanged(const GUID*) override { return ++*n, 0; }
+        HRESULT OnFtpEvent(const GUID*) override { return 1; }
+    } counter(&changes);
+    m_centre->AddWatcher(&counter);
+    AnswerSettings(QStringLiteral("LED2"));
+    d.Button(1376)->click();
+    EXPECT_EQ(d.RowTexts(0),
+              (QStringList{"1", "LED2", "256*256", QStringLiteral("127.0.0.1 : %1").arg(m_server.Port()),
+                           "Connection_Status_live_has_logon"}));
+    EXPECT_EQ(SiteState(site), 2);
+    d.SendChosenCommand(CTdnCommand(QStringLiteral("TideCmd_Stop")));
+    EXPECT_TRUE(OnServer(QStringLiteral("LED2/Command/1.cmd")).contains("TideCmd_Stop"));
+    EXPECT_FALSE(QFile::exists(m_server.Disk(QStringLiteral("LED1/Command/1.cmd"))));
+    m_centre->RemoveWatcher(&counter);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CentreFtpSites, ConnectOnALoggedOnSiteDialsEverySite) {
+    const GUID first = AddSite(QStringLiteral("LED1"));
+    const GUID second = AddSite(QStringLiteral("LED2"));
+    CFtpTransDlg d(m_config, m_centre);
+    EXPECT_EQ(d.RowTexts(1).value(4), "Connection_Status_live_invalid");
+    d.List()->selectRow(0);
+    d.Button(kConnect)->click();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return SiteState(first) == 2; }, 10000));
+    EXPECT_EQ(SiteState(second), 0);
+    ASSERT_TRUE(SiteLoggedOn(second));
+    EXPECT_TRUE(
+        lt::test::WaitFor([&] { return d.RowTexts(1).value(4) == "Connection_Status_live_has_logon"; }));
+    ASSERT_TRUE(lt::test::WaitFor([&] { return m_server.Log().count("logged in") == 2; }, 10000));
+
+    d.Button(kConnect)->click();
+    EXPECT_TRUE(lt::test::WaitFor([&] { return m_server.Log().count("logged in") == 4; }, 10000))
+        << m_server.Log().toStdString();
+    EXPECT_TRUE(lt::test::WaitFor([&] { return SiteState(first) == 2 && SiteState(second) == 2; }, 10000));
+}
+
+TEST_F(CentreFtpSites, AProjectGoesToTheSitesFolderWithThePlayFlag) {
+    QTemporaryDir media;
+    const QString project = ProjectOf(media.filePath(QStringLiteral("a.jpg")));
+    ASSERT_FALSE(project.isEmpty());
+    const GUID site = AddSite(QStringLiteral("LED1"));
+    ASSERT_TRUE(SiteLoggedOn(site));
+    CFtpTransDlg d(m_config, m_centre);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return d.Button(1981)->isEnabled(); }));
+    m_prompter.ScriptFiles({project});
+    Answer<CDlgSendProject>([](CDlgSendProject& c) {
+        c.Browse();
+        c.accept();
+    });
+    d.Button(1981)->click();
+    std::vector<STranTask*> tasks;
+    ASSERT_EQ(m_centre->GetFtpTasks(&site, tasks), S_OK);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0]->source, project);
+    EXPECT_EQ(tasks[0]->play, 1u);
+    EXPECT_FALSE(tasks[0]->task.IsNull());
+    delete tasks[0];
+}
+
+TEST_F(CentreFtpSites, AReportOfASiteNotListedFails) {
+    const GUID site = AddSite(QStringLiteral("LED1"));
+    CFtpTransDlg d(m_config, m_centre);
+    EXPECT_EQ(d.OnSiteReport(lt::NewRandomGuid()), E_FAIL);
+    EXPECT_EQ(d.OnSiteReport(site), S_OK);
+}
+
+}  // namespace
+}  // namespace lt::remote::test
