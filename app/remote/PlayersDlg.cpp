@@ -11,6 +11,7 @@
 #include "DialogParts.h"
 #include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/SendChoosers.h"
+#include "ltapp/remote/TranTaskInfo.h"
 #include "zk4common/Zk4Config.h"
 
 namespace lt::remote {
@@ -23,6 +24,7 @@ constexpr int kDelete = 1375;
 constexpr int kEdit = 1376;
 constexpr int kSendCommand = 1982;
 constexpr int kSendProject = 1981;
+constexpr int kTaskList = 1046;
 constexpr int kClose = 2;
 }  // namespace
 
@@ -65,6 +67,7 @@ CPlayersDlg::CPlayersDlg(const SKind& kind, CZk4Config& config, IClientsCenter* 
     connect(Button(kDelete), &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(Button(kSendCommand), &QPushButton::clicked, this, [this] { OnSendCommand(); });
     connect(Button(kSendProject), &QPushButton::clicked, this, [this] { OnSendProject(); });
+    connect(Button(kTaskList), &QPushButton::clicked, this, [this] { OnTaskList(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { EnableForSelection(); });
 }
@@ -276,6 +279,14 @@ void CPlayersDlg::OnSendProject() {
     CDlgSendProject chooser(this);
     chooser.play = true;
     if (chooser.exec() == QDialog::Accepted) SendChosenProject(chooser.project, chooser.target, chooser.play);
+}
+
+void CPlayersDlg::OnTaskList() {
+    if (!m_centre) return;
+    CDlgTranTaskInfo tasks(m_config, m_centre, this);
+    tasks.ftp = m_kind.mode == CRemoteServerSettings::kFtpSite;
+    if (const CRemoteConfig* entry = SelectedEntry()) tasks.shown = entry->GetId();
+    tasks.exec();
 }
 
 }  // namespace lt::remote

@@ -15,6 +15,7 @@
 #include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/SendChoosers.h"
 #include "ltapp/remote/TdnCommand.h"
+#include "ltapp/remote/TranTaskInfo.h"
 #include "ltsupport/FakePlayerDaemon.h"
 #include "ltsupport/FtpServer.h"
 #include "ltsupport/LoopbackPort.h"
@@ -248,6 +249,44 @@ TEST_F(CentrePlayers, FilesFolderAndProjectStartTasksOfTheirOwn) {
     for (STranTask* t : tasks) {
         EXPECT_FALSE(t->task.IsNull());
         delete t;
+    }
+}
+
+TEST_F(CentrePlayers, TheTaskListShowsTheSelectedEntryOfItsKind) {
+    FakePlayerDaemon daemon;
+    AddPlayer(QStringLiteral("a"), daemon.Port());
+    const GUID b = AddPlayer(QStringLiteral("b"), daemon.Port());
+    auto* site = new CRemoteConfig;
+    m_config.AddFtpTransRemoteConfig(site);
+    struct Case {
+        bool ftp;
+        int row;
+        GUID shown;
+    };
+    for (const Case& c : {Case{false, 1, b}, Case{false, -1, GUID{}}, Case{true, 0, site->GetId()}}) {
+        SCOPED_TRACE(c.row);
+        std::unique_ptr<CPlayersDlg> d;
+        if (c.ftp)
+            d = std::make_unique<CFtpTransDlg>(m_config, m_centre);
+        else
+            d = std::make_unique<CRemoteOp>(m_config, m_centre);
+        if (c.row < 0)
+            d->List()->clearSelection();
+        else
+            d->List()->selectRow(c.row);
+        bool opened = false, ftp = !c.ftp;
+        GUID shown = lt::NewRandomGuid();
+        Answer<CDlgTranTaskInfo>([&](CDlgTranTaskInfo& t) {
+            opened = true;
+            ftp = t.ftp;
+            shown = t.shown;
+            t.reject();
+        });
+        d->Button(1046)->click();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(ftp, c.ftp);
+        // Without a selection the list starts at its first entry.
+        EXPECT_EQ(shown, c.row < 0 ? m_config.GetRemoteConfig(0)->GetId() : c.shown);
     }
 }
 

@@ -119,9 +119,18 @@ TEST_F(PlayerDialogs, SeveralSelectedRowsTurnTheSingleEntryButtonsOff) {
 TEST_F(PlayerDialogs, WithoutASelectionOrACentreTheButtonsDoNothing) {
     m_config.AddRemoteConfig(Player(QStringLiteral("a")));
     CRemoteOp d(m_config, nullptr);
-    // A centre-less dialog sends nothing and asks nothing.
-    d.Button(kConnect)->click();
-    d.Button(1979)->click();
+    // A centre-less dialog sends nothing, asks nothing and opens no chooser
+    // or task list.
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            opened = true;
+            w->close();
+        }
+    });
+    for (int id : {kConnect, 1979, 1982, 1980, 1983, 1981, 1046}) d.Button(id)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
     d.SendChosenCommand(CTdnCommand(QStringLiteral("TideCmd_Stop")));
     d.SendChosenFiles({QStringLiteral("/etc/hostname")}, QString());
     EXPECT_TRUE(shown.isEmpty());

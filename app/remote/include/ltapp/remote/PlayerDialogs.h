@@ -95,6 +95,8 @@ public:
     // The choosers, then the sending below.
     void OnSendCommand();
     void OnSendProject();
+    // The transfer task list of the selected entry (all zero without one).
+    void OnTaskList();
     // Asks the centre for every entry's state and shows it.
     void RefreshRows();
 
