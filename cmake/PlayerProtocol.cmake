@@ -46,9 +46,11 @@ function(lt_protocol_offences source_dir out)
         set(offsets_here FALSE)
         # The viewer speaks through its transport only, and its dialogs' control
         # ids share the messages' range; so do the function-card dialog's and the
-        # timed-table editors', which speak no player protocol.
+        # timed-table editors', which speak no player protocol, and the player
+        # dialogs' control numbers.
         if((file MATCHES "^(daemon|walllink|app/remote)/" AND NOT file MATCHES "^walllink/viewer/"
-            AND NOT file MATCHES "^app/remote/(include/ltapp/remote/)?(RemoteCtrl|TimingCmdDialogs)\\.")
+            AND NOT file MATCHES "^app/remote/(include/ltapp/remote/)?(RemoteCtrl|TimingCmdDialogs)\\."
+            AND NOT file STREQUAL "app/remote/PlayerControls.h")
            OR file MATCHES "^app/shell/DaemonLink\\.")
             set(numbers_here TRUE)
         endif()

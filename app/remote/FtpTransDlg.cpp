@@ -1,6 +1,7 @@
 #include <QDir>
 
 #include "DialogParts.h"
+#include "PlayerControls.h"
 #include "lt/quuid.h"
 #include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/TdnCommand.h"
@@ -9,6 +10,8 @@
 
 namespace lt::remote {
 
+using namespace controls;
+
 namespace {
 
 constexpr CPlayersDlg::SColumn kColumns[] = {
@@ -16,15 +19,19 @@ constexpr CPlayersDlg::SColumn kColumns[] = {
     {"IDD1570_1490", 100},        {"IDD1570_LED_STATUS", 100},
 };
 constexpr CPlayersDlg::SButton kButtons[] = {
-    {1379, "Connect"},      {1374, "Add"},
-    {1376, "Edit"},         {1375, "Delete"},
-    {1982, "Send command"}, {1045, "Timed commands"},
-    {1981, "Send project"}, {1046, "Transfer tasks"},
+    {kConnect, "Connect"},
+    {kAdd, "Add"},
+    {kEdit, "Edit"},
+    {kDelete, "Delete"},
+    {kSendCommand, "Send command"},
+    {kSendTable, "Timed commands"},
+    {kSendProject, "Send project"},
+    {kTaskList, "Transfer tasks"},
 };
 constexpr const char* kStates[] = {"Connection_Status_live_invalid", "Connection_Status_live_notConnected",
                                    "Connection_Status_live_has_logon"};
-constexpr int kSingle[] = {1379, 1376, 1982, 1045, 1981, 1046};
-constexpr int kSend[] = {1982, 1045, 1981};
+constexpr int kSingle[] = {kConnect, kEdit, kSendCommand, kSendTable, kSendProject, kTaskList};
+constexpr int kSend[] = {kSendCommand, kSendTable, kSendProject};
 
 const CPlayersDlg::SKind kKind{1570,
                                CRemoteServerSettings::kFtpSite,

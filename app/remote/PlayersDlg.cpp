@@ -9,6 +9,7 @@
 #include <set>
 
 #include "DialogParts.h"
+#include "PlayerControls.h"
 #include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/SendChoosers.h"
 #include "ltapp/remote/TranTaskInfo.h"
@@ -16,17 +17,7 @@
 
 namespace lt::remote {
 
-namespace {
-constexpr int kList = 1941;
-constexpr int kConnect = 1379;
-constexpr int kAdd = 1374;
-constexpr int kDelete = 1375;
-constexpr int kEdit = 1376;
-constexpr int kSendCommand = 1982;
-constexpr int kSendProject = 1981;
-constexpr int kTaskList = 1046;
-constexpr int kClose = 2;
-}  // namespace
+using namespace controls;
 
 CPlayersDlg::CPlayersDlg(const SKind& kind, CZk4Config& config, IClientsCenter* centre, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_config(config), m_centre(centre) {

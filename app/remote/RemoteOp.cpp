@@ -2,6 +2,7 @@
 #include <QTableWidget>
 
 #include "DialogParts.h"
+#include "PlayerControls.h"
 #include "lt/quuid.h"
 #include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/SendChoosers.h"
@@ -9,6 +10,8 @@
 #include "zk4common/Zk4Config.h"
 
 namespace lt::remote {
+
+using namespace controls;
 
 namespace {
 
@@ -20,14 +23,23 @@ constexpr CPlayersDlg::SColumn kColumns[] = {
     {"IDD263_1491", 50},         {"IDD263_RCTRL_QUALITY", 100},
 };
 constexpr CPlayersDlg::SButton kButtons[] = {
-    {1379, "Connect"},        {1374, "Add"},          {1376, "Edit"},           {1375, "Delete"},
-    {1979, "Remote desktop"}, {1982, "Send command"}, {1045, "Timed commands"}, {1980, "Send files"},
-    {1983, "Send folder"},    {1981, "Send project"}, {1046, "Transfer tasks"},
+    {kConnect, "Connect"},
+    {kAdd, "Add"},
+    {kEdit, "Edit"},
+    {kDelete, "Delete"},
+    {kRemoteDesktop, "Remote desktop"},
+    {kSendCommand, "Send command"},
+    {kSendTable, "Timed commands"},
+    {kSendFiles, "Send files"},
+    {kSendFolder, "Send folder"},
+    {kSendProject, "Send project"},
+    {kTaskList, "Transfer tasks"},
 };
 constexpr const char* kStates[] = {"Connection_Status_live_invalid", "Connection_Status_live_notConnected",
                                    "Connection_Status_live_connected", "Connection_Status_live_has_logon"};
-constexpr int kSingle[] = {1379, 1376, 1979, 1982, 1045, 1980, 1983, 1981, 1046};
-constexpr int kSend[] = {1982, 1979, 1045, 1980, 1983, 1981};
+constexpr int kSingle[] = {kConnect,   kEdit,       kRemoteDesktop, kSendCommand, kSendTable,
+                           kSendFiles, kSendFolder, kSendProject,   kTaskList};
+constexpr int kSend[] = {kSendCommand, kRemoteDesktop, kSendTable, kSendFiles, kSendFolder, kSendProject};
 
 SLiveClient Record(const CRemoteConfig& entry) {
     SLiveClient c;
@@ -61,9 +73,9 @@ const CPlayersDlg::SKind kKind{263,
 
 CRemoteOp::CRemoteOp(CZk4Config& config, IClientsCenter* centre, QWidget* parent)
     : CPlayersDlg(kKind, config, centre, parent) {
-    connect(Button(1979), &QPushButton::clicked, this, [this] { OnRemoteDesktop(); });
-    connect(Button(1980), &QPushButton::clicked, this, [this] { OnSendFiles(); });
-    connect(Button(1983), &QPushButton::clicked, this, [this] { OnSendFolder(); });
+    connect(Button(kRemoteDesktop), &QPushButton::clicked, this, [this] { OnRemoteDesktop(); });
+    connect(Button(kSendFiles), &QPushButton::clicked, this, [this] { OnSendFiles(); });
+    connect(Button(kSendFolder), &QPushButton::clicked, this, [this] { OnSendFolder(); });
     Start();
 }
 

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
+#include <thread>
 
 #include "FileHelpers.h"
 #include "PlayersFixture.h"
@@ -287,6 +289,83 @@ TEST_F(CentrePlayers, TheTaskListShowsTheSelectedEntryOfItsKind) {
         EXPECT_EQ(ftp, c.ftp);
         // Without a selection the list starts at its first entry.
         EXPECT_EQ(shown, c.row < 0 ? m_config.GetRemoteConfig(0)->GetId() : c.shown);
+    }
+}
+
+// The server's side of an RFB 3.8 handshake without security, in the
+// daemon's 1025 frames; answers what the viewer sent after the server's
+// init: its pixel format and encodings message, whole.
+std::vector<uint8_t> ServeDesktop(FakePlayerDaemon& daemon) {
+    auto bytesOf = [](const std::vector<DaemonFrame>& frames) {
+        std::vector<uint8_t> all;
+        for (const DaemonFrame& f : frames)
+            if (f.Type() == 1025) all.insert(all.end(), f.Body(), f.Body() + f.BodySize());
+        return all;
+    };
+    auto bytesFromViewer = [&] { return bytesOf(daemon.Frames()); };
+    auto waitBytes = [&](size_t n) {
+        return daemon.WaitFor(
+            [&](const std::vector<DaemonFrame>& frames) { return bytesOf(frames).size() >= n; }, 10000);
+    };
+    if (!daemon.WaitForType(1015, 1, 10000)) return {};
+    const std::string version = "RFB 003.008\n";
+    daemon.SendTyped(1025, std::vector<uint8_t>(version.begin(), version.end()));
+    if (!waitBytes(12)) return {};
+    daemon.SendTyped(1025, {1, 1});  // one type: none
+    if (!waitBytes(13)) return {};
+    daemon.SendTyped(1025, {0, 0, 0, 0});
+    if (!waitBytes(14)) return {};  // the shared flag
+    // 64 x 48, 32 bits of depth 24, true colour, red at 16, green 8, blue 0.
+    daemon.SendTyped(1025, {0,  64, 0, 48, 32, 24, 0, 1, 0, 255, 0,   255, 0,   255,
+                            16, 8,  0, 0,  0,  0,  0, 0, 0, 4,   'w', 'a', 'l', 'l'});
+    constexpr size_t kInit = 14, kFormat = 20;
+    if (!waitBytes(kInit + kFormat + 4)) return {};
+    const std::vector<uint8_t> head = bytesFromViewer();
+    const size_t count = size_t(head[kInit + kFormat + 2] << 8 | head[kInit + kFormat + 3]);
+    if (!waitBytes(kInit + kFormat + 4 + 4 * count)) return {};
+    const std::vector<uint8_t> all = bytesFromViewer();
+    return {all.begin() + kInit, all.begin() + kInit + kFormat + 4 + long(4 * count)};
+}
+
+TEST_F(CentrePlayers, RemoteDesktopOpensWithTheEntrysQualityPreset) {
+    struct Case {
+        int quality;
+        int bitsPerPixel;
+        int32_t firstEncoding;
+        int32_t pseudoEncoding;  // compression level 6, JPEG quality 6; 0 for none asked
+    };
+    for (const Case& c : {Case{0, 8, 7, -256 + 6}, Case{1, 32, 7, -32 + 6}, Case{2, 32, 5, 0}}) {
+        SCOPED_TRACE(c.quality);
+        FakePlayerDaemon daemon;
+        m_config.DeleteAllRemoteConfig();
+        const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
+        m_config.GetRemoteConfig(0)->SetVncQuality(c.quality);
+        ASSERT_TRUE(LogOn(player));
+        CRemoteOp d(m_config, m_centre);
+        ASSERT_TRUE(lt::test::WaitFor([&] { return d.Button(1979)->isEnabled(); }));
+        std::vector<uint8_t> sent;
+        std::thread server([&] { sent = ServeDesktop(daemon); });
+        d.Button(1979)->click();
+        server.join();
+        ASSERT_GE(sent.size(), 24u);
+        EXPECT_EQ(sent[0], 0);  // SetPixelFormat
+        EXPECT_EQ(sent[4], c.bitsPerPixel);
+        EXPECT_EQ(sent[20], 2);  // SetEncodings
+        std::vector<int32_t> codes;
+        for (size_t at = 24; at + 4 <= sent.size(); at += 4)
+            codes.push_back(int32_t(uint32_t(sent[at]) << 24 | uint32_t(sent[at + 1]) << 16 |
+                                    uint32_t(sent[at + 2]) << 8 | sent[at + 3]));
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes[0], c.firstEncoding);
+        if (c.pseudoEncoding) {
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), c.pseudoEncoding), 1);
+        }
+        // The session's window goes while the centre is there: the viewer
+        // reaches the centre as it closes.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &d && w->isWindow()) w->close();
+        lt::test::Pump(100);
+        m_centre->RemoveClient(&player);
     }
 }
 
