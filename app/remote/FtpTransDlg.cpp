@@ -81,6 +81,11 @@ void CFtpTransDlg::CentreUpdate(const CRemoteConfig& entry) {
     const SFTPClient c = Record(entry);
     m_centre->UpdateFtpSite(&c);
 }
+void CFtpTransDlg::CentreSendTable(const CRemoteConfig& entry, const QString& path) {
+    const GUID id = entry.GetId();
+    m_centre->SendTimingTableByFtp(&id, path);
+}
+
 void CFtpTransDlg::SendChosenCommand(const CTdnCommand& command) {
     const CRemoteConfig* entry = SelectedEntry();
     if (!m_centre || !entry) return;

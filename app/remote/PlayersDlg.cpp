@@ -12,7 +12,10 @@
 #include "PlayerControls.h"
 #include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/SendChoosers.h"
+#include "ltapp/remote/TimingCmdDialogs.h"
+#include "ltapp/remote/TimingCmdTable.h"
 #include "ltapp/remote/TranTaskInfo.h"
+#include "zk4common/ModuleFolder.h"
 #include "zk4common/Zk4Config.h"
 
 namespace lt::remote {
@@ -58,6 +61,7 @@ CPlayersDlg::CPlayersDlg(const SKind& kind, CZk4Config& config, IClientsCenter* 
     connect(Button(kDelete), &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(Button(kSendCommand), &QPushButton::clicked, this, [this] { OnSendCommand(); });
     connect(Button(kSendProject), &QPushButton::clicked, this, [this] { OnSendProject(); });
+    connect(Button(kSendTable), &QPushButton::clicked, this, [this] { OnSendTable(); });
     connect(Button(kTaskList), &QPushButton::clicked, this, [this] { OnTaskList(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { EnableForSelection(); });
@@ -270,6 +274,26 @@ void CPlayersDlg::OnSendProject() {
     CDlgSendProject chooser(this);
     chooser.play = true;
     if (chooser.exec() == QDialog::Accepted) SendChosenProject(chooser.project, chooser.target, chooser.play);
+}
+
+void CPlayersDlg::OnSendTable() {
+    const CRemoteConfig* entry = SelectedEntry();
+    if (!m_centre || !entry) return;
+    // A player over its connection takes the table's own switch with it; an
+    // FTP player keeps its own.
+    const bool direct = m_kind.mode == CRemoteServerSettings::kPlayer;
+    const QString path = GetModuleFolder() + QStringLiteral("action_remote.dat");
+    CTimingCmdTable table;
+    table.SetWriteEnableFlag(direct ? 1 : 0);
+    table.Load(path);
+    CAction editor(table, direct ? 1 : 0, m_config, this);
+    editor.exec();
+    // A table that could not be saved is not sent in its old form.
+    if (editor.Changed() && LT_FAILED(table.Save())) {
+        MessageByKey("IDS_TIME_TALBE_SEND_FAILED", QMessageBox::Critical);
+        return;
+    }
+    if (editor.result() == QDialog::Accepted && editor.SendFlag()) CentreSendTable(*entry, table.Path());
 }
 
 void CPlayersDlg::OnTaskList() {

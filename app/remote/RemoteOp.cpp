@@ -91,6 +91,11 @@ void CRemoteOp::CentreUpdate(const CRemoteConfig& entry) {
     const SLiveClient c = Record(entry);
     m_centre->UpdateClient(&c);
 }
+void CRemoteOp::CentreSendTable(const CRemoteConfig& entry, const QString& path) {
+    const GUID id = entry.GetId();
+    m_centre->SendFileCompressed(&id, path);
+}
+
 void CRemoteOp::OnRemoteDesktop() {
     const CRemoteConfig* entry = SelectedOrSay();
     if (!entry) return;

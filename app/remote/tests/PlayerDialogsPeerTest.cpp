@@ -17,6 +17,8 @@
 #include "ltapp/remote/PlayerDialogs.h"
 #include "ltapp/remote/SendChoosers.h"
 #include "ltapp/remote/TdnCommand.h"
+#include "ltapp/remote/TimingCmdDialogs.h"
+#include "ltapp/remote/TimingCmdTable.h"
 #include "ltapp/remote/TranTaskInfo.h"
 #include "ltsupport/FakePlayerDaemon.h"
 #include "ltsupport/FtpServer.h"
@@ -369,6 +371,58 @@ TEST_F(CentrePlayers, RemoteDesktopOpensWithTheEntrysQualityPreset) {
     }
 }
 
+// A table of one record, its switch off, at path.
+void WriteTable(const QString& path) {
+    CTimingCmdTable table;
+    table.Load(path);
+    auto record = std::make_unique<TimeData>();
+    record->command.SetType(QStringLiteral("TideCmd_Stop"));
+    table.Add(std::move(record));
+    table.SetWriteEnableFlag(1);
+    ASSERT_EQ(table.Save(), S_OK);
+}
+
+// The editor empties the table and sends it, its switch on.
+void EmptyAndSend(CAction& editor) {
+    editor.OnDeleteAll();
+    editor.OnSwitch(true);
+    editor.OnSend();
+}
+
+TEST_F(CentrePlayers, AChangedTableIsSavedAndSentWithItsSwitch) {
+    const QString path = m_home.filePath(QStringLiteral("action_remote.dat"));
+    WriteTable(path);
+    FakePlayerDaemon daemon;
+    const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
+    ASSERT_TRUE(LogOn(player));
+    CRemoteOp d(m_config, m_centre);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return d.Button(1045)->isEnabled(); }));
+    Answer<CAction>(&EmptyAndSend);
+    d.Button(1045)->click();
+
+    CTimingCmdTable saved;
+    ASSERT_EQ(saved.Load(path), S_OK);
+    EXPECT_EQ(saved.Count(), 0);
+    EXPECT_EQ(saved.EnableFlag(), 1);
+    ASSERT_TRUE(daemon.WaitForType(1035, 1));
+    const DaemonFrame file = daemon.FramesOfType(1035)[0];
+    ASSERT_GE(file.BodySize(), 8u);
+    const uint32_t original = lt::ReadLE32(file.Body() + 4);
+    QByteArray packed(4, 0);
+    for (int i = 0; i < 4; ++i) packed[i] = char(original >> (24 - 8 * i));
+    packed.append(reinterpret_cast<const char*>(file.Body() + 8), qsizetype(file.BodySize() - 8));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray sent = qUncompress(packed);
+    EXPECT_EQ(sent, written.readAll());
+    EXPECT_TRUE(sent.contains("EnableTimingCmd"));
+
+    daemon.SendFileResult(0);
+    EXPECT_TRUE(lt::test::WaitFor([&] { return shown.contains("IDS_TIME_TALBE_SEND_OK"); }));
+    daemon.SendFileResult(-1);
+    EXPECT_TRUE(lt::test::WaitFor([&] { return shown.contains("IDS_TIME_TALBE_SEND_FAILED"); }));
+}
+
 TEST_F(CentrePlayers, ReportsForPlayersNotListedAreDropped) {
     FakePlayerDaemon daemon;
     const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
@@ -549,6 +603,26 @@ TEST_F(CentreFtpSites, AProjectGoesToTheSitesFolderWithThePlayFlag) {
     EXPECT_EQ(tasks[0]->play, 1u);
     EXPECT_FALSE(tasks[0]->task.IsNull());
     delete tasks[0];
+}
+
+TEST_F(CentreFtpSites, TheTableGoesToItsFolderWithoutTheSwitch) {
+    const QString path = m_home.filePath(QStringLiteral("action_remote.dat"));
+    WriteTable(path);
+    const GUID site = AddSite(QStringLiteral("LED1"));
+    ASSERT_TRUE(SiteLoggedOn(site));
+    CFtpTransDlg d(m_config, m_centre);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return d.Button(1045)->isEnabled(); }));
+    Answer<CAction>(&EmptyAndSend);
+    d.Button(1045)->click();
+    const QString uploaded = QStringLiteral("LED1/TimingCmdTalbe/action_remote.dat");
+    EXPECT_TRUE(lt::test::WaitFor([&] { return QFile::exists(m_server.Disk(uploaded)); }, 10000));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray table = written.readAll();
+    EXPECT_FALSE(table.contains("EnableTimingCmd"));
+    EXPECT_TRUE(lt::test::WaitFor([&] { return OnServer(uploaded) == table; }, 10000));
+    // The FTP player's switch is the settings'.
+    EXPECT_EQ(m_config.IsTimeCmd(), 1);
 }
 
 TEST_F(CentreFtpSites, AReportOfASiteNotListedFails) {

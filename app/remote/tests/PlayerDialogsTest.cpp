@@ -128,7 +128,7 @@ TEST_F(PlayerDialogs, WithoutASelectionOrACentreTheButtonsDoNothing) {
             w->close();
         }
     });
-    for (int id : {kConnect, 1979, 1982, 1980, 1983, 1981, 1046}) d.Button(id)->click();
+    for (int id : {kConnect, 1979, 1982, 1045, 1980, 1983, 1981, 1046}) d.Button(id)->click();
     QApplication::processEvents();
     EXPECT_FALSE(opened);
     d.SendChosenCommand(CTdnCommand(QStringLiteral("TideCmd_Stop")));

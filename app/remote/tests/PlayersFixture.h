@@ -46,6 +46,7 @@ protected:
         "IDS_TIME_TALBE_SEND_FAILED",
         "IDS_Send_Immediate_Orders_Success",
         "IDS_Send_Immediate_Orders_Failed",
+        "IDS_TimeTableNotStart",
     };
 
     void SetUp() override {

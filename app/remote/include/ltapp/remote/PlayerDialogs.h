@@ -95,6 +95,9 @@ public:
     // The choosers, then the sending below.
     void OnSendCommand();
     void OnSendProject();
+    // The timed-table editor over program folder + "action_remote.dat";
+    // a changed table is saved there, and sent when the editor asks.
+    void OnSendTable();
     // The transfer task list of the selected entry (all zero without one).
     void OnTaskList();
     // Asks the centre for every entry's state and shows it.
@@ -127,6 +130,8 @@ protected:
     // The centre's record of an entry differs by kind.
     virtual void CentreAdd(const CRemoteConfig& entry) = 0;
     virtual void CentreUpdate(const CRemoteConfig& entry) = 0;
+    // The saved table file to the entry.
+    virtual void CentreSendTable(const CRemoteConfig& entry, const QString& path) = 0;
 
     int Count() const;
     CRemoteConfig* At(int index) const;
@@ -183,6 +188,7 @@ public:
 private:
     void CentreAdd(const CRemoteConfig& entry) override;
     void CentreUpdate(const CRemoteConfig& entry) override;
+    void CentreSendTable(const CRemoteConfig& entry, const QString& path) override;
 };
 
 // Dialog 1570: the FTP sites of the settings' FTP relay list. An entry's LED
@@ -206,6 +212,7 @@ public:
 private:
     void CentreAdd(const CRemoteConfig& entry) override;
     void CentreUpdate(const CRemoteConfig& entry) override;
+    void CentreSendTable(const CRemoteConfig& entry, const QString& path) override;
 };
 
 }  // namespace lt::remote
