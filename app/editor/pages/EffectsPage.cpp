@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Numbered.h"
+#include "showmodel/ItemKinds.h"
 
 namespace lt::editor {
 
@@ -42,6 +43,19 @@ void CEffectsPage::AddEffectsColumn(QLayout* controls, bool hideFrame) {
 void CEffectsPage::resizeEvent(QResizeEvent* event) {
     CPropertiesBase::resizeEvent(event);
     m_effects->setGeometry(m_effectFrame->geometry());
+}
+
+void CEffectsPage::ShowEffects(bool shown) {
+    m_effects->setVisible(shown);
+    if (shown) m_effects->setGeometry(m_effectFrame->geometry());
+}
+
+void CEffectsPage::ScrollEffects(IItem* item, bool scrolling) {
+    if (scrolling)
+        item->ClearEffects();
+    else
+        item->ResetEffectTypes();
+    m_effects->LoadFromItem();
 }
 
 }  // namespace lt::editor

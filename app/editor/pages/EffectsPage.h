@@ -29,6 +29,11 @@ protected:
     void AddEffectsColumn(QWidget* controls, bool hideFrame = true);
     void AddEffectsColumn(QLayout* controls, bool hideFrame = true);
     void resizeEvent(QResizeEvent* event) override;
+    // Shown, the block lies over its frame again.
+    void ShowEffects(bool shown);
+    // A scroll has no effects: they go when it starts, and the default
+    // types come back when it ends; the block shows what the item has.
+    void ScrollEffects(IItem* item, bool scrolling);
 
     QFrame* m_effectFrame = nullptr;
     CEffectDlg* m_effects = nullptr;

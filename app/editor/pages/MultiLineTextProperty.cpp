@@ -155,8 +155,7 @@ void CMultiLineTextProperty::ShowScrollControls(bool notScrolling) {
     m_scrolling.ShowScrolling(!notScrolling);
     m_pageCountLabel->setVisible(notScrolling);
     m_pageCount->setVisible(notScrolling);
-    m_effects->setVisible(notScrolling);
-    if (notScrolling) m_effects->setGeometry(m_effectFrame->geometry());
+    ShowEffects(notScrolling);
 }
 
 void CMultiLineTextProperty::ApplyModeRule() {
@@ -201,12 +200,8 @@ void CMultiLineTextProperty::OnScroll(bool on) {
     if (!m_text) return;
     ShowScrollControls(!on);
     m_text->SetIsScroll(on ? 1 : 0);
-    if (on)
-        m_item->ClearEffects();
-    else
-        m_item->ResetEffectTypes();
     m_centre->setVisible(!on);
-    m_effects->LoadFromItem();
+    ScrollEffects(m_item.Get(), on);
     ApplyModeRule();
     Commit();
 }

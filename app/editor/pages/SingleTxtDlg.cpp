@@ -194,8 +194,7 @@ void CSingleTxtDlg::ShowScrollControls(bool notScrolling) {
     m_scrolling.ShowScrolling(!notScrolling);
     m_pageCountLabel->setVisible(notScrolling);
     m_pageCount->setVisible(notScrolling);
-    m_effects->setVisible(notScrolling);
-    if (notScrolling) m_effects->setGeometry(m_effectFrame->geometry());
+    ShowEffects(notScrolling);
 }
 
 void CSingleTxtDlg::ApplyModeRule(bool store) {
@@ -308,11 +307,7 @@ void CSingleTxtDlg::OnScroll(bool on) {
     if (!m_text) return;
     ShowScrollControls(!on);
     m_text->SetIsScroll(on ? 1 : 0);
-    if (on)
-        m_item->ClearEffects();
-    else
-        m_item->ResetEffectTypes();
-    m_effects->LoadFromItem();
+    ScrollEffects(m_item.Get(), on);
     Commit();
     ApplyModeRule(true);
     ShowValues();
