@@ -18,15 +18,12 @@
 #include "ltsupport/ScreenSetupHost.h"
 #include "ltsupport/ScriptedPrompter.h"
 #include "screensetup/IZk4ScreenSetup.h"
+#include "tests/ReceiverTestParts.h"
 #include "zk4common/HWParamRcvGeneral.h"
 
 namespace lt::screensetup::test {
 
-inline QByteArray SetImage(CHWParamReceiver& set) {
-    QByteArray image(set.GetFileLength(255), 0);
-    set.SaveToBuffer(reinterpret_cast<uint8_t*>(image.data()), uint32_t(image.size()), 255);
-    return image;
-}
+using lt::test::SetImage;
 
 // Runs during the next modal loop on the dialog then open.
 inline void WhenModal(std::function<void(QDialog*)> act) {
@@ -37,20 +34,12 @@ inline void WhenModal(std::function<void(QDialog*)> act) {
     });
 }
 
-class WizardParts {
+class WizardParts : public lt::test::ReceiverTestParts {
 protected:
-    static void MakeApplication() {
-        static int argc = 1;
-        static char name[] = "screensetup_wizard_tests";
-        static char* argv[] = {name, nullptr};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
+    static void MakeApplication() { ReceiverTestParts::MakeApplication("screensetup_wizard_tests"); }
     void InitEntry() {
-        m_host.SetLanguageFile(QStringLiteral(LT_SOURCE_DIR "/app/shell/ship/Language/Multi_eng.ini"));
-        IZk4ScreenSetup* entry = nullptr;
-        ASSERT_EQ(GetZk4ScreenSetup(&entry), S_OK);
-        ASSERT_EQ(entry->Init(&m_host), S_OK);
+        StartEntry();
+        if (::testing::Test::HasFatalFailure()) return;
         m_host.RcvParam().SetModified(0);
     }
 
@@ -65,24 +54,9 @@ protected:
         return wizard;
     }
 
-    // The text of a key, which must have one.
-    static QString T(const char* key) {
-        const QString text = Text(key);
-        EXPECT_NE(text, "Not found") << key;
-        return text;
-    }
-    template <class W = QWidget>
-    static W* C(const QWidget* root, int id) {
-        W* w = FindControl<W>(root, id);
-        EXPECT_NE(w, nullptr) << id;
-        return w;
-    }
     static int RowNamed(const char* name) {
         return CHWParamRcvGeneral::FindChipName(QString::fromLatin1(name));
     }
-
-    lt::test::CScreenSetupHost m_host;
-    lt::test::CScriptedPrompter m_prompter;
 };
 
 class WizardTest : public ::testing::Test, public WizardParts {
