@@ -14,6 +14,7 @@
 
 #include "FakeCardPort.h"
 #include "LibraryState.h"
+#include "SendCardLinkTest.h"
 #include "SendCardModeDlg.h"
 #include "SendingCardSimulator.h"
 #include "SocatPtyPair.h"
@@ -72,31 +73,19 @@ QStringList Lines(QWidget& page) {
     return out;
 }
 
-int g_argc = 1;
-char g_name[] = "screensetup_detect_tests";
-char* g_argv[] = {g_name, nullptr};
-
-class SendCardModeDlgTest : public ::testing::Test {
+class SendCardModeDlgTest : public test::SendCardLinkTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) new QApplication(g_argc, g_argv);
-    }
+    static void SetUpTestSuite() { test::MakeApplication("screensetup_detect_tests"); }
     void SetUp() override {
-        if (!m_pair.Ok()) GTEST_SKIP() << m_pair.Error();
-        m_root = fs::path(m_host.Folder().toStdString()) / "sys";
-        lt::test::FakeCardConverter(m_root, m_pair.HostPath());
-        ASSERT_TRUE(m_sim.Start(m_pair.CardPath()));
+        SendCardLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Answer card{};
         card[2] = 1;  // Hq4 1.7
         card[3] = 7;
         card[80] = 0x32;
         m_sim.SetDetectAnswer(card);
 
-        const QString language = m_host.Folder() + QStringLiteral("/lang.ini");
-        QFile f(language);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(
-            "[String]\n"
+        StartHost(
             "IDS_NOTXCARD=no sending card\n"
             "ScreenSetup_RecvSetting_Port=P%d:\n"
             "IDS_VezodedOr4_HWSet_DetecteOne=card %d:\n"
@@ -113,21 +102,12 @@ protected:
             "IDS_LDA_BoardVoltageOK=ok\n"
             "IDS_LDA_BoardVoltageNotOk=low\n"
             "IDS_CANNOT_SUPPORT_OLD_TYPE_RCV_CARD=old card %s\n");
-        f.close();
-        m_host.SetLanguageFile(language);
-        m_host.UseSerialLink(3);
-        IZk4ScreenSetup* entry = nullptr;
-        ASSERT_EQ(GetZk4ScreenSetup(&entry), S_OK);
-        ASSERT_EQ(entry->Init(&m_host), S_OK);
+        if (HasFatalFailure()) return;
         SetHostPrompter(&m_prompter);
-        SetWaitPercent(0);
     }
     void TearDown() override {
         SetHostPrompter(nullptr);
-        SetWaitPercent(100);
-        SetCurrentSendingCard(SSCDetectBack::Default(), 0);
-        m_sim.Stop();
-        lt::test::ForgetCardConverter();
+        SendCardLinkTest::TearDown();
     }
     std::unique_ptr<CSendCardModeDlg> Open() {
         auto page = std::make_unique<CSendCardModeDlg>();
@@ -145,11 +125,7 @@ protected:
         return out;
     }
 
-    lt::test::CSocatPtyPair m_pair;
-    lt::test::CSendingCardSimulator m_sim;
-    lt::test::CScreenSetupHost m_host;
     CRecordingPrompter m_prompter;
-    fs::path m_root;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "SCSimpleDlg.h"
 #include "SDayPeriodLum.h"
 #include "SendCardHigh.h"
+#include "SendCardLinkTest.h"
 #include "SendCardModeDlg.h"
 #include "SendingCardSimulator.h"
 #include "SocatPtyPair.h"
@@ -125,42 +126,24 @@ void OnModal(std::function<void(QDialog&)> f) {
     timer->start();
 }
 
-int g_argc = 1;
-char g_name[] = "screensetup_sendcard_tests";
-char* g_argv[] = {g_name, nullptr};
+constexpr char kAppName[] = "screensetup_sendcard_tests";
 
-class SendCardPagesTest : public ::testing::Test {
+class SendCardPagesTest : public test::SendCardLinkTest {
 protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) new QApplication(g_argc, g_argv);
-    }
+    static void SetUpTestSuite() { test::MakeApplication(kAppName); }
     void SetUp() override {
-        if (!m_pair.Ok()) GTEST_SKIP() << m_pair.Error();
-        m_root = fs::path(m_host.Folder().toStdString()) / "sys";
-        lt::test::FakeCardConverter(m_root, m_pair.HostPath());
-        ASSERT_TRUE(m_sim.Start(m_pair.CardPath()));
+        SendCardLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         m_sim.SetDetectAnswer(Card('3', 1, 2, 0));
 
-        const QString language = m_host.Folder() + QStringLiteral("/lang.ini");
-        QFile f(language);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[String]\nIDS_ScreenSetup_TakeoutStep=step %d\nIDS_ScreenSetup_TakeoutIndex=%d/%d\n");
-        for (const char* key : kKeys) f.write(QByteArray(key) + "=" + key + "\n");
-        f.close();
-        m_host.SetLanguageFile(language);
-        m_host.UseSerialLink(3);
-        IZk4ScreenSetup* entry = nullptr;
-        ASSERT_EQ(GetZk4ScreenSetup(&entry), S_OK);
-        ASSERT_EQ(entry->Init(&m_host), S_OK);
-        SetWaitPercent(0);
+        QByteArray lines("IDS_ScreenSetup_TakeoutStep=step %d\nIDS_ScreenSetup_TakeoutIndex=%d/%d\n");
+        for (const char* key : kKeys) lines += QByteArray(key) + "=" + key + "\n";
+        StartHost(lines);
     }
     void TearDown() override {
-        SetWaitPercent(100);
         SetLocalClock(nullptr);
         lt::MessageBus::SetMainWindow(nullptr);
-        SetCurrentSendingCard(SSCDetectBack::Default(), 0);
-        m_sim.Stop();
-        lt::test::ForgetCardConverter();
+        SendCardLinkTest::TearDown();
     }
     // The mode page with the card detected, and its simple page.
     void Open(const Answer& card) {
@@ -214,11 +197,7 @@ protected:
         return path;
     }
 
-    lt::test::CSocatPtyPair m_pair;
-    lt::test::CSendingCardSimulator m_sim;
-    lt::test::CScreenSetupHost m_host;
     lt::test::CScriptedPrompter m_prompter;
-    fs::path m_root;
     std::unique_ptr<CSendCardModeDlg> m_mode;
     CSCSimpleDlg* m_simple = nullptr;
 };
@@ -527,7 +506,7 @@ TEST_F(SendCardPagesTest, DayPeriodTableIsReadEditedAndWritten) {
 }
 
 TEST(DayPeriodDialog, RowsChecksAndCounts) {
-    if (!QApplication::instance()) new QApplication(g_argc, g_argv);
+    test::MakeApplication(kAppName);
     SDayPeriodTable t;
     t.enabled = 1;
     t.count = 5;
