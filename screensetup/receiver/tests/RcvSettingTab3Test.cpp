@@ -41,12 +41,6 @@ QString U(const char* t) {
     return QString::fromUtf8(t);
 }
 
-int BlockFlags() {
-    int flags = -2;
-    Zk4GetBlockFlags(&flags);
-    return flags;
-}
-
 Bytes Record(uint8_t major) {
     Bytes r(kProgramSetRecordSize, 0);
     r[0] = 0x11, r[1] = 0x33, r[2] = 0x77, r[3] = 0x99;

@@ -63,12 +63,6 @@ bool IsFiller(const Frame& f) {
     return f.bytes.size() > 6 && f.bytes[6] == 0x66;
 }
 
-int BlockFlags() {
-    int flags = -2;
-    Zk4GetBlockFlags(&flags);
-    return flags;
-}
-
 Bytes Record(uint8_t condition, uint32_t threshold, uint8_t relay, uint8_t action) {
     return {condition,
             2,

@@ -19,12 +19,6 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-int BlockFlags() {
-    int flags = -2;
-    Zk4GetBlockFlags(&flags);
-    return flags;
-}
-
 class ModuleFlash : public lt::test::CardLinkTest {
 protected:
     void SetUp() override {

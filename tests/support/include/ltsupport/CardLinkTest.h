@@ -34,6 +34,12 @@ protected:
         std::string device = m_netns->EngineEnd();
         ASSERT_EQ(Zk4SenderStart(ZK4_LINK_ETHERNET, device.data()), S_OK);
     }
+    // The engine's block flags; -2 when it answers none.
+    static int BlockFlags() {
+        int flags = -2;
+        Zk4GetBlockFlags(&flags);
+        return flags;
+    }
 
     CFakeReceivingCard m_card;
 };
