@@ -46,6 +46,8 @@ constexpr int kDeleteAll = 1015;
 constexpr int kSend = 1;
 constexpr int kTimeColumn = 2;
 constexpr int kRowHeight = 28;
+// Beside a row's record: the table's generation it came from.
+constexpr int kGenerationRole = Qt::UserRole + 1;
 
 // Resource 207.
 constexpr int kCommand = 1011;
@@ -409,7 +411,7 @@ CAction::CAction(CTimingCmdTable& table, int32_t remote, CZk4Config& config, QWi
             const int r = m_list->rowCount();
             m_list->insertRow(r);
             SetRowTexts(r, *record);
-            m_list->item(r, 0)->setData(Qt::UserRole, QVariant::fromValue(quintptr(record)));
+            Track(r, record);
         }
         Renumber(0);
     }
@@ -449,11 +451,19 @@ TimeData* CAction::RowRecord(int row) const {
     if (!item) return nullptr;
     auto* record = reinterpret_cast<TimeData*>(item->data(Qt::UserRole).value<quintptr>());
     // A controller's table may have replaced the records while the dialog
-    // was open: a row whose record went is left alone.
+    // was open: a row whose record went is left alone, even where a new
+    // record now lives at its address.
     QMutexLocker lock(&m_table.Lock());
+    if (item->data(kGenerationRole).value<quint64>() != m_table.Generation()) return nullptr;
     for (int i = 0; i < m_table.Count(); ++i)
         if (m_table.At(i) == record) return record;
     return nullptr;
+}
+
+void CAction::Track(int row, TimeData* record) {
+    QTableWidgetItem* item = m_list->item(row, 0);
+    item->setData(Qt::UserRole, QVariant::fromValue(quintptr(record)));
+    item->setData(kGenerationRole, QVariant::fromValue(quint64(m_table.Generation())));
 }
 
 QStringList CAction::RowTexts(int row) const {
@@ -515,9 +525,10 @@ void CAction::OnAdd() {
     const int r = m_list->rowCount();
     m_list->insertRow(r);
     SetRowTexts(r, *held);
-    m_list->item(r, 0)->setData(Qt::UserRole, QVariant::fromValue(quintptr(held)));
     Renumber(r);
+    QMutexLocker lock(&m_table.Lock());
     m_table.Add(std::move(record));
+    Track(r, held);
     m_list->selectRow(r);
 }
 

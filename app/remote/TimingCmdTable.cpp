@@ -144,6 +144,11 @@ TimeData* CTimingCmdTable::At(int index) const {
     return index >= 0 && index < int(m_records.size()) ? m_records[size_t(index)].get() : nullptr;
 }
 
+uint64_t CTimingCmdTable::Generation() const {
+    QMutexLocker lock(&m_lock);
+    return m_generation;
+}
+
 bool CTimingCmdTable::Holds(const TimeData* record) const {
     QMutexLocker lock(&m_lock);
     return std::any_of(m_records.begin(), m_records.end(),
@@ -172,6 +177,7 @@ HRESULT CTimingCmdTable::Load(const QString& path) {
     QMutexLocker lock(&m_lock);
     m_records.clear();
     m_ranks.clear();
+    ++m_generation;
     m_path = path;
     const HRESULT hr = LoadInto(path);
     ApplyState();
@@ -341,6 +347,7 @@ HRESULT CTimingCmdTable::Replace(const QByteArray& table, const QString& path) {
     m_enable = fresh.m_enable;
     m_records = std::move(fresh.m_records);
     m_ranks.clear();
+    ++m_generation;
     ApplyState();
     return S_OK;
 }

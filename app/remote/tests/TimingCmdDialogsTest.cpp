@@ -33,6 +33,12 @@
 #include "ltsupport/WaitFor.h"
 #include "zk4common/Zk4Config.h"
 
+// Freed blocks go back to the allocator at once, as without the sanitizer,
+// so that a test can see a new record take a freed record's address.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "quarantine_size_mb=0";
+}
+
 namespace lt::remote::test {
 namespace {
 
@@ -414,6 +420,8 @@ TEST_F(TimedTableDialogs, RowsOfReplacedRecordsAreLeftAlone) {
     table.Add(Record(QStringLiteral("TideCmd_Play"), 8, 0, 0));
     ASSERT_EQ(table.Save(), S_OK);
     CAction dialog(table, 0, m_config);
+    const TimeData* shown = dialog.RowRecord(0);
+    ASSERT_EQ(shown, table.At(0));
     // A controller's table replaces the records while the dialog is open.
     CTimingCmdTable other;
     other.Load(m_home.filePath(QStringLiteral("other.dat")));
@@ -424,6 +432,14 @@ TEST_F(TimedTableDialogs, RowsOfReplacedRecordsAreLeftAlone) {
     EXPECT_EQ(dialog.RowRecord(0), nullptr);
     dialog.List()->selectRow(0);
     dialog.Control<QPushButton>(1263)->click();
+
+    // Replaced again until a new record takes the freed one's address: the
+    // row still shows a record that went.
+    for (int i = 0; i < 1000 && table.At(0) != shown; ++i)
+        ASSERT_EQ(table.Replace(ReadText(other.Path()), dat), S_OK);
+    ASSERT_EQ(table.At(0), shown);
+    EXPECT_EQ(dialog.RowRecord(0), nullptr);
+    dialog.List()->selectRow(0);
     dialog.Control<QPushButton>(1264)->click();
     ASSERT_EQ(table.Count(), 1);
     EXPECT_EQ(table.At(0)->command.GetType(), "TideCmd_Pause");

@@ -121,6 +121,8 @@ private:
     QWidget* FindControl(int id) const;
     bool SwitchOn() const;
     void SetRowTexts(int row, const TimeData& record);
+    // Keeps the record a row shows, with the table's generation.
+    void Track(int row, TimeData* record);
     void Renumber(int fromRow);
     int SelectedRow() const;
 

@@ -111,6 +111,9 @@ public:
     void SetWriteEnableFlag(int32_t v) { m_writeEnable = v; }
 
     QRecursiveMutex& Lock() { return m_lock; }
+    // Counts the times Load or Replace dropped the records for new ones: a
+    // record kept from before is gone even where a new one took its address.
+    uint64_t Generation() const;
 
     // The record due at the local time now (seconds since 1970 UTC) and the
     // day of its occurrence; null when none is.
@@ -133,6 +136,7 @@ private:
     std::vector<int> m_ranks;
     int32_t m_enable = 0;
     int32_t m_writeEnable = 0;
+    uint64_t m_generation = 0;
     mutable QRecursiveMutex m_lock;
     // Set while the step runs its command; a tick then does nothing.
     bool m_stepRunning = false;
