@@ -457,8 +457,11 @@ bool ExecuteDueTimingCmd(CTimingCmdTable& table, const CZk4Config& config, const
     if (table.m_stepRunning || !config.IsTimeCmd()) return true;
     const int64_t now = lt::WallSeconds();
     int64_t day = 0;
-    TimeData* record = table.PickDue(now, &day);
-    if (!record) return true;
+    TimeData* due = table.PickDue(now, &day);
+    if (!due) return true;
+    const auto held = std::find_if(table.m_records.begin(), table.m_records.end(),
+                                   [due](const auto& r) { return r.get() == due; });
+    const std::shared_ptr<TimeData> record = *held;
 
     if (record->occurrenceDay != day) record->NewOccurrence(day);
     // Stamped and kept before the command runs: a restart or shut-down it
@@ -471,7 +474,7 @@ bool ExecuteDueTimingCmd(CTimingCmdTable& table, const CZk4Config& config, const
     const HRESULT hr = run(*record);
     table.m_stepRunning = false;
     // The command's event loop may have replaced the table meanwhile.
-    if (!table.Holds(record)) return false;
+    if (!table.Holds(record.get())) return false;
     if (LT_SUCCEEDED(hr)) {
         record->done = 1;
         record->tries = 0;

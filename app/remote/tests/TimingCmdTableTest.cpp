@@ -489,6 +489,28 @@ TEST_F(TimingTable, AnEditedRecordRunsAgainInItsWindow) {
     EXPECT_TRUE(runs.empty());
 }
 
+// The command's event loop lets a controller's table in while it runs: the
+// running record stays readable, and its outcome marks no new record.
+TEST_F(TimingTable, AControllerTableDuringTheStepLeavesTheNewRecordsDue) {
+    const QString dat = dir.filePath("action.dat");
+    CTimingCmdTable sent;
+    sent.Load(dir.filePath("sent.dat"));
+    sent.Add(Record("TideCmd_ShowOffLEDScreen", 8, 0, 0));
+    ASSERT_EQ(sent.Save(), S_OK);
+    CTimingCmdTable table;
+    table.SetStatePath(dir.filePath("action.state"));
+    table.Load(dat);
+    table.Add(Record("TideCmd_ShowOnLEDScreen", 8, 0, 0));
+    g_now = At(2024, 3, 1, 8, 0, 1);
+    EXPECT_FALSE(ExecuteDueTimingCmd(table, config, [&](const TimeData& r) {
+        EXPECT_EQ(table.Replace(ReadText(sent.Path()), dat), S_OK);
+        return Run(r);
+    }));
+    Tick(table, At(2024, 3, 1, 8, 0, 4));
+    EXPECT_EQ(runs, (Runs{"2024-03-01 08:00:01 TideCmd_ShowOnLEDScreen",
+                          "2024-03-01 08:00:04 TideCmd_ShowOffLEDScreen"}));
+}
+
 TEST_F(TimingTable, ATickDuringTheStepDoesNothing) {
     CTimingCmdTable table;
     table.Add(Record("TideCmd_ShowOnLEDScreen", 8, 0, 0));

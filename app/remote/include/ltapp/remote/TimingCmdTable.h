@@ -130,7 +130,9 @@ private:
 
     QString m_path;
     QString m_statePath;
-    std::vector<std::unique_ptr<TimeData>> m_records;
+    // Shared so that the step keeps the record it runs alive, and at its
+    // address, when the command's event loop lets a new table in.
+    std::vector<std::shared_ptr<TimeData>> m_records;
     // Each record's rank among the equal records before it; made again when
     // the records change or one was cleared after an edit.
     std::vector<int> m_ranks;
