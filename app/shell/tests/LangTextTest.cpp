@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 #include "MainMenu.h"
 #include "ShellTestEnv.h"
@@ -45,6 +47,30 @@ TEST_F(LangText, ShippedEnglishFileHoldsEveryMenuText) {
             }
     }
     EXPECT_EQ(bar.actions().size(), 7);
+}
+
+// The reader takes a key's first line, so a repeated key's later text
+// would never show however it was edited.
+TEST_F(LangText, ShippedEnglishFileNamesEachKeyOnce) {
+    SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+    QFile file(LanguageFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QSet<QString> seen;
+    QStringList repeated;
+    QString section;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            section = line.toLower();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0 || line.startsWith(u';')) continue;
+        const QString key = section + line.left(eq).trimmed().toLower();
+        if (seen.contains(key)) repeated << line.left(eq);
+        seen.insert(key);
+    }
+    EXPECT_TRUE(repeated.isEmpty()) << repeated.join(u' ').toStdString();
 }
 
 }  // namespace
