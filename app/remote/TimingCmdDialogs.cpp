@@ -541,6 +541,9 @@ void CAction::OnEdit() {
     editor.LoadFrom(*record);
     if (editor.exec() != QDialog::Accepted) return;
     QMutexLocker lock(&m_table.Lock());
+    // A controller's table may have replaced the record while the editor ran.
+    record = RowRecord(r);
+    if (!record) return;
     editor.StoreInto(*record);
     // Ready to run again today, at its new time or its old one.
     record->ClearState();

@@ -432,6 +432,8 @@ TEST_F(TimedTableDialogs, RowsOfReplacedRecordsAreLeftAlone) {
     EXPECT_EQ(dialog.RowRecord(0), nullptr);
     dialog.List()->selectRow(0);
     dialog.Control<QPushButton>(1263)->click();
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.At(0)->command.GetType(), "TideCmd_Pause");
 
     // Replaced again until a new record takes the freed one's address: the
     // row still shows a record that went.
@@ -443,6 +445,31 @@ TEST_F(TimedTableDialogs, RowsOfReplacedRecordsAreLeftAlone) {
     dialog.Control<QPushButton>(1264)->click();
     ASSERT_EQ(table.Count(), 1);
     EXPECT_EQ(table.At(0)->command.GetType(), "TideCmd_Pause");
+}
+
+// The record being edited goes while its editor is open: the edit is
+// dropped, and neither the old record nor the new one is written.
+TEST_F(TimedTableDialogs, AnEditWhoseRecordWasReplacedMeanwhileIsDropped) {
+    const QString dat = m_home.filePath(QStringLiteral("action.dat"));
+    CTimingCmdTable table;
+    table.Load(dat);
+    table.Add(Record(QStringLiteral("TideCmd_Play"), 8, 0, 0));
+    CTimingCmdTable other;
+    other.Load(m_home.filePath(QStringLiteral("other.dat")));
+    other.Add(Record(QStringLiteral("TideCmd_Pause"), 9, 0, 0));
+    ASSERT_EQ(other.Save(), S_OK);
+    CAction dialog(table, 0, m_config);
+    dialog.List()->selectRow(0);
+    OnNextEditor([&](COMADD_EDIT& editor) {
+        ASSERT_EQ(table.Replace(ReadText(other.Path()), dat), S_OK);
+        editor.Control<QTimeEdit>(1056)->setTime(QTime(10, 30, 0));
+        editor.OnCommandChosen(COMADD_EDIT::OfferedCommands().indexOf("TideCmd_SetBright"));
+    });
+    dialog.Control<QPushButton>(1263)->click();
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.At(0)->command.GetType(), "TideCmd_Pause");
+    EXPECT_EQ(table.At(0)->SecondOfDay(), 9 * 3600);
+    EXPECT_EQ(dialog.RowTexts(0).value(2), "08:00:00");
 }
 
 }  // namespace
