@@ -139,6 +139,9 @@ void ReleaseVncViewer() {
         std::lock_guard<std::mutex> hold(g_lock);
         app = std::move(g_app);
     }
-    app.reset();  // running sessions hold it until they end
+    // Running sessions hold the application until they end, but not the
+    // transport: its owner frees it after releasing the viewer.
+    if (app) app->DropTransport();
+    app.reset();
     VncLog().Print(3, "Exiting\n");
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,7 +49,10 @@ public:
     explicit VNCviewerApp(IVNCNetClient* transport);
     virtual ~VNCviewerApp();
 
-    IVNCNetClient* Transport() const { return m_transport; }
+    // Null once the viewer is released: its transport may then be freed
+    // while sessions still run.
+    IVNCNetClient* Transport() const { return m_transport.load(); }
+    void DropTransport() { m_transport.store(nullptr); }
     // Refuses a session when every slot is taken (with the overflow box).
     bool AddSession(CViewerSession* s);
     void RemoveSession(CViewerSession* s);
@@ -57,7 +61,7 @@ public:
     VNCOptions options;
 
 private:
-    IVNCNetClient* m_transport;
+    std::atomic<IVNCNetClient*> m_transport;
     mutable std::mutex m_lock;
     std::array<CViewerSession*, kMaxSessions> m_sessions{};
 };

@@ -329,6 +329,17 @@ std::vector<uint8_t> ServeDesktop(FakePlayerDaemon& daemon) {
     return {all.begin() + kInit, all.begin() + kInit + kFormat + 4 + long(4 * count)};
 }
 
+// The remote desktop of the dialog's player, opened with its button while
+// the daemon serves it; empty when the session did not start.
+std::vector<uint8_t> OpenDesktop(CRemoteOp& d, FakePlayerDaemon& daemon) {
+    if (!lt::test::WaitFor([&] { return d.Button(1979)->isEnabled(); })) return {};
+    std::vector<uint8_t> sent;
+    std::thread server([&] { sent = ServeDesktop(daemon); });
+    d.Button(1979)->click();
+    server.join();
+    return sent;
+}
+
 TEST_F(CentrePlayers, RemoteDesktopOpensWithTheEntrysQualityPreset) {
     struct Case {
         int quality;
@@ -344,11 +355,7 @@ TEST_F(CentrePlayers, RemoteDesktopOpensWithTheEntrysQualityPreset) {
         m_config.GetRemoteConfig(0)->SetVncQuality(c.quality);
         ASSERT_TRUE(LogOn(player));
         CRemoteOp d(m_config, m_centre);
-        ASSERT_TRUE(lt::test::WaitFor([&] { return d.Button(1979)->isEnabled(); }));
-        std::vector<uint8_t> sent;
-        std::thread server([&] { sent = ServeDesktop(daemon); });
-        d.Button(1979)->click();
-        server.join();
+        const std::vector<uint8_t> sent = OpenDesktop(d, daemon);
         ASSERT_GE(sent.size(), 24u);
         EXPECT_EQ(sent[0], 0);  // SetPixelFormat
         EXPECT_EQ(sent[4], c.bitsPerPixel);
@@ -369,6 +376,31 @@ TEST_F(CentrePlayers, RemoteDesktopOpensWithTheEntrysQualityPreset) {
         lt::test::Pump(100);
         m_centre->RemoveClient(&player);
     }
+}
+
+// At shutdown the main window frees the centre while a session's window
+// may still be open: closing that window afterwards must not reach the
+// freed centre.
+TEST_F(CentrePlayers, ASessionWindowClosesAfterTheCentreIsGone) {
+    FakePlayerDaemon daemon;
+    const GUID player = AddPlayer(QStringLiteral("wall"), daemon.Port());
+    ASSERT_TRUE(LogOn(player));
+    {
+        CRemoteOp d(m_config, m_centre);
+        ASSERT_FALSE(OpenDesktop(d, daemon).empty());
+    }
+    auto sessionWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += w->isWindow();
+        return n;
+    };
+    ASSERT_EQ(sessionWindows(), 1);
+    DestoryClientsCenter();
+    m_centre = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isWindow()) w->close();
+    EXPECT_TRUE(lt::test::WaitFor([&] { return sessionWindows() == 0; }));
+    lt::test::Pump(100);
 }
 
 // A table of one record, its switch off, at path.
