@@ -20,6 +20,7 @@
 #include "ltapp/remote/TimingCmdDialogs.h"
 #include "ltapp/remote/TimingCmdTable.h"
 #include "ltapp/remote/TranTaskInfo.h"
+#include "ltsupport/CentreWatcher.h"
 #include "ltsupport/FakePlayerDaemon.h"
 #include "ltsupport/FtpServer.h"
 #include "ltsupport/LoopbackPort.h"
@@ -567,18 +568,10 @@ TEST_F(CentreFtpSites, ARenamedSiteStaysConnectedAndUploadsToItsNewFolder) {
     ASSERT_TRUE(SiteLoggedOn(site));
     CFtpTransDlg d(m_config, m_centre);
     int changes = 0;
-    struct Counter : IClientsCenterWatcher {
+    struct Counter : ltsupport::CCentreWatcher {
         int* n;
         explicit Counter(int* count) : n(count) {}
-        HRESULT OnConnectionChanged(const GUID*) override { return 1; }
-        HRESULT OnLoggedOn(const GUID*, int32_t, const int32_t*) override { return 1; }
-        HRESULT OnStatusRecord(const GUID*, const GUID*, uint32_t) override { return 1; }
-        HRESULT OnDataBlock(const GUID*, const uint8_t*) override { return 1; }
-        HRESULT OnBlockResult(const GUID*, int32_t) override { return 1; }
-        HRESULT OnFileResult(const GUID*, int32_t) override { return 1; }
-        HRESULT OnPlayerValues(const GUID*, uint32_t, uint32_t) override { return 1; }
         HRESULT OnFtpConnectionChanged(const GUID*) override { return ++*n, 0; }
-        HRESULT OnFtpEvent(const GUID*) override { return 1; }
     } counter(&changes);
     m_centre->AddWatcher(&counter);
     AnswerSettings(QStringLiteral("LED2"));
