@@ -7,6 +7,76 @@ namespace walllink {
 
 using Hold = std::lock_guard<std::recursive_mutex>;
 
+namespace {
+CDesktopGate& Gate() {
+    static CDesktopGate gate;
+    return gate;
+}
+}  // namespace
+
+void CDesktopGate::Attach(IVNCNetClient* centre) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_centre = centre;
+}
+
+void CDesktopGate::Detach() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_centre = nullptr;
+    m_idle.wait(hold, [&] { return m_calls == 0; });
+}
+
+template <class F>
+HRESULT CDesktopGate::Call(F f) {
+    IVNCNetClient* centre;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_centre) return E_FAIL;
+        centre = m_centre;
+        ++m_calls;
+    }
+    const HRESULT hr = f(*centre);
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (--m_calls == 0) m_idle.notify_all();
+    return hr;
+}
+
+HRESULT CDesktopGate::SetSink(IVNCNetSink* sink) {
+    return Call([&](IVNCNetClient& c) { return c.SetSink(sink); });
+}
+
+HRESULT CDesktopGate::Write(const GUID* player, const uint8_t* bytes, int32_t n) {
+    return Call([&](IVNCNetClient& c) { return c.Write(player, bytes, n); });
+}
+
+HRESULT CDesktopGate::Read(const GUID* player, uint8_t* buffer, int32_t n) {
+    return Call([&](IVNCNetClient& c) { return c.Read(player, buffer, n); });
+}
+
+HRESULT CDesktopGate::Peek(const GUID* player, uint8_t* buffer, int32_t n) {
+    return Call([&](IVNCNetClient& c) { return c.Peek(player, buffer, n); });
+}
+
+HRESULT CDesktopGate::StartSession(const GUID* player) {
+    return Call([&](IVNCNetClient& c) { return c.StartSession(player); });
+}
+
+HRESULT CDesktopGate::StopSession(const GUID* player) {
+    return Call([&](IVNCNetClient& c) { return c.StopSession(player); });
+}
+
+HRESULT CDesktopGate::HasData(const GUID* player) {
+    return Call([&](IVNCNetClient& c) { return c.HasData(player); });
+}
+
+CCenterDesktop::CCenterDesktop(IVNCNetClient* centre, CCenterPlayers& players)
+    : m_transport(Gate()), m_players(players) {
+    m_transport.Attach(centre);
+}
+
+void CCenterDesktop::Shutdown() {
+    m_transport.Detach();
+}
+
 HRESULT CCenterDesktop::OpenRemoteDesktop(const GUID* player, int32_t quality) {
     GUID g;
     {
@@ -114,7 +184,7 @@ HRESULT CCenterDesktop::HasData(const GUID* player) {
 }
 
 void CCenterDesktop::PlayerDialled() {
-    InitVncViewer(m_transport);
+    InitVncViewer(&m_transport);
 }
 
 void CCenterDesktop::NoneDialled() {

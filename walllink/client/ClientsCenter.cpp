@@ -30,6 +30,7 @@ public:
     void Shutdown() {
         m_ftp.Shutdown();
         m_players.Shutdown();
+        m_desktop.Shutdown();
     }
 
     HRESULT AddClient(const SLiveClient* c) override { return m_players.AddClient(c); }

@@ -2,7 +2,12 @@
 // blocks queued and read, the session's 1015 and 1020, and every closing
 // path waking a reader that waits.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <numeric>
@@ -300,6 +305,79 @@ TEST_F(Desktop, DisconnectTellsTheSink) {
     EXPECT_EQ(centre->DisconnectClient(&player.guid), S_OK);
     ASSERT_EQ(sink.gone.size(), 1u);
     EXPECT_EQ(sink.gone[0], player.guid);
+}
+
+// Holds the thread it is sent to where the signal found it until released.
+std::atomic<bool> g_parked{false}, g_release{false};
+void Park(int) {
+    g_parked = true;
+    const timespec ms{0, 1000000};
+    while (!g_release) nanosleep(&ms, nullptr);
+}
+
+// The state letter of one of this process's threads, 0 when it is gone.
+char ThreadState(pid_t tid) {
+    QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = f.readAll();
+    const qsizetype end = stat.lastIndexOf(')');
+    return end >= 0 && end + 2 < stat.size() ? stat[end + 2] : 0;
+}
+
+// Told under the players' lock once the session closed: the reader, woken,
+// then waits for that lock, and is parked there.
+struct ParkReader : IVNCNetSink {
+    pthread_t reader{};
+    void OnDesktopData(const GUID*) override {}
+    void OnPlayerDisconnected(const GUID*) override {
+        std::this_thread::sleep_for(50ms);
+        pthread_kill(reader, SIGUSR1);
+        while (!g_parked) std::this_thread::sleep_for(1ms);
+    }
+};
+
+// The centre freed while a session's read waits in it: the read must have
+// left before the centre's memory goes, and a call through the transport
+// afterwards finds no centre.
+TEST_F(Desktop, FreeingTheCentreWaitsForTheReadsInFlight) {
+    LogOn();
+    ASSERT_EQ(net->StartSession(&player.guid), S_OK);
+    std::atomic<pid_t> tid{0};
+    std::atomic<HRESULT> got{S_OK};
+    std::thread reader([&] {
+        tid = gettid();
+        uint8_t b[4];
+        got = net->Read(&player.guid, b, 4);
+    });
+    const auto waiting = [&] { return tid && ThreadState(tid) == 'S'; };
+    ASSERT_TRUE(PumpUntil(waiting));
+    Pump(20);
+    ASSERT_TRUE(waiting());
+
+    struct sigaction park {
+    }, old{};
+    park.sa_handler = Park;
+    park.sa_flags = SA_RESTART;
+    ASSERT_EQ(sigaction(SIGUSR1, &park, &old), 0);
+    ParkReader sink;
+    sink.reader = reader.native_handle();
+    ASSERT_EQ(net->SetSink(&sink), S_OK);
+    // Lets the reader go once the centre is freed, or when freeing it waits.
+    std::atomic<bool> freed{false};
+    std::thread releaser([&] {
+        for (int i = 0; i < 300 && !freed; ++i) std::this_thread::sleep_for(1ms);
+        g_release = true;
+    });
+    DestoryClientsCenter();
+    const bool releasedFirst = g_release;
+    freed = true;
+    releaser.join();
+    reader.join();
+    sigaction(SIGUSR1, &old, nullptr);
+    EXPECT_TRUE(releasedFirst);
+    EXPECT_EQ(got, E_FAIL);
+    uint8_t b[4];
+    EXPECT_EQ(net->Read(&player.guid, b, 4), E_FAIL);
 }
 
 }  // namespace
