@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <array>
+
 namespace zk4 {
 
 void RepackScalar(uint8_t* out, const uint8_t* in, size_t pixels) {
@@ -70,6 +72,56 @@ __attribute__((target("avx2"))) void RepackAvx2Impl(uint8_t* out, const uint8_t*
 
 #undef LT_REPACK_LANE
 
+// For each 64-byte block k of the output, the byte of input blocks k and k+1
+// (as one 128-byte table of vpermt2b) that every output byte takes.
+struct SVbmiIndex {
+    alignas(64) std::array<std::array<uint8_t, 64>, 3> block;
+};
+constexpr SVbmiIndex kVbmiIndex = [] {
+    SVbmiIndex index{};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 64; ++j) {
+            const int o = 64 * k + j;
+            index.block[size_t(k)][size_t(j)] = uint8_t((o / 3) * 4 + o % 3 - 64 * k);
+        }
+    return index;
+}();
+
+constexpr uint64_t FirstBytes(size_t n) {
+    return n >= 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+}
+
+// One 64-byte block's share of the first n bytes.
+constexpr uint64_t BlockMask(size_t n, size_t block) {
+    return n > 64 * block ? FirstBytes(n - 64 * block) : 0;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RepackVbmiImpl(uint8_t* out, const uint8_t* in,
+                                                                           size_t pixels) {
+    const __m512i i0 = _mm512_load_si512(kVbmiIndex.block[0].data());
+    const __m512i i1 = _mm512_load_si512(kVbmiIndex.block[1].data());
+    const __m512i i2 = _mm512_load_si512(kVbmiIndex.block[2].data());
+    // 64 pixels in, 192 bytes out in three whole stores.
+    for (; pixels >= 64; pixels -= 64, in += 256, out += 192) {
+        const __m512i a = _mm512_loadu_si512(in), b = _mm512_loadu_si512(in + 64),
+                      c = _mm512_loadu_si512(in + 128), d = _mm512_loadu_si512(in + 192);
+        _mm512_storeu_si512(out, _mm512_permutex2var_epi8(a, i0, b));
+        _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi8(b, i1, c));
+        _mm512_storeu_si512(out + 128, _mm512_permutex2var_epi8(c, i2, d));
+    }
+    if (pixels == 0) return;
+    // The rest in one masked pass: masked-off bytes are neither read nor
+    // written, so nothing beyond either end is touched.
+    const size_t inBytes = 4 * pixels, outBytes = 3 * pixels;
+    const __m512i a = _mm512_maskz_loadu_epi8(BlockMask(inBytes, 0), in);
+    const __m512i b = _mm512_maskz_loadu_epi8(BlockMask(inBytes, 1), in + 64);
+    const __m512i c = _mm512_maskz_loadu_epi8(BlockMask(inBytes, 2), in + 128);
+    const __m512i d = _mm512_maskz_loadu_epi8(BlockMask(inBytes, 3), in + 192);
+    _mm512_mask_storeu_epi8(out, BlockMask(outBytes, 0), _mm512_permutex2var_epi8(a, i0, b));
+    _mm512_mask_storeu_epi8(out + 64, BlockMask(outBytes, 1), _mm512_permutex2var_epi8(b, i1, c));
+    _mm512_mask_storeu_epi8(out + 128, BlockMask(outBytes, 2), _mm512_permutex2var_epi8(c, i2, d));
+}
+
 }  // namespace
 
 RepackFn RepackSsse3() {
@@ -82,8 +134,17 @@ RepackFn RepackAvx2() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("ssse3") ? &RepackAvx2Impl : nullptr;
 }
 
+RepackFn RepackVbmi() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi")
+               ? &RepackVbmiImpl
+               : nullptr;
+}
+
 RepackFn BestRepack() {
     static const RepackFn best = [] {
+        if (RepackFn f = RepackVbmi()) return f;
         if (RepackFn f = RepackAvx2()) return f;
         if (RepackFn f = RepackSsse3()) return f;
         return &RepackScalar;

@@ -15,6 +15,8 @@ void RepackScalar(uint8_t* out, const uint8_t* in, size_t pixels);
 // Null when this processor cannot run them.
 RepackFn RepackSsse3();
 RepackFn RepackAvx2();
+// AVX-512 with byte permutes (VBMI): a whole 64-byte block per instruction.
+RepackFn RepackVbmi();
 // The fastest form this processor runs.
 RepackFn BestRepack();
 

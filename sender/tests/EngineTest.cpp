@@ -772,9 +772,10 @@ TEST(SendCapacity, AFullBatchGoesOutBeforeTheNextFrame) {
 // over row widths around the frame size and every connection style, and
 // write nothing beyond a frame.
 TEST(RowFrames, VectorRepacksMatchTheScalarLoopByteForByte) {
-    const std::pair<const char*, zk4::RepackFn> forms[] = {{"ssse3", zk4::RepackSsse3()},
-                                                           {"avx2", zk4::RepackAvx2()}};
-    if (!forms[0].second && !forms[1].second) GTEST_SKIP() << "this processor has neither SSSE3 nor AVX2";
+    const std::pair<const char*, zk4::RepackFn> forms[] = {
+        {"ssse3", zk4::RepackSsse3()}, {"avx2", zk4::RepackAvx2()}, {"avx512vbmi", zk4::RepackVbmi()}};
+    if (std::none_of(std::begin(forms), std::end(forms), [](const auto& f) { return f.second != nullptr; }))
+        GTEST_SKIP() << "this processor has no vector repack";
     constexpr size_t kGuard = 64;
     struct SFrames {
         std::deque<std::vector<uint8_t>> frames;
@@ -812,6 +813,28 @@ TEST(RowFrames, VectorRepacksMatchTheScalarLoopByteForByte) {
                 ASSERT_EQ(std::count(f.end() - kGuard, f.end(), 0xCD), ptrdiff_t(kGuard));
         }
     }
+}
+
+// A run of pixels that ends where readable memory ends: no form reads past
+// its last pixel, whatever the length of the run's tail.
+TEST(RowFrames, VectorRepacksReadNothingPastTheLastPixel) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* bytes = static_cast<uint8_t*>(map);
+    ASSERT_EQ(mprotect(bytes + page, page, PROT_NONE), 0);
+    for (size_t i = 0; i < page; ++i) bytes[i] = uint8_t(i * 37 + 11);
+    for (const zk4::RepackFn repack : {zk4::RepackSsse3(), zk4::RepackAvx2(), zk4::RepackVbmi()}) {
+        if (!repack) continue;
+        for (size_t pixels = 1; pixels <= 200; ++pixels) {
+            const uint8_t* in = bytes + page - 4 * pixels;
+            std::vector<uint8_t> expected(3 * pixels), got(3 * pixels);
+            zk4::RepackScalar(expected.data(), in, pixels);
+            repack(got.data(), in, pixels);
+            ASSERT_EQ(got, expected) << pixels << " pixels";
+        }
+    }
+    munmap(map, 2 * page);
 }
 
 // The row frames a picture's buffer gets built with it are the frames the
