@@ -352,6 +352,13 @@ HRESULT CTimingCmdTable::Replace(const QByteArray& table, const QString& path) {
     return S_OK;
 }
 
+TimeData* CTimingCmdTable::Equal(const QString& key, int rank) {
+    const std::vector<int>& ranks = Ranks();
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (ranks[i] == rank && m_records[i]->StateKey() == key) return m_records[i].get();
+    return nullptr;
+}
+
 const std::vector<int>& CTimingCmdTable::Ranks() {
     const bool stale =
         m_ranks.size() != m_records.size() ||
@@ -462,6 +469,10 @@ bool ExecuteDueTimingCmd(CTimingCmdTable& table, const CZk4Config& config, const
     const auto held = std::find_if(table.m_records.begin(), table.m_records.end(),
                                    [due](const auto& r) { return r.get() == due; });
     const std::shared_ptr<TimeData> record = *held;
+    // What finds the record's equal in a table sent while it runs. The ranks
+    // first: they are made again only while an edited record's key is unset.
+    const int rank = table.Ranks()[size_t(held - table.m_records.begin())];
+    const QString key = record->StateKey();
 
     if (record->occurrenceDay != day) record->NewOccurrence(day);
     // Stamped and kept before the command runs: a restart or shut-down it
@@ -473,11 +484,17 @@ bool ExecuteDueTimingCmd(CTimingCmdTable& table, const CZk4Config& config, const
     table.m_stepRunning = true;
     const HRESULT hr = run(*record);
     table.m_stepRunning = false;
-    // The command's event loop may have replaced the table meanwhile.
-    if (!table.Holds(record.get())) return false;
+    // The command's event loop may have replaced the table meanwhile: the
+    // outcome then belongs to the new table's equal record, which took this
+    // occurrence's saved state.
+    TimeData* outcome = record.get();
+    if (!table.Holds(outcome)) {
+        outcome = table.Equal(key, rank);
+        if (!outcome || outcome->occurrenceDay != day) return false;
+    }
     if (LT_SUCCEEDED(hr)) {
-        record->done = 1;
-        record->tries = 0;
+        outcome->done = 1;
+        outcome->tries = 0;
     }
     table.SaveState();
     return false;

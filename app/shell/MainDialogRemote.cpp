@@ -215,10 +215,14 @@ ITideCommandHost& InitRemoteCommands(CMainDialog& window) {
         if (!w) return E_FAIL;
         CTimingCmdTable& table = LocalTimingTable();
         // A table sent without its switch (a copy sent by FTP) keeps the
-        // player's own.
+        // player's own; one that does not load changes nothing.
+        const int32_t before = table.EnableFlag();
         table.SetEnableFlag(w->Config().IsTimeCmd() ? 1 : 0);
         const HRESULT hr = table.Replace(bytes, GetModuleFolder() + QStringLiteral("action.dat"));
-        if (LT_SUCCEEDED(hr)) w->Config().SetIsTimeCmd(table.EnableFlag() ? 1 : 0);
+        if (LT_SUCCEEDED(hr))
+            w->Config().SetIsTimeCmd(table.EnableFlag() ? 1 : 0);
+        else
+            table.SetEnableFlag(before);
         return hr;
     };
     if (!MainHooks().timedTableEditor)

@@ -490,25 +490,40 @@ TEST_F(TimingTable, AnEditedRecordRunsAgainInItsWindow) {
 }
 
 // The command's event loop lets a controller's table in while it runs: the
-// running record stays readable, and its outcome marks no new record.
-TEST_F(TimingTable, AControllerTableDuringTheStepLeavesTheNewRecordsDue) {
-    const QString dat = dir.filePath("action.dat");
-    CTimingCmdTable sent;
-    sent.Load(dir.filePath("sent.dat"));
-    sent.Add(Record("TideCmd_ShowOffLEDScreen", 8, 0, 0));
-    ASSERT_EQ(sent.Save(), S_OK);
-    CTimingCmdTable table;
-    table.SetStatePath(dir.filePath("action.state"));
-    table.Load(dat);
-    table.Add(Record("TideCmd_ShowOnLEDScreen", 8, 0, 0));
-    g_now = At(2024, 3, 1, 8, 0, 1);
-    EXPECT_FALSE(ExecuteDueTimingCmd(table, config, [&](const TimeData& r) {
-        EXPECT_EQ(table.Replace(ReadText(sent.Path()), dat), S_OK);
-        return Run(r);
-    }));
-    Tick(table, At(2024, 3, 1, 8, 0, 4));
-    EXPECT_EQ(runs, (Runs{"2024-03-01 08:00:01 TideCmd_ShowOnLEDScreen",
-                          "2024-03-01 08:00:04 TideCmd_ShowOffLEDScreen"}));
+// running record stays readable, and its outcome goes to the new table's
+// equal record only, so an equal table does not run it again in its window.
+TEST_F(TimingTable, AControllerTableDuringTheStepTakesTheOutcomeToTheEqualRecord) {
+    struct Case {
+        const char* sentType;
+        Runs runs;
+    };
+    const Case cases[] = {
+        {"TideCmd_ShowOffLEDScreen",
+         {"2024-03-01 08:00:01 TideCmd_ShowOnLEDScreen", "2024-03-01 08:00:04 TideCmd_ShowOffLEDScreen"}},
+        {"TideCmd_ShowOnLEDScreen", {"2024-03-01 08:00:01 TideCmd_ShowOnLEDScreen"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentType);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString dat = home.filePath("action.dat");
+        CTimingCmdTable sent;
+        sent.Load(home.filePath("sent.dat"));
+        sent.Add(Record(c.sentType, 8, 0, 0));
+        ASSERT_EQ(sent.Save(), S_OK);
+        CTimingCmdTable table;
+        table.SetStatePath(home.filePath("action.state"));
+        table.Load(dat);
+        table.Add(Record("TideCmd_ShowOnLEDScreen", 8, 0, 0));
+        runs.clear();
+        g_now = At(2024, 3, 1, 8, 0, 1);
+        EXPECT_FALSE(ExecuteDueTimingCmd(table, config, [&](const TimeData& r) {
+            EXPECT_EQ(table.Replace(ReadText(sent.Path()), dat), S_OK);
+            return Run(r);
+        }));
+        Ticks(table, At(2024, 3, 1, 8, 0, 4), At(2024, 3, 1, 8, 0, 16));
+        EXPECT_EQ(runs, c.runs);
+    }
 }
 
 TEST_F(TimingTable, ATickDuringTheStepDoesNothing) {

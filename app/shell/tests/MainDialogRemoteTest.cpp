@@ -20,11 +20,13 @@
 #include "SendingCardSimulator.h"
 #include "ShellTestEnv.h"
 #include "SocatPtyPair.h"
+#include "TimingRecords.h"
 #include "lt/endian.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/SenderEvents.h"
 #include "ltapp/remote/TdnCommand.h"
 #include "ltapp/remote/TideCommandExecutor.h"
+#include "ltapp/remote/TimingCmdTable.h"
 #include "ltplatform/copydata/copydata.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4common/DaemonBlocks.h"
@@ -136,6 +138,28 @@ TEST_F(MainDialogRemote, BrightnessAndTheCalibrationSwitch) {
     EXPECT_EQ(lt::MessageBus::Send(m_main.get(), kMsgTimedCommand, reinterpret_cast<uintptr_t>(&timed), 0),
               0);
     EXPECT_FLOAT_EQ(output::PlaybackValues().brightness.load(), 0.5f);
+}
+
+// A controller's timed table: one that does not load leaves the local
+// table's switch as it was; one sent without the switch keeps the settings'.
+TEST_F(MainDialogRemote, AControllersTimedTableSetsTheSwitchOnlyWhenItLoads) {
+    ASSERT_TRUE(MainHooks().replaceTimedTable);
+    CTimingCmdTable& table = LocalTimingTable();
+    table.SetEnableFlag(1);
+    m_config.SetIsTimeCmd(0);
+    EXPECT_EQ(MainHooks().replaceTimedTable(QByteArray("garbage")), E_FAIL);
+    EXPECT_EQ(table.EnableFlag(), 1);
+    EXPECT_EQ(m_config.IsTimeCmd(), 0);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CTimingCmdTable sent;
+    sent.Load(dir.filePath("sent.dat"));
+    sent.Add(timing_test::Record(QStringLiteral("TideCmd_ShowOnLEDScreen"), 8, 0, 0));
+    ASSERT_EQ(sent.Save(), S_OK);
+    EXPECT_EQ(MainHooks().replaceTimedTable(timing_test::ReadText(sent.Path())), S_OK);
+    EXPECT_EQ(table.EnableFlag(), 0);
+    EXPECT_EQ(table.Count(), 1);
 }
 
 TEST_F(MainDialogRemote, ScreenPowerWithTheEngineStoppedKeepsTheRelays) {

@@ -126,6 +126,8 @@ private:
 
     HRESULT LoadInto(const QString& path);
     const std::vector<int>& Ranks();
+    // The record of that state key and rank among its equals; null when none.
+    TimeData* Equal(const QString& key, int rank);
     void ApplyState();
 
     QString m_path;
