@@ -26,13 +26,12 @@
 #include "MainDialogPlayback.h"
 #include "ProgramObjects.h"
 #include "ScreenSetupCallbacker.h"
-#include "ShellTestEnv.h"
+#include "ShellNetEnv.h"
 #include "huetune/HueTune.h"
 #include "ltapp/maintenance/ProtocolWait.h"
 #include "ltapp/output/FrameReceiver.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/output/SenderEvents.h"
-#include "ltsupport/CardLinkTest.h"
 #include "ltsupport/FakeCardFlash.h"
 #include "ltsupport/ScriptedPrompter.h"
 #include "ltsupport/WaitFor.h"
@@ -63,23 +62,16 @@ Bytes Image(CHWParamReceiver& params) {
     return image;
 }
 
-class CardOperationsNet : public lt::test::CardLinkTest {
+class CardOperationsNet : public ShellNetTest {
 protected:
     void SetUp() override {
         CardLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        App();
-        ASSERT_TRUE(m_home.isValid());
-        qputenv("LUMENTIDE_HOME", QFile::encodeName(m_home.path()));
-        QDir(m_home.path()).mkpath(QStringLiteral("Language"));
-        QFile lang(m_home.filePath(QStringLiteral("Language/Multi_eng.ini")));
-        ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
-        lang.write(
-            "[String]\nVezodedOr4_MainDlg_DetectingCardErro=layout %d found %d\n"
+        SetUpShell(
+            "VezodedOr4_MainDlg_DetectingCardErro=layout %d found %d\n"
             "VezodedOr4_MainDlg_NotWz9=card %d has no storage\n");
-        lang.close();
-        lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+        if (HasFatalFailure()) return;
+        // Only a question takes the test's answer; a notice is acknowledged.
         lt::ui::SetMessageSink([this](const lt::ui::ShellMessage& m) {
             shown << m.key;
             texts << m.text;
@@ -90,12 +82,8 @@ protected:
         m_answers.Open();
         if (HasFatalFailure()) return;
         m_flash = std::make_unique<lt::test::CFakeCardFlash>(m_card);
-        m_config.Init(m_home.filePath(QStringLiteral("LUMENTIDE.cfg")));
-        m_config.SetIsUseSendCard(0);
-        m_config.SetUseNetCard(1);
+        InitConfig(128, 64);
         m_config.SetUseRcvParam(1);
-        m_config.SetNicName(QString::fromStdString(m_netns->EngineEnd()));
-        m_config.SetScreenRect(0, RECT{0, 0, 128, 64});
         Zk4SetCallBackFun(&output::OnSenderEvent);
         ScreenSetupEntryPoint() = nullptr;
         m_main = std::make_unique<CMainDialog>(m_config, MainDialogOptions{});
@@ -109,10 +97,9 @@ protected:
         m_flash.reset();
         ReceiverParams() = CHWParamReceiver();
         ScreenSetupEntryPoint() = &GetZk4ScreenSetup;
-        lt::ui::SetMessageSink({});
         lt::maintenance::SetProtocolWaitPercent(100);
         m_answers.Close();
-        qunsetenv("LUMENTIDE_HOME");
+        TearDownShell();
         CardLinkTest::TearDown();
     }
     void Restart() { ASSERT_EQ(m_main->Playback()->RestartSender(), S_OK); }
@@ -135,13 +122,9 @@ protected:
         return answers.empty() ? SReceived{0, 0, {}} : answers[0];
     }
 
-    QTemporaryDir m_home;
     CDaemonAnswers m_answers;
-    CZk4Config m_config;
     std::unique_ptr<lt::test::CFakeCardFlash> m_flash;
     std::unique_ptr<CMainDialog> m_main;
-    QStringList shown, texts;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
     int32_t screenChoice = 0;
 };
 
