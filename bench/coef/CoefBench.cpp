@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Rounds.h"
 #include "zk4common/CoefMaps.h"
 
 namespace {
@@ -26,10 +27,7 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using lt::bench::Median;
 
 // Measured coefficients vary smoothly with a little noise.
 float Factor(int x, int y, int k) {

@@ -21,6 +21,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "Rounds.h"
 #include "ltplatform/copydata/copydata.h"
 
 using namespace lt::copydata;
@@ -31,17 +32,7 @@ constexpr int kRounds = 15;
 constexpr int kTripsPerRound = 2000;
 constexpr size_t kRequestBytes = 24 + 28;  // the layer's header and "is_alive=TRUE"
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <class F>
-double TripsPerSecond(F trip) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kTripsPerRound; ++i) trip();
-    return kTripsPerRound / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using lt::bench::Median;
 
 // The daemon's end: an endpoint on a thread with its own event loop.
 class CDaemonThread {
@@ -136,12 +127,12 @@ void BM_HeartbeatVsBareSocket(benchmark::State& state) {
     std::vector<double> ratios, ours, peer;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const double a = TripsPerSecond([&] {
+            const double a = lt::bench::CallsPerSecond(kTripsPerRound, [&] {
                 int64_t result = 0;
                 Send(kDaemonEndpoint, 0x1234, 1, alive, sizeof(alive), true, &result);
                 benchmark::DoNotOptimize(result);
             });
-            const double b = TripsPerSecond([&] { BareTrip(folder + "bare"); });
+            const double b = lt::bench::CallsPerSecond(kTripsPerRound, [&] { BareTrip(folder + "bare"); });
             ours.push_back(a);
             peer.push_back(b);
             ratios.push_back(a / b);

@@ -27,6 +27,7 @@
 #include "ClientConnection.h"
 #include "FlippingScreen.h"
 #include "MainFrame.h"
+#include "Rounds.h"
 #include "ScriptedController.h"
 #include "ServiceManager.h"
 #include "SessionFrame.h"
@@ -219,10 +220,7 @@ double TcpRate() {
     return rate;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 void Updates(benchmark::State& state, int encoding) {
     App();

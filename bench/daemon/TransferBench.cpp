@@ -22,6 +22,7 @@
 #include "FileReceiver.h"
 #include "LoopbackPeer.h"
 #include "P2PClient.h"
+#include "Rounds.h"
 #include "ServiceManager.h"
 #include "lt/endian.h"
 #include "lt/quuid.h"
@@ -156,10 +157,7 @@ double TcpIntoFile(const QString& source, const QString& path, size_t readSize) 
     return got == kSize ? double(kSize) / seconds / 1e6 : 0;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using lt::bench::Median;
 
 void TransferToDaemon(benchmark::State& state) {
     App();

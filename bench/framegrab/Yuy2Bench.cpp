@@ -24,6 +24,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "Rounds.h"
 #include "Yuy2.h"
 #include "ltplatform/xwin/XWin.h"
 
@@ -40,10 +41,7 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using lt::bench::Median;
 
 // Times ours and the peer in alternating rounds; reports each one's median
 // per call in milliseconds and the median of the rounds' ratios.

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "Rounds.h"
 #include "ltapp/maintenance/AccessCodes.h"
 #include "ltapp/maintenance/BrightCurve.h"
 #include "ltapp/maintenance/BrightTableEdit.h"
@@ -51,10 +52,7 @@ using Code = CZk4Config::AccessCode;
 constexpr int kImage = 0x30000;
 constexpr int kCards = 3;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 // The pauses of one upgrade of every card and its verification, in ms: the
 // engine's erase ticks (3 sectors x 16 x 500 ms) and page pauses (768 x 20),

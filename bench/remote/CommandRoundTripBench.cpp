@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Rounds.h"
 #include "lt/guid.h"
 #include "ltapp/remote/TideCommandExecutor.h"
 #include "ltapp/remote/TideCommandHost.h"
@@ -32,17 +33,7 @@ namespace {
 constexpr int kRounds = 15;
 constexpr int kTripsPerRound = 500;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <class F>
-double TripsPerSecond(F trip) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kTripsPerRound; ++i) trip();
-    return kTripsPerRound / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using lt::bench::Median;
 
 // The main program as far as "TideCmd_Stop" reaches it: the stop message
 // finds nothing playing; the answer goes to the daemon's endpoint.
@@ -157,12 +148,12 @@ void BM_StopRoundTripVsHeartbeat(benchmark::State& state) {
     std::vector<double> ratios, commands, beats;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const double c = TripsPerSecond([&] {
+            const double c = lt::bench::CallsPerSecond(kTripsPerRound, [&] {
                 const int before = answers;
                 Send(mainEndpoint, 0, lt::daemon::kCommand, block.data(), uint32_t(block.size()), true);
                 while (answers == before) loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
             });
-            const double h = TripsPerSecond([&] {
+            const double h = lt::bench::CallsPerSecond(kTripsPerRound, [&] {
                 int64_t result = 0;
                 Send(mainEndpoint, 0, lt::daemon::kText, alive, sizeof(alive), true, &result);
                 benchmark::DoNotOptimize(result);

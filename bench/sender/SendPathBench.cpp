@@ -23,6 +23,7 @@
 
 #include "AllocCounter.h"
 #include "Nic.h"
+#include "Rounds.h"
 #include "SenderState.h"
 #include "ltplatform/clock/Clock.h"
 #include "ltsupport/NetnsVeth.h"
@@ -53,10 +54,7 @@ double Seconds(clockid_t clock) {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using lt::bench::Median;
 
 // The frames one picture of the parameter screen puts on the wire, built once:
 // the parameter and brightness frames, then the rows.

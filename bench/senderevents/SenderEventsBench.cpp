@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Rounds.h"
 #include "ltapp/output/SenderEvents.h"
 #include "zk4common/MessageBus.h"
 #include "zk4sender/Zk4Sender.h"
@@ -21,10 +22,7 @@ namespace {
 constexpr int kEvents = 20000;
 constexpr int kRounds = 9;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 // Nanoseconds per call of send on a thread of its own, the deliveries then
 // served on this one until all arrived.

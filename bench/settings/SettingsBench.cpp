@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "Rounds.h"
 #include "XmlPeer.h"
 #include "ltsupport/KeyGroup.h"
 #include "zk4common/Zk4Config.h"
@@ -48,11 +49,7 @@ double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 void Report(benchmark::State& st, double ours, double peer, const std::vector<double>& ratios) {
     const double rounds = double(st.iterations());

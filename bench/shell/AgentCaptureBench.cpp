@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "MainDialog.h"
+#include "Rounds.h"
 #include "ltapp/ui/LangText.h"
 #include "zk4common/LQdClient.h"
 #include "zk4common/Zk4Config.h"
@@ -28,10 +29,7 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kRounds = 15;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 // Nanoseconds of f run once on a thread of its own.
 template <typename F>

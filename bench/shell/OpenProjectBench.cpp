@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MainDialog.h"
+#include "Rounds.h"
 #include "ltapp/output/ScreenWnd.h"
 #include "ltapp/ui/LangText.h"
 #include "showmodel/PrjExports.h"
@@ -63,10 +64,7 @@ void WriteProject(const QString& path) {
     SaveProject(project.Get(), path, 0);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 void BM_OpenProject(benchmark::State& state) {
     QTemporaryDir home;

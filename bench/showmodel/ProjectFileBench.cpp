@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "Rounds.h"
 #include "XmlPeer.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
@@ -67,11 +68,7 @@ double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 struct Fixture {
     QTemporaryDir dir;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "LoopbackPeer.h"
+#include "Rounds.h"
 #include "ViewerApp.h"
 #include "ltsupport/FakePlayerDaemon.h"
 #include "walllink/ClientsCenter.h"
@@ -26,10 +27,7 @@ constexpr int kBlocks = 400;
 constexpr uint16_t kDesktopData = 1025;
 constexpr size_t kDataBlockHead = 28;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 // Counts the data blocks the connection delivers.
 struct Counter : IClientsCenterWatcher {

@@ -15,16 +15,14 @@
 #include <thread>
 
 #include "LoopbackPeer.h"
+#include "Rounds.h"
 #include "walllink/BaseSocket.h"
 
 using namespace lttest;
 
 namespace {
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

@@ -21,6 +21,7 @@
 
 #include "ClientConnection.h"
 #include "FlippingScreen.h"
+#include "Rounds.h"
 #include "SessionFrame.h"
 #include "ViewerApp.h"
 #include "VncExceptions.h"
@@ -184,10 +185,7 @@ double PeerRate(uint16_t port, int encoding) {
     return rate;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using lt::bench::Median;
 
 void Updates(benchmark::State& state, int encoding) {
     App();
