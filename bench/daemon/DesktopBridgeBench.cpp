@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -188,6 +189,7 @@ double TcpRate() {
     });
     rfbClientLog = rfbClientErr = Quiet;
     rfbClient* cl = rfbGetClient(8, 3, 4);
+    free(cl->serverHost);
     cl->serverHost = strdup("127.0.0.1");
     cl->serverPort = ntohs(a.sin_port);
     cl->appData.encodingsString = g_encoding == 0 ? "raw" : "tight";
@@ -216,6 +218,8 @@ double TcpRate() {
     };
     ok = ok && pump([&] { return elapsed() >= kWindowSeconds; });
     const double rate = ok ? double(g_peerUpdates - before) / elapsed() : 0;
+    // The client's clean-up leaves the screen copy it allocated to us.
+    free(cl->frameBuffer);
     rfbClientCleanup(cl);
     return rate;
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -157,6 +158,7 @@ void PeerFinished(rfbClient*) {
 double PeerRate(uint16_t port, int encoding) {
     rfbClientLog = rfbClientErr = Quiet;
     rfbClient* cl = rfbGetClient(8, 3, 4);
+    free(cl->serverHost);
     cl->serverHost = strdup("127.0.0.1");
     cl->serverPort = port;
     cl->appData.encodingsString = encoding == 0 ? "raw" : "tight";
@@ -181,6 +183,8 @@ double PeerRate(uint16_t port, int encoding) {
     };
     ok = ok && pump([&] { return elapsed() >= kWindowSeconds; });
     const double rate = ok ? double(g_peerUpdates - before) / elapsed() : 0;
+    // The client's clean-up leaves the screen copy it allocated to us.
+    free(cl->frameBuffer);
     rfbClientCleanup(cl);
     return rate;
 }
