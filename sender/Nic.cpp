@@ -88,6 +88,9 @@ void CFrameBatch::Flush(Transmit transmit, void* context) {
     m_used = 0;
 }
 
+// How far ahead of the repack the source pixels are asked for: two frames.
+constexpr size_t kPrefetchBytes = 4096;
+
 HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack, void* context,
                        FrameRoom room) {
     const int width = std::max(entry.m_width, 0), height = std::max(entry.m_height, 0);
@@ -96,11 +99,12 @@ HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack,
     const int fullFrames = n / kPixelsPerFrame, lastPixels = n % kPixelsPerFrame;
     const uint32_t base = RowBase(entry.m_screenNumber);
     const uint8_t* pixels = entry.m_pixels.get();
+    const size_t pixelBytes = size_t(width) * size_t(height) * 4;
 
     for (int r = 0; r < height; ++r) {
         if (entry.m_hollowMark && (r >= CSendBuf::kRowMaskRows || entry.m_rowMask[r] == 0)) continue;
         const uint16_t address = uint16_t((base + uint32_t(r)) & 0xFFFF);
-        const uint8_t* row = pixels + size_t(r) * size_t(width) * 4;
+        const size_t rowStart = size_t(r) * size_t(width) * 4;
         for (int f = 0; f <= fullFrames; ++f) {
             const int count = f < fullFrames ? kPixelsPerFrame : lastPixels;
             const int first = f * kPixelsPerFrame;
@@ -116,7 +120,13 @@ HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack,
             frame[20] = 0x88;
             uint8_t* out = frame + kRowHeaderBytes;
             const int own = std::clamp(width - first, 0, count);
-            repack(out, row + size_t(first) * 4, size_t(own));
+            const size_t from = rowStart + size_t(first) * 4;
+            // The hardware's streamer stops at each page and the sends between
+            // batches leave it idle: ask for the pixels a few frames ahead.
+            const size_t ahead = from + kPrefetchBytes;
+            for (size_t at = ahead; at < std::min(ahead + 4 * size_t(own), pixelBytes); at += 64)
+                __builtin_prefetch(pixels + at, 0, 3);
+            repack(out, pixels + from, size_t(own));
             if (own < count) std::memset(out + 3 * size_t(own), 0, 3 * size_t(count - own));
         }
     }
