@@ -111,19 +111,20 @@ bool CThrdRender::QueryTimerTick(uint32_t& tickMs) {
     return lt::QueryTimerMinPeriod(tickMs);
 }
 
-void CThrdRender::OnTimerPulse() {
-    if (!m_frames) return;
-    m_elapsedMs += int64_t(m_tickMs);
-    // Release times come from the fixed start, never from the previous release,
-    // so a fractional period does not drift.
-    int64_t target = std::llround(double(m_framePeriod.load()) * double(m_released.load()));
-    if (m_elapsedMs < target) return;
-    m_released.fetch_add(1);
+int64_t CThrdRender::DueNs(uint64_t n) const {
+    // From the fixed start, never from the previous release.
+    return m_startNs + std::llround(double(m_framePeriod.load()) * 1e6 * double(n + 1));
+}
+
+int64_t CThrdRender::OnTimerPulse() {
+    if (!m_frames) return m_startNs;
+    const uint64_t n = m_released.fetch_add(1) + 1;
     uint32_t before = 0;
     if (m_frames->Release(&before))
         m_backlog.exchange(before);
     else
         m_backlog.exchange(0);
+    return DueNs(n);
 }
 
 void CThrdRender::FrameStep(bool timerMode) {
@@ -155,12 +156,11 @@ void CThrdRender::FrameStep(bool timerMode) {
         m_callback->DrawFrame();
 }
 
-bool CThrdRender::PreparePulses(uint32_t tickMs) {
+bool CThrdRender::PreparePulses(int64_t startNs) {
     auto frames = std::make_unique<lt::CSemaphore>(0, 1000);
     if (!frames->IsValid()) return false;
     m_frames = std::move(frames);
-    m_tickMs = tickMs;
-    m_elapsedMs = -int64_t(std::llround(double(m_framePeriod.load())));
+    m_startNs = startNs;
     m_released = 0;
     m_backlog = 0;
     return true;
@@ -172,9 +172,9 @@ uint32_t CThrdRender::ThreadProc() {
     if (timerMode) {
         uint32_t tick = 0;
         if (!QueryTimerTick(tick) || tick == 0) return 0;
-        if (!PreparePulses(tick)) return 0;
+        if (!PreparePulses(lt::MonotonicNs())) return 0;
         m_timer = std::make_unique<lt::CPacingTimer>();
-        if (!m_timer->Start(tick, [this] { OnTimerPulse(); })) {
+        if (!m_timer->Start(DueNs(0), [this] { return OnTimerPulse(); })) {
             m_timer.reset();
             m_frames.reset();
             return 0;

@@ -75,8 +75,10 @@ private:
 };
 
 // Calls its IRenderInnerCall once per frame period on absolute deadlines of
-// the monotonic clock. A late thread catches up with SkipFrame while more than
-// two periods wait; NeedDrop asks it to drop single frames for a while.
+// the monotonic clock, each frame released at its own deadline (pulses of a
+// coarser timer would add their quantum to the intervals). A late thread
+// catches up with SkipFrame while more than two periods wait; NeedDrop asks
+// it to drop single frames for a while.
 //
 // The callback is held without a count: the owner keeps it alive until End
 // has returned. Owners call Init(period, 1), then Begin, and End at the end.
@@ -90,15 +92,16 @@ public:
     uint32_t ThreadProc() override;
     // Stores the period (ms) and the timer mode (1 paced, 0 free running) and
     // restarts the frame counter; 0. Called before Begin; the period is read
-    // at every timer pulse, the mode when the thread starts.
+    // at every release, the mode when the thread starts.
     virtual HRESULT Init(float framePeriodMs, int timerMode);
     // A non-zero request lowers the drop divisor (200 first, then x 0.96, at
     // least 3) and restarts the relax count; 0 does nothing. Returns 0. Any thread.
     virtual HRESULT NeedDrop(int request);
 
-    // One pulse of the 1 ms timer (the timer's own thread): releases a frame
-    // when the time since the start reaches the next multiple of the period.
-    void OnTimerPulse();
+    // The timer's call (its own thread): releases the frame due now and
+    // answers when the next one is due (MonotonicNs). Frame n (from 0) is due
+    // n + 1 periods after the start, so a fractional period does not drift.
+    int64_t OnTimerPulse();
 
     float FramePeriod() const { return m_framePeriod.load(); }
     int32_t DropDivisor() const { return m_dropDivisor.load(); }
@@ -111,10 +114,11 @@ protected:
     void FrameStep(bool timerMode);
     // The timer's minimum period; false when the clock cannot be asked.
     virtual bool QueryTimerTick(uint32_t& tickMs);
-    // Makes the frame semaphore and restarts the pulse count and the elapsed
-    // time (minus one period) for pulses of tickMs; false when the semaphore
-    // cannot be made.
-    bool PreparePulses(uint32_t tickMs);
+    // Makes the frame semaphore and restarts the release count and the start
+    // (startNs); false when the semaphore cannot be made.
+    bool PreparePulses(int64_t startNs);
+    // When frame n (from 0) is due with the period now set.
+    int64_t DueNs(uint64_t n) const;
 
 private:
     IRenderInnerCall* m_callback;
@@ -126,7 +130,6 @@ private:
     std::atomic<uint32_t> m_relax{0};
     std::atomic<int32_t> m_dropDivisor{kNoDrop};
     uint32_t m_frameCounter = 0;
-    uint64_t m_tickMs = 1;
-    int64_t m_elapsedMs = 0;
+    int64_t m_startNs = 0;
     std::atomic<uint64_t> m_released{0};
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 namespace lt {
@@ -64,12 +65,12 @@ bool QueryTimerMinPeriod(uint32_t& periodMs) {
     return true;
 }
 
-bool CPacingTimer::Start(uint32_t periodMs, std::function<void()> callback) {
-    if (m_thread.joinable() || periodMs == 0 || !callback) return false;
+bool CPacingTimer::Start(int64_t firstDueNs, std::function<int64_t()> callback) {
+    if (m_thread.joinable() || !callback) return false;
     m_callback = std::move(callback);
     m_stop = false;
     try {
-        m_thread = std::thread(&CPacingTimer::Run, this, int64_t(periodMs) * 1000000);
+        m_thread = std::thread(&CPacingTimer::Run, this, firstDueNs);
     } catch (...) {
         m_callback = nullptr;
         return false;
@@ -79,21 +80,28 @@ bool CPacingTimer::Start(uint32_t periodMs, std::function<void()> callback) {
 
 void CPacingTimer::Stop() {
     if (!m_thread.joinable()) return;
-    m_stop = true;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
     m_thread.join();
     m_callback = nullptr;
 }
 
-void CPacingTimer::Run(int64_t periodNs) {
+void CPacingTimer::Run(int64_t firstDueNs) {
     RaiseCallingThread();
-    int64_t due = MonotonicNs();
-    while (!m_stop.load(std::memory_order_relaxed)) {
-        due += periodNs;
-        timespec ts = ToTimespec(due);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        }
-        if (m_stop.load(std::memory_order_relaxed)) break;
-        m_callback();
+    // Waits on the steady clock, which is CLOCK_MONOTONIC: Stop ends a long
+    // wait at once.
+    using Steady = std::chrono::steady_clock;
+    int64_t due = firstDueNs;
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+        const Steady::time_point at{std::chrono::nanoseconds(due)};
+        if (m_wake.wait_until(guard, at, [this] { return m_stop.load(); })) break;
+        guard.unlock();
+        due = m_callback();
+        guard.lock();
     }
 }
 

@@ -76,6 +76,7 @@ public:
 class SteppedRender : public CThrdRender {
 public:
     using CThrdRender::CThrdRender;
+    using CThrdRender::DueNs;
     using CThrdRender::FrameStep;
     using CThrdRender::PreparePulses;
 };
@@ -176,30 +177,36 @@ TEST(ThrdRender, OneDropRequestDropsFramesAtHalfAndEndOfTheDivisor) {
     for (const auto& c : freeRec.Calls()) EXPECT_TRUE(c.draw);
 }
 
-// Frame n comes at the first 1 ms pulse at which round(period) + round(period x n)
-// have passed since the timer started.
+// Frame n is due (n + 1) x period after the start, to the nanosecond, and a
+// period changed on the way counts from the same start.
 TEST(ThrdRender, ReleasesFramesAtMultiplesOfTheFractionalPeriod) {
     struct Case {
         float period;
-        std::vector<int> dueMs;
-    } cases[] = {{40.0f, {40, 80, 120}}, {33.3f, {33, 66, 100, 133}}};
+        std::vector<int64_t> dueUs;  // after the start, for frames 1, 2, ...
+    } cases[] = {{40.0f, {80'000, 120'000, 160'000}}, {33.3f, {66'600, 99'900, 133'200, 166'500}}};
+    constexpr int64_t kStart = 5'000'000'000;
     for (const Case& c : cases) {
         Recorder rec;
         SteppedRender r(&rec);
         r.Init(c.period, 1);
         r.OnTimerPulse();  // before the thread prepared its semaphore: nothing
         EXPECT_EQ(r.ReleasedCount(), 0u);
-        ASSERT_TRUE(r.PreparePulses(1));
-        std::vector<int> released;
-        for (int ms = 1; ms <= c.dueMs.back(); ++ms) {
-            const uint64_t before = r.ReleasedCount();
-            r.OnTimerPulse();
-            if (r.ReleasedCount() != before) released.push_back(ms);
-        }
-        EXPECT_EQ(released, c.dueMs) << "period " << c.period;
+        ASSERT_TRUE(r.PreparePulses(kStart));
+        EXPECT_NEAR(double(r.DueNs(0) - kStart), double(c.period) * 1e6, 1.0);
+        std::vector<int64_t> due;
+        for (size_t k = 0; k < c.dueUs.size(); ++k) due.push_back((r.OnTimerPulse() - kStart + 500) / 1000);
+        EXPECT_EQ(due, c.dueUs) << "period " << c.period;
+        EXPECT_EQ(r.ReleasedCount(), c.dueUs.size());
         // Nobody took the frames: the backlog is the count before the last release.
-        EXPECT_EQ(r.Backlog(), uint32_t(c.dueMs.size() - 1));
+        EXPECT_EQ(r.Backlog(), uint32_t(c.dueUs.size() - 1));
     }
+    Recorder rec;
+    SteppedRender r(&rec);
+    r.Init(40.0f, 1);
+    ASSERT_TRUE(r.PreparePulses(kStart));
+    r.OnTimerPulse();
+    r.Init(20.0f, 1);
+    EXPECT_EQ(r.OnTimerPulse() - kStart, 60'000'000);  // frame 2 of a 20 ms period
 }
 
 TEST(ThrdRender, PacesOnAbsoluteDeadlinesWithoutDriftOverAMinute) {

@@ -20,28 +20,50 @@ TEST(Clock, TickIsMonotonicMillisecondsTruncatedTo32Bits) {
 }
 
 // A slow callback must not slide the schedule: calls due meanwhile follow at
-// once, so the n-th call stays near start + n ms.
+// once, so the n-th call stays near start + n ms; none comes before its time.
 TEST(Clock, PacingTimerKeepsAbsoluteDeadlinesAfterALateCall) {
     lt::CPacingTimer timer;
-    std::vector<int64_t> calls;
+    std::vector<int64_t> calls, dues;
     calls.reserve(400);
+    dues.reserve(400);
     const int64_t start = lt::MonotonicNs();
-    ASSERT_TRUE(timer.Start(1, [&] {
+    int64_t due = start + 1'000'000;
+    ASSERT_TRUE(timer.Start(due, [&] {
         if (calls.size() == 20) lt::SleepMs(30);
-        if (calls.size() < 300) calls.push_back(lt::MonotonicNs());
+        if (calls.size() < 300) {
+            calls.push_back(lt::MonotonicNs());
+            dues.push_back(due);
+        }
+        return due += 1'000'000;
     }));
-    EXPECT_FALSE(timer.Start(1, [] {}));
+    EXPECT_FALSE(timer.Start(start, [] { return int64_t(0); }));
     while (true) {
         lt::SleepMs(10);
         if (lt::MonotonicNs() - start > 600'000'000) break;
     }
     timer.Stop();
     ASSERT_EQ(calls.size(), 300u);
+    for (size_t n = 0; n < calls.size(); ++n) EXPECT_GE(calls[n], dues[n]) << "call " << n;
     // Calls 21 to 49 fell due during the 30 ms stall: they follow at once
     // instead of 28 ms apart.
     EXPECT_LT(double(calls[49] - calls[21]) / 1e6, 10.0);
     // Later calls keep to the original schedule: call n near n + 1 ms.
     EXPECT_GE(double(calls[299] - start) / 1e6, 299.0);
+}
+
+// Stop ends a wait for a call far ahead at once, and that call never comes.
+TEST(Clock, PacingTimerStopsDuringALongWait) {
+    lt::CPacingTimer timer;
+    std::atomic<int> calls{0};
+    const int64_t start = lt::MonotonicNs();
+    ASSERT_TRUE(timer.Start(start + 60'000'000'000, [&] {
+        ++calls;
+        return lt::MonotonicNs();
+    }));
+    lt::SleepMs(20);
+    timer.Stop();
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_LT(lt::MonotonicNs() - start, 30'000'000'000);
 }
 
 // The pulses keep time on a loaded machine: where a thread may take real-time
@@ -57,7 +79,10 @@ TEST(Clock, PacingTimerThreadRunsAtRealTimePriorityWhereAllowed) {
     if (!allowed) GTEST_SKIP() << "this process may not take real-time priority";
     lt::CPacingTimer timer;
     std::atomic<int> policy{-1};
-    ASSERT_TRUE(timer.Start(1, [&] { policy = sched_getscheduler(0); }));
+    ASSERT_TRUE(timer.Start(lt::MonotonicNs(), [&] {
+        policy = sched_getscheduler(0);
+        return lt::MonotonicNs() + 1'000'000;
+    }));
     while (policy.load() == -1) lt::SleepMs(1);
     timer.Stop();
     EXPECT_EQ(policy.load(), SCHED_FIFO);

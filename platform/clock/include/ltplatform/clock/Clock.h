@@ -1,11 +1,13 @@
 // The monotonic clock in the forms the engines use: the 32-bit millisecond
-// tick (wrap arithmetic is relied on) and a 1 ms pacing timer that fires on
+// tick (wrap arithmetic is relied on) and a pacing timer that fires on
 // absolute deadlines, in place of the multimedia timer.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace lt {
@@ -28,11 +30,11 @@ void YieldThread();
 // minimum period). False when the clock cannot be queried.
 bool QueryTimerMinPeriod(uint32_t& periodMs);
 
-// A periodic timer on its own thread. The callback runs once per period; the
-// n-th call is due at start + n x period on the monotonic clock, so a late call
-// is followed by the ones due meanwhile at once and the schedule never drifts.
-// The thread runs at real-time priority where the process may have it: keep
-// the callback short.
+// A timer on its own thread that calls back at absolute deadlines of the
+// monotonic clock (MonotonicNs): each call answers when the next one is due,
+// so a schedule computed from a fixed start never drifts, and a call already
+// due (after a late one) follows at once. The thread runs at real-time
+// priority where the process may have it: keep the callback short.
 class CPacingTimer {
 public:
     CPacingTimer() = default;
@@ -40,18 +42,21 @@ public:
     CPacingTimer& operator=(const CPacingTimer&) = delete;
     ~CPacingTimer() { Stop(); }
 
-    // False when running already or the thread cannot be made.
-    bool Start(uint32_t periodMs, std::function<void()> callback);
+    // The first call is due at firstDueNs. False when running already or the
+    // thread cannot be made.
+    bool Start(int64_t firstDueNs, std::function<int64_t()> callback);
     // Returns after the last callback has returned. Must not be called from the callback.
     void Stop();
     bool IsRunning() const { return m_thread.joinable(); }
 
 private:
-    void Run(int64_t periodNs);
+    void Run(int64_t firstDueNs);
 
     std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
     std::atomic<bool> m_stop{false};
-    std::function<void()> m_callback;
+    std::function<int64_t()> m_callback;
 };
 
 }  // namespace lt
