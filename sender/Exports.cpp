@@ -41,6 +41,7 @@ int32_t SendPictureOf(int number, const void* pixels, int kind) {
     const int block = kind == SEND_KIND_PICTURE ? ZK4_BLOCK_PICTURES : ZK4_BLOCK_COEF;
     const int32_t hr = TakeBuffer(state, number, block, screen, buffer);
     if (hr != S_OK) return hr;
+    bool frames = false;
     {
         // The copy of one picture overlaps the send of the one before: the
         // send step takes the state lock between pictures, never this one.
@@ -48,11 +49,18 @@ int32_t SendPictureOf(int number, const void* pixels, int kind) {
         std::lock_guard<std::mutex> fill(screen->m_fillLock);
         guard.unlock();
         screen->FillBuffer(*buffer, static_cast<const uint32_t*>(pixels));
-        // So are its row frames, built here: the send thread only sends them.
-        zk4::PrebuildRowFrames(*buffer, kind == SEND_KIND_PICTURE ? 0x55 : 0x56);
+        frames = zk4::PrepareRowFrames(*buffer);
     }
     guard.lock();
-    QueuePicture(state, std::move(buffer), kind);
+    CSendBuf* queued = buffer.get();
+    if (QueuePicture(state, std::move(buffer), kind) != S_OK || !frames) return S_OK;
+    // Its row frames are built here, once it is queued: the send thread
+    // starts on the first ones while the rest are written, so the picture
+    // reaches the wire without waiting for all of them. Marked under the
+    // state lock, before the send step can take it.
+    zk4::BeginRowFrames(*queued, kind == SEND_KIND_PICTURE ? 0x55 : 0x56);
+    guard.unlock();
+    zk4::BuildRowFrames(*queued);
     return S_OK;
 }
 

@@ -143,8 +143,11 @@ uint64_t PrebuiltFramesLimit() {
     return limit;
 }
 
-bool PrebuildRowFrames(CSendBuf& entry, uint8_t typeByte) {
+bool PrepareRowFrames(CSendBuf& entry) {
     entry.m_framesType = 0;
+    entry.m_frameCount.store(0, std::memory_order_relaxed);
+    const int width = std::max(entry.m_width, 0), height = std::max(entry.m_height, 0);
+    if (uint64_t(width) * uint64_t(height) * 4 > entry.m_pixelBytes) return false;
     const uint64_t perRow = uint64_t(std::max(entry.m_width, 16) / kPixelsPerFrame + 1);
     const uint64_t frames = perRow * uint64_t(std::max(entry.m_height, 0));
     if (frames * kSlotBytes > PrebuiltFramesLimit()) return false;
@@ -162,16 +165,34 @@ bool PrebuildRowFrames(CSendBuf& entry, uint8_t typeByte) {
         }
         entry.m_frameRoom = size_t(frames);
     }
-    entry.m_frameCount = 0;
-    auto room = [](void* context, size_t n) -> uint8_t* {
-        auto& e = *static_cast<CSendBuf*>(context);
-        if (e.m_frameCount == e.m_frameRoom || n > kSlotBytes) return nullptr;
-        e.m_frameLengths[e.m_frameCount] = uint16_t(n);
-        return e.m_frames.get() + e.m_frameCount++ * kSlotBytes;
-    };
-    if (LT_FAILED(WriteRowFrames(entry, typeByte, BestRepack(), &entry, room))) return false;
-    entry.m_framesType = typeByte;
     return true;
+}
+
+void BeginRowFrames(CSendBuf& entry, uint8_t typeByte) {
+    entry.m_frameCount.store(0, std::memory_order_relaxed);
+    entry.m_framesType = typeByte;
+    entry.m_building.store(true, std::memory_order_release);
+}
+
+void BuildRowFrames(CSendBuf& entry) {
+    struct SBuild {
+        CSendBuf& entry;
+        size_t next = 0;
+    } build{entry};
+    // A frame is handed out only once the one before is written: publishing
+    // the count then releases every byte of the frames it counts.
+    auto room = [](void* context, size_t n) -> uint8_t* {
+        auto& b = *static_cast<SBuild*>(context);
+        if (b.next == b.entry.m_frameRoom || n > kSlotBytes) return nullptr;
+        b.entry.m_frameCount.store(b.next, std::memory_order_release);
+        b.entry.m_frameLengths[b.next] = uint16_t(n);
+        return b.entry.m_frames.get() + b.next++ * kSlotBytes;
+    };
+    // Prepared for exactly these frames, the writer cannot fail here.
+    WriteRowFrames(entry, entry.m_framesType, BestRepack(), &build, room);
+    entry.m_frameCount.store(build.next, std::memory_order_release);
+    entry.m_building.store(false, std::memory_order_release);
+    entry.m_building.notify_all();
 }
 
 }  // namespace zk4
@@ -414,13 +435,22 @@ HRESULT CNIC::FlushBatch() {
 
 HRESULT CNIC::SendRows(CSendBuf& entry, uint8_t typeByte) {
     if (entry.m_framesType == typeByte) {
-        // Built with the buffer: the batch refers to them where they lie.
-        for (size_t i = 0; i < entry.m_frameCount; ++i) {
-            if (!m_batch.IsAllocated()) return lt::E_BUFFEROVERFLOW;
-            if (m_batch.Full()) SendBatch();
-            m_batch.Refer(entry.m_frames.get() + i * zk4::kSlotBytes, entry.m_frameLengths[i]);
+        // Built with the buffer, perhaps still under way on the producer's
+        // thread: the batch refers to them where they lie, and whenever the
+        // builder is caught up, what is gathered goes out at once.
+        for (size_t i = 0;;) {
+            const bool more = entry.Building();
+            for (const size_t built = entry.BuiltFrames(); i < built; ++i) {
+                if (!m_batch.IsAllocated()) return lt::E_BUFFEROVERFLOW;
+                if (m_batch.Full()) SendBatch();
+                m_batch.Refer(entry.m_frames.get() + i * zk4::kSlotBytes, entry.m_frameLengths[i]);
+            }
+            if (!more) return S_OK;
+            if (m_batch.Count())
+                SendBatch();
+            else
+                lt::YieldThread();
         }
-        return S_OK;
     }
     auto room = [](void* context, size_t n) { return static_cast<CNIC*>(context)->FrameRoom(n); };
     return zk4::WriteRowFrames(entry, typeByte, m_repack, this, room);

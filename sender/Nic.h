@@ -53,11 +53,17 @@ using FrameRoom = uint8_t* (*)(void* context, size_t n);
 HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack, void* context,
                        FrameRoom room);
 
-// Builds the row frames of a filled buffer into the buffer itself (its frame
-// area is allocated once, at the first picture), so that sending them is all
-// the link has left to do. False (nothing built) when the area cannot be had
-// or the frames are more than PrebuiltFramesLimit bytes.
-bool PrebuildRowFrames(CSendBuf& entry, uint8_t typeByte);
+// The row frames of a filled buffer, built into the buffer itself (its frame
+// area allocated once, at the first picture) so that sending them is all the
+// link has left to do. PrepareRowFrames readies the area: false (none will be
+// built, the link builds them) when it cannot be had, the buffer is smaller
+// than its size says or the frames are more than PrebuiltFramesLimit bytes.
+// BeginRowFrames marks them as coming, before the send thread can see the
+// buffer; BuildRowFrames then writes them, each published as it is done (the
+// send thread may follow), and ends the build.
+bool PrepareRowFrames(CSendBuf& entry);
+void BeginRowFrames(CSendBuf& entry, uint8_t typeByte);
+void BuildRowFrames(CSendBuf& entry);
 uint64_t PrebuiltFramesLimit();
 
 // Frames gathered for one transmission, each behind a 16-byte record header,

@@ -9,6 +9,10 @@ CSendBuf::CSendBuf(int screenNumber, size_t pixelBytes)
       m_pixelBytes(pixelBytes),
       m_rowMask(new uint16_t[kRowMaskRows]()) {}
 
+CSendBuf::~CSendBuf() {
+    m_building.wait(true, std::memory_order_acquire);
+}
+
 CSendControl::CSendControl(const void* packet, size_t length, uint8_t port)
     : CSendData(SEND_KIND_CONTROL), m_packet(kHeaderBytes + length), m_port(port) {
     std::memcpy(m_packet.data(), zk4::kCardMac, 6);

@@ -2,6 +2,7 @@
 // send step owns the one it took until it gives it back or destroys it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,14 @@ public:
     // pixelBytes must be width x height x 4 of the screen (already bounded by
     // the screen's limits); the pixels are allocated once and not cleared.
     CSendBuf(int screenNumber, size_t pixelBytes);
+    // Waits for a producer still building its row frames (see m_building).
+    ~CSendBuf() override;
+
+    // The row frames built so far (acquire: the bytes of each are written).
+    size_t BuiltFrames() const { return m_frameCount.load(std::memory_order_acquire); }
+    // Whether more frames are still to come. Read it before BuiltFrames: once
+    // it answers false, BuiltFrames is final.
+    bool Building() const { return m_building.load(std::memory_order_acquire); }
 
     int m_screenNumber;
     // Of the picture as sent (swapped for the turned connection styles).
@@ -45,15 +54,20 @@ public:
     int m_hollowMark = 0;
     // Per row the number of lit pixels of a hollow screen; 0 = row not sent.
     std::unique_ptr<uint16_t[]> m_rowMask;
-    // The row frames of the picture, built on the producer's thread when it
-    // was queued (in wire order, one per slot of the frame stride), so the
-    // send thread only hands them to the kernel; of frame type m_framesType,
-    // 0 when none are built and the link builds them itself.
+    // The row frames of the picture (in wire order, one per slot of the
+    // frame stride), built on the producer's thread right after it was
+    // queued, while the send thread already sends the first ones: the send
+    // thread only hands them to the kernel. Of frame type m_framesType, 0
+    // when none are built and the link builds them itself.
     std::unique_ptr<uint8_t[]> m_frames;
     std::unique_ptr<uint16_t[]> m_frameLengths;
     size_t m_frameRoom = 0;  // frames the area holds
-    size_t m_frameCount = 0;
+    std::atomic<size_t> m_frameCount{0};
     uint8_t m_framesType = 0;
+    // Set while a producer builds the frames of a queued buffer: whoever
+    // destroys the buffer meanwhile (a dropped or cleared picture) waits
+    // for the build, which takes no lock.
+    std::atomic<bool> m_building{false};
 };
 
 // A command packet behind the 12-byte address header of the raw Ethernet link.

@@ -345,6 +345,31 @@ TEST_F(Engine, AFullQueueCountsEveryRefusedPictureAndLogsOnceASecondPerScreen) {
     m_link->Unstall();
 }
 
+// A queued picture whose frames are still being written is dropped (a
+// cleared queue): its buffer goes only once the build has ended.
+TEST_F(Engine, APictureDroppedWhileItsFramesAreBuiltGoesOnlyAfterTheBuild) {
+    ASSERT_EQ(Zk4CreateScreen(1, 600, 40, 0, 0, 0), S_OK);
+    SSenderState& state = SenderState();
+    std::unique_ptr<CSendBuf> buffer = state.FindScreen(1)->m_pool->Take();
+    std::vector<uint32_t> pixels(600 * 40, 0x00102030);
+    state.FindScreen(1)->FillBuffer(*buffer, pixels.data());
+    ASSERT_TRUE(zk4::PrepareRowFrames(*buffer));
+    CSendBuf* building = buffer.get();
+    zk4::BeginRowFrames(*building, 0x55);
+    state.queue.Put(std::move(buffer));
+    std::atomic<bool> cleared{false};
+    std::thread clear([&] {
+        Zk4ClearSendCache();
+        cleared = true;
+    });
+    lt::SleepMs(30);
+    EXPECT_FALSE(cleared.load());
+    zk4::BuildRowFrames(*building);
+    clear.join();
+    EXPECT_TRUE(cleared.load());
+    EXPECT_EQ(state.queue.Size(), 0u);
+}
+
 TEST_F(Engine, TheSendStepDropsAnEighthOfTheWaitingPicturesFromTheFront) {
     ASSERT_EQ(Zk4CreateScreen(1, 4, 1, 0, 0, 0), S_OK);
     SSenderState& state = SenderState();
@@ -861,11 +886,15 @@ TEST(RowFrames, FramesBuiltWithTheBufferAreTheLinksFrames) {
         for (auto& p : source) p = uint32_t(random());
         auto buffer = screen.m_pool->Take();
         screen.FillBuffer(*buffer, source.data());
-        ASSERT_TRUE(zk4::PrebuildRowFrames(*buffer, 0x56));
+        ASSERT_TRUE(zk4::PrepareRowFrames(*buffer));
+        zk4::BeginRowFrames(*buffer, 0x56);
+        EXPECT_TRUE(buffer->Building());
+        zk4::BuildRowFrames(*buffer);
+        EXPECT_FALSE(buffer->Building());
         EXPECT_EQ(buffer->m_framesType, 0x56);
         SFrames expected;
         ASSERT_EQ(zk4::WriteRowFrames(*buffer, 0x56, &zk4::RepackScalar, &expected, room), S_OK);
-        ASSERT_EQ(buffer->m_frameCount, expected.frames.size());
+        ASSERT_EQ(buffer->BuiltFrames(), expected.frames.size());
         EXPECT_EQ(expected.frames.size(), hollow ? 3u * 6u : 3u * 9u);
         for (size_t i = 0; i < expected.frames.size(); ++i) {
             const uint8_t* built = buffer->m_frames.get() + i * zk4::kSlotBytes;
@@ -880,7 +909,7 @@ TEST(RowFrames, FramesBuiltWithTheBufferAreTheLinksFrames) {
     const int rows = int(zk4::PrebuiltFramesLimit() / (2 * zk4::kSlotBytes)) + 1;
     CScreen wide(1, 600, rows, 0, 0);
     auto buffer = wide.m_pool->Take();
-    EXPECT_FALSE(zk4::PrebuildRowFrames(*buffer, 0x55));
+    EXPECT_FALSE(zk4::PrepareRowFrames(*buffer));
     EXPECT_EQ(buffer->m_framesType, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -387,6 +388,33 @@ TEST_F(Nic, APictureBeyondTheSendCapacityIsSplitNotOverrun) {
     std::string why;
     ASSERT_TRUE(m_card.AssemblePicture(0x55, 4096, 1000, 1500, shown, why)) << why;
     for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(shown[i], pixels[i] & 0xFFFFFF) << i;
+}
+
+// The link takes a picture whose row frames its producer is still writing:
+// it waits for each, and what reaches the card is the whole picture in order.
+TEST_F(Nic, APictureStillBeingBuiltGoesOutWholeAsItsFramesAreWritten) {
+    constexpr int kWidth = 1000, kHeight = 300;
+    const std::vector<uint32_t> pixels = NumberedPixels(size_t(kWidth) * kHeight);
+    CNIC nic(SenderState());
+    const std::string device = m_netns->EngineEnd();
+    ASSERT_EQ(nic.Open(device.c_str()), S_OK);
+    CScreen screen(1, kWidth, kHeight, 0, 0);
+    auto buffer = screen.m_pool->Take();
+    screen.FillBuffer(*buffer, pixels.data());
+    ASSERT_TRUE(zk4::PrepareRowFrames(*buffer));
+    zk4::BeginRowFrames(*buffer, 0x55);
+    std::atomic<bool> sent{false};
+    std::thread link([&] {
+        EXPECT_EQ(nic.SendPicture(*buffer, 1), S_OK);
+        sent = true;
+    });
+    lt::SleepMs(30);
+    EXPECT_FALSE(sent.load());  // nothing built yet: the link waits
+    zk4::BuildRowFrames(*buffer);
+    link.join();
+    EXPECT_EQ(nic.FailedFrames(), 0u);
+    nic.Close();
+    ExpectWholeInOrder(pixels, kWidth, kHeight);
 }
 
 // A real adapter's transmit queue is shorter than one picture: a frame the
