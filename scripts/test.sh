@@ -34,10 +34,11 @@ ctest --preset ci -j "$(nproc)" --repeat until-pass:2 "$@"
 
 # The tests labelled threads (they run threads of their own) again under
 # ThreadSanitizer: only their executables are built there. A filtered run is
-# a developer's and skips them.
+# a developer's and skips them. A longer history keeps the stacks of threads
+# that have finished, which the suppressions of Qt's own hand-overs match on.
 if [ $# -eq 0 ]; then
     cmake --preset tsan
     cmake --build --preset tsan --target lt_threads_tests
-    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}" \
+    TSAN_OPTIONS="halt_on_error=1 history_size=4 suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}" \
         ctest --test-dir build/tsan -L threads -j "$(nproc)" --output-on-failure
 fi
