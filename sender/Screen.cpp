@@ -77,6 +77,8 @@ std::unique_ptr<CSendBuf> CBufPool::Take() {
 
 void CBufPool::GiveBack(std::unique_ptr<CSendBuf> buffer) {
     if (!buffer) return;
+    // Not to be taken again while its producer still writes its frames.
+    buffer->WaitBuilt();
     std::lock_guard<std::mutex> guard(m_lock);
     m_free.push_back(std::move(buffer));
 }

@@ -10,7 +10,7 @@ CSendBuf::CSendBuf(int screenNumber, size_t pixelBytes)
       m_rowMask(new uint16_t[kRowMaskRows]()) {}
 
 CSendBuf::~CSendBuf() {
-    m_building.wait(true, std::memory_order_acquire);
+    WaitBuilt();
 }
 
 CSendControl::CSendControl(const void* packet, size_t length, uint8_t port)

@@ -43,6 +43,8 @@ public:
     // Whether more frames are still to come. Read it before BuiltFrames: once
     // it answers false, BuiltFrames is final.
     bool Building() const { return m_building.load(std::memory_order_acquire); }
+    // Returns once no producer builds into the buffer any more.
+    void WaitBuilt() const { m_building.wait(true, std::memory_order_acquire); }
 
     int m_screenNumber;
     // Of the picture as sent (swapped for the turned connection styles).
@@ -65,8 +67,9 @@ public:
     std::atomic<size_t> m_frameCount{0};
     uint8_t m_framesType = 0;
     // Set while a producer builds the frames of a queued buffer: whoever
-    // destroys the buffer meanwhile (a dropped or cleared picture) waits
-    // for the build, which takes no lock.
+    // destroys the buffer or gives it back to its pool meanwhile (a dropped
+    // or cleared picture, a link that did not send it) waits for the build,
+    // which takes no lock.
     std::atomic<bool> m_building{false};
 };
 

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -345,29 +346,45 @@ TEST_F(Engine, AFullQueueCountsEveryRefusedPictureAndLogsOnceASecondPerScreen) {
     m_link->Unstall();
 }
 
-// A queued picture whose frames are still being written is dropped (a
-// cleared queue): its buffer goes only once the build has ended.
-TEST_F(Engine, APictureDroppedWhileItsFramesAreBuiltGoesOnlyAfterTheBuild) {
+// A queued picture whose frames are still being written leaves the queue
+// without them (the queue cleared, or a link that takes it without sending
+// its frames): its buffer is freed or back in its pool only once the build
+// has ended.
+TEST_F(Engine, APictureThatGoesWhileItsFramesAreBuiltGoesOnlyAfterTheBuild) {
     ASSERT_EQ(Zk4CreateScreen(1, 600, 40, 0, 0, 0), S_OK);
     SSenderState& state = SenderState();
-    std::unique_ptr<CSendBuf> buffer = state.FindScreen(1)->m_pool->Take();
-    std::vector<uint32_t> pixels(600 * 40, 0x00102030);
-    state.FindScreen(1)->FillBuffer(*buffer, pixels.data());
-    ASSERT_TRUE(zk4::PrepareRowFrames(*buffer));
-    CSendBuf* building = buffer.get();
-    zk4::BeginRowFrames(*building, 0x55);
-    state.queue.Put(std::move(buffer));
-    std::atomic<bool> cleared{false};
-    std::thread clear([&] {
-        Zk4ClearSendCache();
-        cleared = true;
-    });
-    lt::SleepMs(30);
-    EXPECT_FALSE(cleared.load());
-    zk4::BuildRowFrames(*building);
-    clear.join();
-    EXPECT_TRUE(cleared.load());
-    EXPECT_EQ(state.queue.Size(), 0u);
+    state.communicator = lt::ComPtr<ICommunicator>(m_link.Get());
+    CScreen& screen = *state.FindScreen(1);
+    const std::vector<uint32_t> pixels(600 * 40, 0x00102030);
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        size_t pooled;
+    } cases[] = {
+        {"cleared", [] { Zk4ClearSendCache(); }, 0},
+        {"taken by the link", [&] { EXPECT_TRUE(SendStep(state)); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.m_pool->Empty();
+        std::unique_ptr<CSendBuf> buffer = screen.m_pool->Take();
+        screen.FillBuffer(*buffer, pixels.data());
+        ASSERT_TRUE(zk4::PrepareRowFrames(*buffer));
+        CSendBuf* building = buffer.get();
+        zk4::BeginRowFrames(*building, 0x55);
+        state.queue.Put(std::move(buffer));
+        std::atomic<bool> gone{false};
+        std::thread leave([&] {
+            c.leave();
+            gone = true;
+        });
+        lt::SleepMs(30);
+        EXPECT_FALSE(gone.load());
+        zk4::BuildRowFrames(*building);
+        leave.join();
+        EXPECT_EQ(state.queue.Size(), 0u);
+        EXPECT_EQ(screen.m_pool->FreeCount(), c.pooled);
+    }
 }
 
 TEST_F(Engine, TheSendStepDropsAnEighthOfTheWaitingPicturesFromTheFront) {
