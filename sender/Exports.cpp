@@ -41,15 +41,22 @@ int32_t SendPictureOf(int number, const void* pixels, int kind) {
     const int block = kind == SEND_KIND_PICTURE ? ZK4_BLOCK_PICTURES : ZK4_BLOCK_COEF;
     const int32_t hr = TakeBuffer(state, number, block, screen, buffer);
     if (hr != S_OK) return hr;
-    bool frames = false;
+    bool frames = false, direct = false;
     {
         // The copy of one picture overlaps the send of the one before: the
         // send step takes the state lock between pictures, never this one.
         // The screen lives while its lock is held (its destructor takes it).
         std::lock_guard<std::mutex> fill(screen->m_fillLock);
         guard.unlock();
-        screen->FillBuffer(*buffer, static_cast<const uint32_t*>(pixels));
         frames = zk4::PrepareRowFrames(*buffer);
+        // Frames of a picture taken unchanged are built straight from the
+        // caller's pixels (they stay the caller's until this returns): a
+        // copy of its own would be read once, by that build.
+        direct = frames && screen->FillsUnchanged();
+        if (direct)
+            buffer->m_hollowMark = 0;
+        else
+            screen->FillBuffer(*buffer, static_cast<const uint32_t*>(pixels));
     }
     guard.lock();
     CSendBuf* queued = buffer.get();
@@ -60,7 +67,7 @@ int32_t SendPictureOf(int number, const void* pixels, int kind) {
     // state lock, before the send step can take it.
     zk4::BeginRowFrames(*queued, kind == SEND_KIND_PICTURE ? 0x55 : 0x56);
     guard.unlock();
-    zk4::BuildRowFrames(*queued);
+    zk4::BuildRowFrames(*queued, direct ? static_cast<const uint8_t*>(pixels) : nullptr);
     return S_OK;
 }
 

@@ -93,12 +93,16 @@ constexpr size_t kPrefetchBytes = 4096;
 
 HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack, void* context,
                        FrameRoom room) {
+    return WriteRowFrames(entry, entry.m_pixels.get(), typeByte, repack, context, room);
+}
+
+HRESULT WriteRowFrames(const CSendBuf& entry, const uint8_t* pixels, uint8_t typeByte, RepackFn repack,
+                       void* context, FrameRoom room) {
     const int width = std::max(entry.m_width, 0), height = std::max(entry.m_height, 0);
     if (uint64_t(width) * uint64_t(height) * 4 > entry.m_pixelBytes) return lt::E_PARAM;
     const int n = std::max(width, 16);
     const int fullFrames = n / kPixelsPerFrame, lastPixels = n % kPixelsPerFrame;
     const uint32_t base = RowBase(entry.m_screenNumber);
-    const uint8_t* pixels = entry.m_pixels.get();
     const size_t pixelBytes = size_t(width) * size_t(height) * 4;
 
     for (int r = 0; r < height; ++r) {
@@ -174,7 +178,7 @@ void BeginRowFrames(CSendBuf& entry, uint8_t typeByte) {
     entry.m_building.store(true, std::memory_order_release);
 }
 
-void BuildRowFrames(CSendBuf& entry) {
+void BuildRowFrames(CSendBuf& entry, const uint8_t* pixels) {
     struct SBuild {
         CSendBuf& entry;
         size_t next = 0;
@@ -189,7 +193,8 @@ void BuildRowFrames(CSendBuf& entry) {
         return b.entry.m_frames.get() + b.next++ * kSlotBytes;
     };
     // Prepared for exactly these frames, the writer cannot fail here.
-    WriteRowFrames(entry, entry.m_framesType, BestRepack(), &build, room);
+    WriteRowFrames(entry, pixels ? pixels : entry.m_pixels.get(), entry.m_framesType, BestRepack(), &build,
+                   room);
     entry.m_frameCount.store(build.next, std::memory_order_release);
     entry.m_building.store(false, std::memory_order_release);
     entry.m_building.notify_all();

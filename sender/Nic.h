@@ -52,6 +52,9 @@ using FrameRoom = uint8_t* (*)(void* context, size_t n);
 // E_BUFFEROVERFLOW when room refuses a frame.
 HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack, void* context,
                        FrameRoom room);
+// The same from pixels laid out as the buffer's would be, kept elsewhere.
+HRESULT WriteRowFrames(const CSendBuf& entry, const uint8_t* pixels, uint8_t typeByte, RepackFn repack,
+                       void* context, FrameRoom room);
 
 // The row frames of a filled buffer, built into the buffer itself (its frame
 // area allocated once, at the first picture) so that sending them is all the
@@ -60,10 +63,12 @@ HRESULT WriteRowFrames(const CSendBuf& entry, uint8_t typeByte, RepackFn repack,
 // than its size says or the frames are more than PrebuiltFramesLimit bytes.
 // BeginRowFrames marks them as coming, before the send thread can see the
 // buffer; BuildRowFrames then writes them, each published as it is done (the
-// send thread may follow), and ends the build.
+// send thread may follow), and ends the build: from the buffer's pixels, or
+// from pixels (the buffer's size and layout) that the buffer was not filled
+// with.
 bool PrepareRowFrames(CSendBuf& entry);
 void BeginRowFrames(CSendBuf& entry, uint8_t typeByte);
-void BuildRowFrames(CSendBuf& entry);
+void BuildRowFrames(CSendBuf& entry, const uint8_t* pixels = nullptr);
 uint64_t PrebuiltFramesLimit();
 
 // Frames gathered for one transmission, each behind a 16-byte record header,

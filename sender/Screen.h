@@ -55,6 +55,8 @@ public:
     // Copies the caller's W x H pixels into buffer by the connection style,
     // then applies the hollow processing (m_fillLock or the state lock held).
     void FillBuffer(CSendBuf& buffer, const uint32_t* pixels) const;
+    // Whether FillBuffer copies the pixels unchanged (same lock).
+    bool FillsUnchanged() const { return (m_connectionStyle < 1 || m_connectionStyle > 3) && !m_hollowFlag; }
     // Hollow processing of a filled buffer: each row of a band with runs gets
     // its lit pixels packed against its end and its count in the row mask.
     void ApplyHollow(CSendBuf& buffer) const;

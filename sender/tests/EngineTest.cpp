@@ -26,6 +26,7 @@
 #include "ltplatform/diag/Diag.h"
 #include "ltplatform/iconv/CodePage.h"
 #include "ltsupport/LogCapture.h"
+#include "ltsupport/WaitFor.h"
 #include "zk4sender/Zk4Sender.h"
 
 namespace {
@@ -61,7 +62,16 @@ public:
         {
             std::lock_guard<std::mutex> g(lock);
             uint32_t first = 0;
-            if (entry.m_pixelBytes >= 4) std::memcpy(&first, entry.m_pixels.get(), 4);
+            if (entry.m_framesType == 0x55) {
+                // Built with the buffer (perhaps straight from the caller's
+                // pixels): the first pixel as the first row frame carries it.
+                entry.WaitBuilt();
+                const uint8_t* p = entry.m_frames.get() + zk4::kRowHeaderBytes;
+                if (entry.BuiltFrames() > 0)
+                    first = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            } else if (entry.m_pixelBytes >= 4) {
+                std::memcpy(&first, entry.m_pixels.get(), 4);
+            }
             pictureFirstPixels.push_back(first);
         }
         Gate();  // part of the picture is out
@@ -594,43 +604,59 @@ TEST_F(Engine, AStalledLinkHoldsUpNoCaller) {
 TEST_F(Engine, APicturesCopyHoldsNoStateLockAndTheScreenOutlivesIt) {
     constexpr int kW = 512, kH = 512;
     const size_t bytes = size_t(kW) * kH * 4;
-    const int uffd = int(syscall(SYS_userfaultfd, O_CLOEXEC));
-    uffdio_api api{};
-    api.api = UFFD_API;
-    if (uffd < 0 || ioctl(uffd, UFFDIO_API, &api) != 0) GTEST_SKIP() << "no userfaultfd here";
-    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(pixels, MAP_FAILED);
-    uffdio_register region{};
-    region.range = {uint64_t(uintptr_t(pixels)), bytes};
-    region.mode = UFFDIO_REGISTER_MODE_MISSING;
-    ASSERT_EQ(ioctl(uffd, UFFDIO_REGISTER, &region), 0);
+    // Turned, the picture is copied into its buffer under the screen's lock;
+    // taken unchanged, its frames are built straight from the caller's
+    // pixels, which needs nothing of the screen: it may go meanwhile.
+    for (const int style : {1, 0}) {
+        SCOPED_TRACE(style == 1 ? "copied" : "frames from the caller's pixels");
+        const int uffd = int(syscall(SYS_userfaultfd, O_CLOEXEC));
+        uffdio_api api{};
+        api.api = UFFD_API;
+        if (uffd < 0 || ioctl(uffd, UFFDIO_API, &api) != 0) GTEST_SKIP() << "no userfaultfd here";
+        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(pixels, MAP_FAILED);
+        uffdio_register region{};
+        region.range = {uint64_t(uintptr_t(pixels)), bytes};
+        region.mode = UFFDIO_REGISTER_MODE_MISSING;
+        ASSERT_EQ(ioctl(uffd, UFFDIO_REGISTER, &region), 0);
 
-    ASSERT_EQ(Zk4CreateScreen(1, kW, kH, 0, 0, 0), S_OK);
-    ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
-    std::thread producer([&] { EXPECT_EQ(Zk4SendScreenPicture(1, pixels), S_OK); });
-    uffd_msg fault{};
-    ASSERT_EQ(read(uffd, &fault, sizeof fault), ssize_t(sizeof fault));  // the copy has begun
-    ASSERT_EQ(fault.event, UFFD_EVENT_PAGEFAULT);
-    {
-        std::unique_lock<std::recursive_mutex> state(SenderState().lock, std::try_to_lock);
-        EXPECT_TRUE(state.owns_lock()) << "the copy holds the state lock";
+        ASSERT_EQ(Zk4CreateScreen(1, kW, kH, 0, 0, style), S_OK);
+        ASSERT_EQ(Zk4SenderStart(1, (void*)"test"), S_OK);
+        std::thread producer([&] { EXPECT_EQ(Zk4SendScreenPicture(1, pixels), S_OK); });
+        uffd_msg fault{};
+        ASSERT_EQ(read(uffd, &fault, sizeof fault), ssize_t(sizeof fault));  // the copy has begun
+        ASSERT_EQ(fault.event, UFFD_EVENT_PAGEFAULT);
+        // The send step may hold it for a moment as it takes the picture;
+        // the stalled copy must never.
+        EXPECT_TRUE(lt::test::WaitFor(
+            [] {
+                return std::unique_lock<std::recursive_mutex>(SenderState().lock, std::try_to_lock)
+                    .owns_lock();
+            },
+            1000))
+            << "the copy holds the state lock";
+        std::atomic<bool> destroyed{false};
+        std::thread destroyer([&] {
+            EXPECT_EQ(Zk4DestroyScreen(1), S_OK);
+            destroyed = true;
+        });
+        lt::SleepMs(100);
+        if (style == 1) {
+            EXPECT_FALSE(destroyed.load()) << "the screen went while its picture was being copied";
+        }
+        uffdio_zeropage zero{};
+        zero.range = region.range;
+        EXPECT_EQ(ioctl(uffd, UFFDIO_ZEROPAGE, &zero), 0);
+        producer.join();
+        destroyer.join();
+        EXPECT_TRUE(destroyed.load());
+        Zk4SenderStop();
+        std::lock_guard<std::mutex> g(m_link->lock);
+        EXPECT_EQ(m_link->pictureFirstPixels, std::vector<uint32_t>{0}) << "the picture went out";
+        m_link->pictureFirstPixels.clear();
+        munmap(pixels, bytes);
+        close(uffd);
     }
-    std::atomic<bool> destroyed{false};
-    std::thread destroyer([&] {
-        EXPECT_EQ(Zk4DestroyScreen(1), S_OK);
-        destroyed = true;
-    });
-    lt::SleepMs(100);
-    EXPECT_FALSE(destroyed.load()) << "the screen went while its picture was being copied";
-    uffdio_zeropage zero{};
-    zero.range = region.range;
-    EXPECT_EQ(ioctl(uffd, UFFDIO_ZEROPAGE, &zero), 0);
-    producer.join();
-    destroyer.join();
-    EXPECT_TRUE(destroyed.load());
-    Zk4SenderStop();
-    munmap(pixels, bytes);
-    close(uffd);
 }
 
 // A card command never talks to the link while a queued send taken before it
