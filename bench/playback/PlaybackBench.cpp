@@ -354,6 +354,13 @@ void BM_Playback(benchmark::State& state) {
     auto floor = floors.find({w, h});
     if (floor == floors.end()) floor = floors.emplace(std::pair{w, h}, FloorMsPerFrame(w, h, period)).first;
 
+    // Losses are counted over the whole run, from before the first picture to
+    // after the last has settled: a picture whose first frame is already out
+    // while its hand-over still runs would otherwise fall between two counts.
+    lt::SleepMs(100);
+    std::vector<uint64_t> arrivedBefore(static_cast<size_t>(screens));
+    for (int i = 0; i < screens; ++i) arrivedBefore[size_t(i)] = Listener()->Count(i);
+
     CZk4Config config;  // defaults, without a file: nothing is saved
     config.SetIsUseSendCard(0);
     CFrameReceiver frameReceiver;
@@ -371,7 +378,6 @@ void BM_Playback(benchmark::State& state) {
     Pump(1.0);
 
     std::vector<double> rates, jitters, cpus, listenerCpus;
-    std::vector<uint64_t> lost(size_t(screens), 0);
     uint64_t drops = 0, listenerDrops = 0;
     for (auto _ : state) {
         std::vector<uint64_t> from(static_cast<size_t>(screens)), handed(static_cast<size_t>(screens));
@@ -390,9 +396,7 @@ void BM_Playback(benchmark::State& state) {
         uint64_t frames = 0;
         for (int i = 0; i < screens; ++i) {
             const std::vector<int64_t> times = Listener()->Times(i, from[size_t(i)]);
-            const uint64_t sent = receiver.Handed(i) - handed[size_t(i)];
-            frames += sent;
-            if (sent > times.size()) lost[size_t(i)] += sent - times.size();
+            frames += receiver.Handed(i) - handed[size_t(i)];
             std::vector<int64_t> inside;
             for (int64_t t : times)
                 if (t < t0 + int64_t(seconds * 1e9)) inside.push_back(t);
@@ -413,6 +417,12 @@ void BM_Playback(benchmark::State& state) {
     }
     copy.reset();
     manager.Stop();
+    lt::SleepMs(100);  // the last pictures on the wire arrive
+    std::vector<uint64_t> lost(static_cast<size_t>(screens));
+    for (int i = 0; i < screens; ++i) {
+        const uint64_t arrived = Listener()->Count(i) - arrivedBefore[size_t(i)];
+        lost[size_t(i)] = receiver.Handed(i) > arrived ? receiver.Handed(i) - arrived : 0;
+    }
     Zk4SetCallBackFun(nullptr);
     Zk4SenderStop();
     Zk4DestroyAllScreen();
