@@ -6,8 +6,9 @@ set -uo pipefail
 fifo=$(mktemp -u "${TMPDIR:-/tmp}/lt-display.XXXXXX")
 mkfifo "$fifo" || exit 1
 # -displayfd lets the server pick a free display itself, so parallel starts
-# never race for one number.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+# never race for one number. The server ends with this script, even when a
+# runner's time-out kills it.
+setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 display=""
 read -r -t 20 display <"$fifo"

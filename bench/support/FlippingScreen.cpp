@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "ltsupport/EndWithTest.h"
+
 // Last: Xlib's macros would rewrite Qt's headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +26,7 @@ CFlippingScreen::~CFlippingScreen() {
 }
 
 bool CFlippingScreen::Start() {
+    ltsupport::EndWithTest(m_xvfb);
     m_xvfb.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(m_width).arg(m_height),

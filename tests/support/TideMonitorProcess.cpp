@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "ltsupport/EndWithTest.h"
 #include "ltsupport/LoopbackPort.h"
 #include "ltsupport/WaitFor.h"
 #include "zk4common/Zk4Config.h"
@@ -97,15 +98,17 @@ bool TideMonitorProcess::Start() {
     m_daemon.setProcessEnvironment(daemon);
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
     m_daemon.setWorkingDirectory(m_daemonHome);
+    std::function<void()> limit;
     if (m_options.fileLimit > 0) {
         const int files = m_options.fileLimit;
-        m_daemon.setChildProcessModifier([files] {
+        limit = [files] {
             rlimit r{};
             getrlimit(RLIMIT_NOFILE, &r);
             r.rlim_cur = rlim_t(files);
             setrlimit(RLIMIT_NOFILE, &r);
-        });
+        };
     }
+    ltsupport::EndWithTest(m_daemon, std::move(limit));
     m_daemon.start(LT_TIDEMONITOR, {});
     if (!m_daemon.waitForStarted(10000)) {
         m_failure = "TideMonitor did not start: " + m_daemon.errorString();
@@ -153,6 +156,7 @@ bool TideMonitorProcess::StartMain(const QProcessEnvironment& common) {
         m_main.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     m_main.setProcessEnvironment(main);
+    ltsupport::EndWithTest(m_main);
     m_main.start(RealMain() ? m_options.mainProgram : QStringLiteral(LT_FAKE_MAIN), {});
     if (!m_main.waitForStarted(10000)) {
         m_failure = "the main program did not start: " + m_main.errorString();

@@ -83,7 +83,7 @@ play_sample() {  # <clone>
     command -v xwd >/dev/null || { echo "needs xwd (x11-apps)"; exit 1; }
     fifo=$work/display.fifo
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 9>&- &
+    setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 9>&- &
     xvfb=$!
     play_xvfb=$xvfb
     read -r -t 20 display <"$fifo" || { echo "Xvfb did not start"; exit 1; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ltsupport/EndWithTest.h"
 #include "ltsupport/LoopbackPort.h"
 
 // Last: Xlib's macros would rewrite Qt's headers.
@@ -22,6 +23,7 @@ namespace x11peers {
 class XvfbDisplay {
 public:
     bool Start(int depth, int width = 320, int height = 240) {
+        ltsupport::EndWithTest(m_process);
         m_process.start(QStringLiteral("Xvfb"),
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                          QStringLiteral("0"), QStringLiteral("%1x%2x%3").arg(width).arg(height).arg(depth),
@@ -54,6 +56,7 @@ public:
     bool Start(const QString& display) {
         m_port = ltsupport::FreeLoopbackPort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        ltsupport::EndWithTest(m_process);
         m_process.start(
             QStringLiteral("x11vnc"),
             {QStringLiteral("-display"), display, QStringLiteral("-rfbport"), QString::number(m_port),

@@ -19,6 +19,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
+#include "ltsupport/EndWithTest.h"
+
 namespace lt::testing {
 
 class FtpServer {
@@ -127,6 +129,7 @@ private:
     bool StartPyFtpd() {
         m_process.setStandardOutputFile(m_logPath, QIODevice::Append);
         m_process.setStandardErrorFile(m_logPath, QIODevice::Append);
+        ltsupport::EndWithTest(m_process);
         m_process.start(QStringLiteral("/usr/bin/python3"),
                         {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-D"),
                          QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
@@ -175,6 +178,7 @@ private:
                     .toUtf8());
         f.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        ltsupport::EndWithTest(m_process);
         m_process.start(QStringLiteral("/usr/sbin/vsftpd"), {conf});
         if (!m_process.waitForStarted(5000)) return false;
         // vsftpd says nothing when it listens: wait until the port answers.
@@ -202,6 +206,7 @@ private:
     bool StartScripted() {
         m_process.setStandardOutputFile(m_logPath, QIODevice::Append);
         m_process.setStandardErrorFile(m_logPath, QIODevice::Append);
+        ltsupport::EndWithTest(m_process);
         m_process.start(QStringLiteral("/usr/bin/python3"),
                         QStringList{QStringLiteral("-u"), m_script} + m_args);
         if (!m_process.waitForStarted(5000)) return false;

@@ -8,6 +8,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 
+#include "ltsupport/EndWithTest.h"
+
 namespace lt::testing {
 
 class PyHttpServer {
@@ -42,6 +44,7 @@ private:
     bool Launch(const QStringList& args) {
         Stop();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        ltsupport::EndWithTest(m_process);
         m_process.start(QStringLiteral("python3"), QStringList{QStringLiteral("-u")} + args);
         if (!m_process.waitForStarted(5000)) return false;
         static const QRegularExpression re(QStringLiteral("port (\\d+)"));
