@@ -456,12 +456,51 @@ void BM_HollowPicture(benchmark::State& st) {
     st.counters["allocations_per_picture"] = double(lt::bench::AllocCount() - allocationsBefore) / pictures;
 }
 
+// What pacing costs the machine itself: the bare sendmmsg peer sending one
+// 1080p picture a period of 30 fps, its thread asleep in between, against
+// the same pictures back to back. A playback's sends pay it whatever the
+// sender does (paced_vs_back_to_back: how much longer one picture's send
+// takes after the sleep).
+void BM_PacedPeer(benchmark::State& st) {
+    const std::vector<uint32_t> pixels = TestPicture(1920, 1080);
+    const SPeerFrames frames = PeerFramesOf(1920, 1080, pixels);
+    SBarePeers peers;
+    if (!Prepare(st, peers, frames)) return;
+    constexpr int kPictures = 10;
+    constexpr int64_t kPeriodNs = 1'000'000'000 / 30;
+    auto sendOne = [&](std::vector<double>& into) {
+        const double start = Seconds(CLOCK_MONOTONIC);
+        peers.batch.Send();
+        into.push_back(Seconds(CLOCK_MONOTONIC) - start);
+    };
+    std::vector<double> paced, backToBack;
+    for (auto _ : st)
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kPictures; ++i) sendOne(backToBack);
+            timespec next{};
+            clock_gettime(CLOCK_MONOTONIC, &next);
+            for (int i = 0; i < kPictures; ++i) {
+                next.tv_nsec += kPeriodNs;
+                if (next.tv_nsec >= 1'000'000'000) {
+                    next.tv_nsec -= 1'000'000'000;
+                    ++next.tv_sec;
+                }
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+                sendOne(paced);
+            }
+        }
+    st.counters["back_to_back_ms"] = Median(backToBack) * 1e3;
+    st.counters["paced_ms"] = Median(paced) * 1e3;
+    st.counters["paced_vs_back_to_back"] = Median(paced) / Median(backToBack);
+}
+
 // 0.26, 2 and 16.8 Mpx.
 #define SIZES Args({512, 512})->Args({1920, 1080})->Args({4096, 4096})
 BENCHMARK(BM_SendPicture)->SIZES->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QueuedPicture)->SIZES->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyPicture)->SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HollowPicture)->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PacedPeer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
