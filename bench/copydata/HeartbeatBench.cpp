@@ -7,10 +7,7 @@
 // main window's 400 ms status timer.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "EventLoopThread.h"
 #include "Rounds.h"
 #include "ltplatform/copydata/copydata.h"
 
@@ -35,28 +33,13 @@ constexpr size_t kRequestBytes = 24 + 28;  // the layer's header and "is_alive=T
 using lt::bench::Median;
 
 // The daemon's end: an endpoint on a thread with its own event loop.
-class CDaemonThread {
-public:
-    CDaemonThread() {
-        m_thread.reset(QThread::create([this] {
-            CEndpoint endpoint;
-            endpoint.Open(kDaemonEndpoint, [](const SIncoming& in) { return int64_t(in.kind == 1); });
-            m_up = true;
-            QEventLoop loop;
-            while (!m_stop) loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }));
-        m_thread->start();
-        while (!m_up) std::this_thread::yield();
-    }
-    ~CDaemonThread() {
-        m_stop = true;
-        m_thread->wait();
-    }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_up{false}, m_stop{false};
-};
+lt::bench::CEventLoopThread::Body DaemonEnd() {
+    return [](const std::function<void()>& serve) {
+        CEndpoint endpoint;
+        endpoint.Open(kDaemonEndpoint, [](const SIncoming& in) { return int64_t(in.kind == 1); });
+        serve();
+    };
+}
 
 // The peer: a bare listener answering each connection's request.
 class CBareServer {
@@ -121,10 +104,10 @@ void BM_HeartbeatVsBareSocket(benchmark::State& state) {
     qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
     std::string folder;
     RuntimeFolder(&folder);
-    CDaemonThread daemon;
+    lt::bench::CEventLoopThread daemon(DaemonEnd());
     CBareServer bare(folder + "bare");
     const char16_t alive[] = u"is_alive=TRUE";
-    std::vector<double> ratios, ours, peer;
+    lt::bench::SRoundFigures figures;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const double a = lt::bench::CallsPerSecond(kTripsPerRound, [&] {
@@ -133,24 +116,14 @@ void BM_HeartbeatVsBareSocket(benchmark::State& state) {
                 benchmark::DoNotOptimize(result);
             });
             const double b = lt::bench::CallsPerSecond(kTripsPerRound, [&] { BareTrip(folder + "bare"); });
-            ours.push_back(a);
-            peer.push_back(b);
-            ratios.push_back(a / b);
+            figures.Add(a, b);
         }
     }
-    state.counters["trips_per_s"] = Median(ours);
-    state.counters["peer_trips_per_s"] = Median(peer);
-    state.counters["vs_peer"] = Median(ratios);
-    state.counters["of_400ms_timer"] = 4.0 / Median(ours) / 0.400;
+    state.counters["trips_per_s"] = Median(figures.ours);
+    state.counters["peer_trips_per_s"] = Median(figures.peer);
+    state.counters["vs_peer"] = Median(figures.ratios);
+    state.counters["of_400ms_timer"] = 4.0 / Median(figures.ours) / 0.400;
 }
 BENCHMARK(BM_HeartbeatVsBareSocket)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -33,6 +33,7 @@
 #include "ServiceManager.h"
 #include "SessionFrame.h"
 #include "ViewerApp.h"
+#include "ViewerRate.h"
 #include "WispBench.h"
 #include "lt/quuid.h"
 #include "ltplatform/wispserver/WispServer.h"
@@ -45,7 +46,7 @@
 // Last: Xlib's and libvncclient's macros would rewrite Qt's headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <rfb/rfbclient.h>
+#include "VncPeerClient.h"
 
 namespace {
 
@@ -140,13 +141,7 @@ double BridgeRate(uint16_t port) {
                     return s->UpdatesDone() >= 2;
                 },
                 20000);
-            const uint64_t before = s->UpdatesDone();
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < kWindowSeconds * 1000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            rate = double(s->UpdatesDone() - before) / (double(t.nsecsElapsed()) / 1e9);
-            if (s->Frame()) s->Frame()->close();
+            rate = lt::bench::SessionRate(*s, kWindowSeconds);
             lt::test::WaitFor(
                 [&] {
                     QCoreApplication::processEvents();
@@ -160,14 +155,8 @@ double BridgeRate(uint16_t port) {
     return rate;
 }
 
-void Quiet(const char*, ...) {}
 char* Password(rfbClient*) {
     return strdup(kPassword);
-}
-
-std::atomic<uint64_t> g_peerUpdates{0};
-void PeerFinished(rfbClient*) {
-    ++g_peerUpdates;
 }
 
 // libvncclient on the same screen over a loopback socket of its own, asking
@@ -187,41 +176,13 @@ double TcpRate() {
         const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) lt::wisp::AddBenchClient(fd);
     });
-    rfbClientLog = rfbClientErr = Quiet;
-    rfbClient* cl = rfbGetClient(8, 3, 4);
-    free(cl->serverHost);
-    cl->serverHost = strdup("127.0.0.1");
-    cl->serverPort = ntohs(a.sin_port);
-    cl->appData.encodingsString = g_encoding == 0 ? "raw" : "tight";
-    cl->appData.compressLevel = 3;
-    cl->appData.enableJPEG = FALSE;
-    cl->appData.useRemoteCursor = FALSE;
+    rfbClient* cl = lt::bench::NewPeerClient(ntohs(a.sin_port), g_encoding);
     cl->GetPassword = Password;
-    cl->FinishedFrameBufferUpdate = PeerFinished;
     const bool connected = rfbInitClient(cl, nullptr, nullptr);  // frees the client when it fails
     hand.join();
     close(listener);
     if (!connected) return 0;
-    g_peerUpdates = 0;
-    const auto pump = [&](auto until) {
-        while (!until()) {
-            const int n = WaitForMessage(cl, 100000);
-            if (n < 0 || (n > 0 && !HandleRFBServerMessage(cl))) return false;
-        }
-        return true;
-    };
-    bool ok = pump([] { return g_peerUpdates >= 2; });
-    const uint64_t before = g_peerUpdates;
-    const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    ok = ok && pump([&] { return elapsed() >= kWindowSeconds; });
-    const double rate = ok ? double(g_peerUpdates - before) / elapsed() : 0;
-    // The client's clean-up leaves the screen copy it allocated to us.
-    free(cl->frameBuffer);
-    rfbClientCleanup(cl);
-    return rate;
+    return lt::bench::PeerClientRate(cl, kWindowSeconds);
 }
 
 using lt::bench::Median;
@@ -266,28 +227,20 @@ void Updates(benchmark::State& state, int encoding) {
     (void)cleaned;
     g_encoding = encoding;
     for (auto _ : state) {
-        std::vector<double> ratios, ours, peer;
+        lt::bench::SRoundFigures figures;
         for (int round = 0; round < kRounds; ++round) {
-            // Take turns on who goes first, so a drifting machine favours neither.
-            double a, b;
-            if (round % 2) {
-                b = TcpRate();
-                a = BridgeRate(bridge->port);
-            } else {
-                a = BridgeRate(bridge->port);
-                b = TcpRate();
-            }
+            double a = 0, b = 0;
+            lt::bench::TakeTurns(
+                round, a, b, [&] { return BridgeRate(bridge->port); }, TcpRate);
             if (a <= 0 || b <= 0) {
                 state.SkipWithError("a client could not connect");
                 return;
             }
-            ours.push_back(a);
-            peer.push_back(b);
-            ratios.push_back(a / b);
+            figures.Add(a, b);
         }
-        state.counters["updates_per_s"] = Median(ours);
-        state.counters["tcp_per_s"] = Median(peer);
-        state.counters["vs_tcp"] = Median(ratios);
+        state.counters["updates_per_s"] = Median(figures.ours);
+        state.counters["tcp_per_s"] = Median(figures.peer);
+        state.counters["vs_tcp"] = Median(figures.ratios);
     }
 }
 

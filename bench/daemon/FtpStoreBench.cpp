@@ -6,7 +6,6 @@
 // vsftpd when the bench runs as root, else pyftpdlib.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +18,7 @@
 #include "FileHelpers.h"
 #include "FtpDaemon.h"
 #include "MainFrame.h"
+#include "Rounds.h"
 #include "ServiceManager.h"
 #include "lt/quuid.h"
 #include "ltsupport/FtpServer.h"
@@ -33,9 +33,7 @@ namespace {
 constexpr int kFiles = 200;
 constexpr int kFileBytes = 1 << 20;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using lt::bench::Seconds;
 
 class CPlayRelay : public IFrameRelay {
 public:
@@ -154,11 +152,3 @@ void StoreAndForwardVsCurl(benchmark::State& state) {
 BENCHMARK(StoreAndForwardVsCurl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -20,10 +20,12 @@
 #include <thread>
 
 #include "FileReceiver.h"
+#include "Loopback.h"
 #include "LoopbackPeer.h"
 #include "P2PClient.h"
 #include "Rounds.h"
 #include "ServiceManager.h"
+#include "SourceFile.h"
 #include "lt/endian.h"
 #include "lt/quuid.h"
 #include "walllink/PlayerProtocol.h"
@@ -35,9 +37,7 @@ namespace {
 
 constexpr int64_t kSize = int64_t(1) << 30;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using lt::bench::Seconds;
 
 class CNoRelay : public IFrameRelay {
 public:
@@ -58,17 +58,6 @@ public:
     std::atomic<bool> done{false};
 };
 
-void MakeSource(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, 0);
-    for (int i = 0; i < block.size(); ++i) block[i] = char(i * 13);
-    for (int64_t at = 0; at < kSize; at += block.size()) {
-        block[0] = char(at >> 20);
-        f.write(block);
-    }
-}
-
 // MB/s of one transfer task sending the file to a daemon on loopback.
 double Transfer(const QString& source, const QString& receive, double* seconds = nullptr) {
     uint16_t port;
@@ -81,11 +70,8 @@ double Transfer(const QString& source, const QString& receive, double* seconds =
     CServiceManager manager(&queue, &relay);
     manager.StartRemoteService({receive, port, {}});
     const int logon = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    for (int i = 0; i < 200 && ::connect(logon, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0; ++i)
+    const sockaddr_in a = lt::bench::LoopbackAddress(port);
+    for (int i = 0; i < 200 && ::connect(logon, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::vector<uint8_t> body(404, 0);
     lt::WriteLE16(body.data(), 1005);
@@ -120,12 +106,7 @@ double Transfer(const QString& source, const QString& receive, double* seconds =
 // receiver puts a finished file in place.
 double TcpIntoFile(const QString& source, const QString& path, size_t readSize) {
     Listener listener;
-    const int out = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(listener.Port());
-    ::connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    const int out = lt::bench::ConnectToLoopback(listener.Port());
     const int in = listener.Accept();
     const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     const auto start = std::chrono::steady_clock::now();
@@ -165,7 +146,7 @@ void TransferToDaemon(benchmark::State& state) {
     const QString source = dir.filePath("source.bin");
     const QString receive = dir.filePath("recv/");
     QDir().mkpath(receive);
-    MakeSource(source);
+    lt::bench::WriteSourceFile(source, kSize);
     // Rounds take turns between ours and the two floors; each ratio is the
     // median of its rounds' ratios, so a burst of load elsewhere spoils one round.
     std::vector<double> transfer, chunked, large, vsChunked, vsLarge, check;

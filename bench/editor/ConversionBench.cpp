@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "OnePageProgram.h"
 #include "ltapp/editor/tools/GvxFileDlg.h"
 #include "ltapp/ui/Messages.h"
 #include "ltsupport/WaitFor.h"
@@ -60,20 +61,7 @@ public:
 };
 
 ComPtr<IProgram> ChangingProgram(const QString& folder) {
-    ComPtr<IProgram> program;
-    Prj_CreateProgram(program.Put());
-    program->SetWidth(W);
-    program->SetHeight(H);
-    ComPtr<IPage> page;
-    Prj_CreatePage(page.Put());
-    page->SetAppointDuration(4000);
-    page->SetLoopType(0);
-    page->SetVisible(1);
-    program->AddPage(page.Get());
-    ComPtr<IRegion> region;
-    Prj_CreateRegion(region.Put());
-    region->SetRect(0, 0, W, H);
-    region->SetRegionType(1);
+    const auto [program, page, region] = lt::bench::OnePageProgram(W, H, 4000);
     for (QRgb colour : {qRgb(200, 40, 40), qRgb(40, 40, 200)}) {
         QImage picture(W, H, QImage::Format_RGB32);
         picture.fill(colour);

@@ -7,7 +7,6 @@
 // unless a platform is named.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <chrono>
@@ -79,13 +78,3 @@ void StayTimeInSharedRegion(benchmark::State& state) {
 BENCHMARK(StayTimeInSharedRegion)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 // named.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTreeWidget>
 #include <chrono>
 
@@ -94,13 +93,3 @@ void RebuildTree(benchmark::State& state) {
 BENCHMARK(RebuildTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -17,6 +17,8 @@
 #include <QtGui/QGuiApplication>
 
 #include "D3D.h"
+#include "OnePageProgram.h"
+#include "PlaybackDevice.h"
 #include "TestRender.h"
 #include "render/IRenderEngine.h"
 #include "showmodel/ShowModel.h"
@@ -61,20 +63,7 @@ private:
 };
 
 ComPtr<IProgram> Program(uint32_t colour) {
-    ComPtr<IProgram> program;
-    Prj_CreateProgram(program.Put());
-    program->SetWidth(W);
-    program->SetHeight(H);
-    ComPtr<IPage> page;
-    Prj_CreatePage(page.Put());
-    page->SetAppointDuration(1000000);
-    page->SetLoopType(0);
-    page->SetVisible(1);
-    program->AddPage(page.Get());
-    ComPtr<IRegion> region;
-    Prj_CreateRegion(region.Put());
-    region->SetRect(0, 0, W, H);
-    region->SetRegionType(1);
+    const auto [program, page, region] = lt::bench::OnePageProgram(W, H, 1000000);
     ComPtr<IItem> item;
     Prj_CreateItem(item.Put(), 2);
     item->SetDuration(1000000);
@@ -88,11 +77,7 @@ ComPtr<IProgram> Program(uint32_t colour) {
 void TwoProgramsPass(benchmark::State& state) {
     lt::testing::TestRenderRows rows;
     CD3D d3d;
-    if (LT_FAILED(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0)) ||
-        LT_FAILED(PrepareDeviceForPlayback(d3d))) {
-        state.SkipWithError("no OpenGL 3.3 context (DISPLAY?)");
-        return;
-    }
+    if (!lt::bench::StartPlaybackDevice(state, d3d, W, H)) return;
     ComPtr<IProgram> a = Program(0xFF0000FF), b = Program(0xFFFF0000);
     SProgramRenderInfo infos[2];
     infos[0].index = 0;

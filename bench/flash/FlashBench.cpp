@@ -18,6 +18,7 @@
 
 #include "D3D.h"
 #include "FlashRender.h"
+#include "PlaybackDevice.h"
 #include "itempaint/ItemPaint.h"
 #include "ltsupport/SwfWriter.h"
 #include "showmodel/ItemKinds.h"
@@ -33,11 +34,7 @@ constexpr double kFramePeriodS = 0.040;
 
 void Draw(benchmark::State& state) {
     CD3D d3d;
-    if (LT_FAILED(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, 64, 64, 0, 0, 0)) ||
-        LT_FAILED(PrepareDeviceForPlayback(d3d))) {
-        state.SkipWithError("no OpenGL 3.3 context (DISPLAY?)");
-        return;
-    }
+    if (!lt::bench::StartPlaybackDevice(state, d3d, 64, 64)) return;
     QTemporaryDir dir;
     ltsupport::SwfMovie movie;
     movie.width = 1920;

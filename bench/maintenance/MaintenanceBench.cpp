@@ -62,17 +62,55 @@ double FixedPausesMs() {
     return 3 * 16 * 500.0 + 768 * 20.0 + kCards * 15.0 + 100.0 + kCards * 192 * 30.0;
 }
 
-void BM_ThreeCardUpgrade(benchmark::State& st) {
+// The veth pair entered; null, the run skipped, when it cannot be (it needs
+// root).
+std::unique_ptr<lt::test::CNetnsVeth> EnterVethPair(benchmark::State& st, std::string& failure) {
     if (geteuid() != 0) {
         st.SkipWithError("needs root for the veth pair");
-        return;
+        return nullptr;
     }
-    std::string failure;
     auto ns = lt::test::CNetnsVeth::Create(failure);
     if (!ns || !ns->Enter()) {
         st.SkipWithError(failure.empty() ? "cannot enter the namespace" : failure.c_str());
-        return;
+        return nullptr;
     }
+    return ns;
+}
+
+void WriteImage(const QString& path, const std::vector<uint8_t>& image) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(reinterpret_cast<const char*>(image.data()), qint64(image.size()));
+}
+
+// The engine on one screen of 16 cards over the pair's engine end; false, the
+// run skipped, when it did not start.
+bool StartEngine(benchmark::State& st, lt::test::CNetnsVeth& ns) {
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    Zk4CreateScreen(1, 16, 1, 0, 0, 0);
+    std::string device = ns.EngineEnd();
+    if (Zk4SenderStart(ZK4_LINK_ETHERNET, device.data()) != 0) {
+        st.SkipWithError("cannot start the engine on lteng0");
+        return false;
+    }
+    return true;
+}
+
+// What a card run leaves: the engine stopped, the card closed, the messages
+// shown again, the namespace left.
+void EndCardRun(lt::test::CFakeReceivingCard& card, lt::test::CNetnsVeth& ns) {
+    Zk4SenderStop();
+    Zk4DestroyAllScreen();
+    card.Close();
+    lt::ui::SetMessageSink({});
+    ns.Leave();
+}
+
+void BM_ThreeCardUpgrade(benchmark::State& st) {
+    std::string failure;
+    const auto ns = EnterVethPair(st, failure);
+    if (!ns) return;
     QTemporaryDir home;
     qputenv("LUMENTIDE_HOME", QFile::encodeName(home.path()));
     // The summary line the run is judged by.
@@ -92,11 +130,7 @@ void BM_ThreeCardUpgrade(benchmark::State& st) {
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 13 + (i >> 11));
     image[0] = 0xFF;
     const QString path = home.filePath(QStringLiteral("new.hex"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(reinterpret_cast<const char*>(image.data()), kImage);
-    }
+    WriteImage(path, image);
     lt::ui::SetMessageSink([](const lt::ui::ShellMessage&) { return QMessageBox::Yes; });
 
     lt::test::CFakeReceivingCard card;
@@ -106,14 +140,7 @@ void BM_ThreeCardUpgrade(benchmark::State& st) {
     }
     lt::test::CFakeCardFlash flash(card);
     flash.SetKinds(std::vector<uint8_t>(kCards, 4));
-    Zk4SenderStop();
-    Zk4DestroyAllScreen();
-    Zk4CreateScreen(1, 16, 1, 0, 0, 0);
-    std::string device = ns->EngineEnd();
-    if (Zk4SenderStart(ZK4_LINK_ETHERNET, device.data()) != 0) {
-        st.SkipWithError("cannot start the engine on lteng0");
-        return;
-    }
+    if (!StartEngine(st, *ns)) return;
     Zk4SetCallBackFun(&lt::output::OnSenderEvent);
 
     double ms = 0;
@@ -136,11 +163,7 @@ void BM_ThreeCardUpgrade(benchmark::State& st) {
         verified = dialog.Lines().contains(QStringLiteral("VerifyTotal %1").arg(kCards));
     }
     Zk4SetCallBackFun(nullptr);
-    Zk4SenderStop();
-    Zk4DestroyAllScreen();
-    card.Close();
-    lt::ui::SetMessageSink({});
-    ns->Leave();
+    EndCardRun(card, *ns);
     if (!verified) st.SkipWithError("the upgrade ended without its summary");
     st.counters["upgrade_ms"] = ms;
     st.counters["pauses_ms"] = FixedPausesMs();
@@ -156,26 +179,15 @@ void BM_CardFileWrite(benchmark::State& st) {
     constexpr int kWaitPercent = 10;
     constexpr int kPages = kBytes / 256, kSectors = kBytes / 65536;
     const double budgetMs = (kPages + 40.0 * kSectors) * 150.0 * kWaitPercent / 100.0;
-    if (geteuid() != 0) {
-        st.SkipWithError("needs root for the veth pair");
-        return;
-    }
     std::string failure;
-    auto ns = lt::test::CNetnsVeth::Create(failure);
-    if (!ns || !ns->Enter()) {
-        st.SkipWithError(failure.empty() ? "cannot enter the namespace" : failure.c_str());
-        return;
-    }
+    const auto ns = EnterVethPair(st, failure);
+    if (!ns) return;
     QTemporaryDir home;
     qputenv("LUMENTIDE_HOME", QFile::encodeName(home.path()));
     std::vector<uint8_t> image(kBytes);
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 29 + (i >> 12));
     const QString path = home.filePath(QStringLiteral("image.rbf"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(reinterpret_cast<const char*>(image.data()), kBytes);
-    }
+    WriteImage(path, image);
     QStringList shown;
     lt::ui::SetMessageSink([&](const lt::ui::ShellMessage& m) {
         shown << m.key;
@@ -187,14 +199,7 @@ void BM_CardFileWrite(benchmark::State& st) {
         return;
     }
     lt::test::CFakeCardFlash flash(card);
-    Zk4SenderStop();
-    Zk4DestroyAllScreen();
-    Zk4CreateScreen(1, 16, 1, 0, 0, 0);
-    std::string device = ns->EngineEnd();
-    if (Zk4SenderStart(ZK4_LINK_ETHERNET, device.data()) != 0) {
-        st.SkipWithError("cannot start the engine on lteng0");
-        return;
-    }
+    if (!StartEngine(st, *ns)) return;
     lt::maintenance::SetProtocolWaitPercent(kWaitPercent);
     double ms = 0;
     for (auto _ : st) {
@@ -212,11 +217,7 @@ void BM_CardFileWrite(benchmark::State& st) {
     lt::maintenance::SetProtocolWaitPercent(100);
     const bool written =
         shown == QStringList{QStringLiteral("IDS_SUCCESS")} && flash.Read(0, 0x1000, size_t(kBytes)) == image;
-    Zk4SenderStop();
-    Zk4DestroyAllScreen();
-    card.Close();
-    lt::ui::SetMessageSink({});
-    ns->Leave();
+    EndCardRun(card, *ns);
     if (!written) st.SkipWithError("the file did not land on the card");
     st.counters["write_ms"] = ms;
     st.counters["budget_ms"] = budgetMs;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "D3D.h"
+#include "PlaybackDevice.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
@@ -53,11 +54,7 @@ double Frame(IItemPaint* paint) {
 
 void Scroll(benchmark::State& state) {
     CD3D d3d;
-    if (LT_FAILED(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0)) ||
-        LT_FAILED(PrepareDeviceForPlayback(d3d))) {
-        state.SkipWithError("no OpenGL 3.3 context (DISPLAY?)");
-        return;
-    }
+    if (!lt::bench::StartPlaybackDevice(state, d3d, W, H)) return;
     QTemporaryDir dir;
     const QString png = dir.filePath("still.png");
     QImage still(W, H, QImage::Format_RGB32);

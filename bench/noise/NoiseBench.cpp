@@ -14,6 +14,7 @@
 
 #include "D3D.h"
 #include "NoiseRender.h"
+#include "PlaybackDevice.h"
 #include "itempaint/ItemPaint.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
@@ -29,11 +30,7 @@ uint32_t g_tick = 0;
 
 void Reading(benchmark::State& state) {
     CD3D d3d;
-    if (LT_FAILED(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, 256, 256, 0, 0, 0)) ||
-        LT_FAILED(PrepareDeviceForPlayback(d3d))) {
-        state.SkipWithError("no OpenGL 3.3 context (DISPLAY?)");
-        return;
-    }
+    if (!lt::bench::StartPlaybackDevice(state, d3d, 256, 256)) return;
     SetItemPaintTick([] { return g_tick += 251; });
     ComPtr<IItem> item;
     Prj_CreateItem(item.Put(), ITEM_NOISE);

@@ -13,6 +13,8 @@
 #include <QtGui/QGuiApplication>
 
 #include "D3D.h"
+#include "OnePageProgram.h"
+#include "PlaybackDevice.h"
 #include "TestRender.h"
 #include "render/IRegionRender.h"
 #include "showmodel/ShowModel.h"
@@ -29,15 +31,8 @@ constexpr int kItemFrames = 25;  // 1,000 ms at 40 ms
 void Switch(benchmark::State& state) {
     lt::testing::TestRenderRows rows;
     CD3D d3d;
-    if (LT_FAILED(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0)) ||
-        LT_FAILED(PrepareDeviceForPlayback(d3d))) {
-        state.SkipWithError("no OpenGL 3.3 context (DISPLAY?)");
-        return;
-    }
-    ComPtr<IRegion> region;
-    Prj_CreateRegion(region.Put());
-    region->SetRect(0, 0, W, H);
-    region->SetRegionType(1);
+    if (!lt::bench::StartPlaybackDevice(state, d3d, W, H)) return;
+    const ComPtr<IRegion> region = lt::bench::WholeRegion(W, H);
     for (uint32_t colour : {0xFFFF0000u, 0xFF0000FFu}) {
         ComPtr<IItem> item;
         Prj_CreateItem(item.Put(), 2);

@@ -7,16 +7,15 @@
 // round trips per second (1.0: a command costs one heartbeat).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "EventLoopThread.h"
 #include "Rounds.h"
 #include "lt/guid.h"
 #include "ltapp/remote/TideCommandExecutor.h"
@@ -88,39 +87,28 @@ private:
 // window does.
 class CMainThread {
 public:
-    CMainThread() {
-        m_thread.reset(QThread::create([this] {
-            CEndpoint endpoint;
-            QObject context;
-            uint32_t window = 0;
-            std::unique_ptr<CBenchHost> host;
-            endpoint.OpenWindow(&window, [&](const SIncoming& in) -> int64_t {
-                if (in.kind == lt::daemon::kCommand) {
-                    QByteArray block(reinterpret_cast<const char*>(in.data), qsizetype(in.size));
-                    QMetaObject::invokeMethod(
-                        &context, [&host, block] { lt::remote::HandleDaemonCommandBlock(block, *host); },
-                        Qt::QueuedConnection);
-                }
-                return 1;
-            });
-            host = std::make_unique<CBenchHost>(window);
-            m_window = window;
-            QEventLoop loop;
-            while (!m_stop) loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }));
-        m_thread->start();
-        while (!m_window) std::this_thread::yield();
-    }
-    ~CMainThread() {
-        m_stop = true;
-        m_thread->wait();
-    }
     uint32_t Window() const { return m_window; }
 
 private:
-    std::unique_ptr<QThread> m_thread;
     std::atomic<uint32_t> m_window{0};
-    std::atomic<bool> m_stop{false};
+    lt::bench::CEventLoopThread m_thread{[this](const std::function<void()>& serve) {
+        CEndpoint endpoint;
+        QObject context;
+        uint32_t window = 0;
+        std::unique_ptr<CBenchHost> host;
+        endpoint.OpenWindow(&window, [&](const SIncoming& in) -> int64_t {
+            if (in.kind == lt::daemon::kCommand) {
+                QByteArray block(reinterpret_cast<const char*>(in.data), qsizetype(in.size));
+                QMetaObject::invokeMethod(
+                    &context, [&host, block] { lt::remote::HandleDaemonCommandBlock(block, *host); },
+                    Qt::QueuedConnection);
+            }
+            return 1;
+        });
+        host = std::make_unique<CBenchHost>(window);
+        m_window = window;
+        serve();
+    }};
 };
 
 void BM_StopRoundTripVsHeartbeat(benchmark::State& state) {
@@ -145,7 +133,7 @@ void BM_StopRoundTripVsHeartbeat(benchmark::State& state) {
                                  uint32_t(document.size() * 2));
     const char16_t alive[] = u"is_alive=TRUE";
     QEventLoop loop;
-    std::vector<double> ratios, commands, beats;
+    lt::bench::SRoundFigures figures;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const double c = lt::bench::CallsPerSecond(kTripsPerRound, [&] {
@@ -158,24 +146,14 @@ void BM_StopRoundTripVsHeartbeat(benchmark::State& state) {
                 Send(mainEndpoint, 0, lt::daemon::kText, alive, sizeof(alive), true, &result);
                 benchmark::DoNotOptimize(result);
             });
-            commands.push_back(c);
-            beats.push_back(h);
-            ratios.push_back(c / h);
+            figures.Add(c, h);
         }
     }
     if (results != answers) state.SkipWithError("a command was not answered with 0");
-    state.counters["commands_per_s"] = Median(commands);
-    state.counters["heartbeats_per_s"] = Median(beats);
-    state.counters["vs_heartbeat"] = Median(ratios);
+    state.counters["commands_per_s"] = Median(figures.ours);
+    state.counters["heartbeats_per_s"] = Median(figures.peer);
+    state.counters["vs_heartbeat"] = Median(figures.ratios);
 }
 BENCHMARK(BM_StopRoundTripVsHeartbeat)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -55,7 +55,7 @@ void BM_AnswerEvent(benchmark::State& state) {
     frame[lt::output::kAnswerTypeOffset] = 8;
     const Zk4AnswerFrame answer{frame.data(), int(frame.size())};
 
-    std::vector<double> ours, peer, ratios;
+    lt::bench::SRoundFigures figures;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const double a = PerEvent(
@@ -72,26 +72,16 @@ void BM_AnswerEvent(benchmark::State& state) {
                         Qt::QueuedConnection);
                 },
                 arrived);
-            ours.push_back(a);
-            peer.push_back(b);
-            ratios.push_back(a / b);
+            figures.Add(a, b);
         }
     }
     benchmark::DoNotOptimize(sum);
     lt::output::SetSenderMainWindow(nullptr);
     lt::output::SetSenderNotifyWindow(nullptr);
-    state.counters["ns_per_event"] = Median(ours);
-    state.counters["peer_ns_per_event"] = Median(peer);
-    state.counters["vs_bare_queued"] = Median(ratios);
+    state.counters["ns_per_event"] = Median(figures.ours);
+    state.counters["peer_ns_per_event"] = Median(figures.peer);
+    state.counters["vs_bare_queued"] = Median(figures.ratios);
 }
 BENCHMARK(BM_AnswerEvent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

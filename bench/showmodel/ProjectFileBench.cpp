@@ -118,11 +118,32 @@ void ParseAndText(const QByteArray& path) {
     }
 }
 
+// The rounds of ours against a peer: the times summed, each round's ratio.
+struct SPairTimes {
+    double ours = 0, peer = 0;
+    std::vector<double> ratios;
+
+    void Add(double a, double b) {
+        ours += a;
+        peer += b;
+        ratios.push_back(a / b);
+    }
+};
+
+// The mean times in ms under their names, the median ratio and its goal.
+void Report(benchmark::State& st, const SPairTimes& times, const char* oursName, const char* peerName,
+            double goal) {
+    const double rounds = double(st.iterations());
+    st.counters[oursName] = times.ours / rounds * 1e3;
+    st.counters[peerName] = times.peer / rounds * 1e3;
+    st.counters["ratio"] = Median(times.ratios);
+    st.counters["goal"] = goal;
+}
+
 void BM_LoadVsParseAndText(benchmark::State& st) {
     Fixture& f = Shared();
     const QByteArray name = QFile::encodeName(f.spread);
-    std::vector<double> ratios;
-    double ours = 0, peer = 0;
+    SPairTimes times;
     uint64_t ourAllocs = 0, peerAllocs = 0;
     for (auto _ : st) {
         uint64_t before = lt::bench::AllocCount();
@@ -133,15 +154,10 @@ void BM_LoadVsParseAndText(benchmark::State& st) {
         before = lt::bench::AllocCount();
         const double b = Seconds([&] { ParseAndText(name); });
         peerAllocs += lt::bench::AllocCount() - before;
-        ours += a;
-        peer += b;
-        ratios.push_back(a / b);
+        times.Add(a, b);
     }
+    Report(st, times, "ours_ms", "parse_and_text_ms", 1.3);
     const double rounds = double(st.iterations());
-    st.counters["ours_ms"] = ours / rounds * 1e3;
-    st.counters["parse_and_text_ms"] = peer / rounds * 1e3;
-    st.counters["ratio"] = Median(ratios);
-    st.counters["goal"] = 1.3;
     st.counters["allocs_per_item"] = double(ourAllocs) / rounds / kItems;
     st.counters["peer_allocs_per_item"] = double(peerAllocs) / rounds / kItems;
 }
@@ -149,8 +165,7 @@ BENCHMARK(BM_LoadVsParseAndText)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 void BM_OneRegionVsHundredRegions(benchmark::State& st) {
     Fixture& f = Shared();
-    std::vector<double> ratios;
-    double single = 0, hundred = 0;
+    SPairTimes times;
     for (auto _ : st) {
         const double a = Seconds([&] {
             if (!Load(f.single)) st.SkipWithError("load failed");
@@ -158,15 +173,9 @@ void BM_OneRegionVsHundredRegions(benchmark::State& st) {
         const double b = Seconds([&] {
             if (!Load(f.hundred)) st.SkipWithError("load failed");
         });
-        single += a;
-        hundred += b;
-        ratios.push_back(a / b);
+        times.Add(a, b);
     }
-    const double rounds = double(st.iterations());
-    st.counters["one_region_ms"] = single / rounds * 1e3;
-    st.counters["hundred_regions_ms"] = hundred / rounds * 1e3;
-    st.counters["ratio"] = Median(ratios);
-    st.counters["goal"] = 1.2;
+    Report(st, times, "one_region_ms", "hundred_regions_ms", 1.2);
 }
 BENCHMARK(BM_OneRegionVsHundredRegions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
@@ -176,8 +185,7 @@ void BM_SaveVsPugixmlWrite(benchmark::State& st) {
     doc.load_file(QFile::encodeName(f.spread).constData(), lt::bench::HelperParseFlags());
     const QString ourPath = f.dir.filePath("ours.tdn");
     const std::string peerPath = QFile::encodeName(f.dir.filePath("peer.tdn")).toStdString();
-    std::vector<double> ratios;
-    double ours = 0, peer = 0;
+    SPairTimes times;
     for (auto _ : st) {
         const double a = Seconds([&] {
             if (LT_FAILED(SaveProject(f.project.Get(), ourPath, 0))) st.SkipWithError("save failed");
@@ -185,15 +193,9 @@ void BM_SaveVsPugixmlWrite(benchmark::State& st) {
         const double b = Seconds([&] {
             if (!lt::bench::WriteXmlDurably(doc, peerPath)) st.SkipWithError("peer write failed");
         });
-        ours += a;
-        peer += b;
-        ratios.push_back(a / b);
+        times.Add(a, b);
     }
-    const double rounds = double(st.iterations());
-    st.counters["ours_ms"] = ours / rounds * 1e3;
-    st.counters["pugixml_write_ms"] = peer / rounds * 1e3;
-    st.counters["ratio"] = Median(ratios);
-    st.counters["goal"] = 1.2;
+    Report(st, times, "ours_ms", "pugixml_write_ms", 1.2);
 }
 BENCHMARK(BM_SaveVsPugixmlWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 

@@ -1,5 +1,6 @@
-// What the benchmarks' rounds share: the figure a run of rounds reports, and
-// the rate of a call repeated within one round.
+// What the benchmarks' rounds share: the figure a run of rounds reports, the
+// figures of rounds that set ours against a peer and the order they run in,
+// the time since a start, and the rate of a call repeated within one round.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,35 @@ inline double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Each round's figure of ours and of the peer, and ours over the peer's.
+struct SRoundFigures {
+    std::vector<double> ours, peer, ratios;
+
+    void Add(double oursFigure, double peerFigure) {
+        ours.push_back(oursFigure);
+        peer.push_back(peerFigure);
+        ratios.push_back(oursFigure / peerFigure);
+    }
+};
+
+// One round's figures of ours and of the peer, the one going first turning
+// each round so a drifting machine favours neither.
+template <class Ours, class Peer>
+void TakeTurns(int round, double& oursFigure, double& peerFigure, Ours ours, Peer peer) {
+    if (round % 2) {
+        peerFigure = peer();
+        oursFigure = ours();
+    } else {
+        oursFigure = ours();
+        peerFigure = peer();
+    }
+}
+
+// Seconds from since to now.
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 // Calls per second of calls runs of call, one after the other.

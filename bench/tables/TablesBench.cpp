@@ -1,13 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <memory>
 #include <vector>
 
+#include "GoodsDatabase.h"
 #include "ltplatform/odbc/Odbc.h"
 #include "zk4common/DBSource.h"
 
@@ -31,39 +30,25 @@ constexpr const char* kPageFill =
     "select x, 'a' || x, 'b' || x, 'c' || x, 'd' || x, 'e' || x, 'f' || x, 'g' || x, 'h' || x, 'i' || x from "
     "n";
 
-// A SQLite file of 100,000 rows of 5 columns, reached through the run's own
-// odbcinst.ini.
-struct Database {
-    QTemporaryDir dir;
-    std::string connect;
-    bool ok = false;
+// The goods and the current table of a database page, reached through the
+// run's own odbcinst.ini.
+lt::bench::SGoodsDatabase& Db() {
+    static lt::bench::SGoodsDatabase db(kRows, "SQLite3", {kPageCreate, kPageFill});
+    return db;
+}
 
-    Database() {
-        const std::string driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
-        if (!std::filesystem::exists(driver)) return;
-        QFile ini(dir.filePath("odbcinst.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(("[SQLite3]\nDriver=" + driver + "\n").c_str());
-        ini.close();
-        qputenv("ODBCSYSINI", dir.path().toLocal8Bit());
-        qputenv("ODBCINI", dir.filePath("odbc.ini").toLocal8Bit());
-        connect = "Driver=SQLite3;Database=" + dir.filePath("goods.db").toStdString();
-        lt::odbc::Connection c;
-        if (LT_FAILED(c.Open(connect))) return;
-        lt::odbc::RowSet set(c);
-        ok =
-            LT_SUCCEEDED(set.Open(
-                "create table goods (id integer, name text, price integer, note text, shelf integer)")) &&
-            LT_SUCCEEDED(set.Open(
-                "insert into goods with recursive n(x) as (select 1 union all select x + 1 from n "
-                "where x < " +
-                std::to_string(kRows) + ") select x, 'item ' || x, x * 3, 'note of ' || x, x % 17 from n")) &&
-            LT_SUCCEEDED(set.Open(kPageCreate)) && LT_SUCCEEDED(set.Open(kPageFill));
+// The house's reader open on the database; null, the run skipped, when it
+// could not be.
+std::unique_ptr<CDatabaseExtend> OpenGoods(benchmark::State& st) {
+    if (!Db().ok) {
+        st.SkipWithError("libsqliteodbc not installed or the database could not be made");
+        return nullptr;
     }
-};
-
-Database& Db() {
-    static Database db;
+    auto db = std::make_unique<CDatabaseExtend>();
+    if (db->OpenDatabase(DB_CONNECT_STRING, QString::fromStdString(Db().connect)) != 1) {
+        st.SkipWithError("cannot open");
+        return nullptr;
+    }
     return db;
 }
 
@@ -105,21 +90,14 @@ double BareFetchSeconds(const std::string& connect) {
 }
 
 void BM_AllDataToStringArray(benchmark::State& st) {
-    if (!Db().ok) {
-        st.SkipWithError("libsqliteodbc not installed or the database could not be made");
-        return;
-    }
-    CDatabaseExtend db;
-    if (db.OpenDatabase(DB_CONNECT_STRING, QString::fromStdString(Db().connect)) != 1) {
-        st.SkipWithError("cannot open");
-        return;
-    }
+    const auto db = OpenGoods(st);
+    if (!db) return;
     double ours = 0, bare = 0;
     for (auto _ : st) {
         QStringList values;
         int records = 0, columns = 0;
         const auto start = std::chrono::steady_clock::now();
-        db.GetAllDataToStringArray(QString::fromLatin1(kQuery), values, records, columns);
+        db->GetAllDataToStringArray(QString::fromLatin1(kQuery), values, records, columns);
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (records != kRows || columns != 5) {
             st.SkipWithError("wrong counts");
@@ -136,27 +114,20 @@ BENCHMARK(BM_AllDataToStringArray)->Unit(benchmark::kMillisecond)->UseRealTime()
 // A page draw opens its current table, reads it cell by cell and closes it;
 // the peer is one read of the whole query into texts on the same connection.
 void BM_PageCellReads(benchmark::State& st) {
-    if (!Db().ok) {
-        st.SkipWithError("libsqliteodbc not installed or the database could not be made");
-        return;
-    }
-    CDatabaseExtend db;
-    if (db.OpenDatabase(DB_CONNECT_STRING, QString::fromStdString(Db().connect)) != 1) {
-        st.SkipWithError("cannot open");
-        return;
-    }
+    const auto db = OpenGoods(st);
+    if (!db) return;
     double cells = 0, whole = 0;
     std::vector<double> ratios;
     for (auto _ : st) {
         QString text;
         const auto start = std::chrono::steady_clock::now();
-        if (LT_FAILED(db.OpenCurTableFromDB(QString::fromLatin1(kPageQuery)))) {
+        if (LT_FAILED(db->OpenCurTableFromDB(QString::fromLatin1(kPageQuery)))) {
             st.SkipWithError("cannot open the table");
             return;
         }
         for (int r = 0; r < kPageRows; ++r)
-            for (int c = 0; c < kPageColumns; ++c) db.GetCellDataFromCurTable(text, r, c);
-        db.CloseCurTable();
+            for (int c = 0; c < kPageColumns; ++c) db->GetCellDataFromCurTable(text, r, c);
+        db->CloseCurTable();
         const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (text != QStringLiteral("i100")) {
             st.SkipWithError("wrong last cell");
@@ -166,7 +137,7 @@ void BM_PageCellReads(benchmark::State& st) {
         QStringList values;
         int records = 0, columns = 0;
         const auto peer = std::chrono::steady_clock::now();
-        db.GetAllDataToStringArray(QString::fromLatin1(kPageQuery), values, records, columns);
+        db->GetAllDataToStringArray(QString::fromLatin1(kPageQuery), values, records, columns);
         const double theirs = std::chrono::duration<double>(std::chrono::steady_clock::now() - peer).count();
         ratios.push_back(ours / theirs);
         cells += ours;

@@ -14,6 +14,8 @@
 
 #include "D3D.h"
 #include "ItemUpdater.h"
+#include "OnePageProgram.h"
+#include "PlaybackDevice.h"
 #include "render/IRegionRender.h"
 #include "showmodel/ItemKinds.h"
 #include "showmodel/ShowModel.h"
@@ -29,16 +31,9 @@ constexpr int kItems = 100;
 
 void Round(benchmark::State& state) {
     CD3D d3d;
-    if (LT_FAILED(d3d.Init(nullptr, 0, SwapEffect::Copy, 0, Format::Unknown, W, H, 0, 0, 0)) ||
-        LT_FAILED(PrepareDeviceForPlayback(d3d))) {
-        state.SkipWithError("no OpenGL 3.3 context (DISPLAY?)");
-        return;
-    }
+    if (!lt::bench::StartPlaybackDevice(state, d3d, W, H)) return;
     QTemporaryDir dir;
-    ComPtr<IRegion> region;
-    Prj_CreateRegion(region.Put());
-    region->SetRect(0, 0, W, H);
-    region->SetRegionType(1);
+    const ComPtr<IRegion> region = lt::bench::WholeRegion(W, H);
     std::vector<ComPtr<IItem>> items;
     for (int i = 0; i < kItems; ++i) {
         QImage picture(W, H, QImage::Format_RGB32);

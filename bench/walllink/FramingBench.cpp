@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Loopback.h"
 #include "LoopbackPeer.h"
 #include "Rounds.h"
 #include "walllink/BaseSocket.h"
@@ -24,9 +25,7 @@ namespace {
 
 using lt::bench::Median;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using lt::bench::Seconds;
 
 // Reads and drops total bytes on its own thread.
 struct Reader {
@@ -72,12 +71,7 @@ double Framed(size_t size, int count) {
 // The same bytes from a plain blocking socket, batched as the framing sends them.
 double Raw(size_t size, int count) {
     Listener listener;
-    const int out = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(listener.Port());
-    ::connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    const int out = lt::bench::ConnectToLoopback(listener.Port());
     const int one = 1;
     ::setsockopt(out, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     const int in = listener.Accept();

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "Rounds.h"
+#include "SourceFile.h"
 #include "ltsupport/FtpServer.h"
 #include "ltsupport/WaitFor.h"
 #include "walllink/FTPClient.h"
@@ -21,9 +23,7 @@ namespace {
 
 constexpr int64_t kSize = int64_t(1) << 30;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using lt::bench::Seconds;
 
 struct Sink : IFTPClientNotify {
     HRESULT OnNotify(uint32_t, int32_t code, int32_t length, const void* data) override {
@@ -38,17 +38,6 @@ struct Sink : IFTPClientNotify {
     std::atomic<bool> connected{false};
     std::atomic<bool> done{false};
 };
-
-void MakeSource(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    QByteArray block(1 << 20, 0);
-    for (int i = 0; i < block.size(); ++i) block[i] = char(i * 13);
-    for (int64_t at = 0; at < kSize; at += block.size()) {
-        block[0] = char(at >> 20);
-        f.write(block);
-    }
-}
 
 // MB/s of one task moving the file; 0 when it did not finish.
 double Task(IFTPClient* client, uint32_t handle, Sink& sink, bool upload, const QString& local,
@@ -88,7 +77,7 @@ void FtpTaskVsCurl(benchmark::State& state) {
         return;
     }
     const QString source = tmp.path() + QStringLiteral("/source.bin");
-    MakeSource(source);
+    lt::bench::WriteSourceFile(source, kSize);
     const QString base = QStringLiteral("ftp://127.0.0.1:%1/w/").arg(server.Port());
     double up = 0, down = 0, curlUp = 0, curlDown = 0;
     for (auto _ : state) {

@@ -25,6 +25,7 @@
 #include "Rounds.h"
 #include "SessionFrame.h"
 #include "ViewerApp.h"
+#include "ViewerRate.h"
 #include "VncExceptions.h"
 #include "lt/quuid.h"
 #include "ltsupport/LoopbackPort.h"
@@ -37,7 +38,7 @@
 // Last: Xlib's and libvncclient's macros would rewrite Qt's headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <rfb/rfbclient.h>
+#include "VncPeerClient.h"
 
 namespace {
 
@@ -136,57 +137,17 @@ double OursRate(uint16_t port, int encoding) {
     walllink::ClientConnection* s = owned.release();
     // The first update fills the copy; count from the next.
     lt::test::WaitFor([&] { return s->UpdatesDone() >= 2; }, 20000);
-    const uint64_t before = s->UpdatesDone();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < kWindowSeconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double rate = double(s->UpdatesDone() - before) / (double(t.nsecsElapsed()) / 1e9);
-    if (s->Frame()) s->Frame()->close();
+    const double rate = lt::bench::SessionRate(*s, kWindowSeconds);
     lt::test::WaitFor([&] { return !app->Session(0); }, 10000);
     ::ReleaseVncViewer();
     return rate;
 }
 
-void Quiet(const char*, ...) {}
-
-std::atomic<uint64_t> g_peerUpdates{0};
-void PeerFinished(rfbClient*) {
-    ++g_peerUpdates;
-}
-
 // libvncclient on the same server, asking for the same encoding and level.
 double PeerRate(uint16_t port, int encoding) {
-    rfbClientLog = rfbClientErr = Quiet;
-    rfbClient* cl = rfbGetClient(8, 3, 4);
-    free(cl->serverHost);
-    cl->serverHost = strdup("127.0.0.1");
-    cl->serverPort = port;
-    cl->appData.encodingsString = encoding == 0 ? "raw" : "tight";
-    cl->appData.compressLevel = 3;
-    cl->appData.enableJPEG = FALSE;
-    cl->appData.useRemoteCursor = FALSE;
-    cl->FinishedFrameBufferUpdate = PeerFinished;
+    rfbClient* cl = lt::bench::NewPeerClient(port, encoding);
     if (!rfbInitClient(cl, nullptr, nullptr)) return 0;  // frees the client
-    g_peerUpdates = 0;
-    const auto pump = [&](auto until) {
-        while (!until()) {
-            const int n = WaitForMessage(cl, 100000);
-            if (n < 0 || (n > 0 && !HandleRFBServerMessage(cl))) return false;
-        }
-        return true;
-    };
-    bool ok = pump([] { return g_peerUpdates >= 2; });
-    const uint64_t before = g_peerUpdates;
-    const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    ok = ok && pump([&] { return elapsed() >= kWindowSeconds; });
-    const double rate = ok ? double(g_peerUpdates - before) / elapsed() : 0;
-    // The client's clean-up leaves the screen copy it allocated to us.
-    free(cl->frameBuffer);
-    rfbClientCleanup(cl);
-    return rate;
+    return lt::bench::PeerClientRate(cl, kWindowSeconds);
 }
 
 using lt::bench::Median;
@@ -200,28 +161,21 @@ void Updates(benchmark::State& state, int encoding) {
         return;
     }
     for (auto _ : state) {
-        std::vector<double> ratios, ours, peer;
+        lt::bench::SRoundFigures figures;
         for (int round = 0; round < kRounds; ++round) {
-            // Take turns on who goes first, so a drifting machine favours neither.
-            double a, b;
-            if (round % 2) {
-                b = PeerRate(server->Port(), encoding);
-                a = OursRate(server->Port(), encoding);
-            } else {
-                a = OursRate(server->Port(), encoding);
-                b = PeerRate(server->Port(), encoding);
-            }
+            double a = 0, b = 0;
+            lt::bench::TakeTurns(
+                round, a, b, [&] { return OursRate(server->Port(), encoding); },
+                [&] { return PeerRate(server->Port(), encoding); });
             if (a <= 0 || b <= 0) {
                 state.SkipWithError("a client could not connect");
                 return;
             }
-            ours.push_back(a);
-            peer.push_back(b);
-            ratios.push_back(a / b);
+            figures.Add(a, b);
         }
-        state.counters["updates_per_s"] = Median(ours);
-        state.counters["libvncclient_per_s"] = Median(peer);
-        state.counters["vs_libvncclient"] = Median(ratios);
+        state.counters["updates_per_s"] = Median(figures.ours);
+        state.counters["libvncclient_per_s"] = Median(figures.peer);
+        state.counters["vs_libvncclient"] = Median(figures.ratios);
     }
 }
 
