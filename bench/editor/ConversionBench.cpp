@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "BenchReceiver.h"
 #include "OnePageProgram.h"
 #include "ltapp/editor/tools/GvxFileDlg.h"
 #include "ltapp/ui/Messages.h"
@@ -39,15 +40,8 @@ public:
     QString path;
 };
 
-class CDropReceiver final : public IScrnBufReciever {
+class CDropReceiver final : public lt::bench::CBenchReceiver {
 public:
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return 0; }
-    uint32_t Release() override { return 0; }
-    HRESULT OnBegin() override { return S_OK; }
     HRESULT OnFrame(int32_t, const uint8_t*, int32_t, int32_t, int32_t) override {
         ++frames;
         return S_OK;

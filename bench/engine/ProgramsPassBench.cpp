@@ -16,6 +16,7 @@
 
 #include <QtGui/QGuiApplication>
 
+#include "BenchReceiver.h"
 #include "D3D.h"
 #include "OnePageProgram.h"
 #include "PlaybackDevice.h"
@@ -38,15 +39,8 @@ constexpr int W = 1920, H = 1080;
 constexpr double kPeriodMs = 40.0;
 
 // Copies each frame, as the card sender's receiver does.
-class CCopyReceiver final : public IScrnBufReciever {
+class CCopyReceiver final : public lt::bench::CBenchReceiver {
 public:
-    HRESULT QueryInterface(REFIID, void** out) override {
-        if (out) *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return 0; }
-    uint32_t Release() override { return 0; }
-    HRESULT OnBegin() override { return S_OK; }
     HRESULT OnFrame(int32_t, const uint8_t* pixels, int32_t bytes, int32_t, int32_t) override {
         if (pixels && bytes > 0) {
             m_copy.resize(size_t(bytes));
@@ -55,7 +49,6 @@ public:
         }
         return S_OK;
     }
-    HRESULT OnEnd() override { return S_OK; }
     int64_t frames = 0;
 
 private:

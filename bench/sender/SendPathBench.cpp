@@ -309,15 +309,31 @@ struct SLinkAlone {
     void Send() { link->SendPicture(*buffer, 1); }
 };
 
+// What the picture benchmarks start from: the test picture at the run's
+// size, its frames for the bare peers, and the link alone.
+struct SPictureRun {
+    const int w, h;
+    const std::vector<uint32_t> pixels;
+    const SPeerFrames frames;
+    SBarePeers peers;
+    SLinkAlone alone;
+
+    explicit SPictureRun(const benchmark::State& st)
+        : w(int(st.range(0))),
+          h(int(st.range(1))),
+          pixels(TestPicture(w, h)),
+          frames(PeerFramesOf(w, h, pixels)) {}
+    // The peers prepared and the link open; false, the run skipped, when
+    // either is not.
+    bool Open(benchmark::State& st) { return Prepare(st, peers, frames) && alone.Open(st, w, h, pixels); }
+};
+
 // The link alone: one picture of the parameter screen per call, as the send
 // thread hands it over.
 void BM_SendPicture(benchmark::State& st) {
-    const int w = int(st.range(0)), h = int(st.range(1));
-    const std::vector<uint32_t> pixels = TestPicture(w, h);
-    const SPeerFrames frames = PeerFramesOf(w, h, pixels);
-    SBarePeers peers;
-    SLinkAlone alone;
-    if (!Prepare(st, peers, frames) || !alone.Open(st, w, h, pixels)) return;
+    SPictureRun run(st);
+    if (!run.Open(st)) return;
+    auto& [w, h, pixels, frames, peers, alone] = run;
     CNIC* link = alone.link.Get();
 
     CompareWithPeers(
@@ -334,12 +350,9 @@ void BM_SendPicture(benchmark::State& st) {
 // alone (as BM_SendPicture runs it) is a peer here: vs_link is the road
 // against the link in the same rounds.
 void BM_QueuedPicture(benchmark::State& st) {
-    const int w = int(st.range(0)), h = int(st.range(1));
-    const std::vector<uint32_t> pixels = TestPicture(w, h);
-    const SPeerFrames frames = PeerFramesOf(w, h, pixels);
-    SBarePeers peers;
-    SLinkAlone alone;
-    if (!Prepare(st, peers, frames) || !alone.Open(st, w, h, pixels)) return;
+    SPictureRun run(st);
+    if (!run.Open(st)) return;
+    auto& [w, h, pixels, frames, peers, alone] = run;
 
     Zk4DestroyAllScreen();
     Zk4CreateScreen(1, w, h, 0, 0, 0);

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -20,7 +19,7 @@
 
 #include "MainDialog.h"
 #include "Rounds.h"
-#include "ltapp/ui/LangText.h"
+#include "ShellHome.h"
 #include "zk4common/LQdClient.h"
 #include "zk4common/Zk4Config.h"
 
@@ -47,12 +46,9 @@ double OnRenderThread(const F& f) {
 
 void BM_AgentCapture(benchmark::State& state) {
     QTemporaryDir home;
-    qputenv("LUMENTIDE_HOME", QFile::encodeName(home.path()));
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    QDir(home.path()).mkpath(QStringLiteral("Language"));
-    lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+    const QString configFile = lt::bench::PrepareShellHome(home);
     CZk4Config config;
-    config.Init(home.filePath(QStringLiteral("LUMENTIDE.cfg")));
+    config.Init(configFile);
     config.SetIsUseSendCard(0);
     config.SetUseNetCard(0);
     config.SetScreenCount(1);

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,8 +18,8 @@
 
 #include "MainDialog.h"
 #include "Rounds.h"
+#include "ShellHome.h"
 #include "ltapp/output/ScreenWnd.h"
-#include "ltapp/ui/LangText.h"
 #include "showmodel/PrjExports.h"
 #include "showmodel/ShowModel.h"
 #include "zk4common/Zk4Config.h"
@@ -68,12 +67,9 @@ using lt::bench::Median;
 
 void BM_OpenProject(benchmark::State& state) {
     QTemporaryDir home;
-    qputenv("LUMENTIDE_HOME", QFile::encodeName(home.path()));
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    QDir(home.path()).mkpath(QStringLiteral("Language"));
-    lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+    const QString configFile = lt::bench::PrepareShellHome(home);
     CZk4Config config;
-    config.Init(home.filePath(QStringLiteral("LUMENTIDE.cfg")));
+    config.Init(configFile);
     config.SetIsUseSendCard(0);
     config.SetPlayMode(1);
     config.SetScreenCount(1);

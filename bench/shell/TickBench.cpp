@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,7 +17,7 @@
 
 #include "MainDialog.h"
 #include "MainTimers.h"
-#include "ltapp/ui/LangText.h"
+#include "ShellHome.h"
 #include "zk4common/Zk4Config.h"
 
 namespace {
@@ -28,12 +27,9 @@ constexpr double kPeriodUs = 200000.0;
 
 void BM_CardsTick(benchmark::State& state) {
     QTemporaryDir home;
-    qputenv("LUMENTIDE_HOME", QFile::encodeName(home.path()));
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    QDir(home.path()).mkpath(QStringLiteral("Language"));
-    lt::ui::SelectLanguage(QStringLiteral("English"), QString(), QStringLiteral("en_US"));
+    const QString configFile = lt::bench::PrepareShellHome(home);
     CZk4Config config;
-    config.Init(home.filePath(QStringLiteral("LUMENTIDE.cfg")));
+    config.Init(configFile);
     config.SetIsUseSendCard(1);
     auto main = std::make_unique<lt::shell::CMainDialog>(config, lt::shell::MainDialogOptions{});
     lt::shell::CMainTimers* timers = main->Timers();
