@@ -18,6 +18,7 @@
 #include <QtOpenGL/QOpenGLVersionFunctionsFactory>
 
 #include "D3D.h"
+#include "Rounds.h"
 #include "effect/Effect.h"
 #include "itempaint/IItemPaint.h"
 
@@ -105,20 +106,16 @@ void ReadBack(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context (DISPLAY?)");
         return;
     }
-    double bareSeconds = 0, layerSeconds = 0;
+    lt::bench::SPartTimes times;
     for (auto _ : state) {
         auto t0 = Clock::now();
         layer.Read();
         auto t1 = Clock::now();
         bare.Read();
         auto t2 = Clock::now();
-        layerSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        times.Add(t0, t1, t2);
     }
-    const double n = double(state.iterations());
-    state.counters["layer_ms"] = layerSeconds / n * 1e3;
-    state.counters["bare_ms"] = bareSeconds / n * 1e3;
-    state.counters["ratio"] = bareSeconds > 0 ? layerSeconds / bareSeconds : 0;
+    lt::bench::ReportPartTimes(state, times, "layer_ms", "bare_ms");
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4 * 2);
 }
 BENCHMARK(ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();

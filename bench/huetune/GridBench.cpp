@@ -8,6 +8,7 @@
 #include <QImage>
 #include <chrono>
 
+#include "Rounds.h"
 #include "dialogs/HueTuneWnd.h"
 
 namespace {
@@ -23,7 +24,7 @@ void BM_GridRedraw(benchmark::State& state) {
     for (int i = 0; i < 1920 * 1080; ++i) values[i] = float(i % 1000) / 1000.0f;
     grid.SetSelection(RECT{3, 3, 20, 30});
     QImage picture(grid.Picture()->size(), grid.Picture()->format());
-    double drawSeconds = 0, fillSeconds = 0;
+    lt::bench::SPartTimes times;
     uint32_t colour = 0xFF000000;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -32,13 +33,9 @@ void BM_GridRedraw(benchmark::State& state) {
         picture.fill(colour++);
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(picture.constBits());
-        drawSeconds += std::chrono::duration<double>(t1 - t0).count();
-        fillSeconds += std::chrono::duration<double>(t2 - t1).count();
+        times.Add(t0, t1, t2);
     }
-    const double n = double(state.iterations());
-    state.counters["redraw_ms"] = drawSeconds / n * 1e3;
-    state.counters["fill_ms"] = fillSeconds / n * 1e3;
-    state.counters["ratio"] = fillSeconds > 0 ? drawSeconds / fillSeconds : 0;
+    lt::bench::ReportPartTimes(state, times, "redraw_ms", "fill_ms");
 }
 BENCHMARK(BM_GridRedraw)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "MoudleTable.h"
+#include "Rounds.h"
 #include "zk4common/CoefMaps.h"
 
 namespace {
@@ -35,7 +36,7 @@ void BM_ModuleBlocks(benchmark::State& state) {
     table.push_back(Card(960, 960, 1080));
     // Line direction 2 addresses every module of a card of up to 32 columns.
     CalcModuleAddress(table, 2, 0);
-    double blockSeconds = 0, copySeconds = 0;
+    lt::bench::SPartTimes times;
     int64_t blocks = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -50,14 +51,10 @@ void BM_ModuleBlocks(benchmark::State& state) {
         CChromaCorrectCoef copy(set);
         benchmark::DoNotOptimize(copy.GetParamBuf(0, 0));
         const auto t2 = Clock::now();
-        blockSeconds += std::chrono::duration<double>(t1 - t0).count();
-        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+        times.Add(t0, t1, t2);
     }
-    const double n = double(state.iterations());
     state.counters["blocks"] = double(blocks);
-    state.counters["blocks_ms"] = blockSeconds / n * 1e3;
-    state.counters["copy_ms"] = copySeconds / n * 1e3;
-    state.counters["ratio"] = copySeconds > 0 ? blockSeconds / copySeconds : 0;
+    lt::bench::ReportPartTimes(state, times, "blocks_ms", "copy_ms");
 }
 BENCHMARK(BM_ModuleBlocks)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Rounds.h"
 #include "TestCallbacker.h"
 #include "dialogs/DlgManualCorrection.h"
 
@@ -34,7 +35,7 @@ void BM_FivePercentStep(benchmark::State& state) {
     QApplication::processEvents();
     dialog.Grid()->SetSelection(RECT{1, 1, kWidth + 1, kHeight + 1});
     S3FloatCoef* records = host.coef.GetParamBuf(0, 0);
-    double stepSeconds = 0, passSeconds = 0;
+    lt::bench::SPartTimes times;
     bool up = true;
     for (auto _ : state) {
         // Up and down in turn, so the values never settle at a bound.
@@ -48,13 +49,9 @@ void BM_FivePercentStep(benchmark::State& state) {
             records[i].green = std::clamp(records[i].green * factor, 0.0f, 1.0f);
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(records);
-        stepSeconds += std::chrono::duration<double>(t1 - t0).count();
-        passSeconds += std::chrono::duration<double>(t2 - t1).count();
+        times.Add(t0, t1, t2);
     }
-    const double n = double(state.iterations());
-    state.counters["step_ms"] = stepSeconds / n * 1e3;
-    state.counters["pass_ms"] = passSeconds / n * 1e3;
-    state.counters["ratio"] = passSeconds > 0 ? stepSeconds / passSeconds : 0;
+    lt::bench::ReportPartTimes(state, times, "step_ms", "pass_ms");
 }
 BENCHMARK(BM_FivePercentStep)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,10 @@
 // What the benchmarks' rounds share: the figure a run of rounds reports, the
 // figures of rounds that set ours against a peer and the order they run in,
-// the time since a start, and the rate of a call repeated within one round.
+// the time since a start, the two timed parts of an iteration, and the rate
+// of a call repeated within one round.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +46,29 @@ void TakeTurns(int round, double& oursFigure, double& peerFigure, Ours ours, Pee
 // Seconds from since to now.
 inline double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Two parts of each iteration timed one after the other, ours then the
+// peer's, summed over the run.
+struct SPartTimes {
+    double ours = 0, peer = 0;
+
+    // From start to split is ours, from split to end the peer's.
+    void Add(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point split,
+             std::chrono::steady_clock::time_point end) {
+        ours += std::chrono::duration<double>(split - start).count();
+        peer += std::chrono::duration<double>(end - split).count();
+    }
+};
+
+// The mean ms an iteration of each part under their names, and "ratio": ours
+// over the peer's (0 with no peer time).
+inline void ReportPartTimes(benchmark::State& state, const SPartTimes& times, const char* oursName,
+                            const char* peerName) {
+    const double n = double(state.iterations());
+    state.counters[oursName] = times.ours / n * 1e3;
+    state.counters[peerName] = times.peer / n * 1e3;
+    state.counters["ratio"] = times.peer > 0 ? times.ours / times.peer : 0;
 }
 
 // Calls per second of calls runs of call, one after the other.
