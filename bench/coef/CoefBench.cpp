@@ -23,9 +23,7 @@ namespace {
 constexpr int kW = 1920, kH = 1080;
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using lt::bench::Seconds;
 
 using lt::bench::Median;
 

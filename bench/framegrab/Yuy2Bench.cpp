@@ -38,17 +38,15 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080, kRounds = 21, kPerRound = 8;
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 using lt::bench::Median;
+using lt::bench::Seconds;
 
 // Times ours and the peer in alternating rounds; reports each one's median
 // per call in milliseconds and the median of the rounds' ratios.
 template <class Ours, class Peer>
 void Interleaved(benchmark::State& st, Ours&& ours, Peer&& peer, const char* ownName, const char* peerName,
                  const char* ratioName) {
-    std::vector<double> own, other, ratio;
+    lt::bench::SRoundFigures figures;
     for (auto _ : st) {
         for (int round = 0; round < kRounds; ++round) {
             auto time = [](auto& fn) {
@@ -58,21 +56,14 @@ void Interleaved(benchmark::State& st, Ours&& ours, Peer&& peer, const char* own
             };
             // Which goes first changes each round, so neither always finds the caches warm.
             double a = 0, b = 0;
-            if (round % 2) {
-                b = time(peer);
-                a = time(ours);
-            } else {
-                a = time(ours);
-                b = time(peer);
-            }
-            own.push_back(a);
-            other.push_back(b);
-            ratio.push_back(a / b);
+            lt::bench::TakeTurns(
+                round, a, b, [&] { return time(ours); }, [&] { return time(peer); });
+            figures.Add(a, b);
         }
     }
-    st.counters[ownName] = Median(own) * 1e3;
-    st.counters[peerName] = Median(other) * 1e3;
-    st.counters[ratioName] = Median(ratio);
+    st.counters[ownName] = Median(figures.ours) * 1e3;
+    st.counters[peerName] = Median(figures.peer) * 1e3;
+    st.counters[ratioName] = Median(figures.ratios);
 }
 
 std::vector<uint8_t> Frame() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Rounds.h"
 #include "zk4common/GVXFile.h"
 
 namespace {
@@ -16,9 +17,7 @@ constexpr size_t kBytes = size_t(kWidth) * kHeight * 4;
 constexpr uint64_t k40ms = 400000;
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using lt::bench::Seconds;
 
 // Rendered-looking frames: gradients with a block that moves from frame to frame.
 std::vector<std::vector<uint8_t>> Frames(int count) {

@@ -18,6 +18,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include "Rounds.h"
 #include "ltplatform/media/FrameScaler.h"
 #include "ltplatform/media/Graph.h"
 
@@ -32,9 +33,7 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080, kFrames = 250;
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using lt::bench::Seconds;
 
 // Presents into BGRA memory and tells when the file's last frame is in.
 class Presenter final : public lt::media::IVideoPresenter {

@@ -63,9 +63,7 @@ struct Rig {
     ~Rig() { DestoryClientsCenter(); }
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using lt::bench::Seconds;
 
 // Bytes per second read by a viewer-side thread.
 double DesktopRate(Rig& rig) {
