@@ -26,7 +26,11 @@ if [ -z "${DISPLAY:-}" ]; then
     done
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# GCC 12's runtime takes a dynamic TLS block that glibc 2.36 places at a certain
+# page offset for one with an old header and reads a wild range from it: the
+# leak check at exit then dies ("Tracer caught signal 11") in whichever test's
+# layout puts a block there, every time. It stays out of __tls_get_addr.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # A test that fails is run once more: a few suites start real daemons and main programs whose
 # timing the machine's load can upset; one that fails twice fails the run.
