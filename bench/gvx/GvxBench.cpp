@@ -45,14 +45,20 @@ const std::vector<std::vector<uint8_t>>& SharedFrames() {
 
 // Each iteration: one distinct frame given to WritePicture, which encodes
 // the one before it; the peer encodes the same frame with TurboJPEG alone.
+// gvx open for writing at path; false, the run skipped, when it is not.
+bool StartRecording(benchmark::State& st, CGVXFile& gvx, const QString& path) {
+    if (gvx.Init(path, kWidth, kHeight, 1) != S_OK || gvx.BeginWrite() != S_OK) {
+        st.SkipWithError("cannot start a recording");
+        return false;
+    }
+    return true;
+}
+
 void BM_WriteDistinctFrames(benchmark::State& st) {
     const auto& frames = SharedFrames();
     QTemporaryDir dir;
     CGVXFile gvx;
-    if (gvx.Init(dir.filePath("b.gvx"), kWidth, kHeight, 1) != S_OK || gvx.BeginWrite() != S_OK) {
-        st.SkipWithError("cannot start a recording");
-        return;
-    }
+    if (!StartRecording(st, gvx, dir.filePath("b.gvx"))) return;
     gvx.WritePicture(frames[0].data(), kBytes, k40ms);
     tjhandle tj = tjInitCompress();
     std::vector<unsigned char> jpeg(tjBufSize(kWidth, kHeight, TJSAMP_420));
@@ -86,10 +92,7 @@ void BM_WriteUnchangedFrames(benchmark::State& st) {
     const std::vector<uint8_t> same = frames[0];
     QTemporaryDir dir;
     CGVXFile gvx;
-    if (gvx.Init(dir.filePath("u.gvx"), kWidth, kHeight, 1) != S_OK || gvx.BeginWrite() != S_OK) {
-        st.SkipWithError("cannot start a recording");
-        return;
-    }
+    if (!StartRecording(st, gvx, dir.filePath("u.gvx"))) return;
     gvx.WritePicture(frames[0].data(), kBytes, k40ms);
     double recording = 0, comparing = 0;
     for (auto _ : st) {

@@ -43,11 +43,7 @@ struct Fixture {
     }
 };
 
-double Seconds(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using lt::bench::Seconds;
 
 using lt::bench::Median;
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 
+#include "Rounds.h"
 #include "showmodel/ShowModel.h"
 
 namespace {
@@ -22,11 +23,7 @@ struct SizedFile {
     }
 };
 
-double Seconds(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using lt::bench::Seconds;
 
 // The fingerprint of a file of range(0) MiB against an MD5 of all its bytes
 // (the peer, measured in the same run); far below 1 for large files.

@@ -1,6 +1,6 @@
 // What the benchmarks' rounds share: the figure a run of rounds reports, the
 // figures of rounds that set ours against a peer and the order they run in,
-// the time since a start, the two timed parts of an iteration, and the rate
+// the time since a start or of one call, the two timed parts of an iteration, and the rate
 // of a call repeated within one round.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace lt::bench {
@@ -46,6 +47,13 @@ void TakeTurns(int round, double& oursFigure, double& peerFigure, Ours ours, Pee
 // Seconds from since to now.
 inline double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Seconds one call of f takes.
+inline double Seconds(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Two parts of each iteration timed one after the other, ours then the
