@@ -38,7 +38,7 @@ int SecondOfDay(int64_t secs) {
 // over into the next units, as the old tables' values did.
 int64_t TimeOfDay(int hour, int minute, int second) {
     const QDateTime base(QDate(1999, 1, 1), QTime(0, 0));
-    return base.addSecs(int64_t(hour) * 3600 + minute * 60 + second).toSecsSinceEpoch();
+    return base.addSecs(int64_t(hour) * 3600 + int64_t(minute) * 60 + second).toSecsSinceEpoch();
 }
 
 int64_t DayStart(int year, int month, int day) {

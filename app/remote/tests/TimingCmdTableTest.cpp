@@ -163,6 +163,34 @@ TEST_F(TimingTable, LoadingMendsDatesAndStopsAtABadRecord) {
     EXPECT_EQ(table.Count(), 0);
 }
 
+TEST_F(TimingTable, ExecuteTimesOfAControllerTableRunOverIntoTheNextUnits) {
+    g_now = At(2024, 3, 1, 7, 0, 0);
+    const int64_t base = At(1999, 1, 1, 0, 0, 0);
+    // A sent table's numbers are whatever its sender wrote; minutes far past
+    // 59 would overflow when made seconds in 32 bits.
+    const struct {
+        const char* time;
+        int64_t seconds;
+    } cases[] = {
+        {"07:05:09", 7 * 3600 + 5 * 60 + 9},        {"23:59:75", 24 * 3600 + 15},
+        {"00:99999999:00", int64_t(99999999) * 60}, {"00:-99999999:30", int64_t(-99999999) * 60 + 30},
+        {"596524:00:00", int64_t(596524) * 3600},
+    };
+    const QString dat = dir.filePath("action.dat");
+    for (const auto& c : cases) {
+        const QByteArray sent = QByteArray(
+                                    "<?xml version=\"1.0\" encoding=\"utf-8\"?><Setting><TimingCommand>"
+                                    "<TDN_Command><Type>TideCmd_Stop</Type></TDN_Command><Excute_Time>") +
+                                c.time +
+                                "</Excute_Time><BeSetDateRange>0</BeSetDateRange>"
+                                "<BeSelectDayOfWeek>0</BeSelectDayOfWeek></TimingCommand></Setting>";
+        CTimingCmdTable table;
+        ASSERT_EQ(table.Replace(sent, dat), S_OK) << c.time;
+        ASSERT_EQ(table.Count(), 1) << c.time;
+        EXPECT_EQ(table.At(0)->executeTime, base + c.seconds) << c.time;
+    }
+}
+
 TEST_F(TimingTable, ImportsTheOldIniTable) {
     g_now = At(2024, 3, 1, 12, 0, 0);
     const QString ini = dir.filePath("action.ini");
