@@ -292,7 +292,8 @@ void CThrdTask::OnMessage(const uint8_t* payload, int32_t length) {
                 return PostStep(kFileBegin, kRefusedWaitMs);
             }
             if (exists) return PostStep(kFileEnd);
-            if (offset < 0) return;
+            // The player holds at most the whole file; a claim past it is no place to resume.
+            if (offset < 0 || offset > f->size) return;
             m_done += offset - f->done;
             f->done = offset;
             Report(false);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "LoopbackPeer.h"
@@ -220,6 +223,120 @@ TEST_F(ClientFixture, CancelledTaskLeavesTheMap) {
         return started[0]->pauses == before;
     }));
     ::close(peer);
+}
+
+// The progress a transfer task reports, as the centre would take it.
+struct ProgressHost : ITransferTaskHost {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<uint32_t, float>> reports;
+
+    void ReportProgress(uint32_t, const GUID&, uint32_t finished, float fraction) override {
+        std::lock_guard<std::mutex> l(lock);
+        reports.emplace_back(finished, fraction);
+        changed.notify_all();
+    }
+    void TaskCancelled(const GUID&) override {}
+    bool WaitFinished(int ms = 10000) {
+        std::unique_lock<std::mutex> l(lock);
+        return changed.wait_for(l, std::chrono::milliseconds(ms),
+                                [&] { return !reports.empty() && reports.back().first == 1; });
+    }
+};
+
+// The player's end of a file transfer, written from the wire layout.
+struct ScriptedReceiver {
+    int fd = -1;
+    // The next payload of the type, the ones before it skipped; empty when
+    // none comes.
+    std::vector<uint8_t> Next(uint16_t type) {
+        std::vector<uint8_t> payload;
+        while (ReadFrame(fd, payload, 5000))
+            if (payload.size() >= 2 && uint16_t(payload[0] | payload[1] << 8) == type) return payload;
+        return {};
+    }
+    void Send(uint16_t type, const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> payload{uint8_t(type), uint8_t(type >> 8)};
+        payload.insert(payload.end(), body.begin(), body.end());
+        const std::vector<uint8_t> frame = Frame(payload);
+        WriteAll(fd, frame.data(), frame.size());
+    }
+    void Reply(int32_t exists, int64_t offset) {
+        std::vector<uint8_t> body(16, 0);
+        for (int i = 0; i < 4; ++i) body[size_t(i)] = uint8_t(uint32_t(exists) >> (8 * i));
+        for (int i = 0; i < 8; ++i) body[size_t(4 + i)] = uint8_t(uint64_t(offset) >> (8 * i));
+        Send(2, body);
+    }
+    bool Quiet(int ms) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 0;
+    }
+};
+
+TEST(TransferTask, AResumeOffsetPastTheFileIsNotTaken) {
+    App();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = dir.filePath("first.bin"), second = dir.filePath("second.bin");
+    for (const auto& [path, bytes] : {std::pair{first, 100}, std::pair{second, 5000}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    }
+    for (const int64_t offset : {int64_t(5001), INT64_MAX}) {
+        SCOPED_TRACE(offset);
+        Listener listener;
+        ProgressHost host;
+        STransferTaskStart start;
+        start.handle = 7;
+        start.host = "127.0.0.1";
+        start.port = listener.Port();
+        start.task = lt::NewRandomGuid();
+        start.kind = 1;
+        start.files = {first, second};
+        start.target = "t";
+        std::unique_ptr<CTransferTask> task = CreateThrdTask(start, &host);
+        ScriptedReceiver player{listener.Accept()};
+        ASSERT_GE(player.fd, 0);
+        // The first file is held already; the second claims more than it has.
+        ASSERT_FALSE(player.Next(1).empty());
+        player.Reply(1, 100);
+        ASSERT_FALSE(player.Next(4).empty());
+        player.Send(4, {});
+        ASSERT_FALSE(player.Next(1).empty());
+        player.Reply(0, offset);
+        EXPECT_TRUE(player.Quiet(300));
+
+        // Resumed, the player holds nothing of it: every byte goes from 0.
+        task->Resume();
+        ScriptedReceiver again{listener.Accept()};
+        ASSERT_GE(again.fd, 0);
+        ASSERT_FALSE(again.Next(1).empty());
+        again.Reply(0, 0);
+        const std::vector<uint8_t> data = again.Next(3);
+        ASSERT_GE(data.size(), 14u);
+        uint64_t at = 0;
+        for (int i = 0; i < 8; ++i) at |= uint64_t(data[size_t(2 + i)]) << (8 * i);
+        EXPECT_EQ(at, 0u);
+        ASSERT_FALSE(again.Next(4).empty());
+        again.Send(4, {});
+        ASSERT_FALSE(again.Next(6).empty());
+        again.Send(6, {});
+        ASSERT_TRUE(host.WaitFinished());
+        {
+            std::lock_guard<std::mutex> l(host.lock);
+            for (const auto& [finished, fraction] : host.reports) {
+                EXPECT_GE(fraction, 0.0f);
+                EXPECT_LE(fraction, 1.0f);
+            }
+            EXPECT_EQ(host.reports.back().second, 1.0f);
+        }
+        task->Quit();
+        task->Wait();
+        task.reset();
+        ::close(player.fd);
+        ::close(again.fd);
+    }
 }
 
 }  // namespace
