@@ -340,6 +340,15 @@ HRESULT CServiceManager::DispatchMessage(SP2PLiveClient& client, const uint8_t* 
         case kMsgLogon: {
             auto logon = std::make_shared<SLogon>();
             if (!ReadLogon(m.body, m.length, *logon)) return E_FAIL;
+            // The FTP poller's id is the daemon's own: a controller under it
+            // would pass for the poller, whose commands the queue's bound spares.
+            if (logon->entry == kFtpSenderId) {
+                SLogonReply refused;
+                refused.result = E_FAIL;
+                const std::vector<uint8_t> body = WriteLogonReply(refused);
+                SendToController(client.peer, kMsgLogonReply, body.data(), int32_t(body.size()), 20);
+                return E_FAIL;
+            }
             return OnLogon(client, std::move(logon));
         }
         case kMsgCommand: {

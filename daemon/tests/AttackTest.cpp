@@ -563,6 +563,35 @@ TEST_F(Attack, AFloodOfCommandsIsAnsweredBusyAndHoldsNoMemory) {
     EXPECT_LT(most - before, 64 * 1024) << "kB grown";
 }
 
+TEST_F(Attack, NoControllerLogsOnUnderTheFtpPollersId) {
+    // The daemon gives this id to what it fetched from its FTP server; the
+    // command queue's bound spares such commands.
+    const GUID ftpPoller{0x7C003C9D, 0x6097, 0x4C8B, {0x9C, 0x00, 0xD7, 0xDC, 0xD1, 0x73, 0xDB, 0xA5}};
+    Start(kShortLimits, {"ASAN_OPTIONS=" + qEnvironmentVariable("ASAN_OPTIONS") +
+                         ":quarantine_size_mb=4:thread_local_quarantine_size_kb=64"});
+    Controller c(m_port, "127.0.0.1");
+    c.Send(Logon(ftpPoller, u"pw", 402, u""));
+    EXPECT_LT(LogonResult(c), 0);
+    // Nor do its commands find room past the bound.
+    const qint64 pid = m_daemon->Pid();
+    const long before = ResidentKb(pid);
+    std::vector<uint8_t> batch;
+    for (int i = 0; i < 300000; ++i) {
+        const auto f = lttest::Frame(TextCommand("c" + QString::number(i)));
+        batch.insert(batch.end(), f.begin(), f.end());
+        if (batch.size() > 64 * 1024) {
+            c.Raw(batch);
+            batch.clear();
+        }
+    }
+    c.Raw(batch);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(ResidentKb(pid) - before, 16 * 1024) << "kB grown";
+    // The daemon still serves a controller of its own id.
+    Controller other(m_port, "127.0.0.2");
+    LogOn(other);
+}
+
 TEST_F(Attack, WrongPasswordsAreSlowedForTheirAddressAlone) {
     Start(kShortLimits);  // 50 ms a step
     Controller guesser(m_port, "127.0.0.1");
