@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -473,7 +474,11 @@ void BM_HollowPicture(benchmark::State& st) {
 // 1080p picture a period of 30 fps, its thread asleep in between, against
 // the same pictures back to back. A playback's sends pay it whatever the
 // sender does (paced_vs_back_to_back: how much longer one picture's send
-// takes after the sleep).
+// takes after the sleep). A second screen's picture leaves when the first's
+// send ends, so how much one paced send's time differs from the one before
+// moves that screen's interval: paced_change_p99_of_period is its 99th
+// percentile over the period, the share of a pacing error the machine gives
+// a second screen with no sender of ours in the way.
 void BM_PacedPeer(benchmark::State& st) {
     const std::vector<uint32_t> pixels = TestPicture(1920, 1080);
     const SPeerFrames frames = PeerFramesOf(1920, 1080, pixels);
@@ -486,7 +491,7 @@ void BM_PacedPeer(benchmark::State& st) {
         peers.batch.Send();
         into.push_back(Seconds(CLOCK_MONOTONIC) - start);
     };
-    std::vector<double> paced, backToBack;
+    std::vector<double> paced, backToBack, changes;
     for (auto _ : st)
         for (int round = 0; round < kRounds; ++round) {
             for (int i = 0; i < kPictures; ++i) sendOne(backToBack);
@@ -500,11 +505,15 @@ void BM_PacedPeer(benchmark::State& st) {
                 }
                 clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
                 sendOne(paced);
+                if (i > 0)
+                    changes.push_back(std::fabs(paced.back() - paced[paced.size() - 2]) * 1e9 / kPeriodNs);
             }
         }
+    std::sort(changes.begin(), changes.end());
     st.counters["back_to_back_ms"] = Median(backToBack) * 1e3;
     st.counters["paced_ms"] = Median(paced) * 1e3;
     st.counters["paced_vs_back_to_back"] = Median(paced) / Median(backToBack);
+    if (!changes.empty()) st.counters["paced_change_p99_of_period"] = changes[changes.size() * 99 / 100];
 }
 
 // 0.26, 2 and 16.8 Mpx.
