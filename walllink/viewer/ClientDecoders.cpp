@@ -217,7 +217,9 @@ void ClientConnection::DecodeCoRRE(int x, int y, int w, int h) {
 // RRE's subrectangles carry 16-bit places and sizes, CoRRE's single bytes.
 void ClientConnection::DecodeRectangles(int x, int y, int w, int h, int field) {
     const int bpp = m_bytesPerPixel;
-    uint8_t head[8];
+    // Room for the widest pixel a format can announce (255 bits): a width
+    // that is not drawn is still read whole.
+    uint8_t head[4 + 32];
     ReadFully(4 + uint64_t(bpp), head);
     const uint32_t count = U32(head);
     const uint64_t each = uint64_t(bpp) + 4 * uint64_t(field);

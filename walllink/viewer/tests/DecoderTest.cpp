@@ -51,9 +51,10 @@ protected:
     // Runs the server's updates after the setup; the session stays open for
     // the checks.
     ClientConnection* Serve(const std::function<void(Peer&)>& updates,
-                            const std::function<void(walllink::VNCOptions&)>& change = {}) {
-        m_server = std::make_unique<ScriptedServer>([updates](Peer& p) {
-            Handshake(p);
+                            const std::function<void(walllink::VNCOptions&)>& change = {},
+                            const Desktop& desktop = {}) {
+        m_server = std::make_unique<ScriptedServer>([updates, desktop](Peer& p) {
+            Handshake(p, desktop);
             ReadSetup(p);
             updates(p);
         });
@@ -428,6 +429,69 @@ TEST_F(Decoders, AnUnknownMessageEndsTheSessionWithItsBox) {
     lt::test::Pump(100);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, Text("WallLink_Unhandled_message_type"));
+}
+
+// A true-colour format the viewer takes over as the server announces it:
+// pixels of an odd number of bits or of more than 4 bytes are read as whole
+// bytes, drawn where the width is one the viewer draws, and skipped whole
+// otherwise, so the LastRect update after them is still read as one.
+TEST_F(Decoders, PixelsOfUnusualWidthsAreReadInStep) {
+    const auto format = [](uint8_t bits, uint8_t depth, uint16_t max, const uint8_t shift[3]) {
+        Bytes f{bits, depth, 0, 1};
+        for (int i = 0; i < 3; ++i) Put16(f, max);
+        f.insert(f.end(), shift, shift + 3);
+        f.resize(16, 0);
+        return f;
+    };
+    const uint8_t shifts888[3] = {16, 8, 0};
+    struct Case {
+        const char* name;
+        Bytes format;
+        Bytes update;
+        std::vector<std::pair<QPoint, uint32_t>> expected;
+    };
+    std::vector<Case> cases;
+    {
+        // 64 bits a pixel: RRE and CoRRE read whole, nothing drawn.
+        Case c{"RRE and CoRRE at 8 bytes a pixel", format(64, 24, 255, shifts888), UpdateHead(2), {}};
+        for (const int32_t encoding : {2, 4}) {
+            PutRect(c.update, 0, 0, 10, 10, encoding);
+            Put32(c.update, 1);
+            c.update.insert(c.update.end(), 8, 0x11);  // background
+            c.update.insert(c.update.end(), 8, 0x22);  // the subrectangle's colour
+            if (encoding == 2) {
+                for (uint32_t v : {1, 1, 2, 2}) Put16(c.update, v);
+            } else {
+                for (uint8_t v : {1, 1, 2, 2}) c.update.push_back(v);
+            }
+        }
+        c.expected = {{QPoint(0, 0), 0xCCCCCCu}, {QPoint(1, 1), 0xCCCCCCu}};
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> requests{0};
+        Desktop desktop;
+        desktop.format = c.format;
+        ClientConnection* s = Serve(
+            [&](Peer& p) {
+                p.Send(c.update);
+                requests += AwaitRequest(p) == 1;
+                Bytes last = UpdateHead(1);
+                PutRect(last, 0, 0, 0, 0, -224);
+                p.Send(last);
+                requests += AwaitRequest(p) == 1;
+            },
+            {}, desktop);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(requests, 2);
+        EXPECT_TRUE(s->Running());
+        const QImage img = s->Snapshot();
+        for (const auto& [at, colour] : c.expected) EXPECT_EQ(At(img, at.x(), at.y()), colour) << at.x();
+        EXPECT_TRUE(CloseSession());
+        m_server.reset();
+        ::ReleaseVncViewer();
+    }
 }
 
 class FileTransferMessages : public Decoders {};
