@@ -34,7 +34,9 @@ uint32_t ClientConnection::ReadCompactLength() {
 }
 
 int ClientConnection::TightFilterSetup(uint8_t filter, int w) {
-    const int copyBits = m_true24 ? 24 : m_format.bitsPerPixel;
+    // Whole bytes, as the rows are converted: a format of 12 bits a pixel
+    // still sends 2 bytes of each.
+    const int copyBits = m_true24 ? 24 : m_bytesPerPixel * 8;
     switch (filter) {
         case kFilterCopy:
             m_tightFilter = TightFilter::kCopy;

@@ -443,7 +443,7 @@ TEST_F(Decoders, PixelsOfUnusualWidthsAreReadInStep) {
         f.resize(16, 0);
         return f;
     };
-    const uint8_t shifts888[3] = {16, 8, 0};
+    const uint8_t shifts444[3] = {8, 4, 0}, shifts888[3] = {16, 8, 0};
     struct Case {
         const char* name;
         Bytes format;
@@ -466,6 +466,28 @@ TEST_F(Decoders, PixelsOfUnusualWidthsAreReadInStep) {
             }
         }
         c.expected = {{QPoint(0, 0), 0xCCCCCCu}, {QPoint(1, 1), 0xCCCCCCu}};
+        cases.push_back(c);
+    }
+    {
+        // 12 bits a pixel in 2 bytes: Tight's copied pixels and raw ones alike.
+        Case c{"Tight at 12 bits a pixel", format(12, 12, 15, shifts444), UpdateHead(2), {}};
+        PutRect(c.update, 0, 0, 7, 1, 7);
+        c.update.push_back(0x00);  // copy filter, stream 0: 14 bytes, so compressed
+        const uint16_t pixels[7] = {0x0F00, 0x00F0, 0x000F, 0x0FFF, 0x0000, 0x0880, 0x0F0F};
+        Bytes data;
+        for (uint16_t v : pixels) {
+            data.push_back(uint8_t(v));
+            data.push_back(uint8_t(v >> 8));
+        }
+        const Bytes z = Deflater().Compress(data);
+        PutCompactLength(c.update, z.size());
+        c.update.insert(c.update.end(), z.begin(), z.end());
+        PutRect(c.update, 10, 0, 1, 1, 0);
+        c.update.push_back(0xF0);
+        c.update.push_back(0x00);
+        const uint32_t colours[7] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x888800, 0xFF00FF};
+        for (int i = 0; i < 7; ++i) c.expected.push_back({QPoint(i, 0), colours[i]});
+        c.expected.push_back({QPoint(10, 0), 0x00FF00u});
         cases.push_back(c);
     }
     for (const Case& c : cases) {
