@@ -113,10 +113,13 @@ public:
 
     // Decoders' colour conversion of a client-format pixel.
     uint32_t PixelToColour(uint32_t p) const {
-        return 0xFF000000u | uint32_t(m_redLut[(p >> m_format.redShift) & m_format.redMax]) << 16 |
-               uint32_t(m_greenLut[(p >> m_format.greenShift) & m_format.greenMax]) << 8 |
-               m_blueLut[(p >> m_format.blueShift) & m_format.blueMax];
+        return 0xFF000000u | uint32_t(m_redLut[Shifted(p, m_format.redShift) & m_format.redMax]) << 16 |
+               uint32_t(m_greenLut[Shifted(p, m_format.greenShift) & m_format.greenMax]) << 8 |
+               m_blueLut[Shifted(p, m_format.blueShift) & m_format.blueMax];
     }
+    // A component the server's format shifts past the 32 bits is none.
+    static uint32_t Shifted(uint32_t p, int shift) { return shift < 32 ? p >> shift : 0; }
+    static uint32_t Unshifted(uint32_t v, int shift) { return shift < 32 ? v << shift : 0; }
 
 private:
     friend class FileTransferPanel;

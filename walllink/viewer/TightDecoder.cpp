@@ -97,7 +97,7 @@ void ClientConnection::TightConvertRows(const uint8_t* src, int rows, int w, uin
                 for (int c = 0; c < 3; ++c) received[c] = src[x * 3 + size_t(c)];
             } else {
                 const uint32_t p = PixelAt(src + x * each);
-                for (int c = 0; c < 3; ++c) received[c] = (p >> shift[c]) & uint32_t(max[c]);
+                for (int c = 0; c < 3; ++c) received[c] = Shifted(p, shift[c]) & uint32_t(max[c]);
             }
             uint32_t value[3];
             for (int c = 0; c < 3; ++c) {
@@ -108,9 +108,9 @@ void ClientConnection::TightConvertRows(const uint8_t* src, int rows, int w, uin
                 value[c] = (uint32_t(predicted) + received[c]) & uint32_t(max[c]);
                 row[x * 3 + size_t(c)] = uint16_t(value[c]);
             }
-            out[x] = m_true24
-                         ? 0xFF000000u | value[0] << 16 | value[1] << 8 | value[2]
-                         : PixelToColour(value[0] << shift[0] | value[1] << shift[1] | value[2] << shift[2]);
+            out[x] = m_true24 ? 0xFF000000u | value[0] << 16 | value[1] << 8 | value[2]
+                              : PixelToColour(Unshifted(value[0], shift[0]) | Unshifted(value[1], shift[1]) |
+                                              Unshifted(value[2], shift[2]));
         }
         m_gradientRow.swap(row);
     }

@@ -443,7 +443,7 @@ TEST_F(Decoders, PixelsOfUnusualWidthsAreReadInStep) {
         f.resize(16, 0);
         return f;
     };
-    const uint8_t shifts444[3] = {8, 4, 0}, shifts888[3] = {16, 8, 0};
+    const uint8_t shifts444[3] = {8, 4, 0}, shifts888[3] = {16, 8, 0}, past[3] = {40, 8, 0};
     struct Case {
         const char* name;
         Bytes format;
@@ -488,6 +488,24 @@ TEST_F(Decoders, PixelsOfUnusualWidthsAreReadInStep) {
         const uint32_t colours[7] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x888800, 0xFF00FF};
         for (int i = 0; i < 7; ++i) c.expected.push_back({QPoint(i, 0), colours[i]});
         c.expected.push_back({QPoint(10, 0), 0x00FF00u});
+        cases.push_back(c);
+    }
+    {
+        // Red shifted past the 32 bits: it stays dark. Raw pixels and Tight's
+        // gradient, which takes the components apart and puts them together.
+        Case c{"A shift past the pixel", format(32, 24, 127, past), UpdateHead(2), {}};
+        PutRect(c.update, 0, 0, 1, 1, 0);
+        Put32(c.update, 0xFFFFFFFF);
+        PutRect(c.update, 0, 1, 4, 1, 7);
+        c.update.push_back(0x40);
+        c.update.push_back(2);  // gradient: 16 bytes, so compressed
+        Bytes data;
+        for (int i = 0; i < 4; ++i) Put32(data, i == 0 ? 0xFFFF7F7F : 0);
+        const Bytes z = Deflater().Compress(data);
+        PutCompactLength(c.update, z.size());
+        c.update.insert(c.update.end(), z.begin(), z.end());
+        c.expected = {{QPoint(0, 0), 0x00FFFFu}};
+        for (int i = 0; i < 4; ++i) c.expected.push_back({QPoint(i, 1), 0x00FFFFu});
         cases.push_back(c);
     }
     for (const Case& c : cases) {
