@@ -169,13 +169,18 @@ public:
         for (const SRemoteItem& item : items)
             if (const int n = CommandNumber(item); n > 0) numbers.push_back(n);
         std::sort(numbers.begin(), numbers.end(), std::greater<>());
-        const int next = numbers.empty() ? 1 : numbers.front() + 1;
-        const QString name = folder + QString::asprintf("%d.cmd", next);
-        // Readers fetch every new "n.cmd": it appears only once whole. A failed
-        // rename leaves the ".part", which the next upload of that number overwrites.
-        const QString part = name + QStringLiteral(".part");
-        hr = engine->PutFile(localFile, part);
-        if (LT_SUCCEEDED(hr)) hr = engine->RenameFile(part, name);
+        if (!numbers.empty() && numbers.front() == INT32_MAX) {
+            // No number follows the highest one there is; a wrapped one would never be read.
+            hr = E_FAIL;
+        } else {
+            const int next = numbers.empty() ? 1 : numbers.front() + 1;
+            const QString name = folder + QString::asprintf("%d.cmd", next);
+            // Readers fetch every new "n.cmd": it appears only once whole. A failed
+            // rename leaves the ".part", which the next upload of that number overwrites.
+            const QString part = name + QStringLiteral(".part");
+            hr = engine->PutFile(localFile, part);
+            if (LT_SUCCEEDED(hr)) hr = engine->RenameFile(part, name);
+        }
         while (numbers.size() > 31) {
             engine->DeleteFile(folder + QString::asprintf("%d.cmd", numbers.back()));
             numbers.pop_back();

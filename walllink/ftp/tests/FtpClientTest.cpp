@@ -371,6 +371,8 @@ TEST(FtpClient, NumberedCommandFiles) {
          {}},
         {"any case", {QStringLiteral("12.CMD")}, {}, false, QStringLiteral("13.cmd"), {}},
         {"a failed upload still prunes", forty, {}, true, QString(), oneToNine},
+        // No number follows: a name the readers would never take is not sent.
+        {"no number after the highest", {QStringLiteral("2147483647.cmd")}, {}, false, QString(), {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -393,8 +395,11 @@ TEST(FtpClient, NumberedCommandFiles) {
         const HRESULT hr = c.client->PutNumberedCommand(c.handle, local, QStringLiteral("Led1\\Command"));
         const QStringList now = QDir(server.Disk(QStringLiteral("Led1/Command")))
                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        if (r.localMissing) {
+        if (r.expectNew.isEmpty()) {
             EXPECT_TRUE(LT_FAILED(hr));
+            if (!r.localMissing) {
+                EXPECT_FALSE(server.Log().contains("STOR "));
+            }
         } else {
             EXPECT_EQ(hr, S_OK);
             EXPECT_EQ(ReadAll(server.Disk(QStringLiteral("Led1/Command/") + r.expectNew)), "<TdnCommand/>");
