@@ -126,7 +126,10 @@ int64_t LeadingNumber(const QString& word) {
     int64_t v = 0;
     for (const QChar c : word) {
         if (!c.isDigit()) break;
-        v = v * 10 + c.digitValue();
+        const int digit = c.digitValue();
+        // A server's size of more digits than 64 bits hold stops at the largest.
+        if (v > (INT64_MAX - digit) / 10) return INT64_MAX;
+        v = v * 10 + digit;
     }
     return v;
 }

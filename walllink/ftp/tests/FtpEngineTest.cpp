@@ -193,6 +193,15 @@ TEST(FtpEngine, ListingsTheServerSendsRaw) {
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].name, QStringLiteral("1.cmd"));
     EXPECT_EQ(items[1].name, QStringLiteral("Command"));
+    // Sizes of more digits than 64 bits hold stop at the largest there is.
+    ASSERT_TRUE(WriteAll(listing,
+                         "-rw-r--r-- 1 ftp ftp 99999999999999999999 Mar 5 10:15 2.cmd\r\n"
+                         "03-05-21 10:15AM 123456789012345678901234567890 huge.bin\r\n"
+                         "-rw-r--r-- 1 ftp ftp 9223372036854775807 Mar 5 10:15 3.cmd\r\n"));
+    items.clear();
+    EXPECT_EQ(e.engine->List(QStringLiteral("Command"), items), S_OK);
+    ASSERT_EQ(items.size(), 3u);
+    for (const SRemoteItem& item : items) EXPECT_EQ(item.size, INT64_MAX) << item.name.toStdString();
 }
 
 TEST(FtpEngine, CloseDuringAConnectToASilentServer) {
