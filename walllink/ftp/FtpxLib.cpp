@@ -370,7 +370,9 @@ public:
             int n;
             // The closing engine ends the reading; callers' events are not run here.
             while (!m_closing && (n = ftp.RawRead(piece, sizeof piece, data)) > 0) text.append(piece, n);
-            ftp.RawClose(data);
+            // Without the server's completion the listing may be cut short:
+            // its numbers and names are not all there are.
+            if (!ftp.RawClose(data)) return lt::E_FTPLISTCONNECT;
         }
         return ParseListing(text, items, QDateTime::fromSecsSinceEpoch(lt::WallSeconds(), Qt::UTC).date());
     }

@@ -442,3 +442,25 @@ TEST(FtpClient, AFailedListingUploadsNothing) {
         lt::E_FTPLISTCONNECT);
     EXPECT_FALSE(ReadAll(log).contains("STOR"));
 }
+
+// The server cuts the listing after its first line: the numbers seen are not
+// all there are, and the next one could be one already taken.
+TEST(FtpClient, ACutListingUploadsNothing) {
+    QTemporaryDir tmp;
+    const QString log = tmp.path() + QStringLiteral("/log");
+    const QString listing = tmp.path() + QStringLiteral("/listing");
+    ASSERT_TRUE(WriteAll(listing, "-rw-r--r-- 1 ftp ftp 3 Mar 5 10:15 1.cmd\r\n"));
+    FtpServer server(FtpServer::Scripted);
+    ASSERT_TRUE(server.StartScript(
+        QStringLiteral(LT_SCRIPTED_FTP),
+        {QStringLiteral("--log"), log, QStringLiteral("--listing"), listing, QStringLiteral("--list-reply"),
+         QStringLiteral("426 Connection closed; transfer aborted")}));
+    ASSERT_TRUE(WriteAll(tmp.path() + QStringLiteral("/c"), "<TdnCommand/>"));
+    Client c;
+    ASSERT_TRUE(c.Connect(server, server.Password()));
+    std::vector<SRemoteItem> items;
+    EXPECT_TRUE(LT_FAILED(c.client->List(c.handle, QStringLiteral("Command"), items)));
+    EXPECT_TRUE(LT_FAILED(c.client->PutNumberedCommand(c.handle, tmp.path() + QStringLiteral("/c"),
+                                                       QStringLiteral("Command"))));
+    EXPECT_FALSE(ReadAll(log).contains("STOR"));
+}

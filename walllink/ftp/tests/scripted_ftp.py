@@ -18,6 +18,7 @@ ap.add_argument("--store-reply", default="226 Transfer complete")
 ap.add_argument("--silent", action="store_true", help="never greet")
 ap.add_argument("--listing", help="a file whose bytes LIST sends")
 ap.add_argument("--refuse-list", action="store_true")
+ap.add_argument("--list-reply", default="226 listed", help="the reply after the listing's data")
 ap.add_argument("--file", action="append", default=[], help="name=size, or name=size:reported")
 args = ap.parse_args()
 
@@ -120,7 +121,7 @@ class Handler(socketserver.StreamRequestHandler):
                     with open(args.listing, "rb") as f:
                         conn.sendall(f.read())
                 conn.close()
-                self.reply("226 listed")
+                self.reply(args.list_reply)
             elif verb in ("RNFR",):
                 self.reply("350 ready for RNTO")
             elif verb in ("RNTO",):
