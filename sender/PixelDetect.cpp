@@ -23,7 +23,10 @@ bool SPixelGeometry::From(const CHWParamRcvGeneral& g, int width, int height) {
     voids = m.voidPointCount;
     if (mw == 0 || mh == 0 || scan == 0) return false;
     L = g.GetOneScanLen();
-    Lx = g.GetOneScanLenExtra();
+    // Summed here, not through the 16-bit GetOneScanLenExtra: a void-point
+    // count from a bad image wraps that below L, and the compacted L-byte
+    // segments would then overrun raw rows sized by it.
+    Lx = L + voids;
     C = std::max(width, 0) / mw;
     R = std::max(height, 0) / mh;
     return L > 0 && C > 0 && R > 0;
@@ -130,8 +133,8 @@ HRESULT ConvertCardPixels(const CHWParamRcvGeneral& g, int width, int height, co
     const bool nibbles = g.GetSplitMethod() == 3;
     if (geo.C % parts != 0) return E_FAIL;
     const int cols = geo.C / parts;
+    if (int64_t(cols) * geo.Lx > kMaxPixelRow) return E_FAIL;
     const int rawBytes = cols * geo.Lx;
-    if (rawBytes > kMaxPixelRow) return E_FAIL;
     // Rows of their own size: R x S rows can pass any fixed work buffer.
     std::vector<uint8_t> raw(size_t(geo.R) * size_t(geo.scan) * size_t(rawBytes));
     std::vector<uint8_t> scratch;

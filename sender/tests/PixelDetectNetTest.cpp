@@ -26,12 +26,13 @@ using Bytes = std::vector<uint8_t>;
 
 // A W x H card of 32 x 16 modules at scan 8; each module's pixel i sits on
 // scan line i mod 8 at offset i / 8.
-Bytes CardImage(int w, int h, bool oneToOne = true) {
+Bytes CardImage(int w, int h, bool oneToOne = true, uint16_t voidPoints = 0) {
     CHWParamReceiver set;
     CHWParamRcvGeneral& g = *set.GetParamGeneral();
     SModuleInfo m = g.GetModuleInfo();
     m.width = 32;
     m.height = 16;
+    m.voidPointCount = voidPoints;
     g.SetModuleInfo(m);
     g.SetScanMode(8);
     g.SetSplitMethod(0);
@@ -192,4 +193,32 @@ TEST_F(PixelDetect, StopsAndFailures) {
     EXPECT_EQ(Zk4GetAllPixelDetectInfo(255, 1, &w, &h, &stop, &map, nullptr), E_FAIL);
     uint8_t raw[8];
     EXPECT_EQ(Zk4ReadPixelDetectInfo(255, 0, 0, 0, 0, 0, 8, raw), E_FAIL);
+}
+
+// A stored image whose void-point count takes the extended scan length past
+// 16 bits (64 + 65500): the card cannot be converted and its area stays 0,
+// while the other card's faults still reach the map.
+TEST_F(PixelDetect, AStoredImageWithTooManyVoidPointsLeavesItsCardBlank) {
+    m_flash.SetKinds({4, 4});
+    m_flash.SetArea(0, 0, 0, 256, 32);
+    m_flash.SetArea(1, 256, 0, 256, 32);
+    m_flash.StoreImage(0, CardImage(256, 32));
+    m_flash.StoreImage(1, CardImage(256, 32, true, 65500));
+    m_pixels.SetPattern(0, [](int, int, int, int) { return true; });
+    m_pixels.SetPattern(1, [](int, int, int, int) { return true; });
+
+    int w = 0, h = 0;
+    short stop = -1;
+    uint8_t* map = nullptr;
+    ASSERT_EQ(Zk4GetAllPixelDetectInfo(255, 0, &w, &h, &stop, &map, nullptr), S_OK);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(w, 512);
+    ASSERT_EQ(h, 32);
+    for (const auto& r : m_pixels.Requests()) EXPECT_EQ(r.card, 0);
+    EXPECT_EQ(std::count(map, map + 512 * 32, 7), 256 * 32);
+    int blank = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 256; x < 512; ++x) blank += map[size_t(y) * 512 + size_t(x)] == 0;
+    EXPECT_EQ(blank, 256 * 32);
+    Zk4ReleaseBuffer(map);
 }

@@ -172,6 +172,8 @@ TEST(PixelDetectTest, CardsThatCannotBeConvertedFail) {
         {"columns not divisible", {32, 16, 8, 5, 0}, 64, 32, 0},
         {"raw row past 8192", {32, 16, 1, 0, 0}, 32 * 17, 16, 0},
         {"negative width", {32, 16, 8, 0, 0}, -64, 32, 0},
+        // L = 64; L + V past 16 bits would wrap to 28.
+        {"void points past the 16-bit scan length", {32, 16, 8, 0, 65500}, 256, 32, 0},
     };
     for (const auto& c : cases) {
         CHWParamReceiver set;
