@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SModuleInfo m = g.GetModuleInfo();
     m.width = uint8_t(data[0] % 65);
     m.height = uint8_t(data[1] % 33);
-    m.voidPointCount = uint16_t(data[2] % 9);
+    // Mostly a few void points; from 0xF0 on, counts that carry the scan
+    // length past 16 bits, as a bad stored image can.
+    m.voidPointCount = data[2] >= 0xF0 ? uint16_t(0xFFFF - 4 * (data[2] - 0xF0)) : uint16_t(data[2] % 9);
     g.SetModuleInfo(m);
     g.SetScanMode(uint8_t(data[3] % 33));
     g.SetSplitMethod(uint8_t(data[4] % 7));
