@@ -103,7 +103,8 @@ CRecordGvx::~CRecordGvx() {
 
 void CRecordGvx::OnChoose() {
     IHostPrompter* prompter = GetHostPrompter();
-    if (!prompter) return;
+    // The reader thread of a running recording reads this file and buffer.
+    if (!prompter || HasWriter()) return;
     FileRequest request;
     request.mode = FileRequest::kOpen;
     request.filter = QString::fromLatin1(kGvxFilter);

@@ -455,3 +455,34 @@ TEST_F(GvxDialogNet, StopWritesTheHeaderOfThePicturesTakenSoFar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Choosing another file while one is recorded leaves the recording alone:
+// the reader's file and buffer stay, and every picture is written.
+TEST_F(GvxDialogNet, AChoiceDuringARecordingLeavesItWhole) {
+    SetWaitPercent(100);
+    SpeedIndex() = 0;
+    w->screen.GetRcvCardInfo(0)->SetTotalSize(32u << 20);
+    const QString path = w->dir.filePath("long.gvx");
+    WriteGvx(path, 32, 20, std::vector<uint64_t>(200, 400000));
+    const QString other = w->dir.filePath("other.gvx");
+    WriteGvx(other, 32, 20, {400000});
+    CRecordGvx dialog(&w->callback, &w->screen);
+    w->Choose(dialog, path);
+    w->prompter.ScriptAsk(kPromptYes);
+    dialog.OnSend();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return w->window.pictures.size() >= 10; }, 30000));
+    w->Choose(dialog, other);
+    ASSERT_TRUE(lt::test::WaitFor([&] { return w->Last() == "ZK4STORAGE_COMMEN_SendOver"; }, 60000))
+        << w->Last().toStdString();
+    lt::test::Pump(200);
+    const auto written = m_storage.Written(0);
+    auto header = written.find(0);
+    ASSERT_NE(header, written.end());
+    EXPECT_EQ(lt::ReadBE32(&header->second[7]), 200u);
+    EXPECT_EQ(w->window.pictures.size(), 200u);
+    SpeedIndex() = 4;
+}
+
+}  // namespace
