@@ -177,9 +177,13 @@ uint32_t CRecordGvx::CReader::ThreadProc() {
     const uint64_t bytes = uint64_t(owner->m_screenWidth) * uint64_t(owner->m_screenHeight) * 4;
     uint64_t running = 0;
     int32_t index = 0;
+    // The erase and the capacity were checked for the pictures the chosen
+    // file announced; the file opened at the send may hold more.
+    const uint32_t announced = owner->m_head.frameCount;
     while (!StopEvent()->IsSet()) {
         owner->OnFrame(index, buffer.data(), bytes, int64_t(running / 10000), uint32_t(duration / 10000));
         running += duration;
+        if (uint32_t(index) + 1 >= announced) break;
         if (LT_FAILED(owner->m_file->ReadNextPicture2(&duration, buffer.data(), buffer.size()))) break;
         ++index;
     }

@@ -458,6 +458,30 @@ TEST_F(GvxDialogNet, StopWritesTheHeaderOfThePicturesTakenSoFar) {
 
 namespace {
 
+// The file the erase and the capacity were checked for is what the cards
+// get: one swapped for a longer one between the choice and the send does
+// not run past the announced pictures, nor past the card's storage.
+TEST_F(GvxDialogNet, AFileReplacedAfterTheChoiceStopsAtTheAnnouncedPictures) {
+    const QString path = w->dir.filePath("swapped.gvx");
+    WriteGvx(path, 32, 20, {400000, 400000});
+    CRecordGvx dialog(&w->callback, &w->screen);
+    w->Choose(dialog, path);
+    EXPECT_EQ(EditText(&dialog, 5056), "2");
+    WriteGvx(path, 32, 20, std::vector<uint64_t>(20, 400000));
+    w->prompter.ScriptAsk(kPromptYes);
+    dialog.OnSend();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return w->Last() == "ZK4STORAGE_COMMEN_SendOver"; }, 20000))
+        << w->Last().toStdString();
+    lt::test::Pump(200);
+    const auto written = m_storage.Written(0);
+    auto header = written.find(0);
+    ASSERT_NE(header, written.end());
+    EXPECT_EQ(lt::ReadBE32(&header->second[7]), 2u);
+    ASSERT_FALSE(written.empty());
+    EXPECT_LT(written.rbegin()->first, w->screen.GetRcvCardInfo(0)->GetTotalSize());
+    EXPECT_EQ(w->window.pictures.size(), 2u);
+}
+
 // Choosing another file while one is recorded leaves the recording alone:
 // the reader's file and buffer stay, and every picture is written.
 TEST_F(GvxDialogNet, AChoiceDuringARecordingLeavesItWhole) {
