@@ -1,5 +1,6 @@
 #include "StorageWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "StorageWaits.h"
@@ -16,6 +17,10 @@ constexpr uint32_t kAfterEraseMs = 500;
 constexpr uint32_t kErasePollMs = 200;
 constexpr size_t kDetectBufferBytes = 2048;
 constexpr int kDetectPort = 255;
+
+int32_t Moved(int32_t at, int32_t offset) {
+    return int32_t(std::clamp<int64_t>(int64_t(at) + offset, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
@@ -66,8 +71,10 @@ HRESULT CStorageWriter::Init(uint8_t port, CScrnInfo* screen, QObject* window, i
     std::vector<int32_t> indexes;
     for (int i = 0; i < screen->GetRcvCardCount(); ++i) {
         CRcvCardInfo card = *screen->GetRcvCardInfo(i);
-        card.SetX(card.GetX() + rightOffset);
-        card.SetY(card.GetY() + downOffset);
+        // Offsets are any 32-bit number: a card moved past the range's end
+        // stays there, wholly outside the frame.
+        card.SetX(Moved(card.GetX(), rightOffset));
+        card.SetY(Moved(card.GetY(), downOffset));
         m_cards.push_back(card);
         indexes.push_back(card.GetIndex());
     }

@@ -448,3 +448,36 @@ TEST_F(Writer, ALinkGoneMidRecordingEndsWithPagesNotWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The offsets come from the dialog's edits, any 32-bit number: a card moved
+// past either end of the range lies wholly outside the frame and is
+// recorded black, its header still there.
+TEST_F(Writer, OffsetsAtTheEndsOfTheRangeMoveACardOutOfTheFrame) {
+    struct SCase {
+        const char* name;
+        SCardSpec card;
+        int right, down;
+    };
+    const SCase cases[] = {
+        {"right", {8, 0, 16, 16}, INT32_MAX, 0},
+        {"left", {-8, 0, 16, 16}, INT32_MIN, 0},
+        {"down", {0, 8, 16, 16}, 0, INT32_MAX},
+        {"up", {0, -8, 16, 16}, 0, INT32_MIN},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_over.clear();
+        MakeScreen(32, 32, {c.card});
+        ASSERT_EQ(Create(c.right, c.down), S_OK);
+        const Bytes frame(32 * 32 * 4, 0xFF);
+        ASSERT_NO_FATAL_FAILURE(Record({frame}));
+        SCardSpec shown = c.card;
+        shown.x = shown.y = 1 << 20;  // nowhere in the frame
+        EXPECT_EQ(Pages(0, 1, 1, 2048), Picture(shown, 2048, 40, [](int, int) { return nullptr; }));
+        m_writer = nullptr;
+    }
+}
+
+}  // namespace
