@@ -169,7 +169,12 @@ uint32_t CRecordGvx::CReader::ThreadProc() {
     CRecordGvx* owner = m_owner;
     std::vector<uint8_t>& buffer = owner->m_buffer;
     uint64_t duration = 0;
-    if (LT_FAILED(owner->m_file->ReadPicture(0, &duration, buffer.data(), buffer.size()))) {
+    // The first read takes the size from the file as it is now; pictures of
+    // another size than the one checked at the send are no frames of this
+    // screen.
+    const SGVXHead& head = owner->m_file->GetHeader();
+    if (LT_FAILED(owner->m_file->ReadPicture(0, &duration, buffer.data(), buffer.size())) ||
+        head.width != owner->m_head.width || head.height != owner->m_head.height) {
         QMetaObject::invokeMethod(
             owner, [owner] { owner->OnNothingRead(); }, Qt::QueuedConnection);
         return 1;

@@ -482,6 +482,24 @@ TEST_F(GvxDialogNet, AFileReplacedAfterTheChoiceStopsAtTheAnnouncedPictures) {
     EXPECT_EQ(w->window.pictures.size(), 2u);
 }
 
+// A file swapped for one of another picture size between the choice and the
+// send is no frame of this screen: nothing of it reaches the cards.
+TEST_F(GvxDialogNet, AFileReplacedByAnotherSizeIsNotRecorded) {
+    const QString path = w->dir.filePath("resized.gvx");
+    WriteGvx(path, 32, 20, {400000, 400000});
+    CRecordGvx dialog(&w->callback, &w->screen);
+    w->Choose(dialog, path);
+    WriteGvx(path, 16, 20, {400000, 400000});
+    w->prompter.ScriptAsk(kPromptYes);
+    dialog.OnSend();
+    ASSERT_TRUE(lt::test::WaitFor([&] { return w->Last() != "ZK4STORAGE_COMMEN_EraserAll"; }, 20000));
+    EXPECT_EQ(w->Last(), "ZK4STORAGE_VideoPic_SendError1");
+    lt::test::Pump(200);
+    EXPECT_TRUE(m_storage.Written(0).empty());
+    EXPECT_TRUE(w->window.pictures.empty());
+    EXPECT_TRUE(Button(&dialog, 1735)->isEnabled());
+}
+
 // Choosing another file while one is recorded leaves the recording alone:
 // the reader's file and buffer stay, and every picture is written.
 TEST_F(GvxDialogNet, AChoiceDuringARecordingLeavesItWhole) {
