@@ -26,9 +26,13 @@ HRESULT CFrameRecorder::OnBegin() {
     IStorageWriter* writer = Writer();
     if (!writer) return S_FALSE;
     m_received = 0;
+    m_beginFailed = false;
     m_frameCount = FramesToRecord();
     const HRESULT hr = writer->Begin(uint32_t(std::max(m_frameCount, 0)));
-    if (LT_FAILED(hr)) MessageBus::Post(this, kMsgStorageBeginFailed, 0, 0);
+    if (LT_FAILED(hr)) {
+        m_beginFailed = true;
+        MessageBus::Post(this, kMsgStorageBeginFailed, 0, 0);
+    }
     return hr;
 }
 
@@ -45,6 +49,8 @@ HRESULT CFrameRecorder::OnFrame(int32_t, const uint8_t* pixels, int32_t byteCoun
                           : m_callback->ShowScreenFrame(s, nullptr, 0, timeMs, durationMs);
         return hr;
     }
+    // Cards whose erase failed get no pages.
+    if (m_beginFailed) return S_FALSE;
     const int32_t received = ++m_received;
     if (m_frameCount > 0)
         MessageBus::Post(this, kMsgStorageProgress, uintptr_t(Percent(received, m_frameCount)), 0);
@@ -53,7 +59,7 @@ HRESULT CFrameRecorder::OnFrame(int32_t, const uint8_t* pixels, int32_t byteCoun
 
 HRESULT CFrameRecorder::OnEnd() {
     IStorageWriter* writer = Writer();
-    return writer ? writer->End() : S_FALSE;
+    return writer && !m_beginFailed ? writer->End() : S_FALSE;
 }
 
 void CFrameRecorder::OnSendOver(bool pagesDropped) {

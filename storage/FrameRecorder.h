@@ -43,6 +43,8 @@ private:
     bool RefusesCloseWhileRecording() const override { return true; }
 
     std::atomic<int32_t> m_received{0};
+    // The engine renders on after a failed Begin until the dialog stops it.
+    std::atomic<bool> m_beginFailed{false};
 };
 
 }  // namespace lt::storage

@@ -179,7 +179,8 @@ TEST_F(ProgramDialogNet, AFailedEraseReturnsToIdle) {
     EXPECT_FALSE(dialog.isVisible());
     lt::test::Pump(300);
     EXPECT_EQ(Last(), "ZK4STORAGE_VideoPic_SendError1");
-    EXPECT_EQ(m_storage.Written(0).count(0), 0u);
+    // Neither a header nor any picture goes to a card whose erase failed.
+    EXPECT_TRUE(m_storage.Written(0).empty()) << m_storage.Written(0).size();
 }
 
 // Pages the cards never took are no success.

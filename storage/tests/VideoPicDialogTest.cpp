@@ -207,6 +207,9 @@ TEST_F(PicVideoDialogNet, AFailedEraseGoesBackToPreviewAndClosingWaitsForTheReco
     EXPECT_TRUE(Editing(dialog));
     EXPECT_TRUE(dialog.Player().Playing());
     EXPECT_EQ(m_storage.Written(0).count(0), 0u);
+    lt::test::Pump(300);
+    // Nor any picture: the erase failed.
+    EXPECT_TRUE(m_storage.Written(0).empty()) << m_storage.Written(0).size();
 }
 
 }  // namespace
