@@ -28,6 +28,15 @@ int Xdo(const QStringList& args) {
     return RunTool(QStringLiteral("xdotool"), args);
 }
 
+// Read while this thread's loop turns: the viewer may be the owner.
+QByteArray ReadClipboard() {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    lt::test::WaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
+    return xclip.readAllStandardOutput();
+}
+
 // xclip serves the selection from a process of its own until another owner
 // takes it.
 void PutClipboard(const QByteArray& text) {
@@ -38,15 +47,9 @@ void PutClipboard(const QByteArray& text) {
     xclip.write(text);
     xclip.closeWriteChannel();
     lt::test::WaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
-}
-
-// Read while this thread's loop turns: the viewer may be the owner.
-QByteArray ReadClipboard() {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    lt::test::WaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
-    return xclip.readAllStandardOutput();
+    // The selection can reach that process only after the command returns;
+    // on a busy machine the window opened next would take it as a change.
+    lt::test::WaitFor([&] { return ReadClipboard() == text; }, 5000);
 }
 
 Bytes ServerCutText(const std::string& text) {
